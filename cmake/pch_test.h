@@ -1,0 +1,6 @@
+#pragma once
+#include <QtCore>
+#include <QtSql>
+#include <QtGui>
+#include <QtWidgets>
+#include <QtTest>

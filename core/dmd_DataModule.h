@@ -1,0 +1,40 @@
+#pragma once
+// The shared data module: owns the program's single database connection.
+// Every statement of the main program runs on DM.g_conn.
+#include <QSqlDatabase>
+#include <QString>
+
+// Where a database server is reached. host may be a name, an address or the
+// folder of a local socket.
+struct TServerAddress
+{
+    QString host;
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+};
+
+class TDM
+{
+public:
+    static constexpr int kDesktop = 0;
+    static constexpr int kServer = 1;
+
+    QSqlDatabase g_conn;
+
+    // Opens (creating when missing) the desktop database file.
+    bool OpenDesktop(const QString &file, QString *error = nullptr);
+    // Opens a database on the server.
+    bool OpenServer(const TServerAddress &address, QString *error = nullptr);
+    // Closes the connection; the data module stays.
+    void Close();
+    bool IsOpen() const;
+    // The kind of the open connection: kDesktop or kServer.
+    int Kind() const { return m_kind; }
+
+private:
+    int m_kind = kDesktop;
+};
+
+extern TDM DM;

@@ -1,0 +1,35 @@
+#pragma once
+// The one door through which the program shows message boxes and asks
+// questions. The windows install a backend that shows real boxes; tests
+// install none and read what would have been shown, or queue the answers.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Prompt {
+
+enum class Icon { Information, Warning, Error, Question, None };
+enum class Answer { Ok, Cancel, Yes, No };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+struct TShown
+{
+    QString text;
+    QString title;
+    Icon icon;
+};
+
+using Backend = std::function<Answer(const TShown &, Buttons, Answer defaultAnswer)>;
+void SetBackend(Backend backend); // empty: record only
+
+void Message(const QString &text, const QString &title, Icon icon);
+Answer Ask(const QString &text, const QString &title, Buttons buttons, Answer defaultAnswer,
+           Icon icon = Icon::Question);
+
+// Without a backend: every box shown is recorded; Ask takes the queued
+// answers in order, then the default answer.
+const QList<TShown> &Shown();
+void ClearShown();
+void QueueAnswer(Answer answer);
+
+} // namespace Prompt

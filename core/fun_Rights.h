@@ -1,0 +1,19 @@
+#pragma once
+// Rights check and operation log.
+#include <QString>
+#include <functional>
+
+// Right code of the command whose caption is given (trimmed); empty when the
+// catalogue has no such name. Throws EDatabaseError.
+QString GetRightCode(const QString &rightName);
+// May the signed-on operator use the command? Shows the refusal itself.
+// Runs the sign-on first when nobody is signed on.
+bool CheckRight(const QString &rightCode);
+// Operation log of the current period: the enter entry, and the exit time of
+// the latest open entry.
+void LogModuleEnter(const QString &rightCode);
+void LogModuleExit(const QString &rightCode);
+
+// The sign-on loop that CheckRight runs when nobody is signed on; the main
+// window installs it.
+void SetSignOnHandler(std::function<void()> handler);

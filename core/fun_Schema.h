@@ -1,0 +1,83 @@
+#pragma once
+// The database schema: the four base tables, the thirteen print tables, the
+// three contract tables and the 27 tables of each accounting period, defined
+// once and rendered to the dialect of the open connection.
+//
+// The creation routines open no transaction of their own: the caller wraps
+// them in one. They return true or throw EDatabaseError (a table that exists
+// already is an error); a bad period code throws before any statement runs.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct TColumnDef
+{
+    QString name;
+    QString type; // "varchar(n)", "int" or "float"
+    bool nullable = false;
+    QString defaultSql; // SQL literal, empty when none
+};
+
+struct TIndexDef
+{
+    QString name; // with %1 for the period code
+    QStringList columns;
+};
+
+struct TTableDef
+{
+    QString name; // with %1 for the period code
+    QString primaryKeyName; // with %1; empty when the table has no key
+    QStringList primaryKey;
+    std::vector<TColumnDef> columns;
+    std::vector<TIndexDef> indexes;
+};
+
+// The 27 period tables in creation order, and the base and print tables.
+const std::vector<TTableDef> &PeriodTableDefs();
+const std::vector<TTableDef> &BaseTableDefs();
+const std::vector<TTableDef> &PrintTableDefs();
+// The definition of one period table by its suffix ("clrk"), case-insensitive;
+// nullptr when there is none.
+const TTableDef *FindPeriodTableDef(const QString &suffix);
+
+// The statements that create a table and its indexes. The infix replaces %1:
+// a period code, or an infix the program itself chooses ("tmp").
+QStringList CreateTableStatements(const TTableDef &def, const QString &infix = QString());
+
+bool CreateBaseTables();
+bool CreatePrintTables();
+void CreateContractTables();
+bool CreatePeriodTables(const QString &period);
+
+bool CreateTableClpd(const QString &period);
+bool CreateTableClsy(const QString &period);
+bool CreateTableClrhj(const QString &period);
+bool CreateTableClyhj(const QString &period);
+bool CreateTableClrpc(const QString &period);
+bool CreateTableClypc(const QString &period);
+bool CreateTableClda(const QString &period);
+bool CreateTableClyda(const QString &period);
+bool CreateTableCzrz(const QString &period);
+bool CreateTableClrk(const QString &period);
+bool CreateTableBmda(const QString &period);
+bool CreateTableCwda(const QString &period);
+bool CreateTableCzyda(const QString &period);
+bool CreateTableClck(const QString &period);
+bool CreateTableClyk(const QString &period);
+bool CreateTableCklxda(const QString &period);
+bool CreateTableRklxda(const QString &period);
+bool CreateTablePdxz(const QString &period);
+bool CreateTablePdsy(const QString &period);
+bool CreateTableCkda(const QString &period);
+bool CreateTableYfrhj(const QString &period);
+bool CreateTableYfyhj(const QString &period);
+bool CreateTableGysda(const QString &period);
+bool CreateTableClkccsh(const QString &period);
+bool CreateTableTcda(const QString &period);
+bool CreateTableTcnr(const QString &period);
+bool CreateTableCltm(const QString &period);
+
+// Creates one period table by its definition; the infix must be a valid period
+// code unless allowWorkInfix is set (work tables named by the program).
+bool CreatePeriodTable(const TTableDef &def, const QString &infix, bool allowWorkInfix = false);

@@ -1,0 +1,36 @@
+#pragma once
+// Every difference between the two SQL dialects lives here: the desktop
+// database file (SQLite) and the database server (PostgreSQL). The dialect is
+// that of the open connection DM.g_conn.
+#include <QString>
+#include <QStringList>
+
+struct TColumnDef;
+
+namespace SqlDialect {
+
+bool IsServer();
+
+// Column type of the schema ("varchar(n)", "int", "float", ...) in the dialect.
+QString ColumnType(const QString &schemaType);
+
+// CREATE statements of the three contract tables, in the dialect's order.
+QStringList ContractTableStatements();
+
+// Tables and columns as the catalogue holds them.
+QStringList TableNames();
+QStringList ColumnNames(const QString &table);
+
+// The server's clock (PostgreSQL: whole seconds of LOCALTIMESTAMP).
+QString ServerNowSql();
+
+// Schema changes of the data upgrade. SQLite cannot alter a column or a key
+// in place: there the table is rebuilt under the caller's transaction, with
+// its rows, its other columns and its indexes kept.
+void ReplacePrimaryKey(const QString &table, const QString &keyName, const QStringList &columns);
+void AlterColumn(const QString &table, const QString &column, const QString &schemaType,
+                 bool notNull);
+void AddColumn(const QString &table, const TColumnDef &column);
+void DropTable(const QString &table);
+
+} // namespace SqlDialect

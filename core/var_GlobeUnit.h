@@ -1,0 +1,65 @@
+#pragma once
+// Process-wide state: the signed-on operator, the current period, the system
+// parameters as loaded, the connection settings and the drill-down request.
+// Everything here is read and written on the GUI thread only.
+#include <QString>
+
+// Build settings. The edition picks the default database kind and the About text.
+#ifdef PELLAM_SERVER_EDITION
+inline constexpr int g_iEdition = 1;
+#else
+inline constexpr int g_iEdition = 0;
+#endif
+inline const QString g_sProgramVersion = QStringLiteral("8.1.11");
+
+// Signed-on operator.
+extern QString g_sOperatorCode;
+extern QString g_sOperatorName;
+extern QString g_sOperatorStore;
+
+// Period, company and system parameters.
+extern QString g_sCurPeriod;
+extern QString g_sCompanyName;
+extern QString g_sUnitCode;
+extern QString g_sStartDate;
+extern QString g_sToday;
+extern int g_iQtyDecimals;
+extern int g_iPriceDecimals;
+extern int g_iTaxPriceDecimals;
+extern int g_iAmountDecimals;
+extern double g_dTaxRate;
+extern bool g_bBatchAccounting;
+extern bool g_bPositionManagement;
+extern bool g_bAutoBatch;
+extern bool g_bAllowNegativeStock;
+extern bool g_bFirstRun;
+extern bool g_bHeadOffice;
+
+// Database kind and connection settings.
+extern int g_iDBType;
+extern QString g_sDBName;
+extern QString g_sDBServer;
+extern QString g_sDBUser;
+extern QString g_sDBPassword;
+extern QString g_sDBPath;
+extern int g_iDBCreate;
+
+// Window metrics computed once at start-up.
+extern int g_iMdiHeight;
+extern int g_iMdiWidth;
+extern int g_iVScrollWidth;
+
+// Drill-down request: set by the opener, read and withdrawn by the browser it creates.
+extern bool g_bDrillInBill;
+extern bool g_bDrillOutBill;
+extern bool g_bDrillMoveBill;
+extern bool g_bDrillSyBill;
+extern bool g_bDrillPdBill;
+extern QString g_sDrillPeriod;
+extern QString g_sDrillBillNo;
+
+// An operator counts as signed on while the name, trimmed, is not empty.
+bool IsOperatorSignedOn();
+
+// Puts every variable back to its start value (empty, 0 or false).
+void ResetGlobals();

@@ -1,0 +1,146 @@
+#include "Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace Registry {
+namespace {
+
+QString &FileRef()
+{
+    static QString file;
+    return file;
+}
+
+// Marks a key that exists but holds no values yet, so empty keys survive.
+const QString kKeyMarker = QStringLiteral(".key");
+
+QSettings Open()
+{
+    QString f = File();
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    return QSettings(f, QSettings::IniFormat);
+}
+
+QStringList SplitPath(const QString &keyPath)
+{
+    QString p = keyPath;
+    p.replace(u'\\', u'/');
+    return p.split(u'/', Qt::SkipEmptyParts);
+}
+
+// Walks the key path group by group, taking the stored spelling of each part.
+// Leaves the settings positioned inside the key; returns false when a part is
+// missing (then the remaining parts are entered as spelled).
+bool EnterKey(QSettings &s, const QString &keyPath)
+{
+    bool found = true;
+    for (const QString &part : SplitPath(keyPath)) {
+        QString use = part;
+        if (found) {
+            found = false;
+            const QStringList groups = s.childGroups();
+            for (const QString &g : groups)
+                if (g.compare(part, Qt::CaseInsensitive) == 0) {
+                    use = g;
+                    found = true;
+                    break;
+                }
+        }
+        s.beginGroup(use);
+    }
+    return found;
+}
+
+QString StoredName(QSettings &s, const QString &name)
+{
+    const QStringList keys = s.childKeys();
+    for (const QString &k : keys)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return k;
+    return QString();
+}
+
+} // namespace
+
+void SetFile(const QString &path)
+{
+    FileRef() = path;
+}
+
+QString File()
+{
+    if (FileRef().isEmpty())
+        FileRef() = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                    QStringLiteral("/Orvane/registry.ini");
+    return FileRef();
+}
+
+QString ReadString(const QString &keyPath, const QString &name)
+{
+    QSettings s = Open();
+    if (!EnterKey(s, keyPath))
+        return QString();
+    QString stored = StoredName(s, name);
+    return stored.isEmpty() ? QString() : s.value(stored).toString();
+}
+
+void WriteString(const QString &keyPath, const QString &name, const QString &value)
+{
+    QSettings s = Open();
+    EnterKey(s, keyPath);
+    QString stored = StoredName(s, name);
+    s.setValue(stored.isEmpty() ? name : stored, value);
+}
+
+bool ValueExists(const QString &keyPath, const QString &name)
+{
+    QSettings s = Open();
+    return EnterKey(s, keyPath) && !StoredName(s, name).isEmpty();
+}
+
+QStringList ValueNames(const QString &keyPath)
+{
+    QSettings s = Open();
+    if (!EnterKey(s, keyPath))
+        return {};
+    QStringList names = s.childKeys();
+    names.removeAll(kKeyMarker);
+    return names;
+}
+
+QStringList SubKeys(const QString &keyPath)
+{
+    QSettings s = Open();
+    if (!EnterKey(s, keyPath))
+        return {};
+    return s.childGroups();
+}
+
+void DeleteValue(const QString &keyPath, const QString &name)
+{
+    QSettings s = Open();
+    if (!EnterKey(s, keyPath))
+        return;
+    QString stored = StoredName(s, name);
+    if (!stored.isEmpty())
+        s.remove(stored);
+}
+
+void DeleteKey(const QString &keyPath)
+{
+    QSettings s = Open();
+    if (EnterKey(s, keyPath))
+        s.remove(QString());
+}
+
+void CreateKey(const QString &keyPath)
+{
+    QSettings s = Open();
+    if (!EnterKey(s, keyPath) || (s.childKeys().isEmpty() && s.childGroups().isEmpty()))
+        s.setValue(kKeyMarker, QString());
+}
+
+} // namespace Registry

@@ -1,0 +1,138 @@
+#include "TestDatabase.h"
+
+#include "Registry.h"
+#include "dmd_DataModule.h"
+#include "fun_CreateDatabase.h"
+#include "fun_SysParam.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace TestDatabase {
+namespace {
+
+QString g_serverDb; // the server database opened last, dropped by the next open
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString AdminConnectionName()
+{
+    return QStringLiteral("pellam_test_admin");
+}
+
+// Runs a statement on the server's maintenance database.
+QString AdminExec(const QString &sql)
+{
+    const QString name = AdminConnectionName();
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                       : QSqlDatabase::addDatabase("QPSQL", name);
+        if (!db.isOpen()) {
+            db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
+            db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
+            db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", "postgres"));
+            db.setDatabaseName("postgres");
+            if (!db.open())
+                return QStringLiteral("cannot reach the test server: ") + db.lastError().text();
+        }
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            error = q.lastError().text();
+    }
+    return error;
+}
+
+void DropServerDb()
+{
+    if (g_serverDb.isEmpty())
+        return;
+    AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(g_serverDb));
+    g_serverDb.clear();
+}
+
+} // namespace
+
+int Kind()
+{
+    return qEnvironmentVariable("PELLAM_TEST_DB") == QLatin1String("pg") ? TDM::kServer
+                                                                         : TDM::kDesktop;
+}
+
+QString KindName()
+{
+    return Kind() == TDM::kServer ? QStringLiteral("pg") : QStringLiteral("sqlite");
+}
+
+QString TempDir()
+{
+    return Dir().path();
+}
+
+QString OpenEmpty()
+{
+    CloseAndDrop();
+    ResetGlobals();
+    Registry::SetFile(TempDir() + QStringLiteral("/registry.ini"));
+    static int counter = 0;
+    ++counter;
+    if (Kind() == TDM::kDesktop) {
+        const QString file = TempDir() + QStringLiteral("/db%1/OrvaneCK.db").arg(counter);
+        QString error;
+        if (!DM.OpenDesktop(file, &error))
+            return error;
+        return QString();
+    }
+    if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
+        if (qEnvironmentVariableIsSet("PELLAM_REQUIRE_PG"))
+            return QStringLiteral("PELLAM_REQUIRE_PG is set but no test server was given");
+        return QStringLiteral("skip");
+    }
+    const QString name = QStringLiteral("pellam_t%1_%2_%3")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(counter)
+                             .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    QString error = AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    if (!error.isEmpty())
+        return error;
+    g_serverDb = name;
+    TServerAddress a;
+    a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
+    a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
+    a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", "postgres");
+    a.database = name;
+    if (!DM.OpenServer(a, &error))
+        return error;
+    return QString();
+}
+
+QString OpenNew(const QString &startPeriod, const QString &company)
+{
+    QString error = OpenEmpty();
+    if (!error.isEmpty())
+        return error;
+    error = CreateDatabaseContent(startPeriod, company);
+    if (!error.isEmpty())
+        return error;
+    try {
+        LoadSysParams();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+void CloseAndDrop()
+{
+    DM.Close();
+    DropServerDb();
+}
+
+} // namespace TestDatabase
