@@ -1,5 +1,6 @@
 #include "var_GlobeUnit.h"
 
+int g_iEdition = 0;
 QString g_sOperatorCode;
 QString g_sOperatorName;
 QString g_sOperatorStore;

@@ -4,12 +4,11 @@
 // Everything here is read and written on the GUI thread only.
 #include <QString>
 
-// Build settings. The edition picks the default database kind and the About text.
-#ifdef PELLAM_SERVER_EDITION
-inline constexpr int g_iEdition = 1;
-#else
-inline constexpr int g_iEdition = 0;
-#endif
+// Build settings. The edition picks the default database kind and the About
+// text: 0 desktop (SQLite file), 1 server. The program's entry sets it once
+// from the build option before anything else runs; tests may set it to try
+// both editions in one executable.
+extern int g_iEdition;
 inline const QString g_sProgramVersion = QStringLiteral("8.1.11");
 
 // Signed-on operator.
