@@ -1,5 +1,13 @@
 # Build helpers shared by every subsystem folder.
 
+# Files added to a globbed folder re-run cmake but not moc; a list file that
+# changes with the glob makes moc run again.
+function(pellam_autogen_on_glob target files)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  file(CONFIGURE OUTPUT ${list_file} CONTENT "${files}")
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+endfunction()
+
 # One static library per folder. Files whose names start with frm_ (windows)
 # or dlg_ go into a second library NAME_gui that links the widgets; the rest
 # stays GUI-free (Qt Core and Sql only).
@@ -18,11 +26,13 @@ function(pellam_library name)
     endif()
   endforeach()
   add_library(${name} STATIC ${core_src})
+  pellam_autogen_on_glob(${name} "${core_src}")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPS})
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
   if(gui_src)
     add_library(${name}_gui STATIC ${gui_src})
+    pellam_autogen_on_glob(${name}_gui "${gui_src}")
     target_include_directories(${name}_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_gui PUBLIC ${name} Qt6::Widgets Qt6::PrintSupport ${ARG_GUI_DEPS})
     target_precompile_headers(${name}_gui PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_gui.h)
@@ -38,6 +48,7 @@ function(pellam_tests folder)
   file(GLOB extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe tests_${folder})
   add_executable(${exe} ${suites} ${extra})
+  pellam_autogen_on_glob(${exe} "${suites};${extra}")
   set(libs)
   foreach(l ${ARG_LIBS})
     if(TARGET ${l})
