@@ -5,11 +5,16 @@
 #include <QStringList>
 #include <functional>
 
-// True when version a is older than version b; dotted fields compare as integers.
+// True when version a is older than version b; dotted fields compare as
+// integers. A missing or non-numeric field counts as 0, so an empty version is
+// older than every real one and the upgrade is offered for it.
 bool CompareDataVersion(const QString &a, const QString &b);
-// Field n (1, 2 or 3) of a dotted version as an integer; 0 when missing.
+// Field n (1, 2 or 3) of a dotted version as an integer; 0 when missing or
+// not an integer. The third field runs to the end of the text.
 int GetVersionPart(const QString &version, int n);
 
+// Whether the catalogue of DM.g_conn holds the table / the table's column,
+// names compared without regard to case.
 bool TableExists(const QString &table);
 bool FieldExists(const QString &table, const QString &column);
 
@@ -21,9 +26,12 @@ struct TUpgradeProgress
 };
 
 // Runs the upgrade from the stored version in its three blocks (each its own
-// transaction, the reached version written after each). Returns true when
-// every block committed; on failure the failing block is rolled back, the
-// later blocks do not run, and error receives the database's text.
+// transaction, the reached version written after each): steps 8.1.1 to 8.1.9,
+// then 8.1.10, then 8.1.11, every step only when its version is newer than
+// storedVersion. Returns true when every block committed; on failure the
+// failing block is rolled back, the later blocks do not run, and error
+// receives the database's text. A period code in tbxtjzq that is not six
+// digits fails the block that reaches it.
 bool RunDataUpgrade(const QString &storedVersion, const TUpgradeProgress &progress,
                     QString *error = nullptr);
 
@@ -31,7 +39,8 @@ bool RunDataUpgrade(const QString &storedVersion, const TUpgradeProgress &progre
 // closed with OK (the upgrade done). The windows install it.
 void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window);
 
-// Compares the versions and acts: offers the upgrade for an older database,
-// tells the user to install a newer program for a newer one. Returns false
-// when the program must end.
+// Compares the versions and acts: offers the upgrade for an older database
+// (no window installed counts as cancelled), tells the user to install a newer
+// program for a newer one. Returns false when the program must end. Throws
+// EDatabaseError when the data version cannot be read.
 bool CheckDataVersion();

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 namespace SqlDialect {
 
 bool IsServer()
@@ -114,27 +117,31 @@ struct TSqliteColumn
     bool notNull = false;
 };
 
-// Rebuilds a SQLite table with changed column types or a changed key: create
+// Rebuilds a SQLite table with a changed column type or a changed key: create
 // the new layout under a work name, copy the rows, drop the old table, rename,
-// and create the indexes again.
+// and create the indexes again. SQLite runs all of it under the caller's
+// transaction, so a failure part way leaves the old table as it was.
 void RebuildSqliteTable(const QString &table, const QString &alterColumn,
                         const QString &alterType, bool alterNotNull, const QString &keyName,
                         const QStringList &keyColumns, bool replaceKey)
 {
-    const QString createSql =
-        SelectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
-                                   "name = ? COLLATE NOCASE"),
-                    {table})
-            .toString();
-    if (createSql.isEmpty())
-        throw EDatabaseError(QStringLiteral("no such table: %1").arg(table));
+    QString storedName, createSql;
+    {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
+                                             "'table' AND name = ? COLLATE NOCASE"),
+                              {table});
+        if (!q.next())
+            throw EDatabaseError(QStringLiteral("no such table: %1").arg(table));
+        storedName = q.value(0).toString();
+        createSql = q.value(1).toString();
+    }
 
     std::vector<TSqliteColumn> cols;
     QStringList pkCols;
     {
         QSqlQuery q = ExecSql(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
                                              "FROM pragma_table_info(?) ORDER BY cid"),
-                              {table});
+                              {storedName});
         std::vector<std::pair<int, QString>> pk;
         while (q.next()) {
             TSqliteColumn c{q.value(0).toString(), q.value(1).toString(),
@@ -148,12 +155,16 @@ void RebuildSqliteTable(const QString &table, const QString &alterColumn,
             pkCols << p.second;
     }
     QString pkName;
-    static const QRegularExpression re(QStringLiteral("CONSTRAINT\\s+(\\w+)\\s+PRIMARY\\s+KEY"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(
+        QStringLiteral("CONSTRAINT\\s+[\"`\\[]?(\\w+)[\"`\\]]?\\s+PRIMARY\\s+KEY"),
+        QRegularExpression::CaseInsensitiveOption);
     if (auto m = re.match(createSql); m.hasMatch())
         pkName = m.captured(1);
     if (replaceKey) {
-        pkName = keyName;
+        // The key must exist under that name to be dropped, as on the server.
+        if (pkCols.isEmpty() || pkName.compare(keyName, Qt::CaseInsensitive) != 0)
+            throw EDatabaseError(QStringLiteral("constraint \"%1\" of relation \"%2\" does not exist")
+                                     .arg(keyName, table));
         pkCols = keyColumns;
     }
 
@@ -182,16 +193,16 @@ void RebuildSqliteTable(const QString &table, const QString &alterColumn,
     {
         QSqlQuery q = ExecSql(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' "
                                              "AND tbl_name = ? COLLATE NOCASE AND sql IS NOT NULL"),
-                              {table});
+                              {storedName});
         while (q.next())
             indexSql << q.value(0).toString();
     }
-    const QString work = table + QStringLiteral("_rebuild");
+    const QString work = storedName + QStringLiteral("_rebuild");
     ExecSql(QStringLiteral("CREATE TABLE %1 (%2)").arg(work, defs.join(QStringLiteral(", "))));
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                .arg(work, names.join(u','), table));
-    ExecSql(QStringLiteral("DROP TABLE %1").arg(table));
-    ExecSql(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(work, table));
+                .arg(work, names.join(u','), storedName));
+    ExecSql(QStringLiteral("DROP TABLE %1").arg(storedName));
+    ExecSql(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(work, storedName));
     for (const QString &s : indexSql)
         ExecSql(s);
 }
@@ -206,15 +217,6 @@ void ReplacePrimaryKey(const QString &table, const QString &keyName, const QStri
                     .arg(table, keyName, columns.join(u',')));
         return;
     }
-    // The key must exist to be dropped, as on the server.
-    const QString createSql =
-        SelectValue(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND "
-                                   "name = ? COLLATE NOCASE"),
-                    {table})
-            .toString();
-    if (!createSql.contains(keyName, Qt::CaseInsensitive))
-        throw EDatabaseError(
-            QStringLiteral("constraint \"%1\" of relation \"%2\" does not exist").arg(keyName, table));
     RebuildSqliteTable(table, QString(), QString(), false, keyName, columns, true);
 }
 
