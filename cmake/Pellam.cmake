@@ -1,11 +1,11 @@
 # Build helpers shared by every subsystem folder.
 
-# Files added to a globbed folder re-run cmake but not moc; a list file that
-# changes with the glob makes moc run again.
+# Files added to a globbed folder re-run cmake but not always moc; making moc
+# depend on the sources themselves (and on their list) keeps it current.
 function(pellam_autogen_on_glob target files)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
   file(CONFIGURE OUTPUT ${list_file} CONTENT "${files}")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file})
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file} ${files})
 endfunction()
 
 # One static library per folder. Files whose names start with frm_ (windows)
