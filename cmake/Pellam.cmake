@@ -1,11 +1,18 @@
 # Build helpers shared by every subsystem folder.
 
-# Files added to a globbed folder re-run cmake but not always moc; making moc
-# depend on the sources themselves (and on their list) keeps it current.
+# Files added to a globbed folder re-run cmake, but moc (with Ninja) only
+# looks again at the sources it saw before; forget its timestamp whenever the
+# list of sources changes, so it scans them all anew.
 function(pellam_autogen_on_glob target files)
   set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
-  file(CONFIGURE OUTPUT ${list_file} CONTENT "${files}")
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${list_file} ${files})
+  set(old "")
+  if(EXISTS ${list_file})
+    file(READ ${list_file} old)
+  endif()
+  if(NOT old STREQUAL "${files}")
+    file(WRITE ${list_file} "${files}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
 endfunction()
 
 # One static library per folder. Files whose names start with frm_ (windows)

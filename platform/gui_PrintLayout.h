@@ -1,0 +1,93 @@
+#pragma once
+// Page layout of reports and bills, apart from any printer or dialog: a layout
+// yields a document of pages that hold placed texts, lines and frames in
+// millimetres from the paper's top left corner; gui_Print paints such a
+// document on a preview, a printer or a PDF file.
+#include "PrintData.h"
+#include "PrintSchemes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QRectF>
+
+struct TPrintItem
+{
+    enum Kind
+    {
+        Text,
+        Line,
+        Frame
+    };
+    Kind kind = Text;
+    QRectF rect; // Text and Frame
+    QLineF line; // Line
+    QString text;
+    QFont font;
+    int flags = 0;    // Qt alignment flags of a text
+    double pen = 0.2; // line width
+    QColor color = Qt::black;
+};
+
+struct TPrintPage
+{
+    QList<TPrintItem> items;
+    // The texts of the page in the order they were placed.
+    QStringList Texts() const;
+};
+
+struct TPrintDocument
+{
+    QString title;
+    QPageSize pageSize = QPageSize(QPageSize::A4);
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QList<TPrintPage> pages;
+
+    // The paper as it lies under the layout (landscape: the long side across).
+    QSizeF PaperMm() const;
+};
+
+// The interface's Chinese type faces: "宋体" and the other Song, Fangsong and
+// Kai faces map to Noto Serif CJK SC, "黑体" and the sans faces to Noto Sans CJK SC;
+// any other name is tried first, with the CJK faces behind it for the glyphs it lacks.
+QFont PrintFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
+// The font of a font specification (ParseFontSpec); what it leaves out comes from fallback.
+QFont PrintFont(const QString &fontSpec, const QFont &fallback);
+
+double TextWidthMm(const QFont &font, const QString &text);
+double LineHeightMm(const QFont &font);
+// The text cut with "…" to fit the width.
+QString ElidedText(const QFont &font, const QString &text, double widthMm);
+
+// One cell of a multi-level column title: the levels of "|"-separated captions,
+// with neighbouring columns that share the upper parts joined into one band, and
+// the last part of a shorter caption reaching down to the bottom level.
+struct THeaderCell
+{
+    int level = 0;  // the first title row it occupies, from 0
+    int levels = 1; // the title rows it spans
+    int firstCol = 0;
+    int lastCol = 0;
+    QString text;
+    bool operator==(const THeaderCell &o) const = default;
+};
+QList<THeaderCell> HeaderCells(const QStringList &captions, int *depth);
+
+// A report: the title lines, the scheme's head lines and the column titles (every
+// level) on every page, the rows page by page, the sums row after the last row,
+// the footer lines and the scheme's foot lines at the foot of every page. Page
+// placeholders are replaced on each page; when no line holds one, a line
+// "第 n 页 共 m 页" is added at the foot. The table takes A4 portrait, turns to
+// landscape when it is too wide, and is scaled down when it is still too wide.
+TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *scheme = nullptr);
+
+// A bill: by its scheme when one is given, else by the default layout (title,
+// page line, head items in three columns, the line table with its column titles
+// repeated on every page, the totals after the last line, the signature line at
+// the foot of every page). The head items "页号" and "总页数" take the page
+// number and the page count.
+TPrintDocument LayoutBill(const TBillData &bill, const TPrintDictionary &dict,
+                          const TBillScheme *scheme = nullptr);

@@ -1,0 +1,111 @@
+#pragma once
+// Reads a PDF back with poppler's pdftotext and pdfinfo, page by page.
+//
+// Qt writes the ToUnicode map of an embedded font from the font's own
+// character map, taking the lowest code point of a glyph; the Noto CJK faces
+// give a radical and its ideograph one glyph (U+2F0A and U+5165 for 入), so
+// pdftotext reports the radical. Text read back is mapped to the ideographs
+// through the same faces, which is what the printed page shows.
+#include "gui_PrintLayout.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace PdfText {
+
+inline const QHash<QChar, QChar> &RadicalMap()
+{
+    static const QHash<QChar, QChar> map = [] {
+        QHash<QChar, QChar> m;
+        QString ideographs;
+        for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
+            ideographs += QChar(u);
+        QString radicals;
+        for (char16_t u = 0x2E80; u <= 0x2FDF; ++u)
+            radicals += QChar(u);
+        for (const char *family : {"宋体", "黑体"}) {
+            const QRawFont raw = QRawFont::fromFont(PrintFont(QString::fromUtf8(family), 10));
+            const QList<quint32> ig = raw.glyphIndexesForString(ideographs);
+            QHash<quint32, QChar> byGlyph;
+            for (int i = 0; i < ig.size(); ++i)
+                if (ig.at(i) && !byGlyph.contains(ig.at(i)))
+                    byGlyph.insert(ig.at(i), ideographs.at(i));
+            const QList<quint32> rg = raw.glyphIndexesForString(radicals);
+            for (int i = 0; i < rg.size(); ++i)
+                if (rg.at(i) && byGlyph.contains(rg.at(i)))
+                    m.insert(radicals.at(i), byGlyph.value(rg.at(i)));
+        }
+        return m;
+    }();
+    return map;
+}
+
+inline QString Normalised(QString text)
+{
+    const auto &map = RadicalMap();
+    for (QChar &c : text)
+        c = map.value(c, c);
+    return text;
+}
+
+inline QString Run(const QString &program, const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = program + QStringLiteral(": ") + p.errorString() +
+                 QString::fromUtf8(p.readAllStandardError());
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The page count of pdfinfo, -1 with the error kept when it fails.
+inline int PageCount(const QString &pdf, QString *error)
+{
+    const QString info = Run(QStringLiteral("pdfinfo"), {pdf}, error);
+    const auto m =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption)
+            .match(info);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The text of each page, in layout mode so a table row stays on one line.
+inline QStringList Pages(const QString &pdf, QString *error)
+{
+    QString text = Run(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                        pdf, QStringLiteral("-")},
+                       error);
+    QStringList pages = Normalised(text).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// Where a word lies on a page, in millimetres from the top left corner
+// (pdftotext -bbox); an empty rectangle when the word is not on the page.
+inline QRectF WordBox(const QString &pdf, int page, const QString &word, QString *error)
+{
+    const QString html =
+        Normalised(Run(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                        QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")},
+                       error));
+    const QRegularExpression re(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double mm = 25.4 / 72.0;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(5) == word)
+            return QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                          QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm));
+    }
+    return QRectF();
+}
+
+} // namespace PdfText
