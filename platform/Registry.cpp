@@ -87,12 +87,14 @@ QString ReadString(const QString &keyPath, const QString &name)
     return stored.isEmpty() ? QString() : s.value(stored).toString();
 }
 
-void WriteString(const QString &keyPath, const QString &name, const QString &value)
+bool WriteString(const QString &keyPath, const QString &name, const QString &value)
 {
     QSettings s = Open();
     EnterKey(s, keyPath);
     QString stored = StoredName(s, name);
     s.setValue(stored.isEmpty() ? name : stored, value);
+    s.sync();
+    return s.status() == QSettings::NoError;
 }
 
 bool ValueExists(const QString &keyPath, const QString &name)

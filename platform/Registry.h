@@ -14,7 +14,8 @@ void SetFile(const QString &path);
 QString File();
 
 QString ReadString(const QString &keyPath, const QString &name);
-void WriteString(const QString &keyPath, const QString &name, const QString &value);
+// False when the settings file could not be written.
+bool WriteString(const QString &keyPath, const QString &name, const QString &value);
 bool ValueExists(const QString &keyPath, const QString &name);
 QStringList ValueNames(const QString &keyPath);
 QStringList SubKeys(const QString &keyPath);
