@@ -1,5 +1,6 @@
 #include "fun_CreateDatabase.h"
 
+#include "fun_PrintSchemes.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SeedData.h"
@@ -20,6 +21,7 @@ QString CreateDatabaseContent(const QString &startPeriod, const QString &company
         InitPrintDictionary();
         SeedBaseData();
         CreateContractTables();
+        ImportDefaultPrintSchemes();
         t.Commit();
     } catch (const EDatabaseError &e) {
         g_sCurPeriod = oldPeriod;

@@ -1,0 +1,292 @@
+#include "OrvaneZip.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+constexpr qint64 kChunk = 64 * 1024;
+
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+std::filesystem::path FsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Renames over an existing file in one step (POSIX rename), so readers see the
+// old file or the new one, never neither.
+bool ReplaceFile(const QString &from, const QString &to, QString *error)
+{
+    std::error_code ec;
+    std::filesystem::rename(FsPath(from), FsPath(to), ec);
+    if (ec && error)
+        *error = QString::fromStdString(ec.message());
+    return !ec;
+}
+
+// The member's path below the target folder, with "/" between its parts
+// (empty for "./"); nothing for a name that is absolute, carries a drive
+// letter or has a ".." part anywhere. Zip files made on Windows may separate
+// parts with "\".
+std::optional<QString> SafeMemberPath(const QString &name)
+{
+    QString n = name;
+    n.replace(u'\\', u'/');
+    if (n.isEmpty() || n.startsWith(u'/') || (n.size() >= 2 && n.at(1) == u':'))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString &part : n.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"..")
+            return std::nullopt;
+        if (part != u".")
+            parts << part;
+    }
+    return parts.join(u'/');
+}
+
+bool IsDirectoryEntry(const QString &name)
+{
+    return name.endsWith(u'/') || name.endsWith(u'\\');
+}
+
+} // namespace
+
+TVrxResult OrvaneZip(const QString &folder, const QString &archivePath, const QString &caption,
+                     int flag, const TVrxProgress &progress)
+{
+    const QString archive = archivePath + QStringLiteral(".Vrx");
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists())
+        return TVrxResult::Fail(QStringLiteral("要压缩的文件夹不存在：%1").arg(Native(folder)));
+    if (!(flag & kVrxOverwrite) && QFileInfo::exists(archive))
+        return TVrxResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
+
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // The unpacker cannot open a zip file without members, and no caller
+    // packs an empty folder: refused here rather than found out on restore.
+    if (files.isEmpty())
+        return TVrxResult::Fail(QStringLiteral("文件夹中没有要压缩的文件：%1").arg(Native(folder)));
+    qint64 total = 0;
+    for (const QFileInfo &f : files)
+        total += f.size();
+
+    // The temporary file reserves a unique name beside the archive; QuaZip
+    // writes that name and the rename below publishes it.
+    QTemporaryFile part(QFileInfo(archive).absolutePath() + QStringLiteral("/.vrx-XXXXXX.part"));
+    if (!part.open())
+        return TVrxResult::Fail(
+            QStringLiteral("无法创建压缩文件 %1：%2").arg(Native(archive), part.errorString()));
+    part.close();
+
+    QuaZip zip(part.fileName());
+    zip.setUtf8Enabled(true);
+    if (!zip.open(QuaZip::mdCreate))
+        return TVrxResult::Fail(QStringLiteral("无法创建压缩文件 %1（错误 %2）")
+                                    .arg(Native(archive))
+                                    .arg(zip.getZipError()));
+    qint64 done = 0;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    for (const QFileInfo &f : files) {
+        QFile in(f.absoluteFilePath());
+        if (!in.open(QIODevice::ReadOnly))
+            return TVrxResult::Fail(QStringLiteral("无法读取文件 %1：%2")
+                                        .arg(Native(f.absoluteFilePath()), in.errorString()));
+        // Members past 4 GiB need the zip64 fields; smaller ones keep the
+        // classic headers that every unpacker reads.
+        zip.setZip64Enabled(f.size() >= 0xFFFF0000LL);
+        QuaZipFile out(&zip);
+        if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(f.fileName(), f.absoluteFilePath())))
+            return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                        .arg(Native(archive))
+                                        .arg(out.getZipError()));
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), kChunk);
+            if (n < 0)
+                return TVrxResult::Fail(QStringLiteral("无法读取文件 %1：%2")
+                                            .arg(Native(f.absoluteFilePath()), in.errorString()));
+            if (n == 0)
+                break;
+            if (out.write(buffer.constData(), n) != n)
+                return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                            .arg(Native(archive))
+                                            .arg(out.getZipError()));
+            done += n;
+            if (progress)
+                progress(caption, done, total);
+        }
+        out.close();
+        if (out.getZipError() != UNZ_OK)
+            return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                        .arg(Native(archive))
+                                        .arg(out.getZipError()));
+    }
+    zip.close();
+    if (zip.getZipError() != UNZ_OK)
+        return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                    .arg(Native(archive))
+                                    .arg(zip.getZipError()));
+
+    if (!(flag & kVrxOverwrite) && QFileInfo::exists(archive))
+        return TVrxResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
+    QString error;
+    if (!ReplaceFile(part.fileName(), archive, &error))
+        return TVrxResult::Fail(
+            QStringLiteral("无法保存压缩文件 %1：%2").arg(Native(archive), error));
+    part.setAutoRemove(false);
+    return {};
+}
+
+TVrxResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
+                       const QString &caption, int flag, const TVrxProgress &progress)
+{
+    return UnpackVrxFile(archivePath + QStringLiteral(".Vrx"), targetFolder, flag,
+                         kVrxMaxUnpackedBytes, caption, progress);
+}
+
+TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
+                         qint64 maxUnpackedBytes, const QString &caption,
+                         const TVrxProgress &progress)
+{
+    const QString archive = Native(archiveFile);
+    if (!QFileInfo(archiveFile).isFile())
+        return TVrxResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
+    auto damaged = [&] {
+        return TVrxResult::Fail(
+            QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(archive));
+    };
+
+    QuaZip zip(archiveFile);
+    // Names without the UTF-8 mark (Info-ZIP on Linux) are UTF-8 bytes too.
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdUnzip))
+        return damaged();
+    const QList<QuaZipFileInfo64> members = zip.getFileInfoList64();
+    if (zip.getZipError() != UNZ_OK)
+        return damaged();
+
+    // Every name and the declared sizes are checked before anything is written.
+    quint64 declared = 0;
+    for (const QuaZipFileInfo64 &m : members) {
+        const std::optional<QString> safe = SafeMemberPath(m.name);
+        if (!safe)
+            return TVrxResult::Fail(
+                QStringLiteral(
+                    "压缩文件 %1 含有不安全的文件名“%2”（绝对路径或跳出目标文件夹），已拒绝解压")
+                    .arg(archive, m.name));
+        const QString path = *safe;
+        if (path.isEmpty() && !IsDirectoryEntry(m.name))
+            return damaged();
+        if (path.isEmpty())
+            continue; // "./" and the like
+        if (!IsDirectoryEntry(m.name)) {
+            declared += m.uncompressedSize;
+            if (!(flag & kVrxOverwrite) && QFileInfo::exists(targetFolder + u'/' + path))
+                return TVrxResult::Fail(
+                    QStringLiteral("文件已存在：%1").arg(Native(targetFolder + u'/' + path)));
+        }
+    }
+    auto tooLarge = [&] {
+        return TVrxResult::Fail(QStringLiteral("压缩文件 %1 解压后超过 %2 字节的上限，已拒绝解压")
+                                    .arg(archive)
+                                    .arg(maxUnpackedBytes));
+    };
+    if (declared > quint64(maxUnpackedBytes))
+        return tooLarge();
+
+    if (!QDir().mkpath(targetFolder))
+        return TVrxResult::Fail(QStringLiteral("无法创建文件夹：%1").arg(Native(targetFolder)));
+    QTemporaryDir staging(targetFolder + QStringLiteral("/.vrx-XXXXXX"));
+    if (!staging.isValid())
+        return TVrxResult::Fail(QStringLiteral("无法在 %1 中解压：%2")
+                                    .arg(Native(targetFolder), staging.errorString()));
+    const QDir stage(staging.path());
+
+    qint64 written = 0;
+    QByteArray buffer(kChunk, Qt::Uninitialized);
+    QStringList unpacked;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        const QString path = SafeMemberPath(name).value_or(QString());
+        if (path.isEmpty())
+            continue;
+        if (IsDirectoryEntry(name)) {
+            if (!stage.mkpath(path))
+                return TVrxResult::Fail(
+                    QStringLiteral("无法创建文件夹：%1").arg(Native(targetFolder + u'/' + path)));
+            continue;
+        }
+        const QString file = stage.filePath(path);
+        if (!stage.mkpath(QFileInfo(path).path()))
+            return TVrxResult::Fail(
+                QStringLiteral("无法创建文件夹：%1").arg(Native(QFileInfo(file).path())));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return TVrxResult::Fail(
+                QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return damaged();
+        for (;;) {
+            const qint64 n = in.read(buffer.data(), kChunk);
+            if (n < 0)
+                return damaged();
+            if (n == 0)
+                break;
+            written += n;
+            if (written > maxUnpackedBytes)
+                return tooLarge();
+            if (out.write(buffer.constData(), n) != n)
+                return TVrxResult::Fail(
+                    QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
+            if (progress)
+                progress(caption, written, qint64(declared));
+        }
+        // Closing checks the member's CRC and its length against the header.
+        in.close();
+        if (in.getZipError() != UNZ_OK)
+            return damaged();
+        if (!out.flush())
+            return TVrxResult::Fail(
+                QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
+        out.close();
+        unpacked << path;
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return damaged();
+    zip.close();
+
+    // Every member came out whole: move them into the target folder.
+    const QDir target(targetFolder);
+    for (const QString &path : std::as_const(unpacked)) {
+        const QString to = target.filePath(path);
+        if (!target.mkpath(QFileInfo(path).path()))
+            return TVrxResult::Fail(
+                QStringLiteral("无法创建文件夹：%1").arg(Native(QFileInfo(to).path())));
+        QString error;
+        if (!ReplaceFile(stage.filePath(path), to, &error))
+            return TVrxResult::Fail(QStringLiteral("无法写入文件 %1：%2").arg(Native(to), error));
+    }
+    for (QDirIterator it(staging.path(), QDir::Dirs | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        target.mkpath(stage.relativeFilePath(it.next()));
+    return {};
+}

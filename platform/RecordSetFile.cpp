@@ -1,0 +1,671 @@
+#include "RecordSetFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtEndian>
+
+#include <bit>
+#include <limits>
+
+namespace RecordSetFile {
+namespace {
+
+// See docs/recordset-format.md. The magic's high first byte and its CR LF and
+// Ctrl-Z catch files mangled by text-mode copies, as PNG's does.
+constexpr char kMagic[8] = {'\x89', 'O', 'R', 'S', '\r', '\n', '\x1a', '\n'};
+constexpr int kDigestSize = 32; // SHA-256
+
+constexpr quint8 kEndOfRows = 0;
+constexpr quint8 kRow = 1;
+
+enum TTag : quint8
+{
+    kNull = 0,
+    kInt = 1,
+    kDouble = 2,
+    kText = 3,
+    kBlob = 4
+};
+
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+TResult Fail(const QString &text)
+{
+    return {false, text, 0};
+}
+
+bool IsPlainIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+TColumnKind KindOf(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::QString:
+    case QMetaType::QChar:
+        return TColumnKind::Text;
+    case QMetaType::Bool:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return TColumnKind::Integer;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return TColumnKind::Float;
+    case QMetaType::QByteArray:
+        return TColumnKind::Blob;
+    default:
+        return TColumnKind::Other;
+    }
+}
+
+// A NULL of the column's kind, so a caller sees which type the column holds.
+QVariant NullOf(TColumnKind kind)
+{
+    switch (kind) {
+    case TColumnKind::Text:
+        return QVariant(QMetaType::fromType<QString>());
+    case TColumnKind::Integer:
+        return QVariant(QMetaType::fromType<qint64>());
+    case TColumnKind::Float:
+        return QVariant(QMetaType::fromType<double>());
+    case TColumnKind::Blob:
+        return QVariant(QMetaType::fromType<QByteArray>());
+    case TColumnKind::Other:
+        break;
+    }
+    return QVariant();
+}
+
+std::vector<TColumn> ColumnsOf(const QSqlRecord &record)
+{
+    std::vector<TColumn> columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.push_back({record.fieldName(i), KindOf(record.field(i).metaType())});
+    return columns;
+}
+
+int IndexOf(const std::vector<TColumn> &columns, const QString &name)
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// Writes through QSaveFile, so the file appears under its name only when it is
+// complete; hashes every byte on the way for the trailer.
+class TWriter
+{
+public:
+    explicit TWriter(const QString &file) : m_name(file), m_file(file) {}
+
+    QString Open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            return QStringLiteral("无法写入记录集文件 %1：%2")
+                .arg(Native(m_name), m_file.errorString());
+        return QString();
+    }
+
+    void Header(const std::vector<TColumn> &columns)
+    {
+        Raw(kMagic, sizeof kMagic);
+        U16(kFormatVersion);
+        U16(quint16(columns.size()));
+        for (const TColumn &c : columns) {
+            const QByteArray name = c.name.toUtf8();
+            U16(quint16(name.size()));
+            Raw(name.constData(), name.size());
+            U8(quint8(c.kind));
+        }
+    }
+
+    void BeginRow() { U8(kRow); }
+
+    void Value(const QVariant &v)
+    {
+        if (v.isNull()) {
+            U8(kNull);
+            return;
+        }
+        switch (KindOf(v.metaType())) {
+        case TColumnKind::Integer:
+            if (v.metaType().id() == QMetaType::ULongLong &&
+                v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                break; // past qint64: kept exactly as its digits
+            U8(kInt);
+            U64(quint64(v.toLongLong()));
+            return;
+        case TColumnKind::Float:
+            U8(kDouble);
+            U64(std::bit_cast<quint64>(v.toDouble()));
+            return;
+        case TColumnKind::Blob: {
+            const QByteArray bytes = v.toByteArray();
+            U8(kBlob);
+            U32(quint32(bytes.size()));
+            Raw(bytes.constData(), bytes.size());
+            return;
+        }
+        case TColumnKind::Text:
+        case TColumnKind::Other:
+            break;
+        }
+        // Text, and every other type as its text (a date as ISO 8601, a
+        // server's exact decimal as its digits).
+        const QByteArray text = v.toString().toUtf8();
+        U8(kText);
+        U32(quint32(text.size()));
+        Raw(text.constData(), text.size());
+    }
+
+    TResult Finish(qint64 rows)
+    {
+        U8(kEndOfRows);
+        U64(quint64(rows));
+        Flush();
+        m_file.write(m_hash.result());
+        if (!m_file.commit())
+            return Fail(QStringLiteral("无法写入记录集文件 %1：%2")
+                            .arg(Native(m_name), m_file.errorString()));
+        return {true, QString(), rows};
+    }
+
+private:
+    void Raw(const char *data, qsizetype size)
+    {
+        m_buffer.append(data, size);
+        if (m_buffer.size() >= 64 * 1024)
+            Flush();
+    }
+    void U8(quint8 v) { Raw(reinterpret_cast<const char *>(&v), 1); }
+    void U16(quint16 v)
+    {
+        v = qToBigEndian(v);
+        Raw(reinterpret_cast<const char *>(&v), 2);
+    }
+    void U32(quint32 v)
+    {
+        v = qToBigEndian(v);
+        Raw(reinterpret_cast<const char *>(&v), 4);
+    }
+    void U64(quint64 v)
+    {
+        v = qToBigEndian(v);
+        Raw(reinterpret_cast<const char *>(&v), 8);
+    }
+    void Flush()
+    {
+        m_hash.addData(m_buffer);
+        m_file.write(m_buffer); // a failed write makes commit() fail
+        m_buffer.clear();
+    }
+
+    QString m_name;
+    QSaveFile m_file;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    QByteArray m_buffer;
+};
+
+// Reads a file row by row; nothing of it counts until the trailer is checked.
+class TReader
+{
+public:
+    // Reads the header; an error text, empty when the file can be read on.
+    QString Open(const QString &file)
+    {
+        m_name = file;
+        m_file.setFileName(file);
+        if (!m_file.open(QIODevice::ReadOnly))
+            return m_error = QStringLiteral("无法打开记录集文件 %1：%2")
+                                 .arg(Native(file), m_file.errorString());
+        m_left = m_file.size();
+
+        const QByteArray magic = m_file.peek(sizeof kMagic);
+        if (magic != QByteArray(kMagic, sizeof kMagic)) {
+            if (magic.size() < qsizetype(sizeof kMagic) &&
+                QByteArray(kMagic, sizeof kMagic).startsWith(magic))
+                return m_error = Truncated();
+            return m_error = QStringLiteral("%1 不是记录集文件").arg(Native(file));
+        }
+        char skip[sizeof kMagic];
+        Raw(skip, sizeof skip);
+
+        quint16 version = 0, count = 0;
+        if (!U16(version))
+            return m_error;
+        if (version > kFormatVersion)
+            return m_error = QStringLiteral(
+                                 "记录集文件 %1 的格式版本为 %2，本程序只能读取 %3 及以前的版本")
+                                 .arg(Native(file))
+                                 .arg(version)
+                                 .arg(kFormatVersion);
+        if (version == 0)
+            return m_error = Damaged();
+        if (!U16(count))
+            return m_error;
+        for (int i = 0; i < count; ++i) {
+            quint16 size = 0;
+            quint8 kind = 0;
+            QByteArray name;
+            if (!U16(size) || !Bytes(size, name) || !U8(kind))
+                return m_error;
+            if (kind > quint8(TColumnKind::Blob))
+                return m_error = Damaged();
+            m_columns.push_back({QString::fromUtf8(name), TColumnKind(kind)});
+        }
+        return QString();
+    }
+
+    const std::vector<TColumn> &Columns() const { return m_columns; }
+    QString Error() const { return m_error; }
+
+    // 1: row holds the next row; 0: no more rows and the file checked out
+    // whole; -1: the file is bad, see Error().
+    int Next(QVariantList &row)
+    {
+        quint8 marker = 0;
+        if (!U8(marker))
+            return -1;
+        if (marker == kEndOfRows)
+            return CheckTrailer() ? 0 : -1;
+        if (marker != kRow) {
+            m_error = Damaged();
+            return -1;
+        }
+        row.clear();
+        for (const TColumn &c : m_columns) {
+            QVariant v;
+            if (!ReadValue(c, v))
+                return -1;
+            row << v;
+        }
+        ++m_rows;
+        return 1;
+    }
+
+private:
+    QString Truncated() const
+    {
+        return QStringLiteral("记录集文件 %1 不完整（文件被截断）").arg(Native(m_name));
+    }
+    QString Damaged() const { return QStringLiteral("记录集文件 %1 已损坏").arg(Native(m_name)); }
+
+    bool Raw(char *data, qint64 size)
+    {
+        if (size > m_left || m_file.read(data, size) != size) {
+            m_error = Truncated();
+            return false;
+        }
+        m_left -= size;
+        m_hash.addData(QByteArrayView(data, size));
+        return true;
+    }
+    bool Bytes(qint64 size, QByteArray &out)
+    {
+        // The length is checked against the file before anything is allocated.
+        if (size > m_left) {
+            m_error = Truncated();
+            return false;
+        }
+        out.resize(size);
+        return Raw(out.data(), size);
+    }
+    bool U8(quint8 &v) { return Raw(reinterpret_cast<char *>(&v), 1); }
+    bool U16(quint16 &v)
+    {
+        if (!Raw(reinterpret_cast<char *>(&v), 2))
+            return false;
+        v = qFromBigEndian(v);
+        return true;
+    }
+    bool U32(quint32 &v)
+    {
+        if (!Raw(reinterpret_cast<char *>(&v), 4))
+            return false;
+        v = qFromBigEndian(v);
+        return true;
+    }
+    bool U64(quint64 &v)
+    {
+        if (!Raw(reinterpret_cast<char *>(&v), 8))
+            return false;
+        v = qFromBigEndian(v);
+        return true;
+    }
+
+    bool ReadValue(const TColumn &column, QVariant &v)
+    {
+        quint8 tag = 0;
+        if (!U8(tag))
+            return false;
+        switch (tag) {
+        case kNull:
+            v = NullOf(column.kind);
+            return true;
+        case kInt: {
+            quint64 bits = 0;
+            if (!U64(bits))
+                return false;
+            v = qint64(bits);
+            return true;
+        }
+        case kDouble: {
+            quint64 bits = 0;
+            if (!U64(bits))
+                return false;
+            v = std::bit_cast<double>(bits);
+            return true;
+        }
+        case kText:
+        case kBlob: {
+            quint32 size = 0;
+            QByteArray bytes;
+            if (!U32(size) || !Bytes(size, bytes))
+                return false;
+            // Never a null QString or QByteArray: the drivers would bind those
+            // as NULL, and an empty text is not a NULL.
+            if (tag == kBlob)
+                v = bytes.isNull() ? QByteArray("") : bytes;
+            else
+                v = size == 0 ? QStringLiteral("") : QString::fromUtf8(bytes);
+            return true;
+        }
+        default:
+            m_error = Damaged();
+            return false;
+        }
+    }
+
+    bool CheckTrailer()
+    {
+        quint64 rows = 0;
+        if (!U64(rows))
+            return false;
+        const QByteArray expected = m_hash.result();
+        const QByteArray stored = m_file.read(kDigestSize);
+        if (stored.size() < kDigestSize) {
+            m_error = Truncated();
+            return false;
+        }
+        if (stored != expected || rows != quint64(m_rows) || !m_file.atEnd()) {
+            m_error = Damaged();
+            return false;
+        }
+        return true;
+    }
+
+    QString m_name;
+    QFile m_file;
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    qint64 m_left = 0;
+    qint64 m_rows = 0;
+    std::vector<TColumn> m_columns;
+    QString m_error;
+};
+
+// The unit of work of one load. A savepoint nests inside a transaction that
+// the caller has open. Outside one, the desktop database opens a transaction
+// for the savepoint by itself and commits it on release; the server refuses
+// the savepoint, and the load begins a transaction of its own instead. A
+// caller's transaction that has already failed refuses both, and so the load.
+class TLoadUnit
+{
+public:
+    explicit TLoadUnit(QSqlDatabase db) : m_db(db) {}
+    ~TLoadUnit()
+    {
+        if (m_open)
+            Undo();
+    }
+    TLoadUnit(const TLoadUnit &) = delete;
+    TLoadUnit &operator=(const TLoadUnit &) = delete;
+
+    QString Begin()
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("SAVEPOINT rs_load"))) {
+            m_open = true;
+            return QString();
+        }
+        const QString refused = q.lastError().text();
+        if (!m_db.transaction())
+            return refused;
+        m_own = m_open = true;
+        return QString();
+    }
+
+    QString Commit()
+    {
+        QString error;
+        if (m_own) {
+            if (!m_db.commit())
+                error = m_db.lastError().text();
+        } else {
+            QSqlQuery q(m_db);
+            if (!q.exec(QStringLiteral("RELEASE SAVEPOINT rs_load")))
+                error = q.lastError().text();
+        }
+        if (error.isEmpty())
+            m_open = false;
+        return error;
+    }
+
+private:
+    void Undo()
+    {
+        m_open = false;
+        if (m_own) {
+            m_db.rollback();
+            return;
+        }
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rs_load"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT rs_load"));
+    }
+
+    QSqlDatabase m_db;
+    bool m_open = false;
+    bool m_own = false;
+};
+
+// The value a NULL of the file takes in a column of the target table.
+QVariant NullReplacement(const QSqlField &field, TNullRule nulls)
+{
+    if (nulls == TNullRule::Keep)
+        return QVariant();
+    switch (KindOf(field.metaType())) {
+    case TColumnKind::Text:
+        return QStringLiteral("");
+    case TColumnKind::Integer:
+        return qint64(0);
+    case TColumnKind::Float:
+        return 0.0;
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+int TRecordSet::ColumnIndex(const QString &name) const
+{
+    return IndexOf(columns, name);
+}
+
+TResult SaveTable(QSqlDatabase db, const QString &table, const QString &file)
+{
+    if (!IsPlainIdentifier(table))
+        return Fail(QStringLiteral("表名无效：%1").arg(table));
+    return SaveQuery(db, QStringLiteral("SELECT * FROM ") + table, {}, file);
+}
+
+TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
+                  const QString &file)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The server's exact decimals come as their digits; doubles stay doubles.
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    bool ok = false;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else if (q.prepare(sql)) {
+        for (const QVariant &p : params)
+            q.addBindValue(p);
+        ok = q.exec();
+    }
+    if (!ok)
+        return Fail(q.lastError().text());
+    if (!q.isSelect())
+        return Fail(QStringLiteral("只能保存查询语句的结果"));
+
+    const std::vector<TColumn> columns = ColumnsOf(q.record());
+    TWriter w(file);
+    if (const QString e = w.Open(); !e.isEmpty())
+        return Fail(e);
+    w.Header(columns);
+    qint64 rows = 0;
+    while (q.next()) {
+        w.BeginRow();
+        for (size_t i = 0; i < columns.size(); ++i)
+            w.Value(q.value(int(i)));
+        ++rows;
+    }
+    if (q.lastError().type() != QSqlError::NoError)
+        return Fail(q.lastError().text()); // the half-written file is discarded
+    return w.Finish(rows);
+}
+
+TResult Write(const QString &file, const TRecordSet &set)
+{
+    for (const QVariantList &row : set.rows)
+        if (row.size() != qsizetype(set.columns.size()))
+            return Fail(QStringLiteral("记录集的行与列数不符"));
+    TWriter w(file);
+    if (const QString e = w.Open(); !e.isEmpty())
+        return Fail(e);
+    w.Header(set.columns);
+    for (const QVariantList &row : set.rows) {
+        w.BeginRow();
+        for (const QVariant &v : row)
+            w.Value(v);
+    }
+    return w.Finish(qint64(set.rows.size()));
+}
+
+TResult Read(const QString &file, TRecordSet &set)
+{
+    set = TRecordSet();
+    TReader reader;
+    if (const QString e = reader.Open(file); !e.isEmpty())
+        return Fail(e);
+    TRecordSet loaded;
+    loaded.columns = reader.Columns();
+    QVariantList row;
+    int more;
+    while ((more = reader.Next(row)) == 1)
+        loaded.rows.push_back(row);
+    if (more < 0)
+        return Fail(reader.Error());
+    set = std::move(loaded);
+    return {true, QString(), qint64(set.rows.size())};
+}
+
+TResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file, TNullRule nulls)
+{
+    if (!IsPlainIdentifier(table))
+        return Fail(QStringLiteral("表名无效：%1").arg(table));
+    TReader reader;
+    if (const QString e = reader.Open(file); !e.isEmpty())
+        return Fail(e);
+    // The server folds unquoted names to lower case, and its driver looks
+    // the name up as given.
+    QSqlRecord target = db.record(table);
+    if (target.isEmpty())
+        target = db.record(table.toLower());
+    if (target.isEmpty())
+        return Fail(QStringLiteral("表 %1 不存在").arg(table));
+
+    // Columns by name: position i of the insert takes file column from[i].
+    std::vector<int> from;
+    std::vector<QVariant> nullAs;
+    QStringList names;
+    for (int i = 0; i < target.count(); ++i) {
+        const int k = IndexOf(reader.Columns(), target.fieldName(i));
+        if (k < 0)
+            continue;
+        from.push_back(k);
+        nullAs.push_back(NullReplacement(target.field(i), nulls));
+        names << target.fieldName(i);
+    }
+    if (from.empty())
+        return Fail(QStringLiteral("记录集文件 %1 与表 %2 没有相同的列").arg(Native(file), table));
+    auto refused = [&](const QSqlQuery &q) {
+        return Fail(QStringLiteral("无法把记录集文件 %1 装入表 %2：%3")
+                        .arg(Native(file), table, q.lastError().text()));
+    };
+
+    // The statement outlives the unit: on the server a prepared statement can
+    // only be freed once a failed transaction has been rolled back.
+    QSqlQuery insert(db);
+    TLoadUnit unit(db);
+    qint64 rows = 0;
+    {
+        QVariantList row;
+        int more;
+        while ((more = reader.Next(row)) == 1) {
+            if (rows == 0) {
+                // The first row decides: a file without rows leaves the table alone.
+                if (const QString e = unit.Begin(); !e.isEmpty())
+                    return Fail(e);
+                QSqlQuery del(db);
+                if (!del.exec(QStringLiteral("DELETE FROM ") + table))
+                    return refused(del);
+                const QString marks =
+                    QStringLiteral("?,").repeated(qsizetype(from.size())).chopped(1);
+                if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(table, names.join(u','), marks)))
+                    return refused(insert);
+            }
+            for (size_t c = 0; c < from.size(); ++c) {
+                QVariant v = row.at(from[c]);
+                if (v.isNull() && nullAs[c].isValid())
+                    v = nullAs[c];
+                insert.bindValue(int(c), v);
+            }
+            if (!insert.exec())
+                return refused(insert);
+            ++rows;
+        }
+        if (more < 0)
+            return Fail(reader.Error());
+    }
+    if (rows > 0)
+        if (const QString e = unit.Commit(); !e.isEmpty())
+            return Fail(e);
+    return {true, QString(), rows};
+}
+
+} // namespace RecordSetFile

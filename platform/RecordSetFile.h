@@ -1,0 +1,94 @@
+#pragma once
+// Record-set files: one table, or the result of one SELECT, saved to a file
+// and loaded back. Backups, print-scheme archives, exchange packages and the
+// default print schemes all carry their tables in this form. The layout is
+// described in docs/recordset-format.md.
+//
+// Every value comes back exactly as it was read from the database: integers,
+// doubles bit for bit, text (Chinese included), blobs, and NULL apart from
+// the empty text. A truncated, damaged, foreign or newer-version file is an
+// error, and a table it was to fill stays as it was.
+//
+// GUI-free and independent of the program's data module: the connection to
+// use is a parameter. Errors come back as text.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace RecordSetFile {
+
+// The newest layout this program writes and the newest it reads.
+constexpr quint16 kFormatVersion = 1;
+
+// What kind of values a column was declared to hold where it was saved.
+enum class TColumnKind : quint8
+{
+    Other = 0,
+    Text = 1,
+    Integer = 2,
+    Float = 3,
+    Blob = 4
+};
+
+struct TColumn
+{
+    QString name;
+    TColumnKind kind = TColumnKind::Other;
+};
+
+// A record set in memory, for callers that merge row by row.
+// A NULL is a null QVariant; text is QString, integers qint64, doubles double,
+// blobs QByteArray.
+struct TRecordSet
+{
+    std::vector<TColumn> columns;
+    std::vector<QVariantList> rows;
+
+    // The column's position, its name compared without regard to case; -1 when missing.
+    int ColumnIndex(const QString &name) const;
+};
+
+struct TResult
+{
+    bool ok = true;
+    QString error;
+    qint64 rows = 0; // rows written, read or loaded
+
+    explicit operator bool() const { return ok; }
+};
+
+// What a load does with a NULL for a column of the target table.
+enum class TNullRule
+{
+    Keep,       // stays NULL
+    EmptyOrZero // the empty text for a text column, 0 for a number column, NULL otherwise
+};
+
+// Saves every row and column of table. The table name must be a plain
+// identifier (letters, digits, "_"); the caller builds it, never the operator.
+TResult SaveTable(QSqlDatabase db, const QString &table, const QString &file);
+// Saves the result of a SELECT; every value that comes from outside the
+// program goes into params and is bound to a "?" of the statement.
+TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
+                  const QString &file);
+
+// Writes and reads a record set held in memory.
+TResult Write(const QString &file, const TRecordSet &set);
+TResult Read(const QString &file, TRecordSet &set);
+
+// Replaces the rows of table with the rows of file. Columns are matched by name
+// without regard to case; file columns that the table lacks are ignored, table
+// columns that the file lacks take their defaults. A file without rows leaves
+// the table as it is.
+//
+// The whole load is one unit: if the file turns out bad or a row is refused,
+// the table keeps its old rows. Inside a transaction the caller has open, the
+// load runs under a savepoint: a failed load is undone alone, the caller's
+// transaction stays usable, and the caller's commit or rollback decides for
+// every load made in it. Without an open transaction the load runs in a
+// transaction of its own and commits it.
+TResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file,
+                     TNullRule nulls = TNullRule::Keep);
+
+} // namespace RecordSetFile

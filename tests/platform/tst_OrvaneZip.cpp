@@ -1,0 +1,262 @@
+#include "OrvaneZip.h"
+#include "TestRegistry.h"
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipnewinfo.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
+
+// Every file below folder (hidden ones too) with its contents, by relative path.
+QMap<QString, QByteArray> Tree(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = ReadFile(path);
+    }
+    return files;
+}
+
+// Runs one of the ordinary zip tools; the UTF-8 locale lets them show and
+// write Chinese member names as they are.
+int Run(const QString &program, const QStringList &args, const QString &workDir,
+        QByteArray *out = nullptr)
+{
+    const QString exe = QStandardPaths::findExecutable(program);
+    if (exe.isEmpty())
+        return -100;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(exe, args);
+    p.waitForFinished(-1);
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The files a scheme export leaves in its work folder, more or less: binary
+// tables, a list file with a Chinese name, an empty file and a hidden one.
+QMap<QString, QByteArray> SampleFiles()
+{
+    QByteArray binary;
+    for (int i = 0; i < 40000; ++i)
+        binary.append(char(i % 256));
+    return {{"tbPrnCell", binary},
+            {"单据打印方案2003-01-15.txt", "tbPrnCell\r\ntbPrnLine\r\n"},
+            {"empty", QByteArray()},
+            {".hidden", "h"}};
+}
+
+struct TMember
+{
+    QString name;
+    QByteArray data;
+    bool stored = false; // no compression: the bytes appear as they are
+};
+
+void MakeZip(const QString &file, const QList<TMember> &members)
+{
+    QuaZip zip(file);
+    zip.setUtf8Enabled(true);
+    QVERIFY(zip.open(QuaZip::mdCreate));
+    for (const TMember &m : members) {
+        QuaZipFile f(&zip);
+        QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(m.name), nullptr, 0,
+                       m.stored ? 0 : Z_DEFLATED));
+        f.write(m.data);
+        f.close();
+        QCOMPARE(f.getZipError(), UNZ_OK);
+    }
+    zip.close();
+}
+
+} // namespace
+
+class tst_OrvaneZip : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void packedFolderIsAStandardZip()
+    {
+        QTemporaryDir root;
+        const QString src = root.filePath("work"), out = root.filePath("out");
+        const auto files = SampleFiles();
+        for (auto it = files.begin(); it != files.end(); ++it)
+            WriteFile(src + '/' + it.key(), it.value());
+        WriteFile(src + "/sub/not-packed", "x"); // folders are not packed
+        QDir().mkpath(out);
+
+        const QString base = out + "/单据打印方案2003-01-15";
+        const TVrxResult r = OrvaneZip(src, base, "正在压缩...", kVrxOverwrite);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        // Nothing but the archive is left in the target folder.
+        QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"单据打印方案2003-01-15.Vrx"});
+
+        QByteArray listing;
+        QCOMPARE(Run("unzip", {"-Z1", base + ".Vrx"}, out, &listing), 0);
+        QStringList names = QString::fromUtf8(listing).split('\n', Qt::SkipEmptyParts);
+        names.sort();
+        QStringList expected = files.keys();
+        expected.sort();
+        QCOMPARE(names, expected);
+
+        QCOMPARE(Run("unzip", {"-q", base + ".Vrx", "-d", root.filePath("byUnzip")}, out), 0);
+        QCOMPARE(Tree(root.filePath("byUnzip")), files);
+
+        const TVrxResult back =
+            OrvaneUnZip(base, root.filePath("byUs"), "正在解压...", kVrxOverwrite);
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(Tree(root.filePath("byUs")), files);
+    }
+
+    void archiveOfTheZipCommandIsUnpacked()
+    {
+        QTemporaryDir root;
+        const QString src = root.filePath("src");
+        auto files = SampleFiles();
+        files["子目录/内容.txt"] = "里面";
+        for (auto it = files.begin(); it != files.end(); ++it)
+            WriteFile(src + '/' + it.key(), it.value());
+        // -r also stores the folder entry "子目录/".
+        QCOMPARE(Run("zip", {"-q", "-r", "-X", root.filePath("made.Vrx"), "."}, src), 0);
+
+        const TVrxResult r = OrvaneUnZip(root.filePath("made"), root.filePath("target"));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(Tree(root.filePath("target")), files);
+    }
+
+    void existingFilesFollowTheFlag()
+    {
+        QTemporaryDir root;
+        const QString src = root.filePath("src"), base = root.filePath("pack");
+        WriteFile(src + "/a", "first");
+        QVERIFY(OrvaneZip(src, base).ok);
+        WriteFile(src + "/a", "second");
+
+        const QByteArray before = ReadFile(base + ".Vrx");
+        const TVrxResult kept = OrvaneZip(src, base, QString(), 0);
+        QVERIFY(!kept.ok);
+        QVERIFY2(kept.error.contains("已存在"), qPrintable(kept.error));
+        QCOMPARE(ReadFile(base + ".Vrx"), before);
+
+        QVERIFY(OrvaneZip(src, base, QString(), kVrxOverwrite).ok);
+        const QString target = root.filePath("target");
+        WriteFile(target + "/a", "old");
+        const TVrxResult refused = OrvaneUnZip(base, target, QString(), 0);
+        QVERIFY(!refused.ok);
+        QCOMPARE(ReadFile(target + "/a"), QByteArray("old"));
+
+        QVERIFY(OrvaneUnZip(base, target, QString(), kVrxOverwrite).ok);
+        QCOMPARE(ReadFile(target + "/a"), QByteArray("second"));
+    }
+
+    void packingRefusesWhatCannotBeUnpacked()
+    {
+        QTemporaryDir root;
+        WriteFile(root.filePath("full/a"), "a");
+        QDir().mkpath(root.filePath("empty"));
+        QVERIFY(!OrvaneZip(root.filePath("missing"), root.filePath("pack")).ok);
+        const TVrxResult empty = OrvaneZip(root.filePath("empty"), root.filePath("pack"));
+        QVERIFY(!empty.ok);
+        QVERIFY2(empty.error.contains("没有要压缩的文件"), qPrintable(empty.error));
+        QVERIFY(!OrvaneZip(root.filePath("full"), root.filePath("no/such/folder/pack")).ok);
+        QCOMPARE(QDir(root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void badArchiveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("member climbs out") << "../evil.txt"
+                                           << "不安全";
+        QTest::newRow("member climbs out from a folder") << "a/../../evil.txt"
+                                                         << "不安全";
+        QTest::newRow("member climbs out with backslashes") << "..\\evil.txt"
+                                                            << "不安全";
+        QTest::newRow("absolute member") << "<absolute>"
+                                         << "不安全";
+        QTest::newRow("member with a drive letter") << "C:/evil.txt"
+                                                    << "不安全";
+        QTest::newRow("larger than the limit") << "<big>"
+                                               << "上限";
+        QTest::newRow("damaged member") << "<damaged>"
+                                        << "损坏";
+        QTest::newRow("truncated archive") << "<truncated>"
+                                           << "损坏";
+        QTest::newRow("not an archive") << "<foreign>"
+                                        << "损坏";
+        QTest::newRow("no archive") << "<missing>"
+                                    << "不存在";
+    }
+    void badArchiveWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expect);
+        QTemporaryDir root;
+        const QString outside = root.filePath("t"), target = root.filePath("t/target");
+        const QString archive = root.filePath("bad.Vrx");
+        WriteFile(target + "/keep.txt", "kept");
+
+        // A sound member comes first, so "nothing written" means something.
+        const TMember good{"good.txt", "good"};
+        const QByteArray payload(200000, 'z');
+        if (kind == "<absolute>") {
+            MakeZip(archive, {good, {outside + "/evil.txt", "evil"}});
+        } else if (kind == "<big>") {
+            MakeZip(archive, {good, {"big", QByteArray(3 * 1024 * 1024, '\0')}});
+        } else if (kind == "<damaged>") {
+            MakeZip(archive, {good, {"data", payload, true}});
+            QByteArray bytes = ReadFile(archive);
+            bytes[bytes.indexOf(payload) + 1000] = 'y';
+            WriteFile(archive, bytes);
+        } else if (kind == "<truncated>") {
+            MakeZip(archive, {good, {"data", payload}});
+            WriteFile(archive, ReadFile(archive).left(300));
+        } else if (kind == "<foreign>") {
+            WriteFile(archive, "tbPrnCell\r\ntbPrnLine\r\n");
+        } else if (kind != "<missing>") {
+            MakeZip(archive, {good, {kind, "evil"}});
+        }
+
+        const TVrxResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(expect), qPrintable(r.error));
+        const QMap<QString, QByteArray> untouched{{"keep.txt", "kept"}};
+        QCOMPARE(Tree(target), untouched);
+        QVERIFY(!QFileInfo::exists(outside + "/evil.txt"));
+        QVERIFY(!QFileInfo::exists(root.filePath("evil.txt")));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"target"});
+    }
+};
+
+PELLAM_TEST(tst_OrvaneZip)
+#include "tst_OrvaneZip.moc"

@@ -1,0 +1,186 @@
+#include "RecordSetFile.h"
+#include "TestRegistry.h"
+#include "test_paths.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <bit>
+#include <limits>
+
+using namespace RecordSetFile;
+
+namespace {
+
+const QString kGolden = QStringLiteral(PELLAM_TEST_DATA_DIR "/recordset/sample-v1.rs");
+
+QByteArray AllBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+// One column of each kind, and the values that are easy to lose on the way:
+// the ends of the integer range, doubles that have no short decimal form,
+// the sign of zero, the smallest subnormal, Chinese text, quotes, a NUL in
+// text and in a blob, the empty text and blob beside NULL.
+TRecordSet Sample()
+{
+    TRecordSet s;
+    s.columns = {{"f_Clbm", TColumnKind::Text},   {"F_CLMC", TColumnKind::Text},
+                 {"f_jb", TColumnKind::Integer},  {"f_Clsl", TColumnKind::Float},
+                 {"c_Detail", TColumnKind::Blob}, {"c_Note", TColumnKind::Other}};
+    const double inf = std::numeric_limits<double>::infinity();
+    s.rows = {
+        {"01", "螺丝钉（M6）'\"\\;", std::numeric_limits<qint64>::max(), 0.1, AllBytes(), "备注"},
+        {"", "", std::numeric_limits<qint64>::min(), -0.0, QByteArray(""), QString("")},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {"中文", QString("a") + QChar(0) + "b", qint64(-1), 1e300, QByteArray(1, '\0'), "x"},
+        {"0101", "末行", qint64(0), std::numeric_limits<double>::denorm_min(),
+         QByteArray("\xff\xfe"), QVariant()},
+        {"0102", "\r\n\t", qint64(2147483648LL), -1.0 / 3, QByteArray("b"), QVariant()},
+        {"0103", "∞", qint64(7), -inf, QByteArray("z"), QVariant()},
+    };
+    return s;
+}
+
+// Same value, same type, doubles bit for bit; NULLs compare by being NULL.
+QString Difference(const QVariant &want, const QVariant &got)
+{
+    if (want.isNull() || got.isNull())
+        return want.isNull() == got.isNull() ? QString() : QStringLiteral("NULL differs");
+    if (want.metaType().id() == QMetaType::Double) {
+        if (got.metaType().id() != QMetaType::Double ||
+            std::bit_cast<quint64>(want.toDouble()) != std::bit_cast<quint64>(got.toDouble()))
+            return QStringLiteral("double %1 became %2").arg(want.toDouble()).arg(got.toString());
+        return QString();
+    }
+    if (want.metaType() != got.metaType() || want != got)
+        return QStringLiteral("%1 (%2) became %3 (%4)")
+            .arg(want.toString(), want.metaType().name(), got.toString(), got.metaType().name());
+    return QString();
+}
+
+void CompareSets(const TRecordSet &want, const TRecordSet &got)
+{
+    QCOMPARE(got.columns.size(), want.columns.size());
+    for (size_t c = 0; c < want.columns.size(); ++c) {
+        QCOMPARE(got.columns[c].name, want.columns[c].name);
+        QCOMPARE(got.columns[c].kind, want.columns[c].kind);
+    }
+    QCOMPARE(got.rows.size(), want.rows.size());
+    for (size_t r = 0; r < want.rows.size(); ++r)
+        for (size_t c = 0; c < want.columns.size(); ++c) {
+            const QString d = Difference(want.rows[r][c], got.rows[r][c]);
+            QVERIFY2(
+                d.isEmpty(),
+                qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(want.columns[c].name, d)));
+        }
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_RecordSetFormat : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void valuesComeBackExactly()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbSample");
+        const TRecordSet sample = Sample();
+        const TResult w = Write(file, sample);
+        QVERIFY2(w.ok, qPrintable(w.error));
+        QCOMPARE(w.rows, qint64(7));
+
+        TRecordSet back;
+        const TResult r = Read(file, back);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rows, qint64(7));
+        CompareSets(sample, back);
+        // The empty text is no NULL, and a NULL keeps its column's type.
+        QVERIFY(!back.rows[1][0].isNull());
+        QVERIFY(back.rows[2][0].isNull());
+        QCOMPARE(back.rows[2][0].metaType().id(), int(QMetaType::QString));
+        QCOMPARE(back.ColumnIndex("f_clmc"), 1);
+        QCOMPARE(back.ColumnIndex("nope"), -1);
+    }
+
+    void fileOfFormatVersion1StillReads()
+    {
+        // Backups live for years: the first layout must read, and writing the
+        // same rows must give the same bytes, or old archives are lost.
+        TRecordSet golden;
+        const TResult r = Read(kGolden, golden);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        CompareSets(Sample(), golden);
+
+        QTemporaryDir dir;
+        QVERIFY(Write(dir.filePath("again"), Sample()).ok);
+        QCOMPARE(ReadFile(dir.filePath("again")), ReadFile(kGolden));
+    }
+
+    void badFileIsRefused_data()
+    {
+        const QByteArray good = ReadFile(kGolden);
+        QVERIFY(!good.isEmpty());
+        const qsizetype text = good.indexOf(QString("中文").toUtf8());
+        QVERIFY(text > 0);
+        QByteArray flipped = good;
+        flipped[text + 1] = char(flipped[text + 1] ^ 0x01);
+        QByteArray newer = good;
+        newer[9] = 2; // the version, big-endian, after the 8-byte magic
+
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expect");
+        QTest::newRow("empty file") << QByteArray("") << "截断";
+        QTest::newRow("cut inside the magic") << good.left(5) << "截断";
+        QTest::newRow("cut inside the columns") << good.left(20) << "截断";
+        QTest::newRow("cut inside a row") << good.left(text + 2) << "截断";
+        QTest::newRow("checksum cut short") << good.chopped(1) << "截断";
+        QTest::newRow("a byte of a text changed") << flipped << "损坏";
+        QTest::newRow("bytes after the end") << good + "x"
+                                             << "损坏";
+        QTest::newRow("newer version") << newer << "版本为 2";
+        QTest::newRow("text file") << QByteArray("f_Clbm,f_jb\r\n01,1\r\n") << "不是记录集文件";
+        QTest::newRow("zip archive")
+            << QByteArray("PK\x03\x04\x14\x00\x00\x00") << "不是记录集文件";
+    }
+    void badFileIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expect);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbPrnCell");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        TRecordSet set = Sample();
+        const TResult r = Read(file, set);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(expect), qPrintable(r.error));
+        QVERIFY2(r.error.contains("tbPrnCell"), qPrintable(r.error));
+        QVERIFY(set.columns.empty() && set.rows.empty());
+    }
+
+    void missingFileIsRefused()
+    {
+        TRecordSet set;
+        const TResult r = Read(QStringLiteral("/nonexistent/tbPrnCell"), set);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("无法打开"), qPrintable(r.error));
+    }
+};
+
+PELLAM_TEST(tst_RecordSetFormat)
+#include "tst_RecordSetFormat.moc"
