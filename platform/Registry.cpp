@@ -54,11 +54,30 @@ bool EnterKey(QSettings &s, const QString &keyPath)
     return found;
 }
 
+// QSettings takes "/" and "\\" in a key for group separators; a value name
+// (a column title such as "单价/元") may hold them, so they are stored escaped.
+QString EscapeName(const QString &name)
+{
+    QString out = name;
+    out.replace(u'%', QStringLiteral("%25")).replace(u'/', QStringLiteral("%2F")).replace(u'\\', QStringLiteral("%5C"));
+    return out;
+}
+
+QString UnescapeName(const QString &stored)
+{
+    QString out = stored;
+    out.replace(QStringLiteral("%2F"), QStringLiteral("/"), Qt::CaseInsensitive)
+        .replace(QStringLiteral("%5C"), QStringLiteral("\\"), Qt::CaseInsensitive)
+        .replace(QStringLiteral("%25"), QStringLiteral("%"));
+    return out;
+}
+
+// The stored (escaped) key of a value name, matched without regard to case.
 QString StoredName(QSettings &s, const QString &name)
 {
     const QStringList keys = s.childKeys();
     for (const QString &k : keys)
-        if (k.compare(name, Qt::CaseInsensitive) == 0)
+        if (UnescapeName(k).compare(name, Qt::CaseInsensitive) == 0)
             return k;
     return QString();
 }
@@ -92,7 +111,7 @@ bool WriteString(const QString &keyPath, const QString &name, const QString &val
     QSettings s = Open();
     EnterKey(s, keyPath);
     QString stored = StoredName(s, name);
-    s.setValue(stored.isEmpty() ? name : stored, value);
+    s.setValue(stored.isEmpty() ? EscapeName(name) : stored, value);
     s.sync();
     return s.status() == QSettings::NoError;
 }
@@ -108,8 +127,10 @@ QStringList ValueNames(const QString &keyPath)
     QSettings s = Open();
     if (!EnterKey(s, keyPath))
         return {};
-    QStringList names = s.childKeys();
-    names.removeAll(kKeyMarker);
+    QStringList names;
+    for (const QString &k : s.childKeys())
+        if (k != kKeyMarker)
+            names << UnescapeName(k);
     return names;
 }
 

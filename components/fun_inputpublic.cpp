@@ -1,0 +1,375 @@
+#include "fun_inputpublic.h"
+
+#include "cls_GridColumns.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_Schema.h"
+#include "fun_SqlMatch.h"
+#include "Registry.h"
+#include "var_GlobeUnit.h"
+
+
+namespace {
+
+const QString kBillIdKey = QStringLiteral("software\\Orvane\\Vantry\\BillId");
+const QString kInputMeansKey = QStringLiteral("\\Software\\Orvane\\Vantry\\InputMeans");
+
+bool IsDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QString StripZeros(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == u'0')
+        ++i;
+    return s.mid(i);
+}
+
+// The period table of a suffix the program names ("_clrk" or "clrk"); a suffix
+// of no period table is refused before any SQL is built from it.
+const TTableDef &TableDef(const QString &suffix)
+{
+    const QString s = suffix.startsWith(u'_') ? suffix.mid(1) : suffix;
+    const TTableDef *def = FindPeriodTableDef(s);
+    if (!def)
+        throw EDatabaseError(QStringLiteral("未知的数据表后缀：%1").arg(suffix));
+    return *def;
+}
+
+QString TableOf(const QString &period, const QString &suffix)
+{
+    const TTableDef &def = TableDef(suffix);
+    // The definition's name is "tb%1_Clrk": its suffix keeps the schema's spelling.
+    return PeriodTable(period, def.name.mid(def.name.indexOf(u'_') + 1));
+}
+
+QString CurTableOf(const QString &suffix)
+{
+    return TableOf(g_sCurPeriod, suffix);
+}
+
+QString BillCounterName(int kind)
+{
+    switch (kind) {
+    case 1: return QStringLiteral("inputbillno");
+    case 2: return QStringLiteral("outputbillno");
+    case 3: return QStringLiteral("movebillno");
+    case 4: return QStringLiteral("indecreasebillno");
+    case 5: return QStringLiteral("Inventorybillno");
+    default: return QString();
+    }
+}
+
+// True when the table has a row with the code and its name is exactly the name.
+bool NameMatches(const QString &suffix, const QString &codeColumn, const QString &nameColumn,
+                 const QVariant &code, const QString &name)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                              .arg(nameColumn, CurTable(suffix), codeColumn),
+                          {code});
+    return q.next() && q.value(0).toString() == name;
+}
+
+double StockSum(bool byBatch, bool amounts, const QString &storeCode,
+                const QString &materialCode, const QString &batch)
+{
+    const QString x = amounts ? QStringLiteral("je") : QStringLiteral("sl");
+    QString sql;
+    QVariantList params{storeCode, materialCode};
+    if (byBatch) {
+        // The batch totals hold no other-in and other-out movements.
+        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 - (f_ck%1 + f_yc%1 + "
+                             "f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ? AND f_pc = ?")
+                  .arg(x, CurTable(QStringLiteral("clypc")));
+        params << batch;
+    } else {
+        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 + f_qtsr%1 - (f_ck%1 + "
+                             "f_qtzc%1 + f_yc%1 + f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ?")
+                  .arg(x, CurTable(QStringLiteral("clyhj")));
+    }
+    const double v = SelectValue(sql, params).toDouble();
+    return FormatByPrecision(amounts ? pkAmount : pkQuantity, v).toDouble();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Bill numbers
+
+int CompareBillNo(const QString &a, const QString &b)
+{
+    const bool da = IsDigits(a), db = IsDigits(b);
+    if (da != db)
+        return da ? -1 : 1;
+    if (da) {
+        const QString sa = StripZeros(a), sb = StripZeros(b);
+        if (sa.size() != sb.size())
+            return sa.size() < sb.size() ? -1 : 1;
+        if (const int c = sa.compare(sb))
+            return c;
+    }
+    return a.compare(b);
+}
+
+QString BillNoOrder(const QString &column, bool descending)
+{
+    const QString digits =
+        QStringLiteral("%1 <> '' AND LTRIM(%1, '0123456789') = ''").arg(column);
+    const QStringList keys{
+        QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
+        QStringLiteral("CASE WHEN %1 THEN LENGTH(LTRIM(%2, '0')) ELSE 0 END").arg(digits, column),
+        QStringLiteral("CASE WHEN %1 THEN LTRIM(%2, '0') ELSE %2 END").arg(digits, column),
+        column,
+    };
+    return keys.join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
+           (descending ? QStringLiteral(" DESC") : QString());
+}
+
+QString GetMaxBillNo(const QString &tableSuffix)
+{
+    return SelectValue(QStringLiteral("SELECT f_djh FROM %1 WHERE f_scbz = '0' ORDER BY %2 LIMIT 1")
+                           .arg(CurTableOf(tableSuffix), BillNoOrder(QStringLiteral("f_djh"), true)))
+        .toString();
+}
+
+QString IncBillNo(const QString &billNo)
+{
+    if (billNo.isEmpty())
+        return QStringLiteral("1");
+    qsizetype start = billNo.size();
+    while (start > 0 && billNo.at(start - 1) >= u'0' && billNo.at(start - 1) <= u'9')
+        --start;
+    if (start == billNo.size())
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(billNo));
+    // Add one digit by digit, so a run of any length stays exact. A run of
+    // nines grows by a digit: wrapping 99 round to 01 would propose the number
+    // of a bill that exists.
+    QString run = billNo.mid(start);
+    qsizetype i = run.size() - 1;
+    for (; i >= 0; --i) {
+        if (run[i] == u'9') {
+            run[i] = u'0';
+            continue;
+        }
+        run[i] = QChar(run[i].unicode() + 1);
+        break;
+    }
+    if (i < 0)
+        run.prepend(u'1');
+    return billNo.left(start) + run;
+}
+
+void ReadBillCounter(int kind, QString &counter)
+{
+    const QString name = BillCounterName(kind);
+    if (name.isEmpty())
+        return;
+    if (!Registry::ValueExists(kBillIdKey, name))
+        Registry::WriteString(kBillIdKey, name, QStringLiteral("00000001"));
+    counter = Registry::ReadString(kBillIdKey, name);
+}
+
+void WriteBillCounter(int kind, const QString &counter)
+{
+    const QString name = BillCounterName(kind);
+    if (!name.isEmpty())
+        Registry::WriteString(kBillIdKey, name, counter);
+}
+
+bool BillExists(const QString &tableSuffix, const QString &billNo)
+{
+    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
+                           .arg(CurTableOf(tableSuffix)),
+                       {billNo})
+               .toInt() > 0;
+}
+
+QString GetMinDate(const QString &period, const QString &dateColumn, const QString &tableSuffix)
+{
+    // The column is spliced into the statement: only a column of that table will do.
+    const TTableDef &def = TableDef(tableSuffix);
+    const auto col = std::find_if(def.columns.begin(), def.columns.end(), [&](const TColumnDef &c) {
+        return c.name.compare(dateColumn, Qt::CaseInsensitive) == 0;
+    });
+    if (col == def.columns.end())
+        throw EDatabaseError(QStringLiteral("未知的列：%1").arg(dateColumn));
+    return SelectValue(
+               QStringLiteral("SELECT MIN(%1) FROM %2").arg(col->name, TableOf(period, tableSuffix)))
+        .toString();
+}
+
+bool CheckDepartment(const QString &code, const QString &name)
+{
+    return NameMatches(QStringLiteral("bmda"), QStringLiteral("f_bmbm"), QStringLiteral("f_bmmc"),
+                       code, name);
+}
+
+bool CheckStoreRoom(const QString &code, const QString &name)
+{
+    return NameMatches(QStringLiteral("ckda"), QStringLiteral("f_ckbm"), QStringLiteral("f_ckmc"),
+                       code, name);
+}
+
+bool CheckKeeper(const QString &code, const QString &name)
+{
+    return NameMatches(QStringLiteral("clyda"), QStringLiteral("f_clybm"),
+                       QStringLiteral("f_clymc"), code, name);
+}
+
+bool CheckSupplier(const QString &code, const QString &name)
+{
+    return NameMatches(QStringLiteral("gysda"), QStringLiteral("f_gysbm"),
+                       QStringLiteral("f_gysmc"), code, name);
+}
+
+bool CheckOutType(int code, const QString &name)
+{
+    return NameMatches(QStringLiteral("cklxda"), QStringLiteral("f_cklxbm"),
+                       QStringLiteral("f_cklxmc"), code, name);
+}
+
+bool CheckInType(int code, const QString &name)
+{
+    return NameMatches(QStringLiteral("rklxda"), QStringLiteral("f_rklxbm"),
+                       QStringLiteral("f_rklxmc"), code, name);
+}
+
+// ---------------------------------------------------------------------------
+// Operators and store rooms
+
+bool IsOperatorUnrestricted(const QString &operatorCode)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm FROM %1 WHERE f_czybm = ?")
+                              .arg(CurTable(QStringLiteral("czyda"))),
+                          {operatorCode});
+    return !q.next() || q.value(0).toString().isEmpty();
+}
+
+bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QString &tableSuffix)
+{
+    if (IsOperatorUnrestricted(operatorCode))
+        return true;
+    QSqlQuery q = ExecSql(
+        QStringLiteral("SELECT f_zdrbm FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
+            .arg(CurTableOf(tableSuffix)),
+        {billNo});
+    return q.next() && q.value(0).toString() == operatorCode;
+}
+
+QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT ck.f_ckbm, ck.f_ckmc FROM %1 czy JOIN %2 ck ON "
+                                         "ck.f_ckbm = czy.f_ckbm WHERE czy.f_czybm = ?")
+                              .arg(CurTable(QStringLiteral("czyda")), CurTable(QStringLiteral("ckda"))),
+                          {operatorCode});
+    if (!q.next() || q.value(0).toString().isEmpty())
+        return QString();
+    if (storeName)
+        *storeName = q.value(1).toString();
+    return q.value(0).toString();
+}
+
+bool InOperatorStoreScope(const QString &storeCode)
+{
+    return g_sOperatorStore.isEmpty() || storeCode.startsWith(g_sOperatorStore, Qt::CaseInsensitive);
+}
+
+QString OperatorStoreScopeSql(const QString &column, QVariantList &params)
+{
+    if (g_sOperatorStore.isEmpty())
+        return QString();
+    params << LikePrefix(g_sOperatorStore);
+    return QStringLiteral(" AND ") + LikeCI(column);
+}
+
+// ---------------------------------------------------------------------------
+// Stock
+
+double GetStockQty(bool byBatch, const QString &storeCode, const QString &materialCode,
+                   const QString &batch)
+{
+    return StockSum(byBatch, false, storeCode, materialCode, batch);
+}
+
+double GetStockAmount(bool byBatch, const QString &storeCode, const QString &materialCode,
+                      const QString &batch)
+{
+    return StockSum(byBatch, true, storeCode, materialCode, batch);
+}
+
+double GetStockUnitCost(bool byBatch, const QString &storeCode, const QString &materialCode,
+                        const QString &batch)
+{
+    const double qty = GetStockQty(byBatch, storeCode, materialCode, batch);
+    if (qty == 0)
+        return 0;
+    const double amount = GetStockAmount(byBatch, storeCode, materialCode, batch);
+    return FormatByPrecision(pkPrice, amount / qty).toDouble();
+}
+
+// ---------------------------------------------------------------------------
+// Input modes and texts
+
+QString ReadInputMode(const QString &windowKey)
+{
+    Registry::CreateKey(kInputMeansKey);
+    if (!Registry::ValueExists(kInputMeansKey, windowKey))
+        return QStringLiteral("bm");
+    return Registry::ReadString(kInputMeansKey, windowKey);
+}
+
+bool WriteInputMode(const QString &windowKey, const QString &mode)
+{
+    Registry::WriteString(kInputMeansKey, windowKey, mode);
+    return true;
+}
+
+bool HasDoubleByteChar(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() >= 127)
+            return true;
+    return false;
+}
+
+QString FormatNumberByKind(int kind, double value)
+{
+    switch (kind) {
+    case 1: return FormatByPrecision(pkPrice, value);
+    case 2: return FormatByPrecision(pkAmount, value);
+    case 12: return FormatByPrecision(pkTaxPrice, value);
+    default: return FormatByPrecision(pkQuantity, value);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Grid columns
+
+std::pair<int, int> HiddenColumnShares(int width)
+{
+    const int total = width + 1;
+    int left = total / 2;
+    if (total % 2 != 0 && left % 2 != 0)
+        ++left; // a half rounds to the even neighbour
+    return {left, total - left};
+}
+
+void HideBatchColumn(IGridColumns &grid, int column, int leftNeighbour, int rightNeighbour)
+{
+    const auto [left, right] = HiddenColumnShares(grid.ColumnWidth(column));
+    grid.SetColumnVisible(column, false);
+    grid.SetColumnWidth(leftNeighbour, grid.ColumnWidth(leftNeighbour) + left);
+    grid.SetColumnWidth(rightNeighbour, grid.ColumnWidth(rightNeighbour) + right);
+}
+
+void HidePositionColumn(IGridColumns &grid, int column, int leftNeighbour, int rightNeighbour)
+{
+    HideBatchColumn(grid, column, leftNeighbour, rightNeighbour);
+}

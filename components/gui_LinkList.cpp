@@ -1,0 +1,245 @@
+#include "gui_LinkList.h"
+
+#include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
+#include "fun_SqlMatch.h"
+
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+TLinkListWidget::TLinkListWidget(TLink &link) : m_link(link)
+{
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setSectionsClickable(false);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    hide();
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *, int) { Guarded(&TLink::ChooseSelected); });
+}
+
+// The list's events run lookups of their own; a database failure there has
+// no caller to go to, so it is shown here.
+void TLinkListWidget::Guarded(void (TLink::*event)())
+{
+    try {
+        (m_link.*event)();
+    } catch (const EDatabaseError &e) {
+        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
+    }
+}
+
+void TLinkListWidget::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Right: Guarded(&TLink::ChooseSelected); return;
+    case Qt::Key_Escape: Guarded(&TLink::CancelList); return;
+    case Qt::Key_Left: Guarded(&TLink::LevelUp); return;
+    default: QTreeWidget::keyPressEvent(event);
+    }
+}
+
+void TLinkListWidget::focusOutEvent(QFocusEvent *event)
+{
+    QTreeWidget::focusOutEvent(event);
+    // Another window or a popup taking the focus is not the operator leaving the list.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (isVisible())
+        Guarded(&TLink::ListExit);
+}
+
+void TLinkListWidget::hideEvent(QHideEvent *event)
+{
+    QTreeWidget::hideEvent(event);
+    Q_EMIT listHidden();
+}
+
+void TLinkListWidget::FitColumns(const QStringList &texts)
+{
+    // Lengths count GB2312 bytes, so a Chinese character counts twice.
+    const QFontMetrics fm(font());
+    const QFontMetrics hm(header()->font());
+    const int a = fm.horizontalAdvance(u'A');
+    const int wide = hm.horizontalAdvance(QStringLiteral("啊"));
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        int w = columnWidth(c);
+        if (c < texts.size())
+            w = std::max(w, a * GbByteLength(texts.at(c)));
+        w = std::max(w, GbByteLength(headerItem()->text(c)) * wide);
+        setColumnWidth(c, w);
+        total += w;
+    }
+    resize(total + 4, height());
+}
+
+// ---------------------------------------------------------------------------
+
+TLinkDropDown::TLinkDropDown(TLink &link) : m_link(link) {}
+
+TLinkDropDown::~TLinkDropDown()
+{
+    delete m_widget.data();
+}
+
+TLinkListWidget *TLinkDropDown::Widget()
+{
+    if (!m_widget)
+        m_widget = new TLinkListWidget(m_link);
+    return m_widget;
+}
+
+void TLinkDropDown::Prepare(QObject *parent, quint32 colour)
+{
+    TLinkListWidget *w = Widget();
+    if (!w->parentWidget())
+        if (auto *p = qobject_cast<QWidget *>(parent))
+            w->setParent(p);
+    w->header()->setSectionsClickable(false);
+    w->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    w->clear();
+    w->setColumnCount(0);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgb(QRgb(colour)));
+    w->setPalette(pal);
+}
+
+void TLinkDropDown::SetColumns(const QStringList &titles, bool fixedWidths)
+{
+    TLinkListWidget *w = Widget();
+    w->setColumnCount(int(titles.size()));
+    w->setHeaderLabels(titles);
+    const int a = QFontMetrics(w->font()).horizontalAdvance(u'a');
+    for (int c = 0; c < titles.size(); ++c)
+        w->setColumnWidth(c, fixedWidths ? 15 * a : 0);
+    if (fixedWidths)
+        w->resize(32 * a, w->height());
+    else
+        w->FitColumns({});
+}
+
+void TLinkDropDown::SetSize(int width, int height)
+{
+    TLinkListWidget *w = Widget();
+    if (height)
+        w->resize(w->width(), height);
+    if (width)
+        w->resize(width, w->height());
+}
+
+void TLinkDropDown::Place(int left, int top)
+{
+    TLinkListWidget *w = Widget();
+    if (QWidget *p = w->parentWidget()) {
+        const QRect client = p->contentsRect();
+        if (left + w->width() > client.width())
+            left = client.width() - w->width();
+        if (top + w->height() > client.height())
+            top = client.height() - w->height();
+    }
+    w->move(left, top);
+}
+
+void TLinkDropDown::ClearItems()
+{
+    Widget()->clear();
+}
+
+void TLinkDropDown::AddItem(const QStringList &texts)
+{
+    TLinkListWidget *w = Widget();
+    w->addTopLevelItem(new QTreeWidgetItem(texts));
+    w->FitColumns(texts);
+}
+
+int TLinkDropDown::ItemCount() const
+{
+    return m_widget ? m_widget->topLevelItemCount() : 0;
+}
+
+QStringList TLinkDropDown::ItemTexts(int index) const
+{
+    QStringList texts;
+    if (!m_widget || index < 0 || index >= m_widget->topLevelItemCount())
+        return texts;
+    const QTreeWidgetItem *item = m_widget->topLevelItem(index);
+    for (int c = 0; c < m_widget->columnCount(); ++c)
+        texts << item->text(c);
+    return texts;
+}
+
+int TLinkDropDown::SelectedIndex() const
+{
+    if (!m_widget)
+        return -1;
+    const QList<QTreeWidgetItem *> sel = m_widget->selectedItems();
+    return sel.isEmpty() ? -1 : m_widget->indexOfTopLevelItem(sel.first());
+}
+
+void TLinkDropDown::SelectItem(int index)
+{
+    TLinkListWidget *w = Widget();
+    if (QTreeWidgetItem *item = w->topLevelItem(index))
+        w->setCurrentItem(item);
+    else
+        w->clearSelection();
+}
+
+void TLinkDropDown::ShowList()
+{
+    TLinkListWidget *w = Widget();
+    w->show();
+    w->raise();
+    w->setFocus(Qt::OtherFocusReason);
+    SelectItem(0);
+}
+
+void TLinkDropDown::HideList()
+{
+    if (m_widget)
+        m_widget->hide();
+}
+
+bool TLinkDropDown::IsListShown() const
+{
+    return m_widget && !m_widget->isHidden();
+}
+
+void TLinkDropDown::FocusControl(QObject *control)
+{
+    if (auto *w = qobject_cast<QWidget *>(control))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------------------
+
+void InstallLinkDropDown()
+{
+    TLink::SetListFactory([](TLink &link) { return std::make_unique<TLinkDropDown>(link); });
+}
+
+void WaitForLinkList(TLink &link)
+{
+    if (!link.IsListOpen())
+        return;
+    auto *dropDown = dynamic_cast<TLinkDropDown *>(&link.List());
+    if (!dropDown)
+        return;
+    TLinkListWidget *w = dropDown->Widget();
+    QEventLoop loop;
+    QObject::connect(w, &TLinkListWidget::listHidden, &loop, &QEventLoop::quit);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (w->isHidden())
+        return;
+    loop.exec();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The drop-down list of the lookup engine: a report-style list under an edit
+// or a grid cell. Enter, Right arrow or a double click chooses, Esc returns to
+// the edit, Left arrow goes one code level up, leaving the list moves on.
+#include "cls_LinkUnit.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+
+class TLinkListWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit TLinkListWidget(TLink &link);
+    // Widens the columns to their titles and texts and the list to its columns.
+    void FitColumns(const QStringList &texts);
+
+Q_SIGNALS:
+    void listHidden();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void Guarded(void (TLink::*event)());
+    TLink &m_link;
+};
+
+class TLinkDropDown : public ILinkListView
+{
+public:
+    explicit TLinkDropDown(TLink &link);
+    ~TLinkDropDown() override;
+
+    TLinkListWidget *Widget();
+
+    void Prepare(QObject *parent, quint32 colour) override;
+    void SetColumns(const QStringList &titles, bool fixedWidths) override;
+    void SetSize(int width, int height) override;
+    void Place(int left, int top) override;
+    void ClearItems() override;
+    void AddItem(const QStringList &texts) override;
+    int ItemCount() const override;
+    QStringList ItemTexts(int index) const override;
+    int SelectedIndex() const override;
+    void SelectItem(int index) override;
+    void ShowList() override;
+    void HideList() override;
+    bool IsListShown() const override;
+    void FocusControl(QObject *control) override;
+
+private:
+    TLink &m_link;
+    // The parent window deletes the list with itself; the engine may outlive it.
+    QPointer<TLinkListWidget> m_widget;
+};
+
+// Makes every lookup engine use the drop-down list; the program calls it once
+// at start, before the first window opens.
+void InstallLinkDropDown();
+
+// Runs the event loop until the engine's list is hidden again (the entry
+// windows wait so for the operator's choice). Returns at once when no list is open.
+void WaitForLinkList(TLink &link);

@@ -1,0 +1,200 @@
+#include "LinkTestData.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "gui_LinkList.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+// A small entry window: Enter in the edit looks a material up in the window's
+// mode; the list opens under the edit.
+class TTestWindow : public QWidget
+{
+public:
+    TTestWindow()
+    {
+        resize(500, 400);
+        edit = new QLineEdit(this);
+        edit->setGeometry(10, 10, 200, 24);
+        next = new QLineEdit(this);
+        next->setGeometry(10, 360, 200, 24);
+        QObject::connect(edit, &QLineEdit::returnPressed, edit, [this] {
+            link.LookupMaterial(mode, edit->text(), ds, this, edit->x(),
+                                edit->y() + edit->height(), 0, 200, material, edit, next);
+        });
+    }
+    TLinkListWidget *List() { return findChild<TLinkListWidget *>(); }
+    void Type(const QString &text)
+    {
+        edit->setFocus();
+        edit->clear();
+        // The test's keyboard types ASCII only; an input method commits the rest.
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() < 0x80;
+        if (ascii) {
+            QTest::keyClicks(edit, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(edit, &commit);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    TLink link;
+    TDataSet ds;
+    TCailiaoInfo material;
+    int mode = 0;
+    QLineEdit *edit;
+    QLineEdit *next;
+};
+
+} // namespace
+
+class tst_LinkDropDown : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        InstallLinkDropDown();
+        PELLAM_OPEN_NEW_DB();
+        LinkTestData::Insert();
+    }
+    void cleanupTestCase()
+    {
+        TLink::SetListFactory({});
+        TestDatabase::CloseAndDrop();
+    }
+
+    void typedTextFindsTheMaterial_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("barcode");
+        QTest::newRow("code") << 0 << "001001001" << "001001001" << "6901234567890";
+        QTest::newRow("name") << 1 << "华为" << "001001001" << "6901234567890";
+        QTest::newRow("article number") << 2 << "hw-1" << "001001001" << "6901234567890";
+        QTest::newRow("barcode") << 3 << "6909" << "001001002" << "6909999999999";
+        QTest::newRow("extra barcode") << 3 << "7777" << "001001002" << "7777000000001";
+        QTest::newRow("percent typed") << 1 << "100%" << "003" << "3000000000003";
+    }
+    void typedTextFindsTheMaterial()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        QFETCH(QString, barcode);
+        TTestWindow w;
+        w.mode = mode;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Type(typed);
+        QCOMPARE(w.material.clbm, code);
+        QCOMPARE(w.material.cltm, barcode);
+        QVERIFY(!w.link.IsListOpen());
+        QCOMPARE(QApplication::focusWidget(), w.next);
+    }
+
+    void listIsWalkedWithTheKeys()
+    {
+        TTestWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Type("0");
+        TLinkListWidget *list = w.List();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(list->pos(), QPoint(10, 34)); // under the edit
+        QCOMPARE(list->height(), 200);
+
+        QTest::keyClick(list, Qt::Key_Return); // "001": its level-2 children
+        QCOMPARE(list->topLevelItem(1)->text(0), QString("001002"));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Right); // "001002": its one child
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QTest::keyClick(list, Qt::Key_Left); // back up to level 2
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.edit);
+        QCOMPARE(w.material.clbm, QString());
+
+        w.Type("00");
+        const QPoint second = list->visualItemRect(list->topLevelItem(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(w.material.clbm, QString("002"));
+        QCOMPARE(QApplication::focusWidget(), w.next);
+    }
+
+    void clickingElsewhereLeavesTheList()
+    {
+        TTestWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.mode = 2;
+        w.Type("MI");
+        QVERIFY(w.link.IsListOpen());
+        w.edit->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!w.link.IsListOpen());
+        QCOMPARE(QApplication::focusWidget(), w.next);
+        QCOMPARE(w.link.Level(), 0);
+    }
+
+    void columnsAreAsWideAsTheirTexts()
+    {
+        TTestWindow w;
+        w.show();
+        w.mode = 2;
+        w.Type("MI");
+        TLinkListWidget *list = w.List();
+        const int a = list->fontMetrics().horizontalAdvance('A');
+        const int wide = list->header()->fontMetrics().horizontalAdvance(QStringLiteral("啊"));
+        int total = 0;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            QVERIFY(list->columnWidth(c) >= 8 * wide); // titles of 8 bytes at least
+            total += list->columnWidth(c);
+        }
+        // "货物名称及规格型号" is 18 bytes; "笔记本电脑" 10.
+        QVERIFY(list->columnWidth(2) >= 18 * wide);
+        QVERIFY(list->columnWidth(0) >= 4 * a);
+        QCOMPARE(list->width(), total + 4);
+    }
+
+    void waitingReturnsOnceAChoiceIsMade()
+    {
+        TTestWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.mode = 1;
+        w.Type("手机");
+        QVERIFY(w.link.IsListOpen());
+        QMetaObject::invokeMethod(
+            w.List(), [&w] { QTest::keyClick(w.List(), Qt::Key_Return); }, Qt::QueuedConnection);
+        WaitForLinkList(w.link);
+        QVERIFY(!w.link.IsListOpen());
+        QVERIFY(!w.material.clbm.isEmpty());
+    }
+
+    void aListOpensInsideItsParent()
+    {
+        TTestWindow w;
+        w.show();
+        TDataSet ds;
+        TCailiaoInfo info;
+        // Asked for at the bottom right corner, the list is moved back inside
+        // by the size it had then.
+        w.link.LookupMaterial(0, "0", ds, &w, 480, 390, 150, 100, info, w.edit, w.next);
+        QCOMPARE(w.List()->pos(), QPoint(500 - 150, 400 - 100));
+    }
+};
+
+PELLAM_DB_TEST(tst_LinkDropDown)
+#include "tst_LinkDropDown.moc"

@@ -1,0 +1,207 @@
+#include "LinkTestData.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "fun_SearchPublic.h"
+#include "gui_ResultGrid.h"
+#include "gui_SearchPublic.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+const QString kSql = "SELECT f_clbm, f_clmc, f_zhjj, f_clhh FROM tb200301_clda WHERE f_mj = 1 "
+                     "ORDER BY f_clbm";
+const QString kKey = "Software\\Orvane\\Pellam\\Columns\\JCCStat";
+
+// A grid as a statistics window sets it up.
+std::unique_ptr<TResultGrid> MakeGrid()
+{
+    auto grid = std::make_unique<TResultGrid>();
+    grid->resize(600, 300);
+    TResultModel *m = grid->Model();
+    m->SetTitle("f_clbm", "货物编码");
+    m->SetTitle("f_clmc", "货物名称");
+    m->SetTitle("f_zhjj", "单价");
+    m->SetTitle("f_clhh", "货号");
+    m->SetDisplayFormat("f_zhjj", "0.00");
+    m->SetFooterSum("f_zhjj");
+    grid->Open(kSql);
+    return grid;
+}
+
+QStringList Column(const TResultGrid &grid, int logical)
+{
+    QStringList values;
+    for (int r = 0; r < grid.Model()->rowCount(); ++r)
+        values << grid.Model()->DisplayText(r, logical);
+    return values;
+}
+
+QStringList Titles(const TResultGrid &grid)
+{
+    QStringList t;
+    for (int p = 0; p < grid.ColumnCount(); ++p)
+        t << grid.ColumnTitle(p);
+    return t;
+}
+
+} // namespace
+
+class tst_ResultGrid : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PELLAM_OPEN_NEW_DB();
+        LinkTestData::Insert();
+        ExecSql("UPDATE tb200301_clda SET f_zhjj = 0.125 WHERE f_clbm = '002'");
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    void modelIsSound()
+    {
+        TResultModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.Open(kSql);
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.columnCount(), 4);
+        QPersistentModelIndex first = model.index(0, 0);
+        model.sort(0, Qt::DescendingOrder);
+        QCOMPARE(first.row(), 5); // persistent indexes follow their rows
+        QCOMPARE(model.data(first).toString(), QString("001001001"));
+        model.sort(-1);
+        QCOMPARE(first.row(), 0);
+        model.Close();
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, model.Open("SELECT nosuch FROM tb200301_clda"));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void footerSumsAColumn()
+    {
+        auto grid = MakeGrid();
+        grid->show();
+        const int price = grid->Model()->FieldIndex("F_ZHJJ");
+        QCOMPARE(price, 2);
+        QVERIFY(grid->Model()->IsNumeric(price));
+        // Five materials at 12.5 and one at 0.125.
+        QCOMPARE(grid->Model()->Sum(price), 62.625);
+        QCOMPARE(grid->Model()->FooterText(price), QString("62.63"));
+        QCOMPARE(grid->Model()->DisplayText(0, price), QString("12.50"));
+        const QAbstractItemModel *footer = grid->FooterView()->model();
+        QCOMPARE(footer->rowCount(), 1);
+        QCOMPARE(footer->index(0, price).data().toString(), QString("62.63"));
+        QCOMPARE(footer->index(0, 0).data().toString(), QString());
+
+        SetGridFooter(*grid);
+        QCOMPARE(footer->index(0, 0).data().toString(), QString("合计"));
+        QCOMPARE(footer->index(0, 0).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+
+        // The footer follows the grid's columns.
+        grid->SetColumnWidth(2, 97);
+        grid->MoveColumn(2, 0);
+        QCOMPARE(grid->FooterView()->columnWidth(price), 97);
+        QCOMPARE(grid->FooterView()->horizontalHeader()->visualIndex(price), 0);
+        grid->SetColumnVisible(1, false);
+        QVERIFY(grid->FooterView()->isColumnHidden(grid->LogicalColumn(1)));
+    }
+
+    void summedFirstColumnMovesToSecondPlace()
+    {
+        auto grid = MakeGrid();
+        grid->MoveColumn(2, 0); // the summed column first
+        SetGridFooter(*grid);
+        QCOMPARE(Titles(*grid), QStringList({"货物编码", "单价", "货物名称", "货号"}));
+        QCOMPARE(grid->Model()->FooterText(grid->LogicalColumn(0)), QString("合计"));
+        QCOMPARE(grid->Model()->FooterText(grid->LogicalColumn(1)), QString("62.63"));
+    }
+
+    void clickingATitleSorts()
+    {
+        auto grid = MakeGrid();
+        grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+        QHeaderView *header = grid->View()->horizontalHeader();
+        auto click = [&](int logical) {
+            const int x = header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        };
+        click(2); // price: numbers as numbers
+        QCOMPARE(Column(*grid, 0).first(), QString("002"));
+        click(2);
+        QCOMPARE(Column(*grid, 2).last(), QString("0.13"));
+
+        // Codes sort as text, keeping their levels together.
+        click(0);
+        if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+            click(0);
+        QCOMPARE(Column(*grid, 0).mid(0, 4),
+                 QStringList({"001001001", "001001002", "001002001", "002"}));
+
+        // A column of bill numbers: "100" after "99".
+        ExecSql("UPDATE tb200301_clda SET f_clhh = '99' WHERE f_clbm = '002'");
+        ExecSql("UPDATE tb200301_clda SET f_clhh = '100' WHERE f_clbm = '003'");
+        grid->Model()->SetSortAsBillNo("f_clhh");
+        grid->Open(kSql);
+        click(3);
+        if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+            click(3);
+        QCOMPARE(Column(*grid, 3).mid(0, 2), QStringList({"99", "100"}));
+        ExecSql("UPDATE tb200301_clda SET f_clhh = 'BG-1' WHERE f_clbm = '002'");
+        ExecSql("UPDATE tb200301_clda SET f_clhh = 'TW-1' WHERE f_clbm = '003'");
+    }
+
+    void layoutSurvivesClosingAndReopening()
+    {
+        const QString widths = kKey + "\\colwidths", order = kKey + "\\ColIndex",
+                      visible = kKey + "\\ColVisible";
+        QStringList titles;
+        {
+            auto grid = MakeGrid();
+            grid->MoveColumn(3, 0); // drag "货号" to the front
+            grid->SetColumnWidth(1, 150);
+            grid->SetColumnVisible(2, false);
+            grid->SetColumnWidth(2, 77); // hidden, keeps its width
+            titles = Titles(*grid);
+            QVERIFY(grid->SaveLayout(widths, order, visible));
+        }
+        auto grid = MakeGrid();
+        grid->LoadLayout(widths, order, visible);
+        QCOMPARE(Titles(*grid), titles);
+        QCOMPARE(titles, QStringList({"货号", "货物编码", "货物名称", "单价"}));
+        QCOMPARE(grid->ColumnWidth(1), 150);
+        QVERIFY(!grid->ColumnVisible(2));
+        QCOMPARE(grid->ColumnWidth(2), 77);
+        grid->SetColumnVisible(2, true);
+        QCOMPARE(grid->View()->columnWidth(grid->LogicalColumn(2)), 77);
+
+        // Running the query again keeps the layout.
+        grid->SetColumnVisible(3, false);
+        grid->Open(kSql);
+        QCOMPARE(Titles(*grid), titles);
+        QVERIFY(!grid->ColumnVisible(3));
+        QCOMPARE(grid->ColumnWidth(1), 150);
+    }
+
+    void columnWidthsFromTexts()
+    {
+        auto grid = MakeGrid();
+        AutoSizeGridColumns(*grid);
+        const int a = grid->View()->fontMetrics().horizontalAdvance('A');
+        // "100%纯棉毛巾": 4 + 2 * 4 = 12 bytes, longer than the title's 8.
+        QCOMPARE(grid->ColumnWidth(1), a * 12 + 8);
+
+        grid->SetColumnWidth(0, 60);
+        WidenColumnToTitle(*grid, 0); // 8 bytes: 68 > 60
+        QCOMPARE(grid->ColumnWidth(0), 72);
+        WidenColumnToTitle(*grid, 0);
+        QCOMPARE(grid->ColumnWidth(0), 72);
+    }
+};
+
+PELLAM_DB_TEST(tst_ResultGrid)
+#include "tst_ResultGrid.moc"
