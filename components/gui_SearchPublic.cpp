@@ -1,5 +1,7 @@
 #include "gui_SearchPublic.h"
 
+#include "gui_TitleGrids.h"
+
 #include "frm_ListHelpUnit.h"
 #include "frm_TreeHelpUnit.h"
 #include "fun_HelpData.h"
@@ -113,4 +115,12 @@ void SelectTreeNode(QTreeWidget *tree, const QString &code)
         const int index = parent ? parent->indexOfChild(node) : tree->indexOfTopLevelItem(node);
         node = parent ? parent->child(index + 1) : tree->topLevelItem(index + 1);
     }
+}
+
+void ClearTitleGrid(TTitleStringGrid &grid)
+{
+    for (int row = 0; row < grid.RowCount(); ++row)
+        for (int col = 0; col < grid.ColCount(); ++col)
+            grid.SetCells(col, row, QString());
+    grid.SetRowCount(2);
 }

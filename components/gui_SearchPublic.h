@@ -5,6 +5,7 @@
 
 class QTreeWidget;
 class TResultGrid;
+class TTitleStringGrid;
 
 // Tree pickers: "code name" of the chosen node, empty for the root node, the
 // current value when cancelled. Database errors propagate.
@@ -29,3 +30,6 @@ void SetGridFooter(TResultGrid &grid);
 // Selects the node of a code in a tree of "code name" nodes that loads a
 // level when a node is clicked; a root caption node above them is passed over.
 void SelectTreeNode(QTreeWidget *tree, const QString &code);
+
+// Empties every cell of a bill grid and leaves it two rows (titles and one line).
+void ClearTitleGrid(TTitleStringGrid &grid);
