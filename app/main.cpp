@@ -1,44 +1,50 @@
-// Program entry. Opens the desktop database below the working folder,
-// creating it with every table and the seed data on first start.
-#include "dmd_DataModule.h"
-#include "fun_CreateDatabase.h"
-#include "fun_Public.h"
-#include "fun_SysParam.h"
+// Program entry: the edition this executable was built as, the message boxes,
+// the feedback library, the main window, and the message loop. The main
+// window's first activation opens or creates the database and signs an
+// operator on.
+#include "frm_MDIMain.h"
+#include "fun_Feedback.h"
+#include "fun_Startup.h"
+#include "gui_LinkList.h"
+#include "gui_PromptBackend.h"
 #include "var_GlobeUnit.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <cstdio>
+#include <QApplication>
+#include <QFont>
+
+#ifndef PELLAM_EDITION
+#define PELLAM_EDITION 0
+#endif
+
+namespace {
+// The windows the launchers open, by class name: each window library
+// registers its windows here (RegisterWindow) as it is built. Until then the
+// commands that open them stay disabled.
+void RegisterProgramWindows() {}
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Orvane仓储管理软件"));
-    const QString file = QDir::current().absoluteFilePath(QStringLiteral("database/OrvaneCK.db"));
-    const bool existed = QFileInfo::exists(file);
-    QString error;
-    if (!DM.OpenDesktop(file, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    if (!existed) {
-        const QString period = GetServerNow().toString(QStringLiteral("yyyyMM"));
-        error = CreateDatabaseContent(period, QString());
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "数据库建立失败,请删除数据库文件重试！\n%s\n", qPrintable(error));
-            DM.Close();
-            QFile::remove(file);
-            return 1;
-        }
-    }
-    try {
-        LoadSysParams();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "数据库初始化失败,请删除数据库文件重试！\n%s\n", e.what());
-        return 1;
-    }
-    std::printf("%s: %s, 当前期 %s\n", existed ? "opened" : "created", qPrintable(file),
-                qPrintable(g_sCurPeriod));
-    return 0;
+    g_iEdition = PELLAM_EDITION;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pellam"));
+    QApplication::setApplicationDisplayName(kApplicationTitle);
+    QFont font;
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    InstallPromptBackend();
+    InstallLinkDropDown();
+    // Leaves the message loop once the step that asked for the end returns.
+    SetProgramEndHandler([] {
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+    TFeedbackLibrary feedback(QCoreApplication::applicationDirPath());
+    RegisterProgramWindows();
+
+    TFrmOrvaneTessik mainWindow;
+    mainWindow.showMaximized();
+    return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "dmd_DataModule.h"
+#include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
 #include <QSqlError>
@@ -70,8 +71,7 @@ QString CurTable(const QString &suffix)
 
 TTransaction::TTransaction()
 {
-    if (!DM.g_conn.transaction())
-        throw EDatabaseError(DM.g_conn.lastError().text());
+    SqlDialect::BeginTransaction();
     m_open = true;
 }
 

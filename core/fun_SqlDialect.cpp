@@ -5,9 +5,12 @@
 #include "fun_Schema.h"
 
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <vector>
 
 namespace SqlDialect {
@@ -102,6 +105,26 @@ QStringList ColumnNames(const QString &table)
     while (q.next())
         names << q.value(0).toString();
     return names;
+}
+
+int ColumnLength(const QString &table, const QString &column)
+{
+    if (IsServer()) {
+        const QVariant v = SelectValue(
+            QStringLiteral("SELECT character_maximum_length FROM information_schema.columns "
+                           "WHERE table_schema = current_schema() AND lower(table_name) = "
+                           "lower(?) AND lower(column_name) = lower(?)"),
+            {table, column});
+        return v.isValid() && !v.isNull() ? v.toInt() : -1;
+    }
+    const QString type =
+        SelectValue(QStringLiteral("SELECT type FROM pragma_table_info(?) WHERE lower(name) = "
+                                   "lower(?)"),
+                    {table, column})
+            .toString();
+    static const QRegularExpression re(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto m = re.match(type);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 QString ServerNowSql()
@@ -244,6 +267,51 @@ void AddColumn(const QString &table, const TColumnDef &column)
 void DropTable(const QString &table)
 {
     ExecSql(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+void BeginTransaction()
+{
+    if (IsServer()) {
+        if (!DM.g_conn.transaction())
+            throw EDatabaseError(DM.g_conn.lastError().text());
+        return;
+    }
+    // Takes the file's write lock at once, waiting for other writers as long
+    // as busy_timeout allows. A deferred BEGIN that reads first fails at once
+    // with "database is locked" when it turns into a writer after another
+    // process has committed.
+    QSqlQuery q(DM.g_conn);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw EDatabaseError(q.lastError().text());
+}
+
+namespace {
+// A function of a client library the process has already loaded; nullptr when
+// it is not loaded or lacks the function.
+template <class TFunction>
+TFunction LoadedClientFunction(const char *library, const char *name)
+{
+    void *lib = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+    return lib ? reinterpret_cast<TFunction>(dlsym(lib, name)) : nullptr;
+}
+} // namespace
+
+bool TransactionPending()
+{
+    const QVariant handle = DM.g_conn.driver() ? DM.g_conn.driver()->handle() : QVariant();
+    void *connection = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    if (!connection)
+        return true;
+    if (IsServer()) {
+        using TStatus = int (*)(const void *);
+        static const TStatus status =
+            LoadedClientFunction<TStatus>("libpq.so.5", "PQtransactionStatus");
+        return !status || status(connection) != 0; // 0 is PQTRANS_IDLE
+    }
+    using TAutocommit = int (*)(void *);
+    static const TAutocommit autocommit =
+        LoadedClientFunction<TAutocommit>("libsqlite3.so.0", "sqlite3_get_autocommit");
+    return !autocommit || autocommit(connection) == 0;
 }
 
 } // namespace SqlDialect

@@ -20,6 +20,17 @@ QStringList ContractTableStatements();
 // Tables and columns as the catalogue holds them.
 QStringList TableNames();
 QStringList ColumnNames(const QString &table);
+// Declared length of a character column ("varchar(12)" gives 12); -1 when the
+// column does not exist or has no length.
+int ColumnLength(const QString &table, const QString &column);
+
+// Begins a transaction on DM.g_conn that will write. Throws EDatabaseError.
+void BeginTransaction();
+
+// True while a transaction is open on DM.g_conn. Asked of the client library
+// that the driver has loaded, so it costs no statement; true when that
+// library cannot be asked (a needless rollback does no harm).
+bool TransactionPending();
 
 // The server's clock (PostgreSQL: whole seconds of LOCALTIMESTAMP).
 QString ServerNowSql();

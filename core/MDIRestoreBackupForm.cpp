@@ -1,0 +1,37 @@
+#include "MDIRestoreBackupForm.h"
+
+#include "gui_Launcher.h"
+
+namespace {
+const QString kBackup = QStringLiteral("TfrmDataBackup");
+const QString kRestore = QStringLiteral("TfrmDataRestore");
+const QString kExportScheme = QStringLiteral("TfrmExportPrintScheme");
+const QString kImportScheme = QStringLiteral("TfrmInportPrintScheme");
+} // namespace
+
+void OpenDataBackup(const QString &rightCode)
+{
+    OpenModalOnce(rightCode, kBackup);
+}
+void OpenDataRestore(const QString &rightCode)
+{
+    OpenModalOnce(rightCode, kRestore);
+}
+void OpenExportPrintScheme(const QString &rightCode)
+{
+    OpenModalOnce(rightCode, kExportScheme);
+}
+void OpenInportPrintScheme(const QString &rightCode)
+{
+    OpenModalOnce(rightCode, kImportScheme);
+}
+
+void RegisterRestoreBackupFormLaunchers()
+{
+    RegisterLauncher(QStringLiteral("OpenDataBackup"), &OpenDataBackup, {kBackup});
+    RegisterLauncher(QStringLiteral("OpenDataRestore"), &OpenDataRestore, {kRestore});
+    RegisterLauncher(QStringLiteral("OpenExportPrintScheme"), &OpenExportPrintScheme,
+                     {kExportScheme});
+    RegisterLauncher(QStringLiteral("OpenInportPrintScheme"), &OpenInportPrintScheme,
+                     {kImportScheme});
+}

@@ -1,0 +1,359 @@
+#include "fun_Bootstrap.h"
+
+#include "fun_CreateDatabase.h"
+#include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_Startup.h"
+#include "fun_SysParam.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <filesystem>
+
+namespace {
+
+TBootstrapUi &Ui()
+{
+    static TBootstrapUi ui;
+    return ui;
+}
+
+std::function<void(int)> &WaitHandler()
+{
+    static std::function<void(int)> wait;
+    return wait;
+}
+
+// The database server's own database, where databases are created and dropped.
+const QString kMaintenanceDatabase = QStringLiteral("postgres");
+
+void Wait(int milliseconds)
+{
+    if (WaitHandler()) {
+        WaitHandler()(milliseconds);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString QuoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+bool OpenMaintenanceDatabase(QString *error = nullptr)
+{
+    return DM.OpenServer(ServerAddress(kMaintenanceDatabase), error);
+}
+
+// Connected to the maintenance database: ends the other sessions of the
+// database, then drops it. Throws EDatabaseError.
+void DropServerDatabase(const QString &name)
+{
+    QString error;
+    if (!OpenMaintenanceDatabase(&error))
+        throw EDatabaseError(error);
+    ExecSql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = ? AND pid <> pg_backend_pid()"),
+            {name});
+    ExecSql(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(name)));
+}
+
+void EndAfter(const QString &message)
+{
+    Prompt::Message(message, kApplicationTitle, Prompt::Icon::None);
+    EndProgram();
+}
+
+void RemoveDesktopFiles(const QString &file)
+{
+    // The write-ahead log and its index belong to the file.
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    QFile::remove(file);
+}
+
+} // namespace
+
+void SetBootstrapUi(TBootstrapUi ui)
+{
+    Ui() = std::move(ui);
+}
+
+void SetBootstrapWait(std::function<void(int)> wait)
+{
+    WaitHandler() = std::move(wait);
+}
+
+QString DatabaseFolder()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("database"));
+}
+
+QString DesktopDatabaseFile(const QString &name)
+{
+    return DatabaseFolder() + u'/' + name + QStringLiteral(".db");
+}
+
+QString StartPeriodCode(int year, int period)
+{
+    return PadZero(4, QString::number(year)) + PadZero(2, QString::number(period));
+}
+
+TServerAddress ServerAddress(const QString &database)
+{
+    TServerAddress a;
+    QString host = g_sDBServer.trimmed();
+    auto takePort = [&](int colon) {
+        bool ok = false;
+        const int port = host.mid(colon + 1).toInt(&ok);
+        if (ok && port > 0 && port < 65536) {
+            a.port = port;
+            host = host.left(colon);
+        }
+    };
+    if (host.startsWith(u'[')) {
+        const int close = host.indexOf(u']');
+        if (close > 0) {
+            if (host.mid(close + 1).startsWith(u':'))
+                takePort(close + 1);
+            host = host.mid(1, close - 1);
+        }
+    } else if (host.count(u':') == 1) {
+        takePort(int(host.indexOf(u':')));
+    }
+    a.host = host;
+    a.user = g_sDBUser;
+    a.password = g_sDBPassword;
+    a.database = database;
+    return a;
+}
+
+TBootstrapResult OpenOrCreateDatabase()
+{
+    return g_iEdition == TDM::kServer ? OpenServerDatabase() : OpenDesktopDatabase();
+}
+
+TBootstrapResult OpenDesktopDatabase()
+{
+    const QString file = DesktopDatabaseFile();
+    if (QFileInfo::exists(file)) {
+        QString error;
+        if (!DM.OpenDesktop(file, &error))
+            throw EDatabaseError(error);
+        try {
+            LoadSysParams();
+        } catch (const std::exception &) {
+            EndAfter(QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+            return TBootstrapResult::EndProgram;
+        }
+        return TBootstrapResult::Opened;
+    }
+
+    if (!Ui().askStartPeriod || !Ui().askStartPeriod()) {
+        EndProgram();
+        return TBootstrapResult::EndProgram;
+    }
+    QDir().mkpath(DatabaseFolder());
+    QString error;
+    if (DM.OpenDesktop(file, &error)) {
+        g_sStartDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+        error = CreateDatabaseContent(g_sCurPeriod, g_sCompanyName);
+        if (error.isEmpty()) {
+            try {
+                LoadSysParams();
+                return TBootstrapResult::Opened;
+            } catch (const std::exception &e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+    }
+    // Nothing was committed: the empty file goes too, so the next start asks
+    // again instead of failing on a database without tables.
+    DM.Close();
+    RemoveDesktopFiles(file);
+    EndAfter(QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
+    return TBootstrapResult::EndProgram;
+}
+
+TBootstrapResult OpenServerDatabase()
+{
+    LoadDBConfig();
+    int attempts = 0;
+    while (!ConnectServerDatabase()) {
+        QCoreApplication::processEvents();
+        if (attempts >= 3) {
+            Prompt::Message(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"),
+                            QStringLiteral("致命错误"), Prompt::Icon::Error);
+            EndProgram();
+            return TBootstrapResult::EndProgram;
+        }
+        // Without a database nothing after this can run: a cancelled set-up
+        // ends the program, as the cancelled start-period dialog does.
+        if (!ShowServerSetup()) {
+            EndProgram();
+            return TBootstrapResult::EndProgram;
+        }
+        ++attempts;
+        if (!CreateServerDatabase())
+            Prompt::Message(QStringLiteral("数据库建立失败,请检查参数是否正确！"),
+                            kApplicationTitle, Prompt::Icon::None);
+        Wait(1500);
+    }
+    LoadSysParams();
+    return TBootstrapResult::Opened;
+}
+
+bool ConnectServerDatabase()
+{
+    DM.Close();
+    if (g_sDBName.trimmed().isEmpty())
+        return false;
+    return DM.OpenServer(ServerAddress(g_sDBName));
+}
+
+bool ProbeServer()
+{
+    LoadDBConfig();
+    if (OpenMaintenanceDatabase())
+        return true;
+    g_iDBCreate = 1;
+    WriteDBConfig(QStringLiteral("DBCreate"), QStringLiteral("1"));
+    return false;
+}
+
+bool ShowServerSetup()
+{
+    // The server answers but the database is not there: offer to create it.
+    const bool createDatabase = ProbeServer() && !ConnectServerDatabase();
+    return Ui().showServerSetup && Ui().showServerSetup(createDatabase);
+}
+
+bool CreateServerDatabase()
+{
+    bool created = false;
+    try {
+        LoadDBConfig();
+        if (!ConnectServerDatabase()) {
+            if (g_sDBName.trimmed().isEmpty())
+                return false;
+            DM.Close();
+            QString error;
+            if (!OpenMaintenanceDatabase(&error))
+                throw EDatabaseError(error);
+            ExecSql(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
+                        .arg(QuoteIdentifier(g_sDBName)));
+            created = true;
+            int retries = 0;
+            bool connected = ConnectServerDatabase();
+            while (!connected && retries < 50) {
+                Wait(300);
+                ++retries;
+                connected = ConnectServerDatabase();
+            }
+            if (!connected || retries >= 10)
+                throw EDatabaseError(QStringLiteral("the new database does not answer"));
+            g_sStartDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+            error = CreateDatabaseContent(g_sCurPeriod, g_sCompanyName);
+            if (!error.isEmpty())
+                throw EDatabaseError(error);
+            // Marked created only now that its tables and rows are committed.
+            g_iDBCreate = 0;
+            WriteDBConfig(QStringLiteral("DBCreate"), QStringLiteral("0"));
+        }
+        return ConnectServerDatabase();
+    } catch (const EDatabaseError &) {
+        if (created) {
+            // Nothing of it was committed: take the empty database away again.
+            try {
+                DropServerDatabase(g_sDBName);
+            } catch (const EDatabaseError &) {
+            }
+            DM.Close();
+        }
+        return false;
+    }
+}
+
+void StoreServerSettings(const TServerSettings &s)
+{
+    g_sDBServer = s.server.trimmed();
+    g_sDBName = s.database.trimmed();
+    g_sDBUser = s.user.trimmed();
+    g_sDBPassword = s.password.trimmed();
+    g_sCurPeriod = StartPeriodCode(s.year, s.period);
+    g_sDBPath = s.path;
+    g_sCompanyName = s.company;
+    WriteDBConfig(QStringLiteral("DBServerName"), g_sDBServer);
+    WriteDBConfig(QStringLiteral("DBName"), g_sDBName);
+    WriteDBConfig(QStringLiteral("UserName"), g_sDBUser);
+    WriteDBPassword(g_sDBPassword);
+    WriteDBConfig(QStringLiteral("DBType"), QString::number(g_iDBType));
+    WriteDBConfig(QStringLiteral("DBDateStart"), g_sStartDate);
+    WriteDBConfig(QStringLiteral("DBCreate"), QString::number(g_iDBCreate));
+}
+
+bool BackupDesktopDatabase()
+{
+    if (g_sDBName.isEmpty())
+        return true;
+    const QString source = DesktopDatabaseFile(g_sDBName);
+    const QString target = DatabaseFolder() + u'/' + g_sDBName + QStringLiteral(".000");
+    const QString work = target + QStringLiteral(".tmp");
+    try {
+        // Committed rows still in the write-ahead log go into the file first.
+        if (DM.IsOpen() && DM.Kind() == TDM::kDesktop)
+            ExecSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    QFile::remove(work);
+    if (!QFile::copy(source, work))
+        return false;
+    std::error_code ec;
+    std::filesystem::rename(work.toStdString(), target.toStdString(), ec);
+    if (ec) {
+        QFile::remove(work);
+        return false;
+    }
+    return true;
+}
+
+bool DeleteAccountSet(const QString &databaseName)
+{
+    bool deleted = false;
+    if (g_iEdition == TDM::kServer) {
+        try {
+            DropServerDatabase(databaseName);
+            deleted = true;
+        } catch (const EDatabaseError &) {
+        }
+    } else {
+        DM.Close();
+        const QString file = DesktopDatabaseFile(databaseName);
+        RemoveDesktopFiles(file);
+        deleted = !QFileInfo::exists(file);
+    }
+    if (deleted)
+        return true;
+    Prompt::Message(QStringLiteral("无法删除数据库\"") + databaseName +
+                        QStringLiteral("\",请稍候重试!"),
+                    QStringLiteral("信息 "), Prompt::Icon::Information);
+    // The database is still there: work goes on with it.
+    if (g_iEdition == TDM::kServer)
+        ConnectServerDatabase();
+    else
+        DM.OpenDesktop(DesktopDatabaseFile(databaseName));
+    return false;
+}

@@ -1,0 +1,99 @@
+#include "fun_Login.h"
+
+#include "fun_DataVersion.h"
+#include "fun_Password.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_Startup.h"
+#include "fun_SysParam.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+std::function<TLoginAnswer()> &LoginWindow()
+{
+    static std::function<TLoginAnswer()> window;
+    return window;
+}
+const QString kAdmin = QStringLiteral("ADMIN");
+} // namespace
+
+TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword)
+{
+    if (typedCode.trimmed().toUpper() == kAdmin) {
+        const QString stored = GetSysParam(QStringLiteral("PWD")).trimmed();
+        const QString typed = typedPassword.trimmed();
+        // PWD holds the hash of the password as SetSysParam stored it
+        // (upper-cased), so the administrator types it in upper case.
+        const bool accepted =
+            stored.isEmpty() ? typed == DefaultAdminPassword() : VerifyPassword(typed, stored);
+        if (!accepted)
+            return TSignOnResult::WrongPassword;
+        g_sOperatorCode = kAdmin;
+        g_sOperatorName = QStringLiteral("管理员");
+        g_sOperatorStore.clear();
+        return TSignOnResult::Accepted;
+    }
+
+    // The code exactly as typed: untrimmed, in its own letter case.
+    QSqlQuery q =
+        ExecSql(QStringLiteral("SELECT f_czybm, f_czykl, f_czymc FROM %1 WHERE f_czybm = ?")
+                    .arg(CurTable(QStringLiteral("czyda"))),
+                {typedCode});
+    if (!q.next())
+        return TSignOnResult::WrongCode;
+    if (!VerifyPassword(typedPassword, q.value(1).toString()))
+        return TSignOnResult::WrongPassword;
+    const QString name = q.value(2).toString();
+    const QString store = GetOperatorStore(typedCode);
+    g_sOperatorCode = typedCode.toUpper();
+    g_sOperatorName = name;
+    g_sOperatorStore = store;
+    return TSignOnResult::Accepted;
+}
+
+QStringList LoginOperatorCodes()
+{
+    QStringList codes;
+    QSqlQuery q =
+        ExecSql(QStringLiteral("SELECT f_czybm FROM %1").arg(CurTable(QStringLiteral("czyda"))));
+    while (q.next()) {
+        const QString code = q.value(0).toString();
+        if (code.toUpper() != kAdmin)
+            codes << code;
+    }
+    return codes;
+}
+
+bool ReadFirstRun()
+{
+    return GetSysParam(QStringLiteral("FIRSTRUN")) == u"1";
+}
+
+void SetLoginWindow(std::function<TLoginAnswer()> window)
+{
+    LoginWindow() = std::move(window);
+}
+
+bool UserLogin()
+{
+    LoadSysParams();
+    if (!CheckDataVersion())
+        return false;
+    if (!LoginWindow())
+        return true;
+    for (int tries = 0; tries < 3;) {
+        switch (LoginWindow()()) {
+        case TLoginAnswer::Ok:
+            if (g_sOperatorCode == u"000")
+                SetSysParam(QStringLiteral("FIRSTRUN"), QStringLiteral("0"));
+            RefreshMainStatusBar();
+            return true;
+        case TLoginAnswer::Cancel:
+            return true;
+        case TLoginAnswer::No:
+            ++tries;
+            break;
+        }
+    }
+    return true;
+}

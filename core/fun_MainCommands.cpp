@@ -1,0 +1,165 @@
+#include "fun_MainCommands.h"
+
+const std::vector<TCommandDef> &MainCommands()
+{
+    static const std::vector<TCommandDef> rows = {
+        {"StartMyWorkAction", "开始我的操作", "我的操作", "", ""},
+        {"EndMyWorkAction", "结束我的操作", "我的操作", "", ""},
+        {"CreateAccountSetAction", "新建核算单位", "我的操作", "", ""},
+        {"DeleteAccountSetAction", "删除本单位帐套", "我的操作", "", ""},
+        {"ReConnectedAction", "重新选择数据库", "我的操作", "OpenReConnected", ""},
+        {"ChangePassWordAction", "修改我的口令", "我的操作", "OpenChangePassWord", ""},
+        {"ExitSystemAction", "退出本系统", "我的操作", "", ""},
+        {"inputinstoreAction", "入库单录入", "货物管理", "OpenInputInStore", "020101"},
+        {"inputsearchAction", "入库单查询", "货物管理", "OpenInputSearch", "020102"},
+        {"InStoreSearchAction", "入库明细查询", "货物管理", "OpenInStoreSearch", "020103"},
+        {"outputinstoreAction", "出库单录入", "货物管理", "OpenOutputInStore", "020201"},
+        {"outputsearchAction", "出库单查询", "货物管理", "OpenOutputSearch", "020202"},
+        {"OutStoreSearchAction", "出库明细查询", "货物管理", "OpenOutStoreSearch", "020203"},
+        {"moveinstoreAction", "移库单录入", "货物管理", "OpenMoveInStore", "020301"},
+        {"movesearchAction", "移库单查询", "货物管理", "OpenMoveSearch", "020302"},
+        {"MoveStoreSearchAction", "移库明细查询", "货物管理", "OpenMoveStoreSearch", "020303"},
+        {"indecreaseinstoreAction", "损溢单录入", "库存管理", "OpenInDecreaseInStore", "030101"},
+        {"indecreasesearchAction", "损溢单查询", "库存管理", "OpenInDecreaseSearch", "030102"},
+        {"ProfitAndLossSearchAction", "损溢明细查询", "库存管理", "OpenProfitAndLossSearch", "030103"},
+        {"stocktakingdownloadAction", "帐面库存提取  ", "库存管理", "OpenStocktakingDownload", "030201"},
+        {"StocktakingdownloadsearchAction", "帐面库存查询", "库存管理", "OpenStocktakingDownloadSearch", "030202"},
+        {"MaterialInventoryAction", "盘点表录入", "库存管理", "OpenMaterialInventory", "030203"},
+        {"InventoryBillSearchAction", "盘点表查询", "库存管理", "OpenInventoryBillSearch", "030204"},
+        {"StocktakingsearchAction", "盘点表明细查询", "库存管理", "OpenStocktakingSearch", "030205"},
+        {"CheckInventoryAction", "盘点核对处理", "库存管理", "OpenCheckInventory", "030206"},
+        {"StocktakingprofitandlosssearchAction", "盘点损溢明细查询", "库存管理", "OpenStocktakingProfitAndLossSearch", "030207"},
+        {"InventoryMoveProLossAction", "自动调整库存损溢", "库存管理", "OpenInventoryMoveProLoss", "030208"},
+        {"StoreSearchAction", "库存货物查询", "库存管理", "OpenStoreSearch", "0303"},
+        {"GoodsDetailAccountAction", "货物库存明细帐", "库存管理", "OpenGoodsDetailAccount", "0304"},
+        {"JCCStatAction", "货物进出存统计", "统计报表", "OpenJCCStat", "0401"},
+        {"DepartGetStatAction", "部门出库统计", "统计报表", "OpenDepartGetStat", "0402"},
+        {"TopStockAmountWarningStatAction", "最高库存预警", "统计报表", "OpenTopStockAmountWarningStat", "0403"},
+        {"BottomStockAmountWarningStatAction", "最低库存预警", "统计报表", "OpenBottomStockAmountWarningStat", "0404"},
+        {"QualityAssureTimeWarningStatAction", "保质期预警", "统计报表", "OpenQualityAssureTimeWarningStat", "0405"},
+        {"ComHeadAction", "总部数据通讯", "统计报表", "OpenComHead", "0801"},
+        {"ComBranchAction", "分仓库数据通讯", "统计报表", "OpenComBranch", "0802"},
+        {"MaterialArchivesAction", "货物档案编辑", "基础档案", "OpenMaterialArchives", "050101"},
+        {"ScanMaterialAction", "货物档案浏览", "基础档案", "OpenScanMaterial", "050102"},
+        {"SetMealArchivesAction", "货物套件档案", "基础档案", "OpenSetMealArchives", "07"},
+        {"MaterialSupplierAction", "供应商档案管理", "基础档案", "OpenGoodsSupplierArchives", "0502"},
+        {"DepartmentArchivesAction", "部门档案管理", "基础档案", "OpenDepartmentArchives", "0503"},
+        {"StoreRoomArchivesAction", "仓库档案管理", "基础档案", "OpenStoreRoomArchives", "0504"},
+        {"StoreRoomPositionArchivesAction", "仓位档案管理", "基础档案", "OpenStoreRoomPositionArchives", "0505"},
+        {"MaterialManArchivesAction", "业务员档案管理", "基础档案", "OpenMaterialManArchives", "0506"},
+        {"InStoreRoomStyleArchivesAction", "入库类型维护", "基础档案", "OpenInStoreRoomStyleArchives", "0507"},
+        {"OutStoreRoomStyleArchivesAction", "出库类型维护", "基础档案", "OpenOutStoreRoomStyleArchives", "0508"},
+        {"OpPowerEditAction", "操作员管理", "系统维护", "OpenOpPowerEdit", "0601"},
+        {"LogSearchAction", "操作日志查询", "系统维护", "OpenLogSearch", "0602"},
+        {"SysMsgAction", "系统参数设置", "系统维护", "OpenSysMsg", "0603"},
+        {"PrintParamAction", "打印单据设计", "系统维护", "OpenPrintParam", "060501"},
+        {"ExportPrintSchemeAction", "打印方案导出", "系统维护", "OpenExportPrintScheme", "060502"},
+        {"INportPrintSchemeAction", "打印方案导入", "系统维护", "OpenInportPrintScheme", "060503"},
+        {"DataBackupAction", "数据备份", "系统维护", "OpenDataBackup", "060601"},
+        {"DataRestoreAction", "数据恢复", "系统维护", "OpenDataRestore", "060602"},
+        {"CarryOverAction", "系统结转下期", "系统维护", "OpenCarryOver", "0607"},
+        {"CarryOverSearchAction", "结转期查询", "系统维护", "OpenCarryOverSearch", "0608"},
+        {"StockGoodsInitAction", "货物库存初始化", "系统维护", "OpenStockGoodsInit", "0609"},
+        {"InitStockSearchAction", "货物库存初始化查询", "系统维护", "OpenInitStockSearch", "0610"},
+        {"DataReAccountAction", "数据重新登账", "系统维护", "OpenDataReAccount", "0611"},
+        {"CallClearOldDataAction", "清除数据", "系统维护", "OpenClearOldData", "9"},
+        {"AboutAction", "关于...", "帮助", "OpenAbout", ""},
+        {"FeedbackAction", "反馈信息", "帮助", "", ""},
+        {"HelpAction", "帮助", "帮助", "", ""},
+        {"WindowCascade1", "层叠窗口", "窗口管理", "", ""},
+        {"WindowTileHorizontal1", "水平平铺", "窗口管理", "", ""},
+        {"WindowTileVertical1", "垂直平铺", "窗口管理", "", ""},
+        {"WindowMinimizeAll1", "全部最小化", "窗口管理", "", ""},
+        {"WindowClose1", "关闭窗口", "窗口管理", "", ""},
+    };
+    return rows;
+}
+
+const TCommandDef *FindCommand(const QString &action)
+{
+    for (const TCommandDef &c : MainCommands())
+        if (action == QLatin1String(c.action))
+            return &c;
+    return nullptr;
+}
+
+const std::vector<TMenuLine> &MainMenuLayout()
+{
+    // The order matters beyond looks: the operator-management window builds
+    // its rights tree from the second to the third-from-last top-level menus.
+    static const std::vector<TMenuLine> lines = {
+        {0, "我的操作(&O)"},
+        {1, "StartMyWorkAction"}, {1, "EndMyWorkAction"}, {1, "-"},
+        {1, "CreateAccountSetAction"}, {1, "DeleteAccountSetAction"}, {1, "-"},
+        {1, "ReConnectedAction"}, {1, "-"}, {1, "ChangePassWordAction"}, {1, "-"},
+        {1, "ExitSystemAction"},
+        {0, "货物管理(&I)"},
+        {1, "货物入库处理"},
+        {2, "inputinstoreAction"}, {2, "inputsearchAction"}, {2, "-"}, {2, "InStoreSearchAction"},
+        {1, "-"},
+        {1, "货物出库处理"},
+        {2, "outputinstoreAction"}, {2, "outputsearchAction"}, {2, "-"}, {2, "OutStoreSearchAction"},
+        {1, "-"},
+        {1, "货物移库处理"},
+        {2, "moveinstoreAction"}, {2, "movesearchAction"}, {2, "-"}, {2, "MoveStoreSearchAction"},
+        {0, "库存管理(&S)"},
+        {1, "货物损溢处理"},
+        {2, "indecreaseinstoreAction"}, {2, "indecreasesearchAction"}, {2, "-"},
+        {2, "ProfitAndLossSearchAction"},
+        {1, "-"},
+        {1, "库存盘点处理"},
+        {2, "stocktakingdownloadAction"}, {2, "StocktakingdownloadsearchAction"}, {2, "-"},
+        {2, "MaterialInventoryAction"}, {2, "InventoryBillSearchAction"},
+        {2, "StocktakingsearchAction"}, {2, "-"}, {2, "CheckInventoryAction"},
+        {2, "StocktakingprofitandlosssearchAction"}, {2, "-"}, {2, "InventoryMoveProLossAction"},
+        {1, "-"}, {1, "StoreSearchAction"}, {1, "-"}, {1, "GoodsDetailAccountAction"},
+        {0, "统计报表(&R)"},
+        {1, "JCCStatAction"}, {1, "-"}, {1, "DepartGetStatAction"}, {1, "-"},
+        {1, "TopStockAmountWarningStatAction"}, {1, "BottomStockAmountWarningStatAction"},
+        {1, "QualityAssureTimeWarningStatAction"}, {1, "-"},
+        {1, "数据通讯"},
+        {2, "ComHeadAction"}, {2, "ComBranchAction"},
+        {0, "基础档案(&A)"},
+        {1, "货物档案管理"},
+        {2, "MaterialArchivesAction"}, {2, "ScanMaterialAction"}, {2, "-"},
+        {2, "SetMealArchivesAction"},
+        {1, "-"}, {1, "MaterialSupplierAction"}, {1, "-"},
+        {1, "DepartmentArchivesAction"}, {1, "StoreRoomArchivesAction"},
+        {1, "StoreRoomPositionArchivesAction"}, {1, "-"}, {1, "MaterialManArchivesAction"},
+        {1, "-"}, {1, "InStoreRoomStyleArchivesAction"}, {1, "OutStoreRoomStyleArchivesAction"},
+        {0, "系统维护(&M)"},
+        {1, "OpPowerEditAction"}, {1, "LogSearchAction"}, {1, "-"}, {1, "SysMsgAction"},
+        {1, "打印方案设计"},
+        {2, "PrintParamAction"}, {2, "-"}, {2, "ExportPrintSchemeAction"},
+        {2, "INportPrintSchemeAction"},
+        {1, "-"},
+        {1, "数据备份与恢复"},
+        {2, "DataBackupAction"}, {2, "DataRestoreAction"},
+        {1, "-"}, {1, "CarryOverAction"}, {1, "CarryOverSearchAction"}, {1, "-"},
+        {1, "StockGoodsInitAction"}, {1, "InitStockSearchAction"}, {1, "-"},
+        {1, "系统工具箱"},
+        {2, "CallClearOldDataAction"}, {2, "DataReAccountAction"},
+        {0, "窗口管理(&W)"},
+        {1, "WindowCascade1"}, {1, "WindowTileHorizontal1"}, {1, "WindowTileVertical1"},
+        {0, "帮助(&H)"},
+        {1, "HelpAction"}, {1, "-"}, {1, "AboutAction"}, {1, "FeedbackAction"},
+    };
+    return lines;
+}
+
+const std::vector<TToolButtonDef> &MainToolBar()
+{
+    static const std::vector<TToolButtonDef> buttons = {
+        {"ToolButton1", "入库单", "inputinstoreAction", 0},
+        {"ToolButton2", "出库单", "outputinstoreAction", 1},
+        {"ToolButton3", "移库单", "moveinstoreAction", 8},
+        {"ToolButton8", "损溢单", "indecreaseinstoreAction", 5},
+        {"ToolButton4", "", "", -1},
+        {"ToolButton7", "出库统计", "DepartGetStatAction", 2},
+        {"ToolButton9", "库存帐", "GoodsDetailAccountAction", 14},
+        {"ToolButton5", "", "", -1},
+        {"ToolButton6", "结束操作", "EndMyWorkAction", 13},
+        {"ToolButton10", "退出系统", "ExitSystemAction", 12},
+    };
+    return buttons;
+}

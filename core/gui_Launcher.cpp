@@ -1,0 +1,350 @@
+#include "gui_Launcher.h"
+
+#include "MDIComForm.h"
+#include "MDIInputForm.h"
+#include "MDIRestoreBackupForm.h"
+#include "MDISearchForm.h"
+#include "MDIStatForm.h"
+#include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "fun_Rights.h"
+#include "fun_SQLPublic.h"
+#include "gui_DialogRunner.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+struct TLauncherDef
+{
+    TLauncher run;
+    QStringList windows;
+};
+
+struct TState
+{
+    QHash<QString, TWindowFactory> factories;
+    QHash<QString, TLauncherDef> launchers;
+    QHash<QString, QPointer<QWidget>> forms;
+    QPointer<QMdiArea> mdiArea;
+};
+
+TState &State()
+{
+    static TState s;
+    return s;
+}
+
+// Watches a window a launcher opened: when its close is accepted the window
+// leaves its form variable and, when the launcher logged it, its exit time is
+// written while the operator who opened it is still signed on.
+class TCloseWatcher : public QObject
+{
+public:
+    TCloseWatcher(QWidget *window, QString windowClass, QString rightCode, bool logExit)
+        : QObject(window), m_window(window), m_class(std::move(windowClass)),
+          m_rightCode(std::move(rightCode)), m_logExit(logExit)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_window || event->type() != QEvent::Close || m_closed)
+            return false;
+        // The window's own close handler decides first; only an accepted
+        // close ends the window.
+        static_cast<QObject *>(m_window)->event(event);
+        if (event->isAccepted()) {
+            m_closed = true;
+            Closed();
+        }
+        return true;
+    }
+
+private:
+    void Closed()
+    {
+        TState &s = State();
+        auto it = s.forms.find(m_class);
+        if (it != s.forms.end() && it->data() == m_window)
+            s.forms.erase(it);
+        if (!m_logExit)
+            return;
+        try {
+            LogModuleExit(m_rightCode);
+        } catch (const EDatabaseError &e) {
+            Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
+        }
+    }
+
+    QWidget *m_window;
+    QString m_class;
+    QString m_rightCode;
+    bool m_logExit;
+    bool m_closed = false;
+};
+
+QDialog *AsDialog(QWidget *window, const QString &windowClass)
+{
+    auto *dialog = qobject_cast<QDialog *>(window);
+    if (!dialog) {
+        delete window;
+        throw std::logic_error("window " + windowClass.toStdString() + " is not a dialog");
+    }
+    return dialog;
+}
+
+QDialog *CreateDialog(const QString &windowClass, const TWindowArgs &args = {})
+{
+    return AsDialog(CreateWindow(windowClass, args), windowClass);
+}
+
+} // namespace
+
+void RegisterWindow(const QString &windowClass, TWindowFactory create)
+{
+    State().factories.insert(windowClass, std::move(create));
+}
+
+void UnregisterWindow(const QString &windowClass)
+{
+    State().factories.remove(windowClass);
+}
+
+bool IsWindowRegistered(const QString &windowClass)
+{
+    return State().factories.contains(windowClass);
+}
+
+QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args)
+{
+    const auto it = State().factories.constFind(windowClass);
+    if (it == State().factories.constEnd())
+        throw std::logic_error("window " + windowClass.toStdString() + " is not registered");
+    QWidget *w = (*it)(args);
+    if (!w)
+        throw std::logic_error("window " + windowClass.toStdString() + " was not created");
+    return w;
+}
+
+void RegisterLauncher(const QString &name, TLauncher run, const QStringList &windows)
+{
+    State().launchers.insert(name, {std::move(run), windows});
+}
+
+bool IsLauncherLive(const QString &name)
+{
+    const auto it = State().launchers.constFind(name);
+    if (it == State().launchers.constEnd())
+        return false;
+    for (const QString &w : it->windows)
+        if (!IsWindowRegistered(w))
+            return false;
+    return true;
+}
+
+bool RunLauncher(const QString &name, const QString &rightCode)
+{
+    if (!IsLauncherLive(name))
+        return false;
+    // A copy: the launcher may register others while it runs.
+    const TLauncher run = State().launchers.value(name).run;
+    run(rightCode);
+    return true;
+}
+
+QStringList LauncherNames()
+{
+    return State().launchers.keys();
+}
+
+void RegisterCoreLaunchers()
+{
+    RegisterInputFormLaunchers();
+    RegisterSearchFormLaunchers();
+    RegisterStatFormLaunchers();
+    RegisterRestoreBackupFormLaunchers();
+    RegisterComFormLaunchers();
+}
+
+void SetMdiArea(QMdiArea *area)
+{
+    State().mdiArea = area;
+}
+
+QMdiArea *MdiArea()
+{
+    return State().mdiArea;
+}
+
+QWidget *FormVariable(const QString &windowClass)
+{
+    return State().forms.value(windowClass);
+}
+
+void SetFormVariable(const QString &windowClass, QWidget *window)
+{
+    if (window)
+        State().forms.insert(windowClass, window);
+    else
+        State().forms.remove(windowClass);
+}
+
+QMdiSubWindow *ShowAsMdiChild(QWidget *window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiArea *area = MdiArea();
+    if (!area) {
+        window->show();
+        return nullptr;
+    }
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    area->setActiveSubWindow(sub);
+    return sub;
+}
+
+void BringToFront(QWidget *window)
+{
+    QWidget *frame = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame = sub;
+    if (frame->isMinimized())
+        frame->showNormal();
+    frame->show();
+    frame->raise();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && MdiArea())
+        MdiArea()->setActiveSubWindow(sub);
+    else
+        frame->activateWindow();
+}
+
+QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLogMode log,
+                      const TChildHooks &hooks)
+{
+    if (!CheckRight(rightCode))
+        return nullptr;
+    if (hooks.granted)
+        hooks.granted();
+    QWidget *window = FormVariable(windowClass);
+    if (!window) {
+        window = CreateWindow(windowClass);
+        SetFormVariable(windowClass, window);
+        new TCloseWatcher(window, windowClass, rightCode, log != TLogMode::None);
+        if (hooks.created)
+            hooks.created(window);
+        // In the client before the entry is written: a failed entry leaves a
+        // window the operator can see and close, not a hidden one.
+        ShowAsMdiChild(window);
+        if (log == TLogMode::OnCreate)
+            LogModuleEnter(rightCode);
+    }
+    if (log == TLogMode::EveryCall)
+        LogModuleEnter(rightCode);
+    BringToFront(window);
+    return window;
+}
+
+void OpenModalOnce(const QString &rightCode, const QString &windowClass)
+{
+    if (!CheckRight(rightCode))
+        return;
+    auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
+    if (!dialog) {
+        dialog = CreateDialog(windowClass);
+        SetFormVariable(windowClass, dialog);
+        LogModuleEnter(rightCode);
+    }
+    ExecDialog(dialog);
+    LogModuleExit(rightCode);
+}
+
+void OpenModalLogged(const QString &rightCode, const QString &windowClass)
+{
+    if (!CheckRight(rightCode))
+        return;
+    LogModuleEnter(rightCode);
+    auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
+    if (!dialog) {
+        dialog = CreateDialog(windowClass);
+        SetFormVariable(windowClass, dialog);
+    }
+    ExecDialog(dialog);
+    LogModuleExit(rightCode);
+}
+
+int OpenModal(const QString &rightCode, const QString &windowClass, const TWindowArgs &args,
+              bool checkRight)
+{
+    if (checkRight && !CheckRight(rightCode))
+        return QDialog::Rejected;
+    QPointer<QDialog> dialog = CreateDialog(windowClass, args);
+    const int result = ExecDialog(dialog);
+    delete dialog.data();
+    return result;
+}
+
+void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
+                   const QString &resultClass, const QString &date)
+{
+    if (!CheckRight(rightCode))
+        return;
+    TWindowArgs args;
+    args.date = date;
+    QPointer<QDialog> condition = CreateDialog(conditionClass, args);
+    SetFormVariable(conditionClass, condition);
+    if (ExecDialog(condition) == QDialog::Accepted && condition) {
+        TWindowArgs resultArgs;
+        resultArgs.condition = condition;
+        try {
+            QWidget *result = CreateWindow(resultClass, resultArgs);
+            SetFormVariable(resultClass, result);
+            ShowAsMdiChild(result);
+        } catch (...) {
+            delete condition.data();
+            throw;
+        }
+    }
+    delete condition.data();
+}
+
+void OpenStatReport(const QString &rightCode, const QString &conditionClass,
+                    const QString &resultClass)
+{
+    if (!CheckRight(rightCode))
+        return;
+    if (QWidget *open = FormVariable(resultClass)) {
+        BringToFront(open);
+        return;
+    }
+    QPointer<QDialog> condition = CreateDialog(conditionClass);
+    if (ExecDialog(condition) == QDialog::Accepted && condition) {
+        TWindowArgs args;
+        args.condition = condition;
+        try {
+            QWidget *result = CreateWindow(resultClass, args);
+            SetFormVariable(resultClass, result);
+            new TCloseWatcher(result, resultClass, rightCode, false);
+            ShowAsMdiChild(result);
+        } catch (...) {
+            delete condition.data();
+            throw;
+        }
+    }
+    delete condition.data();
+}
+
+QString ConditionDate()
+{
+    return GetServerNow().toString(QStringLiteral("yyyy.MM.dd"));
+}

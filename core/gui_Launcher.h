@@ -1,0 +1,107 @@
+#pragma once
+// The one mechanism behind every launcher: check the right, create the window
+// once (the launcher keeps it, as a form variable), write the operation-log
+// entry when it creates it, show it as an MDI child or bring the open one to
+// the front, or show a dialog modally; and when a logged window closes, write
+// its exit time and forget it.
+//
+// Windows are created by class name ("Tfrminputstore") through factories the
+// window libraries register at start-up, so a launcher does not depend on
+// the library of the window it opens. A launcher is live when every window it
+// opens is registered; the commands of launchers that are not live stay
+// disabled.
+//
+// A window opened by a logging launcher writes no log entry of its own: the
+// launcher writes the enter entry and the exit time.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+// What a launcher hands the window it creates.
+struct TWindowArgs
+{
+    // Condition dialogs: the date their date edits start with, "yyyy.mm.dd".
+    QString date;
+    // Result windows: the accepted condition dialog to run the query from.
+    // The launcher frees it after the result window has been created.
+    QDialog *condition = nullptr;
+};
+using TWindowFactory = std::function<QWidget *(const TWindowArgs &args)>;
+
+void RegisterWindow(const QString &windowClass, TWindowFactory create);
+void UnregisterWindow(const QString &windowClass);
+bool IsWindowRegistered(const QString &windowClass);
+// Creates a registered window; throws std::logic_error for one not registered.
+QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args = {});
+
+// Launchers by name: the main window and the navigation window run them.
+using TLauncher = std::function<void(const QString &rightCode)>;
+void RegisterLauncher(const QString &name, TLauncher run, const QStringList &windows = {});
+bool IsLauncherLive(const QString &name);
+// Runs the launcher; false when there is none of that name or it is not live.
+// Errors of the launcher (database errors) propagate.
+bool RunLauncher(const QString &name, const QString &rightCode);
+// Names of the registered launchers, live or not.
+QStringList LauncherNames();
+
+// The launchers of the core's launcher units (bills, queries, statistics,
+// safekeeping, exchange); registering them again is harmless.
+void RegisterCoreLaunchers();
+
+// The MDI client the children open in; the main window sets it.
+void SetMdiArea(QMdiArea *area);
+QMdiArea *MdiArea();
+
+// The window a launcher keeps for a class (its form variable); nullptr while
+// none is open.
+QWidget *FormVariable(const QString &windowClass);
+void SetFormVariable(const QString &windowClass, QWidget *window);
+
+enum class TLogMode
+{
+    None,      // the launcher writes no entry
+    OnCreate,  // an enter entry when it creates the window
+    EveryCall, // an enter entry at every granted call
+};
+
+// What a launcher adds to the common steps of an MDI child.
+struct TChildHooks
+{
+    std::function<void()> granted;          // after the right was granted
+    std::function<void(QWidget *)> created; // right after a creation, before the log entry
+};
+// An MDI child kept once per class. Returns the window, nullptr when the
+// right was refused.
+QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLogMode log,
+                      const TChildHooks &hooks = {});
+// Puts a created window into the MDI client as a child that frees itself when
+// closed, and shows it.
+QMdiSubWindow *ShowAsMdiChild(QWidget *window);
+// Shows an MDI child again and in front of the others.
+void BringToFront(QWidget *window);
+
+// A dialog kept once per class (it may free itself when it closes), logged
+// when created, shown modally at each call; the exit time after each showing.
+void OpenModalOnce(const QString &rightCode, const QString &windowClass);
+// A dialog shown modally with an enter entry before and the exit time after.
+void OpenModalLogged(const QString &rightCode, const QString &windowClass);
+// A dialog shown modally without log entries; checkRight false for the
+// commands that need no right. Returns the dialog's result.
+int OpenModal(const QString &rightCode, const QString &windowClass, const TWindowArgs &args = {},
+              bool checkRight = true);
+
+// A condition dialog with its dates set to date, then, on OK, a new result
+// window (an MDI child) that runs its query from the dialog. No log entry.
+void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
+                   const QString &resultClass, const QString &date);
+// A statistics report: the open result window comes to the front; otherwise
+// the criteria dialog and, on OK, the one result window. No log entry.
+void OpenStatReport(const QString &rightCode, const QString &conditionClass,
+                    const QString &resultClass);
+
+// Today for a condition dialog's date edits: "yyyy.mm.dd" of GetServerNow.
+QString ConditionDate();

@@ -1,0 +1,236 @@
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "frm_Login.h"
+#include "fun_DataVersion.h"
+#include "fun_Login.h"
+#include "fun_Password.h"
+#include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
+#include "fun_Startup.h"
+#include "fun_SysParam.h"
+#include "gui_DialogRunner.h"
+#include "var_GlobeUnit.h"
+
+#include <QtTest>
+
+namespace {
+void AddOperator(const QString &code, const QString &password, const QString &store = QString())
+{
+    ExecSql("INSERT INTO tb200301_czyda (f_czybm, f_czymc, f_czykl, f_ckbm) VALUES (?, ?, ?, ?)",
+            {code, QStringLiteral("操作员") + code, password, store});
+}
+
+// Types into the login window and presses its OK button.
+DialogRunner::Script TypeAndConfirm(const QString &code, const QString &password)
+{
+    return [=](QDialog &d) {
+        auto &login = static_cast<TFrmLogin &>(d);
+        login.edtbm->setEditText(code);
+        login.edtKl->setText(password);
+        QTest::mouseClick(login.btnOK, Qt::LeftButton);
+    };
+}
+} // namespace
+
+class tst_Login : public QObject
+{
+    Q_OBJECT
+
+    int m_refreshes = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DialogRunner::SetScripted(true);
+        SetStatusBarRefresher([this] { ++m_refreshes; });
+    }
+    void init()
+    {
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        m_refreshes = 0;
+    }
+    void cleanupTestCase()
+    {
+        DialogRunner::SetScripted(false);
+        SetStatusBarRefresher({});
+        SetLoginWindow({});
+        TestDatabase::CloseAndDrop();
+    }
+
+    void checkSignOn_data()
+    {
+        QTest::addColumn<QString>("pwd"); // PWD as stored; "-" keeps the seeded one
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("signedOnAs");
+        const int ok = int(TSignOnResult::Accepted), badCode = int(TSignOnResult::WrongCode),
+                  badPassword = int(TSignOnResult::WrongPassword);
+        QTest::newRow("admin") << "-"
+                               << "ADMIN"
+                               << "QW487" << ok << "ADMIN";
+        QTest::newRow("admin, any case, blanks") << "-"
+                                                 << " admin "
+                                                 << " QW487 " << ok << "ADMIN";
+        QTest::newRow("admin, lower-case password") << "-"
+                                                    << "ADMIN"
+                                                    << "qw487" << badPassword << "";
+        QTest::newRow("admin, PWD empty, default") << ""
+                                                   << "Admin"
+                                                   << "QW487" << ok << "ADMIN";
+        QTest::newRow("admin, PWD empty, empty typed") << ""
+                                                       << "ADMIN"
+                                                       << "" << badPassword << "";
+        QTest::newRow("admin, changed password") << "NEWPW1"
+                                                 << "ADMIN"
+                                                 << "NEWPW1" << ok << "ADMIN";
+        QTest::newRow("admin, changed, lower case") << "NEWPW1"
+                                                    << "ADMIN"
+                                                    << "newpw1" << badPassword << "";
+        QTest::newRow("000") << "-"
+                             << "000"
+                             << "000" << ok << "000";
+        QTest::newRow("000, trailing blank") << "-"
+                                             << "000"
+                                             << "000 " << badPassword << "";
+        QTest::newRow("000 typed with a blank") << "-"
+                                                << " 000"
+                                                << "000" << badCode << "";
+        QTest::newRow("unknown code") << "-"
+                                      << "999"
+                                      << "999" << badCode << "";
+        QTest::newRow("empty stored password") << "-"
+                                               << "101"
+                                               << "" << ok << "101";
+        QTest::newRow("empty stored, blank typed") << "-"
+                                                   << "101"
+                                                   << " " << badPassword << "";
+        QTest::newRow("lower-case code") << "-"
+                                         << "ab1"
+                                         << "Pw" << ok << "AB1";
+        QTest::newRow("lower-case code, other case") << "-"
+                                                     << "AB1"
+                                                     << "Pw" << badCode << "";
+    }
+    void checkSignOn()
+    {
+        QFETCH(QString, pwd);
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(QString, signedOnAs);
+        PELLAM_OPEN_NEW_DB();
+        if (pwd != u"-")
+            SetSysParam("PWD", pwd.isEmpty() ? QString() : HashPassword(pwd));
+        AddOperator("101", QString());
+        AddOperator("ab1", HashPassword("Pw"), "01");
+        QTEST(int(CheckSignOn(code, password)), "result");
+        QCOMPARE(g_sOperatorCode, signedOnAs);
+        if (signedOnAs == u"ADMIN") {
+            QCOMPARE(g_sOperatorName, QString("管理员"));
+            QVERIFY(g_sOperatorStore.isEmpty());
+        }
+        if (signedOnAs == u"AB1") {
+            QCOMPARE(g_sOperatorName, QString("操作员ab1"));
+            QCOMPARE(g_sOperatorStore, QString("01"));
+        }
+    }
+
+    void adminIsNeverOffered()
+    {
+        PELLAM_OPEN_NEW_DB();
+        AddOperator("101", "x");
+        QStringList codes = LoginOperatorCodes();
+        codes.sort();
+        QCOMPARE(codes, QStringList({"000", "101"}));
+    }
+
+    void firstRunOffersOperator000Once()
+    {
+        PELLAM_OPEN_NEW_DB();
+        TFrmLogin login;
+        SetLoginWindow([&] { return login.Run(); });
+        QString offeredCode, offeredPassword;
+        DialogRunner::QueueScript([&](QDialog &) {
+            offeredCode = login.edtbm->currentText();
+            offeredPassword = login.edtKl->text();
+            QTest::mouseClick(login.btnOK, Qt::LeftButton);
+        });
+        QVERIFY(UserLogin());
+        QCOMPARE(offeredCode, QString("000"));
+        QCOMPARE(offeredPassword, InitialOperatorPassword());
+        QCOMPARE(g_sOperatorCode, QString("000"));
+        QVERIFY(g_bFirstRun);
+        QCOMPARE(GetSysParam("FIRSTRUN"), QString("0"));
+        QCOMPARE(m_refreshes, 1);
+
+        // Later showings open empty, with the list refilled.
+        g_sOperatorCode.clear();
+        DialogRunner::QueueScript([&](QDialog &d) {
+            offeredCode = login.edtbm->currentText();
+            offeredPassword = login.edtKl->text();
+            QCOMPARE(login.edtbm->count(), 1);
+            d.reject();
+        });
+        QVERIFY(UserLogin());
+        QVERIFY(offeredCode.isEmpty());
+        QVERIFY(offeredPassword.isEmpty());
+        QVERIFY(!g_bFirstRun);
+        QVERIFY(g_sOperatorCode.isEmpty());
+        QCOMPARE(DialogRunner::Shown().size(), 2); // one showing each: Cancel stops at once
+    }
+
+    void refusalsCountThreeTries()
+    {
+        PELLAM_OPEN_NEW_DB();
+        TFrmLogin login;
+        SetLoginWindow([&] { return login.Run(); });
+        DialogRunner::QueueScript(TypeAndConfirm("999", "x"));
+        DialogRunner::QueueScript(TypeAndConfirm("000", "wrong"));
+        DialogRunner::QueueScript(TypeAndConfirm("ADMIN", "wrong"));
+        DialogRunner::QueueScript(TypeAndConfirm("000", "000")); // never shown
+        QVERIFY(UserLogin());
+        QVERIFY(g_sOperatorCode.isEmpty());
+        QCOMPARE(DialogRunner::Shown().size(), 3);
+        QCOMPARE(Prompt::Shown().size(), 3);
+        QCOMPARE(Prompt::Shown().at(0).text, QString("工号错误!           "));
+        QCOMPARE(Prompt::Shown().at(1).text, QString("密码错误!            "));
+        QCOMPARE(Prompt::Shown().at(1).title, QString("操作员登陆"));
+        QCOMPARE(int(Prompt::Shown().at(1).icon), int(Prompt::Icon::Error));
+        QCOMPARE(m_refreshes, 0);
+        DialogRunner::Clear();
+    }
+
+    void databaseErrorIsReportedNotTakenAsSuccess()
+    {
+        PELLAM_OPEN_NEW_DB();
+        TFrmLogin login;
+        login.Run(); // filled while the tables were there (no script: closed at once)
+        ExecSql("DROP TABLE tb200301_czyda");
+        login.edtbm->setEditText("000");
+        login.edtKl->setText("000");
+        QTest::mouseClick(login.btnOK, Qt::LeftButton);
+        QCOMPARE(login.result(), int(TFrmLogin::ResultNo));
+        QVERIFY(g_sOperatorCode.isEmpty());
+        QCOMPARE(Prompt::Shown().size(), 1);
+        QCOMPARE(Prompt::Shown().last().title, QString("操作员登陆"));
+    }
+
+    void newerDatabaseEndsBeforeTheLoginWindow()
+    {
+        PELLAM_OPEN_NEW_DB();
+        SetSysParam("SJKBBH", "9.0.0");
+        int shown = 0;
+        SetLoginWindow([&] {
+            ++shown;
+            return TLoginAnswer::Cancel;
+        });
+        QVERIFY(!UserLogin());
+        QCOMPARE(shown, 0);
+        QVERIFY(Prompt::Shown().last().text.contains("低于数据版本(9.0.0)"));
+    }
+};
+
+PELLAM_DB_TEST(tst_Login)
+#include "tst_Login.moc"
