@@ -1,0 +1,86 @@
+#include "fun_BillSave.h"
+
+#include "dmd_DataModule.h"
+#include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
+
+#include <algorithm>
+#include <deque>
+#include <tuple>
+
+void TBillSave::PostStock(const QString &period, TStockTotals table,
+                          const std::vector<TStockPass> &passes)
+{
+    struct TOp
+    {
+        TStockPosting *posting;
+        int step;
+        const TStockMovement *line;
+    };
+    std::deque<TStockPosting> postings;
+    std::vector<TOp> ops;
+    std::vector<TStockKey> keys;
+    for (const TStockPass &pass : passes) {
+        if (pass.lines->empty())
+            continue;
+        step = pass.step;
+        TStockPosting &posting = postings.emplace_back(period, table, pass.pair, pass.mode);
+        for (const TStockMovement &m : *pass.lines) {
+            ops.push_back({&posting, pass.step, &m});
+            keys.push_back(m.key);
+        }
+    }
+    for (int i : PostingOrder(keys, table)) {
+        const TOp &op = ops[static_cast<size_t>(i)];
+        step = op.step;
+        op.posting->Post(op.line->key, op.line->qty, op.line->amount, op.line->info);
+    }
+}
+
+void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
+                             const std::vector<TPayablesPass> &passes)
+{
+    struct TOp
+    {
+        TPayablesPosting *posting;
+        int step;
+        const TPayablesMovement *line;
+    };
+    std::deque<TPayablesPosting> postings;
+    std::vector<TOp> ops;
+    for (const TPayablesPass &pass : passes) {
+        if (pass.lines->empty())
+            continue;
+        step = pass.step;
+        TPayablesPosting &posting = postings.emplace_back(period, table, pass.mode);
+        for (const TPayablesMovement &m : *pass.lines)
+            ops.push_back({&posting, pass.step, &m});
+    }
+    const bool daily = table == TPayablesTotals::Daily;
+    auto key = [&](const TOp &op) {
+        return daily ? std::tie(op.line->date, op.line->supplier)
+                     : std::tie(op.line->supplier, op.line->department);
+    };
+    std::stable_sort(ops.begin(), ops.end(),
+                     [&](const TOp &a, const TOp &b) { return key(a) < key(b); });
+    for (const TOp &op : ops) {
+        step = op.step;
+        op.posting->Post(op.line->date, op.line->supplier, op.line->department, op.line->amount);
+    }
+}
+
+int RunBillSave(const std::function<void(TBillSave &)> &body)
+{
+    TBillSave save;
+    // A transaction left open by an earlier failure would swallow this save.
+    if (SqlDialect::TransactionPending())
+        DM.g_conn.rollback();
+    try {
+        TTransaction transaction;
+        body(save);
+        transaction.Commit();
+        return -1;
+    } catch (const EDatabaseError &) {
+        return save.step;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The frame every bill save runs in: one transaction on DM.g_conn and a step
+// number that tells the window which table failed.
+//
+// Row locks: every save takes its locks table by table in the order of
+// kStockTotalsOrder and the payables after them, and within a table in
+// PostingOrder, the reversal of an edited bill's old lines merged with the
+// posting of its new ones. Sessions that all lock in that one order cannot
+// deadlock one another on the totals.
+#include "fun_StockPosting.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+// One line's movement in the stock totals.
+struct TStockMovement
+{
+    TStockKey key;
+    double qty = 0;
+    double amount = 0;
+    TBatchInfo info; // read only by TPostingMode::AddWithBatchInfo
+};
+
+// The lines posted to one stock totals table with one pair and mode; a
+// failure reports step.
+struct TStockPass
+{
+    QString pair;
+    TPostingMode mode;
+    int step;
+    const std::vector<TStockMovement> *lines;
+};
+
+// One line's tax-included amount in the payables totals.
+struct TPayablesMovement
+{
+    QString date;
+    QString supplier;
+    QString department;
+    double amount = 0;
+};
+
+struct TPayablesPass
+{
+    TPostingMode mode;
+    int step;
+    const std::vector<TPayablesMovement> *lines;
+};
+
+class TBillSave
+{
+public:
+    // The step reached; a failure returns it.
+    int step = 0;
+
+    // Runs the passes on one table, their lines merged in PostingOrder (equal
+    // keys in the order of the passes, then of the lines).
+    void PostStock(const QString &period, TStockTotals table,
+                   const std::vector<TStockPass> &passes);
+    void PostPayables(const QString &period, TPayablesTotals table,
+                      const std::vector<TPayablesPass> &passes);
+};
+
+// Rolls back a transaction left pending on DM.g_conn, begins one, runs body
+// and commits. Returns -1 on success; on an EDatabaseError everything is
+// rolled back and the step that body had reached is returned.
+int RunBillSave(const std::function<void(TBillSave &)> &body);
