@@ -84,3 +84,19 @@ int RunBillSave(const std::function<void(TBillSave &)> &body)
         return save.step;
     }
 }
+
+QString StockTotalsStepMessage(int step)
+{
+    switch (step) {
+    case 1:
+        return QStringLiteral("保存到日合计表时出错");
+    case 2:
+        return QStringLiteral("保存到月合计库表时出错");
+    case 3:
+        return QStringLiteral("保存到日批次表时出错");
+    case 4:
+        return QStringLiteral("保存到月批次表时出错");
+    default:
+        return QString();
+    }
+}

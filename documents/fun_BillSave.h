@@ -48,6 +48,10 @@ struct TPayablesPass
     const std::vector<TPayablesMovement> *lines;
 };
 
+// The message of a failure in posting to one of the four stock totals
+// (steps 1 to 4 of every bill save that posts them); empty for other steps.
+QString StockTotalsStepMessage(int step);
+
 class TBillSave
 {
 public:

@@ -155,19 +155,11 @@ QString InStoreSaveMessage(int step)
     switch (step) {
     case 0:
         return QStringLiteral("保存到货物入库表时出错");
-    case 1:
-        return QStringLiteral("保存到日合计表时出错");
-    case 2:
-        return QStringLiteral("保存到月合计库表时出错");
-    case 3:
-        return QStringLiteral("保存到日批次表时出错");
-    case 4:
-        return QStringLiteral("保存到月批次表时出错");
     case 5:
         return QStringLiteral("保存到应付日合计表时出错");
     case 6:
         return QStringLiteral("保存到应付月合计表出错");
     default:
-        return QString();
+        return StockTotalsStepMessage(step);
     }
 }

@@ -114,16 +114,8 @@ QString OutStoreSaveMessage(int step)
     switch (step) {
     case 0:
         return QStringLiteral("保存到货物出库表时出错");
-    case 1:
-        return QStringLiteral("保存到日合计表时出错");
-    case 2:
-        return QStringLiteral("保存到月合计库表时出错");
-    case 3:
-        return QStringLiteral("保存到日批次表时出错");
-    case 4:
-        return QStringLiteral("保存到月批次表时出错");
     default:
-        return QString();
+        return StockTotalsStepMessage(step);
     }
 }
 
