@@ -38,3 +38,18 @@ std::unique_ptr<TDataSet> CreateReadOnlyDataSet()
 {
     return std::make_unique<TDataSet>();
 }
+
+bool IsNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}

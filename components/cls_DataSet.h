@@ -52,3 +52,6 @@ private:
 
 // A new, closed data set on DM.g_conn; the caller owns it.
 std::unique_ptr<TDataSet> CreateReadOnlyDataSet();
+
+// True for the integer and floating-point value types a query column can hold.
+bool IsNumericType(int typeId);

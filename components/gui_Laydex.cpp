@@ -25,22 +25,6 @@ int AlignCode(Qt::Alignment a)
     return paLeft;
 }
 
-bool IsNumericType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsNumber(const QVariant &v)
 {
