@@ -138,11 +138,12 @@ double Rate(int bills, qint64 ns)
 // Transactions of one tiny write each: what the disk allows per second.
 double CommitFloor(int count)
 {
+    ExecSql(QStringLiteral("CREATE TABLE tbBenchCommit (f_n integer NOT NULL)"));
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < count; ++i) {
         TTransaction tr;
-        ExecSql(QStringLiteral("UPDATE tbSysMsg SET f_csz = f_csz WHERE f_csmc = 'DWMC'"));
+        ExecSql(QStringLiteral("INSERT INTO tbBenchCommit (f_n) VALUES (?)"), {i});
         tr.Commit();
     }
     return Rate(count, t.nsecsElapsed());

@@ -1,5 +1,6 @@
 #include "dmd_DataModule.h"
 
+#include "fun_SqliteVfs.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@ QSqlDatabase FreshConnection(const QString &driver)
 bool TDM::OpenDesktop(const QString &file, QString *error)
 {
     Close();
+    InstallSqliteWalWriter();
     QDir().mkpath(QFileInfo(file).absolutePath());
     g_conn = FreshConnection(QStringLiteral("QSQLITE"));
     g_conn.setDatabaseName(file);
@@ -37,6 +39,9 @@ bool TDM::OpenDesktop(const QString &file, QString *error)
     QSqlQuery q(g_conn);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Pages written again and again by postings reach the database file once
+    // per 10,000 logged pages (a log of up to 40 MB) rather than once per 1,000.
+    q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
     q.exec(QStringLiteral("PRAGMA busy_timeout=10000"));
     m_kind = kDesktop;
     g_iDBType = kDesktop;
