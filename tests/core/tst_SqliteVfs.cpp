@@ -18,8 +18,8 @@ class tst_SqliteVfs : public QObject
 
     static QSqlDatabase Reader(const QString &file)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("vfs_reader"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("vfs_reader"));
         db.setDatabaseName(file);
         return db;
     }
@@ -38,7 +38,8 @@ class tst_SqliteVfs : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_file = TestDatabase::TempDir() + QStringLiteral("/vfs-%1.db").arg(QTest::currentTestFunction());
+        m_file = TestDatabase::TempDir() +
+                 QStringLiteral("/vfs-%1.db").arg(QTest::currentTestFunction());
         QFile::remove(m_file);
         QFile::remove(m_file + QStringLiteral("-wal"));
         QString error;
@@ -79,7 +80,8 @@ private Q_SLOTS:
                 const int rows = 1 + i % 7;
                 for (int r = 0; r < rows; ++r) {
                     const int size = (i * 131 + r * 977) % 9000;
-                    ExecSql("INSERT INTO t (v, b) VALUES (?, ?)", {i, QByteArray(size, char('a' + r))});
+                    ExecSql("INSERT INTO t (v, b) VALUES (?, ?)",
+                            {i, QByteArray(size, char('a' + r))});
                     bytes += size;
                 }
                 ExecSql("UPDATE t SET v = v + 1 WHERE k % 5 = ?", {i % 5});
@@ -87,7 +89,8 @@ private Q_SLOTS:
                 const QVariantList seen =
                     Row(reader, "SELECT COUNT(*), SUM(LENGTH(b)), SUM(v) FROM t");
                 QCOMPARE(seen.value(1).toLongLong(), bytes);
-                QCOMPARE(seen.value(2).toLongLong(), SelectValue("SELECT SUM(v) FROM t").toLongLong());
+                QCOMPARE(seen.value(2).toLongLong(),
+                         SelectValue("SELECT SUM(v) FROM t").toLongLong());
             }
             QCOMPARE(Row(reader, "PRAGMA integrity_check").value(0).toString(), QString("ok"));
             reader.close();
@@ -102,7 +105,8 @@ private Q_SLOTS:
         {
             TTransaction t;
             for (int i = 0; i < 3000; ++i)
-                ExecSql("INSERT INTO t (k, v, b) VALUES (?, 0, ?)", {i, QByteArray(1500, char('a' + i % 26))});
+                ExecSql("INSERT INTO t (k, v, b) VALUES (?, 0, ?)",
+                        {i, QByteArray(1500, char('a' + i % 26))});
             ExecSql("UPDATE t SET v = k, b = substr(b, 1, 700)");
             t.Commit();
         }
