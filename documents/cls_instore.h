@@ -2,8 +2,8 @@
 // One stock-in bill in memory: its lines, each carrying the bill header as the
 // bill is stored in _clrk (one row per line), plus what is only shown, printed
 // or used for computing.
+#include "cls_BillClass.h"
 #include "cls_BillRecords.h"
-#include "cls_LinkUnit.h"
 
 #include <QString>
 
@@ -62,23 +62,13 @@ struct TInStoreRecord
 
 using TInStoreRecords = TBillRecords<TInStoreRecord>;
 
-// A stock-in bill: its lines, and every lookup of TLink for the entry window. The
-// bill number of the lines is the bill's identity; the class keeps no header
-// of its own.
-class TInStoreClass : public TLink
+// A stock-in bill: its lines, the lookups for the entry window and bill-number
+// navigation over _clrk. The bill number of the lines is the bill's identity; the
+// class keeps no header of its own.
+class TInStoreClass : public TBillClass
 {
 public:
-    TInStoreRecords Records;
+    TInStoreClass() : TBillClass(QStringLiteral("clrk"), QStringLiteral("f_rkrq")) {}
 
-    // Bill-number navigation over the live bills of tb + period + _clrk dated
-    // within [lowerDate, upperDate] whose store-room code contains storeFilter
-    // (empty: all). Empty text when there is none. Throws EDatabaseError.
-    QString FirstBillNo(const QString &period, const QString &lowerDate, const QString &upperDate,
-                        const QString &storeFilter) const;
-    QString LastBillNo(const QString &period, const QString &lowerDate, const QString &upperDate,
-                       const QString &storeFilter) const;
-    QString PriorBillNo(const QString &period, const QString &billNo, const QString &lowerDate,
-                        const QString &upperDate, const QString &storeFilter) const;
-    QString NextBillNo(const QString &period, const QString &billNo, const QString &lowerDate,
-                       const QString &upperDate, const QString &storeFilter) const;
+    TInStoreRecords Records;
 };

@@ -100,3 +100,11 @@ QString StockTotalsStepMessage(int step)
         return QString();
     }
 }
+
+void DeleteLiveBillLines(const QString &table, const QString &billNo)
+{
+    QSqlQuery &del =
+        PrepareSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '0'").arg(table));
+    BindText(del, 0, billNo);
+    ExecPrepared(del);
+}

@@ -66,6 +66,10 @@ public:
                       const std::vector<TPayablesPass> &passes);
 };
 
+// Removes the live lines (f_scbz '0') of bill billNo from a bill line table,
+// as an edited bill's save does before writing its lines again.
+void DeleteLiveBillLines(const QString &table, const QString &billNo);
+
 // Rolls back a transaction left pending on DM.g_conn, begins one, runs body
 // and commits. Returns -1 on success; on an EDatabaseError everything is
 // rolled back and the step that body had reached is returned.

@@ -90,10 +90,7 @@ int SaveInStoreBill(const TInStoreRecords &lines, bool edit, const QString &edit
         TInPostings oldLines;
         if (edit) {
             oldLines = ReadBill(period, editBillNo);
-            QSqlQuery &del = PrepareSql(
-                QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '0'").arg(clrk));
-            BindText(del, 0, editBillNo);
-            ExecPrepared(del);
+            DeleteLiveBillLines(clrk, editBillNo);
         }
 
         QSqlQuery &ins = PrepareSql(

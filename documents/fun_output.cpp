@@ -63,10 +63,7 @@ int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &ed
         std::vector<TStockMovement> oldLines;
         if (edit) {
             oldLines = ReadBill(period, editBillNo);
-            QSqlQuery &del = PrepareSql(
-                QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '0'").arg(clck));
-            BindText(del, 0, editBillNo);
-            ExecPrepared(del);
+            DeleteLiveBillLines(clck, editBillNo);
         }
 
         QSqlQuery &ins = PrepareSql(
