@@ -276,8 +276,7 @@ protected:
         const TClock::time_point deadline = TClock::now() + helloWait_;
         bool answered = false;
         while (!StopRequested() && !answered) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - TClock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
             if (left.count() <= 0)
                 break;
             answered = WaitReadable(fd, static_cast<int>(std::min<int64_t>(10, left.count())));

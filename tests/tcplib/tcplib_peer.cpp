@@ -6,7 +6,7 @@
 //   tcplib_peer echo <port>                 answers one control frame with "echo:" + its text
 //   tcplib_peer cleanup <port>              Cleanup before and after one ListenX
 //
-// Prints "ready" once it listens or sends, then one line per progress message
+// Prints "ready" once it listens, and one line per progress message
 // ("code value"); ends after the last message of the transfer. Exit code 2
 // when a call fails.
 #include "Sorvak.h"
@@ -76,7 +76,6 @@ int main(int argc, char **argv)
         g_lastCode = 7;
         if (SendData(&window, port, argv[3], argv[4]) != 0)
             return 2;
-        Ready();
         return WaitFinished();
     }
     if (mode == "echo" && argc == 3) {

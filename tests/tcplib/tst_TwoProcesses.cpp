@@ -91,7 +91,6 @@ private slots:
         const int port = FreePort();
         QCOMPARE(RecvData(log_.Window(), port, QFile::encodeName(to.path())), 0);
         auto peer = StartPeer({"send", QString::number(port), "127.0.0.2", path});
-        QCOMPARE(ReadLine(*peer), QString("ready"));
         QVERIFY(log_.WaitFor(3));
         QCOMPARE(ReadToEnd(*peer), (QStringList{"5 8", "6 8", "7 文件发送成功"}));
         QCOMPARE(peer->exitCode(), 0);
