@@ -581,6 +581,7 @@ void TCodeTreeArchive::Save()
         return;
     }
     const QString table = PeriodTable(g_sArchivePeriod, m_texts.tableSuffix);
+    const bool isNew = !NewRecord()->CodeExists(code);
     if (!ConfirmOverwrite(table, m_texts.codeStem, code))
         return;
     ReadLayout();
@@ -603,6 +604,12 @@ void TCodeTreeArchive::Save()
     }
     if (!ConfirmBeforeSave(*record))
         return;
+    // A code the operator saves as new is never written over a row that
+    // another workstation saved under it meanwhile.
+    if (isNew && record->CodeExists(code)) {
+        Info(CodeTakenMessage(code));
+        return;
+    }
     QTreeWidgetItem *selected = m_tree->currentItem();
     const bool found = m_found[size_t(level)];
     int result = 0;
@@ -617,9 +624,8 @@ void TCodeTreeArchive::Save()
     m_saveResult = result;
     if (result == 0) {
         // Another workstation may have saved the same new code meanwhile.
-        if (!found && record->CodeExists(code))
-            Info(m_texts.saveFailed + QStringLiteral("\r\n该编码") + code
-                 + QStringLiteral("已被其他用户保存，请刷新后重试。"));
+        if (isNew && record->CodeExists(code))
+            Info(CodeTakenMessage(code));
         else
             Info(m_texts.saveFailed);
     } else if (result == 1) {
@@ -644,6 +650,12 @@ void TCodeTreeArchive::Save()
         }
     }
     m_found.assign(m_found.size(), false);
+}
+
+QString TCodeTreeArchive::CodeTakenMessage(const QString &code) const
+{
+    return m_texts.saveFailed + QStringLiteral("\r\n该编码") + code
+           + QStringLiteral("已被其他用户保存，请刷新后重试。");
 }
 
 bool TCodeTreeArchive::RefreshTree()

@@ -94,6 +94,8 @@ public:
     // The node of a code among the loaded ones; nullptr when not loaded.
     QTreeWidgetItem *FindNode(const QString &code) const;
     int SaveResult() const { return m_saveResult; }
+    // The code of a node ("code name"); empty for the root.
+    static QString NodeCodeOf(const QTreeWidgetItem *node) { return NodeCode(node); }
 
 protected:
     TCodeTreeArchive(const TCodeTreeTexts &texts, bool editing, QWidget *parent);
@@ -167,6 +169,7 @@ private:
     void AddSibling(bool copy);
     void Delete();
     void Save();
+    QString CodeTakenMessage(const QString &code) const;
     void Print(int flag);
     void Import();
     void CloseWindow();
