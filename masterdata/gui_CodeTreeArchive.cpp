@@ -43,15 +43,46 @@ void Info(const QString &text)
 }
 
 // Tree images: root, group and leaf, each plain and selected.
-QIcon NodeIcon(int kind)
+// Made once: a style builds a new icon at each request.
+const QIcon &NodeIcon(int kind)
 {
-    QStyle *s = QApplication::style();
+    static const QIcon root = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
+    static const QIcon group = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    static const QIcon leaf = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     switch (kind) {
-    case TCodeTreeArchive::nkRoot: return s->standardIcon(QStyle::SP_DriveHDIcon);
-    case TCodeTreeArchive::nkGroup: return s->standardIcon(QStyle::SP_DirIcon);
-    default: return s->standardIcon(QStyle::SP_FileIcon);
+    case TCodeTreeArchive::nkRoot: return root;
+    case TCodeTreeArchive::nkGroup: return group;
+    default: return leaf;
     }
 }
+
+// A tree node draws the image of its kind: the image is not stored per node,
+// which keeps a level of thousands of nodes quick to build.
+class TTreeNode : public QTreeWidgetItem
+{
+public:
+    TTreeNode(const QString &text, int kind) : QTreeWidgetItem(QStringList{text}, UserType), m_kind(kind) {}
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0 && role == TCodeTreeArchive::kNodeKind)
+            return m_kind;
+        if (column == 0 && role == Qt::DecorationRole && m_kind != TCodeTreeArchive::nkPlaceholder)
+            return NodeIcon(m_kind);
+        return QTreeWidgetItem::data(column, role);
+    }
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && role == TCodeTreeArchive::kNodeKind) {
+            m_kind = value.toInt();
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    int m_kind;
+};
 
 // Restores the cursor on every way out.
 struct TWaitCursor
@@ -106,8 +137,7 @@ void TCodeTreeArchive::Build(QWidget *panel, const QList<TTreeCommand> &commands
     m_tree->setObjectName(QStringLiteral("trvTree"));
     m_tree->setHeaderHidden(true);
     m_tree->setIndentation(19);
-    auto *root = new QTreeWidgetItem(m_tree, {m_texts.rootText});
-    SetKind(root, nkRoot);
+    m_tree->addTopLevelItem(NewNode(m_texts.rootText, nkRoot));
     if (!menu.isEmpty()) {
         m_menu = new QMenu(this);
         m_menu->setObjectName(QStringLiteral("pmnuTree"));
@@ -163,8 +193,11 @@ QString TCodeTreeArchive::NodeCode(const QTreeWidgetItem *node)
 void TCodeTreeArchive::SetKind(QTreeWidgetItem *node, TNodeKind kind)
 {
     node->setData(0, kNodeKind, int(kind));
-    if (kind != nkPlaceholder)
-        node->setIcon(0, NodeIcon(kind));
+}
+
+QTreeWidgetItem *TCodeTreeArchive::NewNode(const QString &text, TNodeKind kind)
+{
+    return new TTreeNode(text, kind);
 }
 
 void TCodeTreeArchive::showEvent(QShowEvent *event)
@@ -307,12 +340,9 @@ bool TCodeTreeArchive::LoadLevel(int level, QTreeWidgetItem *parent)
             Info(m_texts.loadMisfitLabel + r.code + QStringLiteral("不符合编码级别定义，请检查！"));
             break;
         }
-        auto *node = new QTreeWidgetItem(QStringList{r.code + u' ' + r.name});
-        SetKind(node, r.group ? nkGroup : nkLeaf);
-        if (r.group) {
-            auto *placeholder = new QTreeWidgetItem(node, QStringList{QString()});
-            SetKind(placeholder, nkPlaceholder);
-        }
+        QTreeWidgetItem *node = NewNode(r.code + u' ' + r.name, r.group ? nkGroup : nkLeaf);
+        if (r.group)
+            node->addChild(NewNode(QString(), nkPlaceholder));
         nodes.append(node);
     }
     // One insertion for the level: the tree lays itself out once.
@@ -633,8 +663,7 @@ void TCodeTreeArchive::Save()
             SetKind(selected, nkGroup);
         QTreeWidgetItem *node = found ? selected : nullptr;
         if (!node) {
-            node = new QTreeWidgetItem(QStringList{code + u' ' + record->Name()});
-            SetKind(node, nkLeaf);
+            node = NewNode(code + u' ' + record->Name(), nkLeaf);
             selected->addChild(node);
         }
         m_loading = true;

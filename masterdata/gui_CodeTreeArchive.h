@@ -77,7 +77,7 @@ public:
         tgSave = 6, tgRefresh = 7, tgPreview = 8, tgPrint = 9, tgExit = 10, tgQuery = 11,
         tgImport = -1, tgAddSibling = 12, tgAddCopy = 13,
     };
-    // Kinds of the tree nodes (item data role kNodeKind).
+    // Kinds of the tree nodes (item data role kNodeKind, settable).
     enum TNodeKind { nkRoot = 0, nkGroup = 1, nkLeaf = 2, nkPlaceholder = 3 };
     static constexpr int kNodeKind = 0x0101; // Qt::UserRole + 1
 
@@ -159,6 +159,7 @@ private:
     void LoadChildren(QTreeWidgetItem *node);
     bool LoadLevel(int level, QTreeWidgetItem *parent);
     static void SetKind(QTreeWidgetItem *node, TNodeKind kind);
+    static QTreeWidgetItem *NewNode(const QString &text, TNodeKind kind);
     QTreeWidgetItem *ChildByCode(QTreeWidgetItem *node, const QString &code) const;
     bool Walk(const QString &code, int level);
     void ShowNode(QTreeWidgetItem *node);
