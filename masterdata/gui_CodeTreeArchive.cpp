@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
@@ -166,7 +167,6 @@ void TCodeTreeArchive::Build(QWidget *panel, const QList<TTreeCommand> &commands
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
     layout->addWidget(splitter);
-    resize(qMax(g_iMdiWidth, 760), qMax(g_iMdiHeight, 520));
 }
 
 QTreeWidgetItem *TCodeTreeArchive::Root() const
@@ -211,6 +211,20 @@ void TCodeTreeArchive::showEvent(QShowEvent *event)
 
 void TCodeTreeArchive::FirstShow()
 {
+    // An MDI child starts at the top left of the client, as large as it.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        QSize size(g_iMdiWidth, g_iMdiHeight);
+        if (sub->mdiArea() && (size.width() <= 0 || size.height() <= 0))
+            size = sub->mdiArea()->viewport()->size();
+        sub->setGeometry(0, 0, size.width(), size.height());
+        // The frame's own menu closes on Ctrl+W on this platform; here Ctrl+W previews.
+        if (QMenu *frameMenu = sub->systemMenu()) {
+            for (QAction *frameAction : frameMenu->actions())
+                for (QAction *own : actions())
+                    if (!own->shortcut().isEmpty() && frameAction->shortcut() == own->shortcut())
+                        frameAction->setShortcut(QKeySequence());
+        }
+    }
     CreatePOSDM();
     g_sArchivePeriod = g_sCurPeriod;
     m_print = std::make_unique<TLaydex>();
