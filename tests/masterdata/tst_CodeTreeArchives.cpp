@@ -10,7 +10,10 @@
 #include "fun_ArchivesShareFunction.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
+#include "gui_ArchivesShareFunction.h"
 #include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_MasterDataWindows.h"
 #include "gui_MaterialPanel.h"
 #include "var_GlobeUnit.h"
 
@@ -342,6 +345,61 @@ private Q_SLOTS:
         w.RunCommand(W::tgDelete);
         QCOMPARE(Messages(), QStringList{"部门编码：001已经发生业务，不能删除！"});
         QCOMPARE(Row("bmda", "f_bmbm", "001"), QString("1:1"));
+    }
+
+    // The launcher creates the archive once, logs it once, records it as the
+    // locate target, and a new one after it closed.
+    void launchers()
+    {
+        RegisterMasterDataWindows();
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        SetMdiArea(&area);
+        g_sOperatorCode = QStringLiteral("ADMIN");
+        g_sOperatorName = QStringLiteral("测试员");
+        auto logged = [] {
+            return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = '050101'")
+                                   .arg(CurTable(QStringLiteral("czrz"))))
+                .toInt();
+        };
+        const int before = logged();
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(logged(), before + 1);
+        QWidget *first = area.subWindowList().first()->widget();
+        QCOMPARE(g_frmLocateArchive.data(), static_cast<QObject *>(first));
+        area.subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(g_frmLocateArchive.isNull());
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QCOMPARE(logged(), before + 2);
+        QVERIFY(!g_frmLocateArchive.isNull());
+        QVERIFY(RunLauncher(QStringLiteral("OpenDepartmentArchives"), QStringLiteral("0503")));
+        QVERIFY(RunLauncher(QStringLiteral("OpenScanMaterial"), QStringLiteral("050102")));
+        QCOMPARE(area.subWindowList().size(), 3);
+        for (QMdiSubWindow *s : area.subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMdiArea(nullptr);
+    }
+
+    void inputQuery()
+    {
+        QString value = QStringLiteral("原值");
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("新值"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QVERIFY(!InputQueryDlg(QStringLiteral("输入单据号"), QStringLiteral("单据号："), value));
+        QCOMPARE(value, QString("原值"));
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("新值"));
+            d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        QVERIFY(InputQueryDlg(QStringLiteral("输入单据号"), QStringLiteral("单据号："), value));
+        QCOMPARE(value, QString("新值"));
     }
 };
 
