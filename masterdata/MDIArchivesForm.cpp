@@ -25,10 +25,9 @@ void OpenDepartmentArchives(const QString &rightCode)
 
 void RegisterArchivesFormLaunchers()
 {
-    RegisterLauncher(QStringLiteral("OpenMaterialArchives"), &OpenMaterialArchives,
-                     {QStringLiteral("TfrmMaterialArchives")});
-    RegisterLauncher(QStringLiteral("OpenScanMaterial"), &OpenScanMaterial,
-                     {QStringLiteral("TfrmScanMaterial")});
-    RegisterLauncher(QStringLiteral("OpenDepartmentArchives"), &OpenDepartmentArchives,
-                     {QStringLiteral("TfrmDepartmentArchives")});
+    RegisterLaunchers({
+        {"OpenMaterialArchives", &OpenMaterialArchives, {QStringLiteral("TfrmMaterialArchives")}},
+        {"OpenScanMaterial", &OpenScanMaterial, {QStringLiteral("TfrmScanMaterial")}},
+        {"OpenDepartmentArchives", &OpenDepartmentArchives, {QStringLiteral("TfrmDepartmentArchives")}},
+    });
 }

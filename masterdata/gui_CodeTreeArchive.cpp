@@ -176,13 +176,7 @@ QTreeWidgetItem *TCodeTreeArchive::Root() const
 
 void TCodeTreeArchive::Guard(const std::function<void()> &body)
 {
-    try {
-        body();
-    } catch (const EDatabaseError &e) {
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-    } catch (const std::exception &e) {
-        Prompt::Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), Prompt::Icon::Error);
-    }
+    GuardSlot(body);
 }
 
 QString TCodeTreeArchive::NodeCode(const QTreeWidgetItem *node)
