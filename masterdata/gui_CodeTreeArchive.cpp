@@ -730,24 +730,28 @@ void TCodeTreeArchive::Print(int flag)
         m_tree->setFocus();
         return;
     }
-    const QString code = NodeCode(node);
-    const QString column = QStringLiteral("f_") + m_texts.codeStem;
-    QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(m_texts.printColumns.join(QStringLiteral(", ")),
-                           PeriodTable(g_sArchivePeriod, m_texts.tableSuffix));
-    QVariantList params;
-    if (!code.isEmpty()) {
-        sql += QStringLiteral(" WHERE substr(%1, 1, ?) = ?").arg(column);
-        params << int(code.size()) << code;
-    }
-    sql += QStringLiteral(" ORDER BY ") + column;
     TDataSet data;
-    data.Open(sql, params);
+    OpenPrintList(data, NodeCode(node));
     if (!m_print)
         m_print = std::make_unique<TLaydex>();
     m_print->AddTitle(m_texts.printTitle, 1, 1);
     m_print->AddTitle(QStringLiteral("第<当前页号>页，共<总页号>页"), 3, 2);
     m_print->PrintQuery(data, m_texts.printCaptions, flag);
+}
+
+void TCodeTreeArchive::OpenPrintList(TDataSet &data, const QString &prefix)
+{
+    const QString column = QStringLiteral("f_") + m_texts.codeStem;
+    QString sql = QStringLiteral("SELECT %1 FROM %2")
+                      .arg(m_texts.printColumns.join(QStringLiteral(", ")),
+                           PeriodTable(g_sArchivePeriod, m_texts.tableSuffix));
+    QVariantList params;
+    if (!prefix.isEmpty()) {
+        sql += QStringLiteral(" WHERE substr(%1, 1, ?) = ?").arg(column);
+        params << int(prefix.size()) << prefix;
+    }
+    sql += QStringLiteral(" ORDER BY ") + column;
+    data.Open(sql, params);
 }
 
 void TCodeTreeArchive::Import()

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QLineEdit;
+class TDataSet;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -128,6 +129,9 @@ protected:
     virtual bool SelectionLoadsChildren() const { return false; }
     // The goods browser follows only levels already loaded.
     virtual bool WalkLoadsChildren() const { return true; }
+    // The rows of the list print: the print columns of the rows whose code
+    // begins with the prefix (all rows for the root), ordered by code.
+    virtual void OpenPrintList(TDataSet &data, const QString &prefix);
     // Query command (tag 11).
     virtual void Query() {}
     // Enter in the code edit when the code is not in the tree.
