@@ -188,6 +188,8 @@ void WriteSums(const TSumsTarget &target, const QString &groupedSelect, const QV
     ExecSql(QStringLiteral("CREATE TEMP TABLE %1 (%2)").arg(work, defs.join(QStringLiteral(", "))));
     const QString all = (target.keys + target.columns).join(QStringLiteral(", "));
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) %3").arg(work, all, groupedSelect), params);
+    // The planner learns how many sums there are before it joins them.
+    ExecSql(QStringLiteral("ANALYZE %1").arg(work));
 
     const QString &t = target.table;
     if (target.zeroOthers) {
