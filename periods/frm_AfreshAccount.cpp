@@ -54,8 +54,9 @@ TfrmAfreshAccount::TfrmAfreshAccount(QWidget *owner)
     ggProgress->setObjectName(QStringLiteral("ggProgress"));
     ggProgress->setRange(0, 100);
     ggProgress->setValue(0);
-    ggProgress->setStyleSheet(
-        QStringLiteral("QProgressBar::chunk { background-color: green; }"));
+    QPalette green = ggProgress->palette();
+    green.setColor(QPalette::Highlight, QColor(0, 128, 0));
+    ggProgress->setPalette(green);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -78,6 +79,10 @@ TfrmAfreshAccount::TfrmAfreshAccount(QWidget *owner)
     layout->addWidget(ggProgress);
     layout->addLayout(buttons);
     setFixedSize(320, 260);
+
+    setTabOrder(cbokcclcsh, BitBtn3);
+    setTabOrder(BitBtn3, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmAfreshAccount::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

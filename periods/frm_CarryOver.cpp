@@ -96,6 +96,11 @@ TFrmCarry::TFrmCarry(QWidget *owner)
     layout->addLayout(buttons);
     setFixedSize(380, 220);
 
+    setTabOrder(edtCarryDate, sptDate);
+    setTabOrder(sptDate, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, BitBtn3);
+
     connect(sptDate, &QToolButton::clicked, this, &TFrmCarry::sptDateClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmCarry::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
