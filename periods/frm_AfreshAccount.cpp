@@ -111,6 +111,11 @@ void TfrmAfreshAccount::BitBtn3Click()
 
 void TfrmAfreshAccount::BitBtn1Click()
 {
+    GuardSlot([this] { Rebuild(); });
+}
+
+void TfrmAfreshAccount::Rebuild()
+{
     const QString period = cbxPhaseNo->currentText();
     if (period.isEmpty())
         return;

@@ -28,5 +28,6 @@ public:
 private:
     void FillPeriodList();
     void BitBtn1Click();
+    void Rebuild();
     void BitBtn3Click();
 };

@@ -22,20 +22,7 @@
 #include <QVBoxLayout>
 
 namespace {
-
 const QString kFailed = QStringLiteral("结转失败,请稍侯重试!");
-
-// A slot's database errors end in the error box, never outside the slot.
-template <class TBody>
-void Guarded(TBody body)
-{
-    try {
-        body();
-    } catch (const std::exception &e) {
-        Prompt::Message(QString::fromUtf8(e.what()), QStringLiteral("错误"), Prompt::Icon::Error);
-    }
-}
-
 } // namespace
 
 TFrmCarry::TFrmCarry(QWidget *owner)
@@ -112,7 +99,7 @@ void TFrmCarry::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    Guarded([this] { FormShow(); });
+    GuardSlot([this] { FormShow(); });
 }
 
 void TFrmCarry::FormShow()
@@ -164,7 +151,7 @@ void TFrmCarry::BitBtn1Click()
         accept();
         return;
     }
-    Guarded([this] { StartCarryOver(); });
+    GuardSlot([this] { StartCarryOver(); });
 }
 
 void TFrmCarry::StartCarryOver()
@@ -208,7 +195,7 @@ void TFrmCarry::StartCarryOver()
 
 void TFrmCarry::BitBtn3Click()
 {
-    Guarded([this] { ReturnToPrevious(); });
+    GuardSlot([this] { ReturnToPrevious(); });
 }
 
 void TFrmCarry::ReturnToPrevious()
