@@ -23,5 +23,5 @@ void RegisterPeriodWindows()
     // The system launchers do not name the carry-over yet; theirs replaces
     // this one once they do.
     if (!LauncherNames().contains(QStringLiteral("OpenCarryOver")))
-        RegisterLauncher(QStringLiteral("OpenCarryOver"), &OpenCarryOver, {kCarry});
+        RegisterLaunchers({{"OpenCarryOver", &OpenCarryOver, {kCarry}}});
 }
