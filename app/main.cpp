@@ -7,6 +7,7 @@
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
+#include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "var_GlobeUnit.h"
 
@@ -24,6 +25,7 @@ namespace {
 void RegisterProgramWindows()
 {
     RegisterMasterDataWindows();
+    RegisterPeriodWindows();
 }
 } // namespace
 

@@ -16,7 +16,6 @@ namespace {
 // here is excused only until its unit registers it; a misspelt name fails.
 const char *const kLaunchersToCome[] = {
     "OpenAbout",
-    "OpenCarryOver",
     "OpenChangePassWord",
     "OpenClearOldData",
     "OpenGoodsSupplierArchives",
@@ -35,7 +34,6 @@ const char *const kLaunchersToCome[] = {
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
-    "TfrmAfreshAccount",
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
     "TfrmCheckInventory",
