@@ -42,6 +42,7 @@ const char *const kChildWindows[] = {"Tfrminputstore",
                                      "Tfrmlogsearch",
                                      "Tfrmcarryoversearch",
                                      "TfrmPOSCom",
+                                     "TFrmOpPower",
                                      "Tfrmclinstoresearch",
                                      "Tfrmoutstoresearch",
                                      "Tfrmmovestoresearch",
@@ -77,7 +78,11 @@ const char *const kDialogs[] = {"TfrmAfreshAccount",
                                 "TfrmDepartGetStatCondition",
                                 "TfrmTopStockAmountWarningStatCondition",
                                 "TfrmBottomStockAmountWarningStatCondition",
-                                "TfrmQualityAssureTimeWarningStatCondition"};
+                                "TfrmQualityAssureTimeWarningStatCondition",
+                                "TfrmClearOldData",
+                                "TFrmCarry",
+                                "TFrmSysMsg",
+                                "TfrmPrintDesigner"};
 
 void RegisterStandIns()
 {
