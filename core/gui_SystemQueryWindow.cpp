@@ -112,10 +112,19 @@ void TSystemQueryWindow::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void TSystemQueryWindow::btnexitClick()
+{
+    // The frame asks the window first, so its close handlers run as well.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void TSystemQueryWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        btnexitClick();
         return;
     }
     QWidget::keyPressEvent(event);

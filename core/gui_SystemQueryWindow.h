@@ -26,7 +26,8 @@ public:
     void btnchooseClick();
     void btnpreviewClick() { PrintGrid(0); }
     void btnprintClick() { PrintGrid(1); }
-    void btnexitClick() { close(); }
+    // Closes the window with its MDI frame.
+    void btnexitClick();
 
 protected:
     TSystemQueryWindow(const QString &objectName, const QString &caption,

@@ -192,6 +192,9 @@ protected:
         }
         if (change == ItemPositionHasChanged)
             m_designer->ItemGeometryChanged(this);
+        // The selected box lies above its neighbours while it is worked on.
+        if (change == ItemSelectedHasChanged)
+            setZValue((m_kind == Table ? 1 : 2) + (value.toBool() ? 10 : 0));
         return QGraphicsRectItem::itemChange(change, value);
     }
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override

@@ -277,6 +277,21 @@ private Q_SLOTS:
         QCOMPARE(w.sgdview->ColumnTitle(0), QString("结转期"));
         QVERIFY(w.sgdview->FooterVisible());
     }
+
+    // "退出" and Esc close the window together with its MDI frame.
+    void exitClosesTheFrame()
+    {
+        QMdiArea area;
+        auto *w = new Tfrmcarryoversearch;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        sub->show();
+        QTest::keyClick(w->sgdview->View(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(area.subWindowList().isEmpty());
+    }
 };
 
 PELLAM_DB_TEST(tst_LogSearch)
