@@ -96,20 +96,32 @@ void OpenChangePassWord()
             break;
 }
 
+namespace {
+// The commands without a right run these through the launcher table.
+void RunReConnected(const QString &)
+{
+    OpenReConnected();
+}
+void RunAbout(const QString &)
+{
+    OpenAbout();
+}
+void RunChangePassWord(const QString &)
+{
+    OpenChangePassWord();
+}
+} // namespace
+
 void RegisterSystemFormLaunchers()
 {
-    RegisterLauncher(QStringLiteral("OpenClearOldData"), &OpenClearOldData,
-                     {kClearOldDataWindow});
-    RegisterLauncher(
-        QStringLiteral("OpenReConnected"), [](const QString &) { OpenReConnected(); },
-        {kReConnectedWindow});
-    RegisterLauncher(
-        QStringLiteral("OpenAbout"), [](const QString &) { OpenAbout(); }, {kAboutWindow});
-    RegisterLauncher(QStringLiteral("OpenCarryOver"), &OpenCarryOver, {kCarryWindow});
-    RegisterLauncher(QStringLiteral("OpenSysMsg"), &OpenSysMsg, {kSysMsgWindow});
-    RegisterLauncher(QStringLiteral("OpenPrintParam"), &OpenPrintParam, {kPrintDesignerWindow});
-    RegisterLauncher(QStringLiteral("OpenOpPowerEdit"), &OpenOpPowerEdit, {kOpPowerWindow});
-    RegisterLauncher(
-        QStringLiteral("OpenChangePassWord"), [](const QString &) { OpenChangePassWord(); },
-        {kChangePasswordWindow});
+    RegisterLaunchers({
+        {"OpenClearOldData", &OpenClearOldData, {kClearOldDataWindow}},
+        {"OpenReConnected", &RunReConnected, {kReConnectedWindow}},
+        {"OpenAbout", &RunAbout, {kAboutWindow}},
+        {"OpenCarryOver", &OpenCarryOver, {kCarryWindow}},
+        {"OpenSysMsg", &OpenSysMsg, {kSysMsgWindow}},
+        {"OpenPrintParam", &OpenPrintParam, {kPrintDesignerWindow}},
+        {"OpenOpPowerEdit", &OpenOpPowerEdit, {kOpPowerWindow}},
+        {"OpenChangePassWord", &RunChangePassWord, {kChangePasswordWindow}},
+    });
 }

@@ -45,7 +45,7 @@ TfrmClearOldData::TfrmClearOldData(QWidget *parent)
     Button1->setObjectName(QStringLiteral("Button1"));
     Button2 = new QPushButton(QStringLiteral("退出"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &TfrmClearOldData::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, [this] { GuardSlot([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -78,12 +78,8 @@ void TfrmClearOldData::LoadOldPeriods()
     if (m_busy)
         return;
     QList<TOldPeriod> periods;
-    try {
-        periods = ::LoadOldPeriods();
-    } catch (const EDatabaseError &e) {
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
+    if (!GuardSlot([&] { periods = ::LoadOldPeriods(); }))
         return;
-    }
     m_busy = true;
     lv->clear();
     for (const TOldPeriod &p : periods) {

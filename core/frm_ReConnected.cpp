@@ -31,7 +31,9 @@ TfrmReConnected::TfrmReConnected(QWidget *parent)
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        if (FormCloseQuery())
+        bool ok = false;
+        GuardSlot([&] { ok = FormCloseQuery(); });
+        if (ok)
             accept();
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "fun_SearchPublic.h"
 #include "frm_chooseUnit.h"
+#include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
 #include "gui_Laydex.h"
 #include "gui_ResultGrid.h"
@@ -49,7 +50,7 @@ QAction *TSystemQueryWindow::AddCommand(const char *name, const QString &text,
     a->setObjectName(QLatin1String(name));
     a->setShortcut(shortcut);
     a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    connect(a, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    connect(a, &QAction::triggered, this, [run = std::move(run)] { GuardSlot(run); });
     ToolBar1->addAction(a);
     addAction(a);
     return a;
