@@ -6,6 +6,7 @@
 #include "frm_MDIMain.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
+#include "gui_MasterDataWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
@@ -24,6 +25,7 @@ namespace {
 void RegisterProgramWindows()
 {
     RegisterSystemWindowsII();
+    RegisterMasterDataWindows();
 }
 } // namespace
 

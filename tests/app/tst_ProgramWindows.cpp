@@ -15,13 +15,10 @@ namespace {
 // Launchers the commands name whose units are still to be written. A name
 // here is excused only until its unit registers it; a misspelt name fails.
 const char *const kLaunchersToCome[] = {
-    "OpenDepartmentArchives",
     "OpenGoodsSupplierArchives",
     "OpenInStoreRoomStyleArchives",
-    "OpenMaterialArchives",
     "OpenMaterialManArchives",
     "OpenOutStoreRoomStyleArchives",
-    "OpenScanMaterial",
     "OpenSetMealArchives",
     "OpenStockGoodsInit",
     "OpenStoreRoomArchives",
