@@ -9,6 +9,7 @@
 #include "gui_MasterDataWindows.h"
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ namespace {
 // commands that open them stay disabled.
 void RegisterProgramWindows()
 {
+    RegisterSystemWindowsII();
     RegisterMasterDataWindows();
     RegisterPeriodWindows();
 }
