@@ -20,6 +20,7 @@
 #include "fun_SysParam.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
+#include "gui_ProgramHooks.h"
 #include "var_GlobeUnit.h"
 
 #include <QtTest>
@@ -247,6 +248,7 @@ private Q_SLOTS:
     void menuToolBarAndStatusBar()
     {
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         QCOMPARE(w.windowTitle(), QString("Orvane仓储管理软件"));
         QStringList tops;
         for (QAction *a : w.mnuMain->actions())
@@ -325,6 +327,7 @@ private Q_SLOTS:
         ScriptFirstStart(serverDatabase);
         {
             TFrmOrvaneTessik w;
+            TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
             w.resize(1024, 768);
             w.show();
             Activate(w);
@@ -360,6 +363,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         QVERIFY(w.Action("StartMyWorkAction")->isEnabled());
         QVERIFY(!w.Action("EndMyWorkAction")->isEnabled());
         QVERIFY(!w.Action("ChangePassWordAction")->isEnabled());
@@ -389,6 +393,7 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         AddOperator("101", {"030201"});
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         SignOn("101");
         w.RefreshStatusBar();
@@ -425,6 +430,7 @@ private Q_SLOTS:
         // The operator holds this one right only: a wrong code is refused.
         AddOperator("101", {rightCode});
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         SignOn("101");
         w.RefreshStatusBar();
@@ -443,6 +449,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.resize(1024, 768);
         w.show();
         w.CreateNavigationWindow();
@@ -481,6 +488,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         w.CreateNavigationWindow();
         SignOn("000", QStringLiteral("管理员"));
@@ -505,6 +513,7 @@ private Q_SLOTS:
     void exitAsksBeforeClosing()
     {
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         Prompt::QueueAnswer(Prompt::Answer::Cancel);
         w.Action("ExitSystemAction")->trigger();
@@ -529,6 +538,7 @@ private Q_SLOTS:
             TFeedbackLibrary feedback(PELLAM_FEEDBACK_STUB_DIR);
             QVERIFY(IsFeedbackLibraryLoaded());
             TFrmOrvaneTessik w;
+            TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
             w.Action("FeedbackAction")->trigger();
         }
         QVERIFY(!IsFeedbackLibraryLoaded());
@@ -550,6 +560,7 @@ private Q_SLOTS:
         Registry::SetFile(m_work->path() + "/registry.ini");
         ScriptFirstStart(QString());
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         Activate(w);
         AddOperator("101");
