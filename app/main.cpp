@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #ifndef PELLAM_EDITION
 #define PELLAM_EDITION 0
@@ -48,5 +49,9 @@ int main(int argc, char **argv)
     TFrmOrvaneTessik mainWindow;
     TProgramHooks hooks(mainWindow);
     mainWindow.showMaximized();
+    // The start-up steps run as soon as the loop turns, not on the window's
+    // first activation alone: without a window manager nothing activates it.
+    mainWindow.activateWindow();
+    QTimer::singleShot(0, &mainWindow, &TFrmOrvaneTessik::FirstActivation);
     return app.exec();
 }
