@@ -1,0 +1,5 @@
+#include "gui_MasterDataWindows.h"
+
+void RegisterMasterDataWindows()
+{
+}
