@@ -9,7 +9,9 @@
 //
 // Messages and questions go through the prompt unit. GUI-free.
 #include <QString>
+#include <QPair>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 struct TGridArchiveDef
@@ -41,6 +43,13 @@ struct TGridArchiveDef
     std::function<bool(const QStringList &row)> save;
     std::function<bool(const QString &code)> remove;
     std::function<bool(const QString &code)> inUse; // stock data refers to the code
+
+    // The printed list: captions, the statement and its values, the title,
+    // and whether the pages carry "第<当前页号>页，共<总页号>页".
+    QStringList printCaptions;
+    std::function<QPair<QString, QVariantList>()> printQuery;
+    QString printTitle;
+    bool printPageLine = true;
 };
 
 class TGridArchive

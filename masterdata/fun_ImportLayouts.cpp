@@ -1,6 +1,8 @@
 #include "fun_ImportLayouts.h"
 
-#include "fun_SysParam.h"
+#include "fun_CodeLevels.h"
+
+#include <memory>
 
 namespace {
 
@@ -86,23 +88,15 @@ TImportLayout DepartmentImportLayout()
         {QStringLiteral("末级否"), QStringLiteral("f_mj"), true, QStringLiteral("1")},
     };
     l.heading = ImportHeadingLevels();
-    auto lengths = std::make_shared<QList<int>>();
-    l.prepare = [lengths]() -> QString {
-        const QString scheme = GetSysParam(QStringLiteral("BMJB")).trimmed();
-        if (scheme.isEmpty())
-            return QStringLiteral("部门级别长度未定义！");
-        lengths->clear();
-        int sum = 0;
-        for (const QChar c : scheme) {
-            sum += c.digitValue() > 0 ? c.digitValue() : 0;
-            lengths->append(sum);
-        }
-        return QString();
+    auto levels = std::make_shared<TCodeLevels>();
+    l.prepare = [levels]() -> QString {
+        *levels = TCodeLevels::Read(QStringLiteral("BMJB"));
+        return levels->IsEmpty() ? QStringLiteral("部门级别长度未定义！") : QString();
     };
-    l.check = [lengths](const TImportRow &row, QStringList &problems) {
+    l.check = [levels](const TImportRow &row, QStringList &problems) {
         const QString code = row.Trimmed(1);
         Required(row, 1, QStringLiteral("部门编码"), problems);
-        if (!lengths->contains(int(code.size())))
+        if (levels->LevelOf(code) == 0)
             problems << Row(row) + QStringLiteral("部门编码:") + code +
                             QStringLiteral("不符合编码级别定义");
         NameRequired(row, QStringLiteral("部门编码"), QStringLiteral("部门名称"), problems);
