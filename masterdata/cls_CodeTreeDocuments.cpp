@@ -98,3 +98,21 @@ bool TCodeTreeDocuments::NameExists(const QString &name)
                .toInt()
            > 0;
 }
+
+void TCodeTreeDocuments::SetCode(const QString &code)
+{
+    if (QString *f = Field(Kind().codeColumn))
+        *f = code;
+}
+
+void TCodeTreeDocuments::SetLevel(int level)
+{
+    if (QString *f = Field(QStringLiteral("f_jb")))
+        *f = QString::number(level);
+}
+
+QString TCodeTreeDocuments::Name()
+{
+    const QString *f = Field(Kind().nameColumn);
+    return f ? *f : QString();
+}

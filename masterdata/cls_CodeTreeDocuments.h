@@ -47,6 +47,11 @@ public:
     // EDatabaseError.
     void SetLeafFlag(const QString &code, bool hasChildren);
 
+    // The record's code and level (f_jb).
+    void SetCode(const QString &code);
+    void SetLevel(int level);
+    QString Name();
+
     // Throws EDatabaseError.
     bool CodeExists(const QString &code);
     bool NameExists(const QString &name);
