@@ -23,6 +23,31 @@ void OpenDepartmentArchives(const QString &rightCode)
     OpenMdiChild(rightCode, QStringLiteral("TfrmDepartmentArchives"), TLogMode::OnCreate);
 }
 
+void OpenStoreRoomArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmStoreRoomArchives"), TLogMode::OnCreate);
+}
+
+void OpenStoreRoomPositionArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmStoreRoomPositionArchives"), TLogMode::OnCreate);
+}
+
+void OpenMaterialManArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmMaterialManArchives"), TLogMode::OnCreate);
+}
+
+void OpenInStoreRoomStyleArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmInStoreRoomStyleArchives"), TLogMode::OnCreate);
+}
+
+void OpenOutStoreRoomStyleArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmOutStoreRoomStyleArchives"), TLogMode::OnCreate);
+}
+
 void RegisterArchivesFormLaunchers()
 {
     RegisterLauncher(QStringLiteral("OpenMaterialArchives"), &OpenMaterialArchives,
@@ -31,4 +56,14 @@ void RegisterArchivesFormLaunchers()
                      {QStringLiteral("TfrmScanMaterial")});
     RegisterLauncher(QStringLiteral("OpenDepartmentArchives"), &OpenDepartmentArchives,
                      {QStringLiteral("TfrmDepartmentArchives")});
+    RegisterLauncher(QStringLiteral("OpenStoreRoomArchives"), &OpenStoreRoomArchives,
+                     {QStringLiteral("TfrmStoreRoomArchives")});
+    RegisterLauncher(QStringLiteral("OpenStoreRoomPositionArchives"), &OpenStoreRoomPositionArchives,
+                     {QStringLiteral("TfrmStoreRoomPositionArchives")});
+    RegisterLauncher(QStringLiteral("OpenMaterialManArchives"), &OpenMaterialManArchives,
+                     {QStringLiteral("TfrmMaterialManArchives")});
+    RegisterLauncher(QStringLiteral("OpenInStoreRoomStyleArchives"), &OpenInStoreRoomStyleArchives,
+                     {QStringLiteral("TfrmInStoreRoomStyleArchives")});
+    RegisterLauncher(QStringLiteral("OpenOutStoreRoomStyleArchives"), &OpenOutStoreRoomStyleArchives,
+                     {QStringLiteral("TfrmOutStoreRoomStyleArchives")});
 }

@@ -140,7 +140,7 @@ QString NextNumericCode(const QStringList &codes)
 
 QStringList StoreRoomNames()
 {
-    return ReadColumn(QStringLiteral("SELECT f_ckmc FROM %1").arg(Table("ckda")));
+    return ReadColumn(QStringLiteral("SELECT f_ckmc FROM %1").arg(CurTable(QStringLiteral("ckda"))));
 }
 
 QString StoreRoomCodeByName(const QString &name)

@@ -16,8 +16,8 @@ TGridArchiveDef OutStoreRoomStyleArchiveDef();
 // that are no number (an import may bring them) are passed over.
 QString NextNumericCode(const QStringList &codes);
 
-// Store-room names in table order, and the code of the first store room
-// with a name ("" when there is none).
+// Store-room names of the current period in table order, and the code of
+// the first store room of the archive period with a name ("" for none).
 QStringList StoreRoomNames();
 QString StoreRoomCodeByName(const QString &name);
 // Department names in table order, for the keepers' pick list.

@@ -2,7 +2,7 @@
 
 #include "Worksheet.h"
 #include "frm_ImportCondition.h"
-#include "fun_ArchivesShareFunction.h"
+#include "gui_CodeTreeArchive.h"
 #include "fun_ImportLayouts.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
@@ -20,19 +20,6 @@ struct TWaitCursor
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-bool ImportTreeArchive(QWidget *owner, const TImportLayout &layout, const QString &title,
-                       const QString &levelParam, const QString &codeStem)
-{
-    if (!RunExcelImport(owner, layout, title))
-        return false;
-    TWaitCursor wait;
-    QString error;
-    if (!RebuildCodeLevelsInTransaction(CurTable(layout.suffix), levelParam, codeStem, &error))
-        Prompt::Message(QStringLiteral("编码级别重建失败：") + error, QStringLiteral("错误"),
-                        Prompt::Icon::Error);
-    return true;
-}
 
 } // namespace
 
@@ -88,14 +75,12 @@ bool RunExcelImport(QWidget *owner, const TImportLayout &layout, const QString &
     return true;
 }
 
-bool ImportMaterialArchive(QWidget *owner)
+void RegisterArchiveImports()
 {
-    return ImportTreeArchive(owner, MaterialImportLayout(), QStringLiteral("Excel选择"),
-                             QStringLiteral("CLJB"), QStringLiteral("clbm"));
-}
-
-bool ImportDepartmentArchive(QWidget *owner)
-{
-    return ImportTreeArchive(owner, DepartmentImportLayout(), QStringLiteral("xlsx选择"),
-                             QStringLiteral("BMJB"), QStringLiteral("bmbm"));
+    SetArchiveImport(QStringLiteral("TfrmMaterialArchives"), [](QWidget *window) {
+        return RunExcelImport(window, MaterialImportLayout(), QStringLiteral("Excel选择"));
+    });
+    SetArchiveImport(QStringLiteral("TfrmDepartmentArchives"), [](QWidget *window) {
+        return RunExcelImport(window, DepartmentImportLayout());
+    });
 }

@@ -14,8 +14,6 @@ inline const QString kImportFileDialogName = QStringLiteral("ImportFileDialog");
 bool RunExcelImport(QWidget *owner, const TImportLayout &layout,
                     const QString &fileDialogTitle = QStringLiteral("xlsx选择"));
 
-// The imports of the code-tree archives, for their "导入" command: the
-// import, then the levels and leaf flags rebuilt for the whole table. True
-// when the window should reload its tree.
-bool ImportMaterialArchive(QWidget *owner);
-bool ImportDepartmentArchive(QWidget *owner);
+// Connects the import to the "导入" command of the material and department
+// archives; their windows rebuild the levels and reload the tree afterwards.
+void RegisterArchiveImports();
