@@ -19,6 +19,7 @@ protected:
     bool CanAdd() override;
     bool CanPrint() override;
     void FirstShow() override;
+    bool FillsClient() const override { return false; }
 
 private:
     void CmbStoreRoomPositionChange();

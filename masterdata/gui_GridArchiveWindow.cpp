@@ -214,6 +214,14 @@ void TGridArchiveWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // The archive fills the MDI client; a fixed-size one sits in its middle.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
+        const QSize client = sub->mdiArea()->viewport()->size();
+        if (FillsClient())
+            sub->setGeometry(QRect(QPoint(0, 0), client));
+        else
+            sub->move((client.width() - sub->width()) / 2, (client.height() - sub->height()) / 2);
+    }
     Guard([&] {
         CreatePOSDM();
         g_sArchivePeriod = g_sCurPeriod;

@@ -58,6 +58,7 @@ protected:
     virtual bool HasImport() const { return false; }
     virtual TImportLayout ImportLayout() const;
     virtual void CellReached() {}
+    virtual bool FillsClient() const { return true; }
     // Loads the grid when the window is shown the first time.
     virtual void FirstShow();
 
