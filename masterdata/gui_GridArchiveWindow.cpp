@@ -96,13 +96,7 @@ TGridArchiveWindow::TGridArchiveWindow(const TGridArchiveLook &look, TGridArchiv
 
 void TGridArchiveWindow::Guard(const std::function<void()> &command)
 {
-    try {
-        command();
-    } catch (const EDatabaseError &e) {
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-    } catch (const std::exception &e) {
-        Prompt::Message(QString::fromLocal8Bit(e.what()), QStringLiteral("错误"), Prompt::Icon::Error);
-    }
+    GuardSlot(command);
     Draw();
 }
 
@@ -231,12 +225,8 @@ void TGridArchiveWindow::showEvent(QShowEvent *event)
 
 void TGridArchiveWindow::closeEvent(QCloseEvent *event)
 {
-    try {
-        if (m_shown)
-            m_archive.Close(m_editor->text());
-    } catch (const EDatabaseError &e) {
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-    }
+    if (m_shown)
+        GuardSlot([&] { m_archive.Close(m_editor->text()); });
     event->accept();
 }
 
