@@ -16,13 +16,8 @@ namespace {
 // here is excused only until its unit registers it; a misspelt name fails.
 const char *const kLaunchersToCome[] = {
     "OpenGoodsSupplierArchives",
-    "OpenInStoreRoomStyleArchives",
-    "OpenMaterialManArchives",
-    "OpenOutStoreRoomStyleArchives",
     "OpenSetMealArchives",
     "OpenStockGoodsInit",
-    "OpenStoreRoomArchives",
-    "OpenStoreRoomPositionArchives",
 };
 
 // Windows the launchers name whose libraries are still to be written.
