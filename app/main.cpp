@@ -7,6 +7,7 @@
 #include "fun_Startup.h"
 #include "gui_LinkList.h"
 #include "gui_PromptBackend.h"
+#include "gui_SystemWindowsI.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -20,7 +21,10 @@ namespace {
 // The windows the launchers open, by class name: each window library
 // registers its windows here (RegisterWindow) as it is built. Until then the
 // commands that open them stay disabled.
-void RegisterProgramWindows() {}
+void RegisterProgramWindows()
+{
+    RegisterSystemWindowsI();
+}
 } // namespace
 
 int main(int argc, char **argv)

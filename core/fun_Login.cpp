@@ -34,9 +34,9 @@ TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword
         return TSignOnResult::Accepted;
     }
 
-    // The code exactly as typed: untrimmed, in its own letter case.
-    QSqlQuery q =
-        ExecSql(QStringLiteral("SELECT f_czybm, f_czykl, f_czymc FROM %1 WHERE f_czybm = ?")
+    // The code as typed, untrimmed; letter case does not matter, as in CheckRight.
+    QSqlQuery q = ExecSql(
+        QStringLiteral("SELECT f_czybm, f_czykl, f_czymc FROM %1 WHERE UPPER(f_czybm) = UPPER(?)")
                     .arg(CurTable(QStringLiteral("czyda"))),
                 {typedCode});
     if (!q.next())
