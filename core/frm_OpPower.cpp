@@ -103,8 +103,10 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
     OpListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OpListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     OpListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    OpListView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; "
-                                             "border-bottom: 1px solid #d0d0d0; }"));
+    // Grid lines between the cells; a selected line keeps the selection colours.
+    OpListView->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
     OpListView->header()->setStretchLastSection(true);
     OpListView->installEventFilter(this);
 
@@ -132,10 +134,10 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
     connect(btnModify, &QAction::triggered, this, &TFrmOpPower::btnModifyClick);
     connect(btnDelete, &QAction::triggered, this, &TFrmOpPower::btnDeleteClick);
     connect(btnClear, &QAction::triggered, this, &TFrmOpPower::btnClearClick);
-    connect(btnExit, &QAction::triggered, this, &QWidget::close);
+    connect(btnExit, &QAction::triggered, this, &TFrmOpPower::CloseWindow);
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connect(esc, &QShortcut::activated, this, &TFrmOpPower::CloseWindow);
     connect(OpListView, &QTreeWidget::itemSelectionChanged, this, &TFrmOpPower::OpListViewSelectItem);
     connect(OpListView, &QTreeWidget::itemDoubleClicked, this, &TFrmOpPower::btnModifyClick);
     connect(PowerTreeView, &QTreeWidget::itemChanged, this, &TFrmOpPower::PowerTreeViewChanged);
@@ -339,6 +341,16 @@ void TFrmOpPower::closeEvent(QCloseEvent *event)
     if (!m_shown.isEmpty() && !IsReservedOperator(m_shown))
         SaveOperatorRights(m_shown);
     QWidget::closeEvent(event);
+}
+
+void TFrmOpPower::CloseWindow()
+{
+    // In the MDI client the frame closes, and with it this window; closing
+    // only this window would leave an empty frame over the client.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 void TFrmOpPower::showEvent(QShowEvent *event)

@@ -36,6 +36,7 @@ public:
     void btnModifyClick();
     void btnDeleteClick();
     void btnClearClick();
+    void CloseWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

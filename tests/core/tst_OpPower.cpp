@@ -424,8 +424,11 @@ private Q_SLOTS:
         QVERIFY(RunLauncher("OpenOpPowerEdit", "0601"));
         QCOMPARE(area.subWindowList().size(), 1);
         QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0601'"), 2);
-        area.closeAllSubWindows();
+        auto *w = static_cast<TFrmOpPower *>(FormVariable("TFrmOpPower"));
+        w->btnExit->trigger();
         QVERIFY(!FormVariable("TFrmOpPower"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(area.subWindowList().size(), 0); // no empty frame left behind
         QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0601' AND f_tcsj <> ''"), 1);
         SetMdiArea(nullptr);
         SetTestNow({});
