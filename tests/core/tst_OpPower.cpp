@@ -16,6 +16,7 @@
 #include "fun_SysParam.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
+#include "gui_LinkList.h"
 #include "gui_SystemWindowsI.h"
 #include "var_GlobeUnit.h"
 
@@ -332,6 +333,36 @@ private Q_SLOTS:
         w.btnClear->trigger();
         QCOMPARE(Prompt::Shown().last().text, QString("将101操作员密码设为默认密码101吗?"));
         QCOMPARE(int(CheckSignOn("101", "101")), int(TSignOnResult::Accepted));
+    }
+
+    void storeRoomChosenInTheLookup()
+    {
+        InstallLinkDropDown();
+        ExecSql("INSERT INTO tb200301_ckda (f_ckbm, f_ckmc) VALUES ('01', '一库'), ('02', '二库')");
+        TFrmOpPower w;
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &edit = static_cast<TEditOpForm &>(d);
+            QVERIFY(QTest::qWaitForWindowActive(&edit));
+            QTest::keyClicks(edit.OpNoEdit, "102");
+            QTest::keyClick(edit.OpNoEdit, Qt::Key_Return);
+            QTest::keyClicks(edit.OpNameEdit, "li");
+            QTest::keyClick(edit.OpNameEdit, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), edit.Oplsdedit);
+            QTest::keyClicks(edit.Oplsdedit, "0");
+            QTest::keyClick(edit.Oplsdedit, Qt::Key_Return);
+            auto *list = edit.findChild<TLinkListWidget *>();
+            QVERIFY(list && list->isVisible());
+            QCOMPARE(list->topLevelItemCount(), 2);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), edit.BitBtn1);
+            QCOMPARE(edit.Oplsdedit->text(), QString("02"));
+            QTest::keyClick(edit.BitBtn1, Qt::Key_Return);
+        });
+        w.btnAdd->trigger();
+        TLink::SetListFactory({});
+        QCOMPARE(SelectValue("SELECT f_ckbm FROM tb200301_czyda WHERE f_czybm = '102'").toString(),
+                 QString("02"));
     }
 
     void savingFailureKeepsOldRights()
