@@ -99,8 +99,8 @@ void TFrmChangePassWord::BitBtn1Click()
                         Prompt::Icon::Information);
         break;
     case TPasswordChange::Mismatch:
-        Prompt::Message(QStringLiteral("两次新密码输入不一致，请重新输入！"), QStringLiteral("提示"),
-                        Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("两次新密码输入不一致，请重新输入！"),
+                        QStringLiteral("提示"), Prompt::Icon::Information);
         break;
     }
     done(ResultNo);

@@ -50,7 +50,8 @@ protected:
         m_pressed = nullptr;
         QTreeWidget::mouseReleaseEvent(event);
         if (pressed && pressed == itemAt(event->position().toPoint()) &&
-            pressed->checkState(0) == m_stateAtPress && (pressed->flags() & Qt::ItemIsUserCheckable))
+            pressed->checkState(0) == m_stateAtPress &&
+            (pressed->flags() & Qt::ItemIsUserCheckable))
             pressed->setCheckState(0, m_stateAtPress == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     }
 
@@ -59,8 +60,8 @@ private:
     Qt::CheckState m_stateAtPress = Qt::Unchecked;
 };
 
-QAction *AddToolButton(QToolBar *bar, const char *name, const QString &caption,
-                       const QString &hint, const QKeySequence &key, QWidget *window)
+QAction *AddToolButton(QToolBar *bar, const char *name, const QString &caption, const QString &hint,
+                       const QKeySequence &key, QWidget *window)
 {
     QAction *a = bar->addAction(caption);
     a->setObjectName(QLatin1String(name));
@@ -84,21 +85,26 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar1"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnAdd = AddToolButton(bar, "btnAdd", QStringLiteral("新增"), QStringLiteral("增加操作员 Ctrl+A"),
-                           QKeySequence(Qt::CTRL | Qt::Key_A), this);
-    btnModify = AddToolButton(bar, "btnModify", QStringLiteral("修改"),
-                              QStringLiteral("修改操作员 Ctrl+M"), QKeySequence(Qt::CTRL | Qt::Key_M), this);
-    btnDelete = AddToolButton(bar, "btnDelete", QStringLiteral("删除"),
-                              QStringLiteral("删除操作员 Ctrl+D"), QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    btnAdd =
+        AddToolButton(bar, "btnAdd", QStringLiteral("新增"), QStringLiteral("增加操作员 Ctrl+A"),
+                      QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    btnModify =
+        AddToolButton(bar, "btnModify", QStringLiteral("修改"), QStringLiteral("修改操作员 Ctrl+M"),
+                      QKeySequence(Qt::CTRL | Qt::Key_M), this);
+    btnDelete =
+        AddToolButton(bar, "btnDelete", QStringLiteral("删除"), QStringLiteral("删除操作员 Ctrl+D"),
+                      QKeySequence(Qt::CTRL | Qt::Key_D), this);
     btnClear = AddToolButton(bar, "btnClear", QStringLiteral("清口令"),
-                             QStringLiteral("将操作员口令清空 Ctrl+C"), QKeySequence(Qt::CTRL | Qt::Key_C), this);
+                             QStringLiteral("将操作员口令清空 Ctrl+C"),
+                             QKeySequence(Qt::CTRL | Qt::Key_C), this);
     bar->addSeparator();
-    btnExit = AddToolButton(bar, "btnExit", QStringLiteral("退出"), QString(), QKeySequence(), this);
+    btnExit =
+        AddToolButton(bar, "btnExit", QStringLiteral("退出"), QString(), QKeySequence(), this);
 
     OpListView = new QTreeWidget(this);
     OpListView->setObjectName(QStringLiteral("OpListView"));
-    OpListView->setHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
-                                 QStringLiteral("所属仓库")});
+    OpListView->setHeaderLabels(
+        {QStringLiteral("操作员编码"), QStringLiteral("操作员名称"), QStringLiteral("所属仓库")});
     OpListView->setRootIsDecorated(false);
     OpListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     OpListView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,7 +112,8 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
     // Grid lines between the cells; a selected line keeps the selection colours.
     OpListView->setStyleSheet(QStringLiteral(
         "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+        "QTreeView::item:selected { background: palette(highlight); color: "
+        "palette(highlighted-text); }"));
     OpListView->header()->setStretchLastSection(true);
     OpListView->installEventFilter(this);
 
@@ -138,7 +145,8 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
     connect(esc, &QShortcut::activated, this, &TFrmOpPower::CloseWindow);
-    connect(OpListView, &QTreeWidget::itemSelectionChanged, this, &TFrmOpPower::OpListViewSelectItem);
+    connect(OpListView, &QTreeWidget::itemSelectionChanged, this,
+            &TFrmOpPower::OpListViewSelectItem);
     connect(OpListView, &QTreeWidget::itemDoubleClicked, this, &TFrmOpPower::btnModifyClick);
     connect(PowerTreeView, &QTreeWidget::itemChanged, this, &TFrmOpPower::PowerTreeViewChanged);
 
@@ -265,7 +273,8 @@ void TFrmOpPower::btnAddClick()
         return;
     const QString code = edit.OpNoEdit->text();
     TOperatorResult result = TOperatorResult::Done;
-    if (!RunGuarded([&] { result = AddOperator(code, edit.OpNameEdit->text(), edit.Oplsdedit->text()); }))
+    if (!RunGuarded(
+            [&] { result = AddOperator(code, edit.OpNameEdit->text(), edit.Oplsdedit->text()); }))
         return;
     if (result == TOperatorResult::Duplicate) {
         Prompt::Message(QStringLiteral("操作员编码") + code + QStringLiteral("已经存在!"),
@@ -308,8 +317,9 @@ void TFrmOpPower::btnDeleteClick()
         Prompt::Message(inUse, QStringLiteral("信息"), Prompt::Icon::Information);
         return;
     }
-    if (Prompt::Ask(QStringLiteral("删除") + code + QStringLiteral("操作员吗?"), QStringLiteral("询问"),
-                    Prompt::Buttons::YesNo, Prompt::Answer::No) != Prompt::Answer::Yes)
+    if (Prompt::Ask(QStringLiteral("删除") + code + QStringLiteral("操作员吗?"),
+                    QStringLiteral("询问"), Prompt::Buttons::YesNo,
+                    Prompt::Answer::No) != Prompt::Answer::Yes)
         return;
     TOperatorResult result = TOperatorResult::Done;
     if (!RunGuarded([&] { result = DeleteOperator(code); }))
@@ -330,8 +340,8 @@ void TFrmOpPower::btnClearClick()
         return;
     if (Prompt::Ask(QStringLiteral("将") + code + QStringLiteral("操作员密码设为默认密码") + code +
                         QStringLiteral("吗?"),
-                    QStringLiteral("询问"), Prompt::Buttons::YesNo, Prompt::Answer::No) !=
-        Prompt::Answer::Yes)
+                    QStringLiteral("询问"), Prompt::Buttons::YesNo,
+                    Prompt::Answer::No) != Prompt::Answer::Yes)
         return;
     RunGuarded([&] { ClearOperatorPassword(code); });
 }

@@ -28,14 +28,16 @@ TFrmSetLevel::TFrmSetLevel(QWidget *owner, QLineEdit *target, const TLevelLayout
 
     auto *grid = new QGridLayout;
     for (int i = 0; i < TLevelLayout::kLevels; ++i) {
-        grid->addWidget(new QLabel(i == 0 ? QStringLiteral("级别:1") : QString::number(i + 1), this),
-                        0, i, Qt::AlignCenter);
+        grid->addWidget(
+            new QLabel(i == 0 ? QStringLiteral("级别:1") : QString::number(i + 1), this), 0, i,
+            Qt::AlignCenter);
         spe[i] = new QSpinBox(this);
         spe[i]->setObjectName(QStringLiteral("spe%1").arg(i + 1));
         spe[i]->setRange(0, 9);
         grid->addWidget(spe[i], 1, i);
     }
-    lblLimit = new QLabel(kind + QStringLiteral("级别最大长度为: ") + QString::number(m_layout.Maximum()), this);
+    lblLimit = new QLabel(
+        kind + QStringLiteral("级别最大长度为: ") + QString::number(m_layout.Maximum()), this);
     lblLimit->setObjectName(QStringLiteral("lblLimit"));
     lblRemaining = new QLabel(this);
     lblRemaining->setObjectName(QStringLiteral("lblRemaining"));

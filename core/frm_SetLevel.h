@@ -28,7 +28,8 @@ public:
     const TLevelLayout &Layout() const { return m_layout; }
 
 private:
-    TFrmSetLevel(QWidget *owner, QLineEdit *target, const TLevelLayout &layout, const QString &kind);
+    TFrmSetLevel(QWidget *owner, QLineEdit *target, const TLevelLayout &layout,
+                 const QString &kind);
     void UpdateRemaining();
     void BitBtn1Click();
 

@@ -87,8 +87,9 @@ TFrmSysMsg::TFrmSysMsg(QWidget *owner)
             [this] { EditLevels(edtCLJB, 20, QStringLiteral("clda"), QStringLiteral("材料")); });
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { EditLevels(edtBMJB, 12, QStringLiteral("bmda"), QStringLiteral("部门")); });
-    connect(SpeedButton3, &QToolButton::clicked, this,
-            [this] { EditLevels(edtGYSJB, 20, QStringLiteral("gysda"), QStringLiteral("供应商")); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] {
+        EditLevels(edtGYSJB, 20, QStringLiteral("gysda"), QStringLiteral("供应商"));
+    });
 
     // Every field that is written back enables "应用" when it changes.
     for (QLineEdit *e : edtCompany)
@@ -184,13 +185,17 @@ QWidget *TFrmSysMsg::SystemPage()
 
 QWidget *TFrmSysMsg::OtherPage()
 {
-    static const char *const yesNames[kSwitchCount] = {"rbnYes", "rbnCWyes", "rbnSaveyes", "rbnLxYes",
-                                                       "rbnrkYes", "rbnFKCYes", "rbnZDPCYes"};
-    static const char *const noNames[kSwitchCount] = {"rbnNo", "rbnCWno", "RbnSaveNo", "rbnLxNo",
+    static const char *const yesNames[kSwitchCount] = {
+        "rbnYes", "rbnCWyes", "rbnSaveyes", "rbnLxYes", "rbnrkYes", "rbnFKCYes", "rbnZDPCYes"};
+    static const char *const noNames[kSwitchCount] = {"rbnNo",   "rbnCWno",  "RbnSaveNo", "rbnLxNo",
                                                       "rbnrkNo", "rbnFKCNo", "rbnZDPCNo"};
-    static const char *const labels[kSwitchCount] = {
-        "是否批次核算：", "是否启用仓位：", "打印、预览前自动保存：", "出库是否根据仓库联想产品：",
-        "入库是否根据仓库联想产品：", "允许负库存出库：", "自动分批次："};
+    static const char *const labels[kSwitchCount] = {"是否批次核算：",
+                                                     "是否启用仓位：",
+                                                     "打印、预览前自动保存：",
+                                                     "出库是否根据仓库联想产品：",
+                                                     "入库是否根据仓库联想产品：",
+                                                     "允许负库存出库：",
+                                                     "自动分批次："};
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     for (int i = 0; i < kSwitchCount; ++i) {
@@ -293,7 +298,8 @@ void TFrmSysMsg::EditLevels(QLineEdit *target, int maximum, const QString &suffi
                             const QString &kind)
 {
     TFrmSetLevel *levels = nullptr;
-    if (!RunGuarded([&] { levels = TFrmSetLevel::CreateForEdit(this, target, maximum, suffix, kind); }))
+    if (!RunGuarded(
+            [&] { levels = TFrmSetLevel::CreateForEdit(this, target, maximum, suffix, kind); }))
         return;
     ExecDialog(levels);
 }

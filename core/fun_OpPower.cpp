@@ -25,8 +25,8 @@ bool OperatorExists(const QString &code)
 QList<TOperatorRow> LoadOperatorList()
 {
     QList<TOperatorRow> rows;
-    QSqlQuery q = ExecSql(
-        QStringLiteral("SELECT f_czybm, f_czymc, f_ckbm FROM %1 ORDER BY f_czybm").arg(Operators()));
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_czybm, f_czymc, f_ckbm FROM %1 ORDER BY f_czybm")
+                              .arg(Operators()));
     while (q.next()) {
         const QString code = q.value(0).toString();
         if (code.toUpper() != kAdmin)
@@ -60,9 +60,10 @@ TOperatorResult ModifyOperator(const QString &code, const QString &name, const Q
         return TOperatorResult::Reserved;
     TTransaction t;
     const int changed =
-        ExecSql(QStringLiteral("UPDATE %1 SET f_czymc = ?, f_ckbm = ? WHERE UPPER(f_czybm) = UPPER(?)")
-                    .arg(Operators()),
-                {name, store, code})
+        ExecSql(
+            QStringLiteral("UPDATE %1 SET f_czymc = ?, f_ckbm = ? WHERE UPPER(f_czybm) = UPPER(?)")
+                .arg(Operators()),
+            {name, store, code})
             .numRowsAffected();
     t.Commit();
     return changed > 0 ? TOperatorResult::Done : TOperatorResult::NotFound;
@@ -173,9 +174,10 @@ TPasswordChange ChangeOwnPassword(const QString &oldPassword, const QString &new
         oldRight = stored.isEmpty() ? oldPassword.trimmed().isEmpty()
                                     : VerifyPassword(oldPassword.trimmed(), stored);
     } else {
-        const QVariant stored = SelectValue(
-            QStringLiteral("SELECT f_czykl FROM %1 WHERE UPPER(f_czybm) = UPPER(?)").arg(Operators()),
-            {g_sOperatorCode});
+        const QVariant stored =
+            SelectValue(QStringLiteral("SELECT f_czykl FROM %1 WHERE UPPER(f_czybm) = UPPER(?)")
+                            .arg(Operators()),
+                        {g_sOperatorCode});
         oldRight = stored.isValid() && VerifyPassword(oldPassword, stored.toString());
     }
     if (!oldRight)

@@ -1,6 +1,7 @@
 #include "fun_SysMsg.h"
 
 #include "fun_SQLPublic.h"
+#include "fun_Startup.h"
 #include "fun_SysParam.h"
 
 #include <cmath>
@@ -22,7 +23,7 @@ const std::array<const char *, kSwitchCount> &SwitchParamNames()
 QStringList CostMethods()
 {
     return {QStringLiteral("加权平均"), QStringLiteral("移动加权平均"), QStringLiteral("最后进价"),
-            QStringLiteral("先进先出"), QStringLiteral("后进先出"), QStringLiteral("个别计价")};
+            QStringLiteral("先进先出"), QStringLiteral("后进先出"),     QStringLiteral("个别计价")};
 }
 
 namespace {
@@ -42,7 +43,8 @@ int ToNumber(const char *name, const QString &whole, const QString &part, QStrin
     const int v = part.trimmed().toInt(&ok);
     if (ok && v >= 0)
         return v;
-    const QString text = QStringLiteral("系统参数 %1 的值\"%2\"不是有效的数字").arg(QLatin1String(name), whole);
+    const QString text =
+        QStringLiteral("系统参数 %1 的值\"%2\"不是有效的数字").arg(QLatin1String(name), whole);
     if (!errors.contains(text))
         errors << text;
     return -1;
@@ -103,7 +105,9 @@ TSysMsgLoad LoadSysMsg()
 QList<QPair<QString, QString>> SysMsgWrites(const TSysMsgValues &v)
 {
     QList<QPair<QString, QString>> w;
-    auto add = [&w](const char *name, const QString &value) { w.append({QLatin1String(name), value}); };
+    auto add = [&w](const char *name, const QString &value) {
+        w.append({QLatin1String(name), value});
+    };
     auto number = [](int n) { return n < 0 ? QString() : QString::number(n); };
     for (int i = 0; i < kCompanyFieldCount; ++i)
         add(CompanyParamNames()[i], v.company[i]);
@@ -129,6 +133,8 @@ void SaveSysMsg(const TSysMsgValues &values)
         SetSysParam(name, value);
     t.Commit();
     LoadSysParams();
+    // The company name shows in the main window's status bar.
+    RefreshMainStatusBar();
 }
 
 TLevelLayout::TLevelLayout(int maximum, int levelsInUse, const QString &digits)

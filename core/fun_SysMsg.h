@@ -16,8 +16,16 @@ const std::array<const char *, kCompanyFieldCount> &CompanyParamNames();
 // The yes/no switches, in the order they are written: PCHS, CWGL,
 // g_bSaveBeforePrint, CLLX, RKLX, FKCXS, ZDPC.
 inline constexpr int kSwitchCount = 7;
-enum TSwitch { swBatch, swPosition, swSaveBeforePrint, swStockOutHint, swStockInHint,
-               swNegativeStock, swAutoBatch };
+enum TSwitch
+{
+    swBatch,
+    swPosition,
+    swSaveBeforePrint,
+    swStockOutHint,
+    swStockInHint,
+    swNegativeStock,
+    swAutoBatch
+};
 const std::array<const char *, kSwitchCount> &SwitchParamNames();
 
 // The fields of the window. A number of -1 was not stored (its field keeps
@@ -54,7 +62,7 @@ TSysMsgLoad LoadSysMsg();
 // What a save writes, name and value, in order.
 QList<QPair<QString, QString>> SysMsgWrites(const TSysMsgValues &values);
 // Writes them in one transaction (SetSysParam upper-cases the values), then
-// reloads the process-wide state. Throws EDatabaseError; on failure nothing
+// reloads the process-wide state and refreshes the main window's status bar. Throws EDatabaseError; on failure nothing
 // is written and the state is not reloaded.
 void SaveSysMsg(const TSysMsgValues &values);
 

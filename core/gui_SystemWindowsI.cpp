@@ -28,22 +28,24 @@ bool RunGuarded(const std::function<void()> &work, const QString &failureText)
 
 void RegisterSystemWindowsI()
 {
-    RegisterWindow(QStringLiteral("TFrmOpPower"), [](const TWindowArgs &) { return new TFrmOpPower; });
+    RegisterWindow(QStringLiteral("TFrmOpPower"),
+                   [](const TWindowArgs &) { return new TFrmOpPower; });
     RegisterWindow(QStringLiteral("TFrmChangePassWord"),
                    [](const TWindowArgs &) { return new TFrmChangePassWord; });
-    RegisterWindow(QStringLiteral("TFrmSysMsg"), [](const TWindowArgs &) { return new TFrmSysMsg; });
+    RegisterWindow(QStringLiteral("TFrmSysMsg"),
+                   [](const TWindowArgs &) { return new TFrmSysMsg; });
 
     // Operator management logs every granted call, not only the one that
     // creates the window.
-    RegisterLauncher(
-        QStringLiteral("OpenOpPowerEdit"),
-        [](const QString &rightCode) {
-            OpenMdiChild(rightCode, QStringLiteral("TFrmOpPower"), TLogMode::EveryCall);
-        },
-        {QStringLiteral("TFrmOpPower")});
-    RegisterLauncher(
-        QStringLiteral("OpenChangePassWord"), [](const QString &) { OpenChangePassWord(); },
-        {QStringLiteral("TFrmChangePassWord")});
+    RegisterLauncher(QStringLiteral("OpenOpPowerEdit"),
+                     [](const QString &rightCode) {
+                         OpenMdiChild(rightCode, QStringLiteral("TFrmOpPower"),
+                                      TLogMode::EveryCall);
+                     },
+                     {QStringLiteral("TFrmOpPower")});
+    RegisterLauncher(QStringLiteral("OpenChangePassWord"),
+                     [](const QString &) { OpenChangePassWord(); },
+                     {QStringLiteral("TFrmChangePassWord")});
     RegisterLauncher(
         QStringLiteral("OpenSysMsg"),
         [](const QString &rightCode) { OpenModalLogged(rightCode, QStringLiteral("TFrmSysMsg")); },

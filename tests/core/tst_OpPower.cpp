@@ -74,9 +74,9 @@ void InsertRow(const QString &period, const QString &suffix, const QVariantMap &
             continue;
         names << c.name;
         marks << "?";
-        params << (given != values.keyEnd() ? values.value(*given)
-                                             : c.type.startsWith("varchar") ? QVariant("1")
-                                                                            : QVariant(1));
+        params << (given != values.keyEnd()       ? values.value(*given)
+                   : c.type.startsWith("varchar") ? QVariant("1")
+                                                  : QVariant(1));
     }
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(PeriodTable(period, suffix), names.join(','), marks.join(',')),
@@ -117,9 +117,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("stripped");
-        QTest::newRow("accelerator") << "我的操作(&O)" << "我的操作";
-        QTest::newRow("none") << "货物入库处理" << "货物入库处理";
-        QTest::newRow("parenthesis without &") << "关于(A)" << "关于(A)";
+        QTest::newRow("accelerator") << "我的操作(&O)"
+                                     << "我的操作";
+        QTest::newRow("none") << "货物入库处理"
+                              << "货物入库处理";
+        QTest::newRow("parenthesis without &") << "关于(A)"
+                                               << "关于(A)";
     }
     void stripAccelerator()
     {
@@ -381,9 +384,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newPassword");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<int>("result");
-        QTest::newRow("changed") << "pw" << "new" << "new" << int(TPasswordChange::Changed);
-        QTest::newRow("wrong old") << "PW" << "new" << "new" << int(TPasswordChange::WrongOld);
-        QTest::newRow("mismatch") << "pw" << "new" << "new " << int(TPasswordChange::Mismatch);
+        QTest::newRow("changed") << "pw"
+                                 << "new"
+                                 << "new" << int(TPasswordChange::Changed);
+        QTest::newRow("wrong old") << "PW"
+                                   << "new"
+                                   << "new" << int(TPasswordChange::WrongOld);
+        QTest::newRow("mismatch") << "pw"
+                                  << "new"
+                                  << "new " << int(TPasswordChange::Mismatch);
     }
     void changeOwnPassword()
     {
@@ -391,7 +400,8 @@ private Q_SLOTS:
         QFETCH(QString, newPassword);
         QFETCH(QString, confirmation);
         AddOperator("ab1", "张三", "");
-        ExecSql("UPDATE tb200301_czyda SET f_czykl = ? WHERE f_czybm = 'ab1'", {HashPassword("pw")});
+        ExecSql("UPDATE tb200301_czyda SET f_czykl = ? WHERE f_czybm = 'ab1'",
+                {HashPassword("pw")});
         g_sOperatorCode = "AB1"; // as sign-on keeps it
         QTEST(int(ChangeOwnPassword(oldPassword, newPassword, confirmation)), "result");
         const bool changed = CheckSignOn("ab1", "new") == TSignOnResult::Accepted;
@@ -460,7 +470,8 @@ private Q_SLOTS:
         QVERIFY(!FormVariable("TFrmOpPower"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(area.subWindowList().size(), 0); // no empty frame left behind
-        QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0601' AND f_tcsj <> ''"), 1);
+        QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0601' AND f_tcsj <> ''"),
+                 1);
         SetMdiArea(nullptr);
         SetTestNow({});
     }

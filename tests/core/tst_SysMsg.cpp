@@ -7,6 +7,7 @@
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
+#include "fun_Startup.h"
 #include "fun_SysMsg.h"
 #include "fun_SysParam.h"
 #include "gui_DialogRunner.h"
@@ -38,9 +39,9 @@ void InsertRow(const QString &period, const QString &suffix, const QVariantMap &
             continue;
         names << c.name;
         marks << "?";
-        params << (given != values.keyEnd() ? values.value(*given)
-                                             : c.type.startsWith("varchar") ? QVariant("1")
-                                                                            : QVariant(1));
+        params << (given != values.keyEnd()       ? values.value(*given)
+                   : c.type.startsWith("varchar") ? QVariant("1")
+                                                  : QVariant(1));
     }
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(PeriodTable(period, suffix), names.join(','), marks.join(',')),
@@ -120,9 +121,10 @@ private Q_SLOTS:
         QStringList names;
         for (const auto &w : SysMsgWrites(TSysMsgValues()))
             names << w.first;
-        QCOMPARE(names.join(u','),
-                 QString("DWMC,DWBM,ZH,KHH,SH,DZ,DH,CZ,WZ,DZXX,SJKBBH,CLJB,GYSJB,BMJB,QSSL,SLJD,"
-                         "DJJD,HSDJJD,YXJD,CBHSFF,PCHS,CWGL,g_bSaveBeforePrint,CLLX,RKLX,FKCXS,ZDPC"));
+        QCOMPARE(
+            names.join(u','),
+            QString("DWMC,DWBM,ZH,KHH,SH,DZ,DH,CZ,WZ,DZXX,SJKBBH,CLJB,GYSJB,BMJB,QSSL,SLJD,"
+                    "DJJD,HSDJJD,YXJD,CBHSFF,PCHS,CWGL,g_bSaveBeforePrint,CLLX,RKLX,FKCXS,ZDPC"));
     }
 
     // "确认" without a touch writes every parameter back, upper-cased, and
@@ -144,7 +146,11 @@ private Q_SLOTS:
         QVERIFY(w.rbnYes[swAutoBatch]->isChecked());
         QCOMPARE(w.spesljd->value(), 2);
         QCOMPARE(w.speYXJD->value(), 2); // never stored: the decimals the program uses
+        int refreshes = 0;
+        SetStatusBarRefresher([&] { ++refreshes; });
         QTest::mouseClick(w.btnOK, Qt::LeftButton);
+        SetStatusBarRefresher({});
+        QCOMPARE(refreshes, 1);
         QCOMPARE(GetSysParam("DWMC"), QString("ABC CO"));
         QCOMPARE(g_sCompanyName, QString("ABC CO"));
         QCOMPARE(GetSysParam("ZDPC"), QString("1"));
@@ -218,14 +224,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("enabled"); // one 1/0 per box
         QTest::addColumn<QString>("result");  // Digits(), "-" when it does not fit
-        QTest::newRow("fresh") << 12 << 0 << "333" << -1 << 0 << "1111000" << "333";
-        QTest::newRow("sum too large") << 12 << 0 << "44444" << -1 << 0 << "1111110" << "-";
-        QTest::newRow("sum equal") << 12 << 0 << "444" << -1 << 0 << "1111000" << "444";
-        QTest::newRow("two in use") << 20 << 2 << "3333" << -1 << 0 << "0011100" << "3333";
-        QTest::newRow("gap clears behind") << 20 << 2 << "3333" << 2 << 0 << "0010000" << "33";
-        QTest::newRow("locked level") << 20 << 2 << "333" << 1 << 5 << "0011000" << "333";
-        QTest::newRow("next level opens") << 20 << 0 << "2" << 1 << 2 << "1110000" << "22";
-        QTest::newRow("gap in the text") << 20 << 0 << "30" << -1 << 0 << "1100000" << "3";
+        QTest::newRow("fresh") << 12 << 0 << "333" << -1 << 0 << "1111000"
+                               << "333";
+        QTest::newRow("sum too large") << 12 << 0 << "44444" << -1 << 0 << "1111110"
+                                       << "-";
+        QTest::newRow("sum equal") << 12 << 0 << "444" << -1 << 0 << "1111000"
+                                   << "444";
+        QTest::newRow("two in use") << 20 << 2 << "3333" << -1 << 0 << "0011100"
+                                    << "3333";
+        QTest::newRow("gap clears behind") << 20 << 2 << "3333" << 2 << 0 << "0010000"
+                                           << "33";
+        QTest::newRow("locked level") << 20 << 2 << "333" << 1 << 5 << "0011000"
+                                      << "333";
+        QTest::newRow("next level opens") << 20 << 0 << "2" << 1 << 2 << "1110000"
+                                          << "22";
+        QTest::newRow("gap in the text") << 20 << 0 << "30" << -1 << 0 << "1100000"
+                                         << "3";
     }
     void levelRules()
     {
@@ -287,15 +301,15 @@ private Q_SLOTS:
 
     void launcherShowsAFreshWindowEachTime()
     {
-        DialogRunner::QueueScript([](QDialog &d) {
-            static_cast<TFrmSysMsg &>(d).edtCompany[0]->setText("改过");
-        });
+        DialogRunner::QueueScript(
+            [](QDialog &d) { static_cast<TFrmSysMsg &>(d).edtCompany[0]->setText("改过"); });
         DialogRunner::QueueScript([](QDialog &d) {
             QCOMPARE(static_cast<TFrmSysMsg &>(d).edtCompany[0]->text(), QString("测试单位"));
         });
         QVERIFY(RunLauncher("OpenSysMsg", "0603"));
         QVERIFY(RunLauncher("OpenSysMsg", "0603"));
-        QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0603' AND f_tcsj <> ''"), 2);
+        QCOMPARE(Count("SELECT COUNT(*) FROM tb200301_czrz WHERE f_qxbm = '0603' AND f_tcsj <> ''"),
+                 2);
     }
 };
 
