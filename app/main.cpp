@@ -1,12 +1,12 @@
-// Program entry: the edition this executable was built as, the message boxes,
-// the feedback library, the main window, and the message loop. The main
+// Program entry: the edition this executable was built as, the feedback
+// library, the windows, the main window with the program's hooks, and the
+// message loop. The main
 // window's first activation opens or creates the database and signs an
 // operator on.
 #include "frm_MDIMain.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
-#include "gui_LinkList.h"
-#include "gui_PromptBackend.h"
+#include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsI.h"
 #include "var_GlobeUnit.h"
 
@@ -38,17 +38,11 @@ int main(int argc, char **argv)
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    InstallPromptBackend();
-    InstallLinkDropDown();
-    // Leaves the message loop once the step that asked for the end returns.
-    SetProgramEndHandler([] {
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    });
     TFeedbackLibrary feedback(QCoreApplication::applicationDirPath());
     RegisterProgramWindows();
 
     TFrmOrvaneTessik mainWindow;
+    TProgramHooks hooks(mainWindow);
     mainWindow.showMaximized();
     return app.exec();
 }

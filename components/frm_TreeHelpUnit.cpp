@@ -58,16 +58,12 @@ void TfrmTreeHelp::tntClick(QTreeWidgetItem *node)
     if (!node || !node->parent() || node->childCount() == 0 || !node->child(0)->text(0).isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    GuardSlot([&] {
         const QList<THelpEntry> children = HelpTreeChildren(m_kind, node->text(0).section(u' ', 0, 0));
         delete node->takeChild(0);
         for (const THelpEntry &e : children)
             AddNode(node, e.code, e.name, e.hasChildren);
-    } catch (const EDatabaseError &e) {
-        QApplication::restoreOverrideCursor();
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-        return;
-    }
+    });
     QApplication::restoreOverrideCursor();
 }
 

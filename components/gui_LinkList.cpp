@@ -29,11 +29,7 @@ TLinkListWidget::TLinkListWidget(TLink &link) : m_link(link)
 // no caller to go to, so it is shown here.
 void TLinkListWidget::Guarded(void (TLink::*event)())
 {
-    try {
-        (m_link.*event)();
-    } catch (const EDatabaseError &e) {
-        Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-    }
+    GuardSlot([&] { (m_link.*event)(); });
 }
 
 void TLinkListWidget::keyPressEvent(QKeyEvent *event)
@@ -226,6 +222,11 @@ void TLinkDropDown::FocusControl(QObject *control)
 void InstallLinkDropDown()
 {
     TLink::SetListFactory([](TLink &link) { return std::make_unique<TLinkDropDown>(link); });
+}
+
+void RemoveLinkDropDown()
+{
+    TLink::SetListFactory({});
 }
 
 void WaitForLinkList(TLink &link)

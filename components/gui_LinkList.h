@@ -57,9 +57,11 @@ private:
     QPointer<TLinkListWidget> m_widget;
 };
 
-// Makes every lookup engine use the drop-down list; the program calls it once
-// at start, before the first window opens.
+// Makes every lookup engine use the drop-down list; the program's hooks
+// install it before the first window opens and remove it at the end (the
+// engines then keep their lists in memory, as in the tests).
 void InstallLinkDropDown();
+void RemoveLinkDropDown();
 
 // Runs the event loop until the engine's list is hidden again (the entry
 // windows wait so for the operator's choice). Returns at once when no list is open.

@@ -27,6 +27,8 @@ void OpenComBranch(const QString &rightCode)
 
 void RegisterComFormLaunchers()
 {
-    RegisterLauncher(QStringLiteral("OpenComHead"), &OpenComHead, {kExchange});
-    RegisterLauncher(QStringLiteral("OpenComBranch"), &OpenComBranch, {kExchange});
+    RegisterLaunchers({
+        {"OpenComHead", &OpenComHead, {kExchange}},
+        {"OpenComBranch", &OpenComBranch, {kExchange}},
+    });
 }

@@ -3,93 +3,96 @@
 #include "gui_Launcher.h"
 
 namespace {
-struct TBillWindow
-{
-    const char *launcher;
-    void (*open)(const QString &);
-    const char *window;
-};
+const QString kInStore = QStringLiteral("Tfrminputstore");
+const QString kInStoreBrowser = QStringLiteral("Tfrminstorebillsearch");
+const QString kOutStore = QStringLiteral("Tfrmoutputinstore");
+const QString kOutStoreBrowser = QStringLiteral("Tfrmoutputbillsearch");
+const QString kMove = QStringLiteral("Tfrmmoveinstore");
+const QString kMoveBrowser = QStringLiteral("Tfrmmovebillsearch");
+const QString kInDecrease = QStringLiteral("Tfrmindecreaseinstore");
+const QString kInDecreaseBrowser = QStringLiteral("Tfrmindecreasesearch");
+const QString kMaterialInventory = QStringLiteral("TfrmMaterialInventory");
+const QString kInventoryBrowser = QStringLiteral("TfrmInventoryBillSearch");
+const QString kCheckInventory = QStringLiteral("TfrmCheckInventory");
+const QString kInventoryMoveProLoss = QStringLiteral("TfrmInventoryMoveProLoss");
+const QString kAfreshAccount = QStringLiteral("TfrmAfreshAccount");
 
 // Every bill window is an MDI child kept once, logged when it is created.
-const TBillWindow kBillWindows[] = {
-    {"OpenInputInStore", &OpenInputInStore, "Tfrminputstore"},
-    {"OpenInputSearch", &OpenInputSearch, "Tfrminstorebillsearch"},
-    {"OpenOutputInStore", &OpenOutputInStore, "Tfrmoutputinstore"},
-    {"OpenOutputSearch", &OpenOutputSearch, "Tfrmoutputbillsearch"},
-    {"OpenMoveInStore", &OpenMoveInStore, "Tfrmmoveinstore"},
-    {"OpenMoveSearch", &OpenMoveSearch, "Tfrmmovebillsearch"},
-    {"OpenInDecreaseInStore", &OpenInDecreaseInStore, "Tfrmindecreaseinstore"},
-    {"OpenInDecreaseSearch", &OpenInDecreaseSearch, "Tfrmindecreasesearch"},
-    {"OpenMaterialInventory", &OpenMaterialInventory, "TfrmMaterialInventory"},
-    {"OpenInventoryBillSearch", &OpenInventoryBillSearch, "TfrmInventoryBillSearch"},
-    {"OpenCheckInventory", &OpenCheckInventory, "TfrmCheckInventory"},
-    {"OpenInventoryMoveProLoss", &OpenInventoryMoveProLoss, "TfrmInventoryMoveProLoss"},
-};
-
-void OpenBillWindow(const QString &rightCode, const char *window)
+void OpenBillWindow(const QString &rightCode, const QString &window)
 {
-    OpenMdiChild(rightCode, QLatin1String(window), TLogMode::OnCreate);
+    OpenMdiChild(rightCode, window, TLogMode::OnCreate);
 }
 } // namespace
 
 void OpenInputInStore(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrminputstore");
+    OpenBillWindow(rightCode, kInStore);
 }
 void OpenInputSearch(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrminstorebillsearch");
+    OpenBillWindow(rightCode, kInStoreBrowser);
 }
 void OpenOutputInStore(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmoutputinstore");
+    OpenBillWindow(rightCode, kOutStore);
 }
 void OpenOutputSearch(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmoutputbillsearch");
+    OpenBillWindow(rightCode, kOutStoreBrowser);
 }
 void OpenMoveInStore(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmmoveinstore");
+    OpenBillWindow(rightCode, kMove);
 }
 void OpenMoveSearch(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmmovebillsearch");
+    OpenBillWindow(rightCode, kMoveBrowser);
 }
 void OpenInDecreaseInStore(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmindecreaseinstore");
+    OpenBillWindow(rightCode, kInDecrease);
 }
 void OpenInDecreaseSearch(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "Tfrmindecreasesearch");
+    OpenBillWindow(rightCode, kInDecreaseBrowser);
 }
 void OpenMaterialInventory(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "TfrmMaterialInventory");
+    OpenBillWindow(rightCode, kMaterialInventory);
 }
 void OpenInventoryBillSearch(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "TfrmInventoryBillSearch");
+    OpenBillWindow(rightCode, kInventoryBrowser);
 }
 void OpenCheckInventory(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "TfrmCheckInventory");
+    OpenBillWindow(rightCode, kCheckInventory);
 }
 void OpenInventoryMoveProLoss(const QString &rightCode)
 {
-    OpenBillWindow(rightCode, "TfrmInventoryMoveProLoss");
+    OpenBillWindow(rightCode, kInventoryMoveProLoss);
 }
 
 void OpenDataReAccount(const QString &rightCode)
 {
-    OpenModal(rightCode, QStringLiteral("TfrmAfreshAccount"));
+    OpenModal(rightCode, kAfreshAccount);
 }
 
 void RegisterInputFormLaunchers()
 {
-    for (const TBillWindow &w : kBillWindows)
-        RegisterLauncher(QLatin1String(w.launcher), w.open, {QLatin1String(w.window)});
-    RegisterLauncher(QStringLiteral("OpenDataReAccount"), &OpenDataReAccount,
-                     {QStringLiteral("TfrmAfreshAccount")});
+    RegisterLaunchers({
+        {"OpenInputInStore", &OpenInputInStore, {kInStore}},
+        {"OpenInputSearch", &OpenInputSearch, {kInStoreBrowser}},
+        {"OpenOutputInStore", &OpenOutputInStore, {kOutStore}},
+        {"OpenOutputSearch", &OpenOutputSearch, {kOutStoreBrowser}},
+        {"OpenMoveInStore", &OpenMoveInStore, {kMove}},
+        {"OpenMoveSearch", &OpenMoveSearch, {kMoveBrowser}},
+        {"OpenInDecreaseInStore", &OpenInDecreaseInStore, {kInDecrease}},
+        {"OpenInDecreaseSearch", &OpenInDecreaseSearch, {kInDecreaseBrowser}},
+        {"OpenMaterialInventory", &OpenMaterialInventory, {kMaterialInventory}},
+        {"OpenInventoryBillSearch", &OpenInventoryBillSearch, {kInventoryBrowser}},
+        {"OpenCheckInventory", &OpenCheckInventory, {kCheckInventory}},
+        {"OpenInventoryMoveProLoss", &OpenInventoryMoveProLoss, {kInventoryMoveProLoss}},
+        {"OpenDataReAccount", &OpenDataReAccount, {kAfreshAccount}},
+    });
 }

@@ -28,10 +28,10 @@ void OpenInportPrintScheme(const QString &rightCode)
 
 void RegisterRestoreBackupFormLaunchers()
 {
-    RegisterLauncher(QStringLiteral("OpenDataBackup"), &OpenDataBackup, {kBackup});
-    RegisterLauncher(QStringLiteral("OpenDataRestore"), &OpenDataRestore, {kRestore});
-    RegisterLauncher(QStringLiteral("OpenExportPrintScheme"), &OpenExportPrintScheme,
-                     {kExportScheme});
-    RegisterLauncher(QStringLiteral("OpenInportPrintScheme"), &OpenInportPrintScheme,
-                     {kImportScheme});
+    RegisterLaunchers({
+        {"OpenDataBackup", &OpenDataBackup, {kBackup}},
+        {"OpenDataRestore", &OpenDataRestore, {kRestore}},
+        {"OpenExportPrintScheme", &OpenExportPrintScheme, {kExportScheme}},
+        {"OpenInportPrintScheme", &OpenInportPrintScheme, {kImportScheme}},
+    });
 }

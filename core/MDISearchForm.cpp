@@ -88,26 +88,21 @@ void OpenStocktakingDownload(const QString &rightCode)
 
 void RegisterSearchFormLaunchers()
 {
-    RegisterLauncher(QStringLiteral("OpenInStoreSearch"), &OpenInStoreSearch,
-                     {kInStoreCondition, kInStoreResult});
-    RegisterLauncher(QStringLiteral("OpenOutStoreSearch"), &OpenOutStoreSearch,
-                     {kOutStoreCondition, kOutStoreResult});
-    RegisterLauncher(QStringLiteral("OpenMoveStoreSearch"), &OpenMoveStoreSearch,
-                     {kMoveStoreCondition, kMoveStoreResult});
-    RegisterLauncher(QStringLiteral("OpenProfitAndLossSearch"), &OpenProfitAndLossSearch,
-                     {kProfitLossCondition, kProfitLossResult});
-    RegisterLauncher(QStringLiteral("OpenInitStockSearch"), &OpenInitStockSearch,
-                     {kInitStockCondition, kInitStockResult});
-    RegisterLauncher(QStringLiteral("OpenLogSearch"), &OpenLogSearch, {kLogSearch});
-    RegisterLauncher(QStringLiteral("OpenCarryOverSearch"), &OpenCarryOverSearch,
-                     {kCarryOverSearch});
-    RegisterLauncher(QStringLiteral("OpenStocktakingDownloadSearch"),
-                     &OpenStocktakingDownloadSearch, {kDownloadCondition, kDownloadResult});
-    RegisterLauncher(QStringLiteral("OpenStocktakingSearch"), &OpenStocktakingSearch,
-                     {kStocktakingCondition, kStocktakingResult});
-    RegisterLauncher(QStringLiteral("OpenStocktakingProfitAndLossSearch"),
-                     &OpenStocktakingProfitAndLossSearch,
-                     {kStocktakingPlCondition, kStocktakingPlResult});
-    RegisterLauncher(QStringLiteral("OpenStocktakingDownload"), &OpenStocktakingDownload,
-                     {kStoretakingDownload});
+    RegisterLaunchers({
+        {"OpenInStoreSearch", &OpenInStoreSearch, {kInStoreCondition, kInStoreResult}},
+        {"OpenOutStoreSearch", &OpenOutStoreSearch, {kOutStoreCondition, kOutStoreResult}},
+        {"OpenMoveStoreSearch", &OpenMoveStoreSearch, {kMoveStoreCondition, kMoveStoreResult}},
+        {"OpenProfitAndLossSearch", &OpenProfitAndLossSearch,
+         {kProfitLossCondition, kProfitLossResult}},
+        {"OpenInitStockSearch", &OpenInitStockSearch, {kInitStockCondition, kInitStockResult}},
+        {"OpenLogSearch", &OpenLogSearch, {kLogSearch}},
+        {"OpenCarryOverSearch", &OpenCarryOverSearch, {kCarryOverSearch}},
+        {"OpenStocktakingDownloadSearch", &OpenStocktakingDownloadSearch,
+         {kDownloadCondition, kDownloadResult}},
+        {"OpenStocktakingSearch", &OpenStocktakingSearch,
+         {kStocktakingCondition, kStocktakingResult}},
+        {"OpenStocktakingProfitAndLossSearch", &OpenStocktakingProfitAndLossSearch,
+         {kStocktakingPlCondition, kStocktakingPlResult}},
+        {"OpenStocktakingDownload", &OpenStocktakingDownload, {kStoretakingDownload}},
+    });
 }

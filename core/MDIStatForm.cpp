@@ -3,67 +3,63 @@
 #include "gui_Launcher.h"
 
 namespace {
-struct TStatReport
-{
-    const char *launcher;
-    void (*open)(const QString &);
-    const char *condition;
-    const char *result;
-};
-
-const TStatReport kReports[] = {
-    {"OpenStoreSearch", &OpenStoreSearch, "Tfrmstoresearchcondition", "TfrmStoreSearch"},
-    {"OpenGoodsDetailAccount", &OpenGoodsDetailAccount, "TfrmGoodsDetailAccountCondition",
-     "TfrmGoodsDetailAccount"},
-    {"OpenJCCStat", &OpenJCCStat, "TfrmJCCStatCondition", "TfrmJCCStat"},
-    {"OpenDepartGetStat", &OpenDepartGetStat, "TfrmDepartGetStatCondition", "TfrmDepartGetStat"},
-    {"OpenTopStockAmountWarningStat", &OpenTopStockAmountWarningStat,
-     "TfrmTopStockAmountWarningStatCondition", "TfrmTopStockAmountWarningStat"},
-    {"OpenBottomStockAmountWarningStat", &OpenBottomStockAmountWarningStat,
-     "TfrmBottomStockAmountWarningStatCondition", "TfrmBottomStockAmountWarningStat"},
-    {"OpenQualityAssureTimeWarningStat", &OpenQualityAssureTimeWarningStat,
-     "TfrmQualityAssureTimeWarningStatCondition", "TfrmQualityAssureTimeWarningStat"},
-};
-
-void OpenReport(const QString &rightCode, int index)
-{
-    const TStatReport &r = kReports[index];
-    OpenStatReport(rightCode, QLatin1String(r.condition), QLatin1String(r.result));
-}
+const QString kStoreCondition = QStringLiteral("Tfrmstoresearchcondition");
+const QString kStoreResult = QStringLiteral("TfrmStoreSearch");
+const QString kDetailCondition = QStringLiteral("TfrmGoodsDetailAccountCondition");
+const QString kDetailResult = QStringLiteral("TfrmGoodsDetailAccount");
+const QString kJCCCondition = QStringLiteral("TfrmJCCStatCondition");
+const QString kJCCResult = QStringLiteral("TfrmJCCStat");
+const QString kDepartCondition = QStringLiteral("TfrmDepartGetStatCondition");
+const QString kDepartResult = QStringLiteral("TfrmDepartGetStat");
+const QString kTopCondition = QStringLiteral("TfrmTopStockAmountWarningStatCondition");
+const QString kTopResult = QStringLiteral("TfrmTopStockAmountWarningStat");
+const QString kBottomCondition = QStringLiteral("TfrmBottomStockAmountWarningStatCondition");
+const QString kBottomResult = QStringLiteral("TfrmBottomStockAmountWarningStat");
+const QString kQualityCondition = QStringLiteral("TfrmQualityAssureTimeWarningStatCondition");
+const QString kQualityResult = QStringLiteral("TfrmQualityAssureTimeWarningStat");
 } // namespace
 
 void OpenStoreSearch(const QString &rightCode)
 {
-    OpenReport(rightCode, 0);
+    OpenStatReport(rightCode, kStoreCondition, kStoreResult);
 }
 void OpenGoodsDetailAccount(const QString &rightCode)
 {
-    OpenReport(rightCode, 1);
+    OpenStatReport(rightCode, kDetailCondition, kDetailResult);
 }
 void OpenJCCStat(const QString &rightCode)
 {
-    OpenReport(rightCode, 2);
+    OpenStatReport(rightCode, kJCCCondition, kJCCResult);
 }
 void OpenDepartGetStat(const QString &rightCode)
 {
-    OpenReport(rightCode, 3);
+    OpenStatReport(rightCode, kDepartCondition, kDepartResult);
 }
 void OpenTopStockAmountWarningStat(const QString &rightCode)
 {
-    OpenReport(rightCode, 4);
+    OpenStatReport(rightCode, kTopCondition, kTopResult);
 }
 void OpenBottomStockAmountWarningStat(const QString &rightCode)
 {
-    OpenReport(rightCode, 5);
+    OpenStatReport(rightCode, kBottomCondition, kBottomResult);
 }
 void OpenQualityAssureTimeWarningStat(const QString &rightCode)
 {
-    OpenReport(rightCode, 6);
+    OpenStatReport(rightCode, kQualityCondition, kQualityResult);
 }
 
 void RegisterStatFormLaunchers()
 {
-    for (const TStatReport &r : kReports)
-        RegisterLauncher(QLatin1String(r.launcher), r.open,
-                         {QLatin1String(r.condition), QLatin1String(r.result)});
+    RegisterLaunchers({
+        {"OpenStoreSearch", &OpenStoreSearch, {kStoreCondition, kStoreResult}},
+        {"OpenGoodsDetailAccount", &OpenGoodsDetailAccount, {kDetailCondition, kDetailResult}},
+        {"OpenJCCStat", &OpenJCCStat, {kJCCCondition, kJCCResult}},
+        {"OpenDepartGetStat", &OpenDepartGetStat, {kDepartCondition, kDepartResult}},
+        {"OpenTopStockAmountWarningStat", &OpenTopStockAmountWarningStat,
+         {kTopCondition, kTopResult}},
+        {"OpenBottomStockAmountWarningStat", &OpenBottomStockAmountWarningStat,
+         {kBottomCondition, kBottomResult}},
+        {"OpenQualityAssureTimeWarningStat", &OpenQualityAssureTimeWarningStat,
+         {kQualityCondition, kQualityResult}},
+    });
 }

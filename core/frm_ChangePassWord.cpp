@@ -4,7 +4,6 @@
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
-#include "gui_SystemWindowsI.h"
 #include "var_GlobeUnit.h"
 
 #include <QGridLayout>
@@ -83,7 +82,7 @@ bool TFrmChangePassWord::eventFilter(QObject *watched, QEvent *event)
 void TFrmChangePassWord::BitBtn1Click()
 {
     TPasswordChange result = TPasswordChange::WrongOld;
-    if (!RunGuarded([&] {
+    if (!GuardSlot([&] {
             result = ChangeOwnPassword(edtOldpassword->text(), edtNewPassword->text(),
                                        edtAffirmPassWord->text());
         })) {

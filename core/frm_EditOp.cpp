@@ -2,7 +2,6 @@
 
 #include "fun_OpPower.h"
 #include "fun_Prompt.h"
-#include "gui_SystemWindowsI.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,7 +97,7 @@ bool TEditOpForm::eventFilter(QObject *watched, QEvent *event)
 
 void TEditOpForm::LookupStoreRoom()
 {
-    RunGuarded([this] {
+    GuardSlot([this] {
         m_link.LookupStoreRoom(0, Oplsdedit->text(), m_ds, this, Oplsdedit->x(),
                                Oplsdedit->y() + Oplsdedit->height(), 185, 0, m_store, Oplsdedit,
                                BitBtn1, 0xFFCC99);
@@ -109,7 +108,7 @@ void TEditOpForm::BitBtn1Click()
 {
     const QString store = Oplsdedit->text();
     bool storeValid = true;
-    if (!RunGuarded([&] { storeValid = store.isEmpty() || StoreRoomExists(store); }))
+    if (!GuardSlot([&] { storeValid = store.isEmpty() || StoreRoomExists(store); }))
         return;
     if (!storeValid) {
         Prompt::Message(QStringLiteral("无效的仓库编码！"), QStringLiteral("信息"),

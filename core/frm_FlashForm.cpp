@@ -27,15 +27,7 @@ TFlashForm::TFlashForm(QWidget *parent) : QWidget(parent)
 
 void TFlashForm::FlashFSCommand(const QString &command, const QString &)
 {
-    try {
-        Dispatch(NavCommandNumber(command));
-    } catch (const EConvertError &e) {
-        ShowApplicationError(e.Text());
-    } catch (const EDatabaseError &e) {
-        ShowApplicationError(e.Text());
-    } catch (const std::exception &e) {
-        ShowApplicationError(QString::fromUtf8(e.what()));
-    }
+    GuardSlot([&] { Dispatch(NavCommandNumber(command)); }, kApplicationTitle);
 }
 
 void TFlashForm::Dispatch(int number)

@@ -98,11 +98,9 @@ void TFrmLogin::showEvent(QShowEvent *event)
 void TFrmLogin::btnOKClick()
 {
     TSignOnResult result = TSignOnResult::WrongCode;
-    try {
-        result = CheckSignOn(edtbm->currentText(), edtKl->text());
-    } catch (const EDatabaseError &e) {
-        // Nobody is signed on; say why instead of closing as if all went well.
-        Prompt::Message(e.Text(), kTitle, Prompt::Icon::Error);
+    // Nobody is signed on after a failure; say why instead of closing as if
+    // all went well.
+    if (!GuardSlot([&] { result = CheckSignOn(edtbm->currentText(), edtKl->text()); }, kTitle)) {
         done(ResultNo);
         return;
     }

@@ -98,7 +98,7 @@ TFrmOrvaneTessik::TFrmOrvaneTessik(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
-    InstallHooks();
+    RegisterCoreLaunchers();
 
     if (IsFeedbackLibraryLoaded())
         ShowFeedbackForm(reinterpret_cast<void *>(winId()), kApplicationTitle, 1);
@@ -110,39 +110,6 @@ TFrmOrvaneTessik::~TFrmOrvaneTessik()
 {
     // The client still reports activations while the frame takes it down.
     disconnect(mdiArea, nullptr, this, nullptr);
-    // The hooks point into this window.
-    SetStatusBarRefresher({});
-    SetLoginWindow({});
-    SetSignOnHandler({});
-    SetBootstrapUi({});
-    SetMdiArea(nullptr);
-}
-
-void TFrmOrvaneTessik::InstallHooks()
-{
-    SetMdiArea(mdiArea);
-    RegisterCoreLaunchers();
-    SetStatusBarRefresher([this] { RefreshStatusBar(); });
-    SetSignOnHandler([] {
-        if (!UserLogin())
-            EndProgram();
-    });
-    SetLoginWindow([this] {
-        if (!m_login)
-            m_login = new TFrmLogin(this);
-        return m_login->Run();
-    });
-    TfrmUpdate::Install();
-    TBootstrapUi ui;
-    ui.askStartPeriod = [this] {
-        TFrmSetDBAccess dialog(this);
-        return ExecDialog(&dialog) == QDialog::Accepted;
-    };
-    ui.showServerSetup = [this](bool createDatabase) {
-        TFrmSetServer dialog(createDatabase, this);
-        return ExecDialog(&dialog) == QDialog::Accepted;
-    };
-    SetBootstrapUi(ui);
 }
 
 void TFrmOrvaneTessik::BuildActions()
@@ -288,7 +255,7 @@ QString TFrmOrvaneTessik::GetActionRightCode(QObject *sender) const
 void TFrmOrvaneTessik::RunCommand(QAction *action)
 {
     const QString name = action->objectName();
-    try {
+    GuardSlot([&] {
         if (name == u"StartMyWorkAction")
             SignOnIfNeeded();
         else if (name == u"EndMyWorkAction")
@@ -316,13 +283,7 @@ void TFrmOrvaneTessik::RunCommand(QAction *action)
         } else if (const TCommandDef *c = FindCommand(name); c && *c->launcher) {
             RunLauncher(QLatin1String(c->launcher), GetActionRightCode(action));
         }
-    } catch (const EDatabaseError &e) {
-        ShowApplicationError(e.Text());
-    } catch (const EConvertError &e) {
-        ShowApplicationError(e.Text());
-    } catch (const std::exception &e) {
-        ShowApplicationError(QString::fromUtf8(e.what()));
-    }
+    }, kApplicationTitle);
     if (g_mainWindow == this)
         UpdateActions();
 }

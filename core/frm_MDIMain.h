@@ -2,7 +2,8 @@
 // The main window "Orvane仓储管理软件": the MDI frame with the main menu, the
 // tool bar and the status bar, in which every other window opens. Its first
 // activation opens the database, checks the data version and signs an
-// operator on.
+// operator on. The hooks the GUI-free units call into it are installed by
+// TProgramHooks (gui_ProgramHooks.h).
 #include <QMainWindow>
 #include <QPointer>
 
@@ -64,7 +65,6 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
-    void InstallHooks();
     void RunCommand(QAction *action);
     void PlaceNavigationWindow();
     void NavigationActivated(QMdiSubWindow *window);
@@ -79,6 +79,8 @@ private:
     QPointer<QMdiSubWindow> m_flashSub;
     QPointer<TFrmLogin> m_login;
     bool m_activated = false;
+
+    friend class TProgramHooks;
 };
 
 // The main window while it exists.

@@ -9,7 +9,6 @@
 #include "fun_SeedData.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
-#include "gui_SystemWindowsI.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,6 +27,18 @@
 namespace {
 const QString kRightsLoadFailed = QStringLiteral("操作员权限初始化失败!");
 const QString kRightsSaveFailed = QStringLiteral("操作员权限保存失败!");
+
+// GuardSlot, with the window's own text for a database failure.
+bool GuardedWith(const QString &failure, const std::function<void()> &body)
+{
+    return GuardSlot([&] {
+        try {
+            body();
+        } catch (const EDatabaseError &) {
+            throw EDatabaseError(failure);
+        }
+    });
+}
 
 // A click on the text of the item that is already selected toggles its
 // check mark; a click on the check mark itself toggles it once, as usual.
@@ -152,7 +163,7 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
 
     // The catalogue is rebuilt from the program first, so the tree's names
     // all have their rights and operator "000" holds every one of them.
-    RunGuarded([] {
+    GuardSlot([] {
         TTransaction t;
         RebuildRightsList();
         t.Commit();
@@ -168,7 +179,7 @@ TFrmOpPower::TFrmOpPower(QWidget *parent) : QWidget(parent)
 void TFrmOpPower::LoadOperatorList()
 {
     QList<TOperatorRow> rows;
-    if (!RunGuarded([&] { rows = ::LoadOperatorList(); }, QStringLiteral("操作员列表初始化失败!")))
+    if (!GuardedWith(QStringLiteral("操作员列表初始化失败!"), [&] { rows = ::LoadOperatorList(); }))
         return;
     const QSignalBlocker block(OpListView);
     OpListView->clear();
@@ -214,14 +225,14 @@ void TFrmOpPower::ShowTreeChecks()
 void TFrmOpPower::LoadOperatorRights(const QString &code)
 {
     QStringList names;
-    RunGuarded([&] { names = ::LoadOperatorRights(code); }, kRightsLoadFailed);
+    GuardedWith(kRightsLoadFailed, [&] { names = ::LoadOperatorRights(code); });
     m_tree.ApplyRightNames(names);
     ShowTreeChecks();
 }
 
 void TFrmOpPower::SaveOperatorRights(const QString &code)
 {
-    RunGuarded([&] { ::SaveOperatorRights(code, m_tree.CheckedCaptions()); }, kRightsSaveFailed);
+    GuardedWith(kRightsSaveFailed, [&] { ::SaveOperatorRights(code, m_tree.CheckedCaptions()); });
 }
 
 QString TFrmOpPower::SelectedCode() const
@@ -273,7 +284,7 @@ void TFrmOpPower::btnAddClick()
         return;
     const QString code = edit.OpNoEdit->text();
     TOperatorResult result = TOperatorResult::Done;
-    if (!RunGuarded(
+    if (!GuardSlot(
             [&] { result = AddOperator(code, edit.OpNameEdit->text(), edit.Oplsdedit->text()); }))
         return;
     if (result == TOperatorResult::Duplicate) {
@@ -300,7 +311,7 @@ void TFrmOpPower::btnModifyClick()
     edit.Oplsdedit->setText(line->text(2).trimmed());
     if (ExecDialog(&edit) != QDialog::Accepted)
         return;
-    if (RunGuarded([&] { ModifyOperator(code, edit.OpNameEdit->text(), edit.Oplsdedit->text()); }))
+    if (GuardSlot([&] { ModifyOperator(code, edit.OpNameEdit->text(), edit.Oplsdedit->text()); }))
         LoadOperatorList();
 }
 
@@ -310,7 +321,7 @@ void TFrmOpPower::btnDeleteClick()
     if (code.isEmpty() || IsReservedOperator(code))
         return;
     bool allowed = false;
-    if (!RunGuarded([&] { allowed = CanDeleteOperator(code); }))
+    if (!GuardSlot([&] { allowed = CanDeleteOperator(code); }))
         return;
     const QString inUse = QStringLiteral("无法删除已发生业务的操作员!");
     if (!allowed) {
@@ -322,7 +333,7 @@ void TFrmOpPower::btnDeleteClick()
                     Prompt::Answer::No) != Prompt::Answer::Yes)
         return;
     TOperatorResult result = TOperatorResult::Done;
-    if (!RunGuarded([&] { result = DeleteOperator(code); }))
+    if (!GuardSlot([&] { result = DeleteOperator(code); }))
         return;
     if (result == TOperatorResult::InUse) {
         Prompt::Message(inUse, QStringLiteral("信息"), Prompt::Icon::Information);
@@ -343,7 +354,7 @@ void TFrmOpPower::btnClearClick()
                     QStringLiteral("询问"), Prompt::Buttons::YesNo,
                     Prompt::Answer::No) != Prompt::Answer::Yes)
         return;
-    RunGuarded([&] { ClearOperatorPassword(code); });
+    GuardSlot([&] { ClearOperatorPassword(code); });
 }
 
 void TFrmOpPower::closeEvent(QCloseEvent *event)

@@ -3,7 +3,6 @@
 #include "frm_SetLevel.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
-#include "gui_SystemWindowsI.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -281,7 +280,7 @@ TSysMsgValues TFrmSysMsg::Values() const
 bool TFrmSysMsg::SaveParams()
 {
     const TSysMsgValues values = Values();
-    return RunGuarded([&] { SaveSysMsg(values); });
+    return GuardSlot([&] { SaveSysMsg(values); });
 }
 
 void TFrmSysMsg::Changed()
@@ -298,7 +297,7 @@ void TFrmSysMsg::EditLevels(QLineEdit *target, int maximum, const QString &suffi
                             const QString &kind)
 {
     TFrmSetLevel *levels = nullptr;
-    if (!RunGuarded(
+    if (!GuardSlot(
             [&] { levels = TFrmSetLevel::CreateForEdit(this, target, maximum, suffix, kind); }))
         return;
     ExecDialog(levels);

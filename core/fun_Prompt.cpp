@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <exception>
+
 namespace Prompt {
 namespace {
 struct TState
@@ -57,3 +59,15 @@ void QueueAnswer(Answer answer)
 }
 
 } // namespace Prompt
+
+bool GuardSlot(const std::function<void()> &body, const QString &title)
+{
+    try {
+        body();
+        return true;
+    } catch (const std::exception &e) {
+        // Every error of the program carries its text as UTF-8.
+        Prompt::Message(QString::fromUtf8(e.what()), title, Prompt::Icon::Error);
+    }
+    return false;
+}

@@ -33,3 +33,9 @@ void ClearShown();
 void QueueAnswer(Answer answer);
 
 } // namespace Prompt
+
+// Runs the body of a window slot that reaches the database. Qt lets no
+// exception leave a slot, so whatever the body raises (EDatabaseError,
+// EConvertError, any std::exception) becomes one error box with its text.
+// Returns false when the body failed.
+bool GuardSlot(const std::function<void()> &body, const QString &title = QStringLiteral("错误"));

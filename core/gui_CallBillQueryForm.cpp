@@ -1,22 +1,20 @@
 #include "gui_CallBillQueryForm.h"
 
 #include "gui_Launcher.h"
-#include "var_GlobeUnit.h"
 
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
 namespace {
-void OpenForDrillDown(bool &flag, const QString &browserClass, const QString &period,
-                      const QString &billNo)
+void OpenForDrillDown(const QString &browserClass, const QString &period, const QString &billNo)
 {
-    flag = true;
-    g_sDrillPeriod = period;
-    g_sDrillBillNo = billNo;
+    TWindowArgs args;
+    args.drillPeriod = period;
+    args.drillBillNo = billNo;
     // A new browser every time, also while one of its kind is open; the form
     // variable then refers to the newest one.
-    QWidget *browser = CreateWindow(browserClass);
+    QWidget *browser = CreateWindow(browserClass, args);
     SetFormVariable(browserClass, browser);
     if (auto *bar = browser->findChild<QToolBar *>(QStringLiteral("ToolBar1")))
         StripToolBarForDrillDown(bar);
@@ -26,27 +24,27 @@ void OpenForDrillDown(bool &flag, const QString &browserClass, const QString &pe
 
 void OpenInBillForDrillDown(const QString &period, const QString &billNo)
 {
-    OpenForDrillDown(g_bDrillInBill, QStringLiteral("Tfrminstorebillsearch"), period, billNo);
+    OpenForDrillDown(QStringLiteral("Tfrminstorebillsearch"), period, billNo);
 }
 
 void OpenOutBillForDrillDown(const QString &period, const QString &billNo)
 {
-    OpenForDrillDown(g_bDrillOutBill, QStringLiteral("Tfrmoutputbillsearch"), period, billNo);
+    OpenForDrillDown(QStringLiteral("Tfrmoutputbillsearch"), period, billNo);
 }
 
 void OpenMoveBillForDrillDown(const QString &period, const QString &billNo)
 {
-    OpenForDrillDown(g_bDrillMoveBill, QStringLiteral("Tfrmmovebillsearch"), period, billNo);
+    OpenForDrillDown(QStringLiteral("Tfrmmovebillsearch"), period, billNo);
 }
 
 void OpenSyBillForDrillDown(const QString &period, const QString &billNo)
 {
-    OpenForDrillDown(g_bDrillSyBill, QStringLiteral("Tfrmindecreasesearch"), period, billNo);
+    OpenForDrillDown(QStringLiteral("Tfrmindecreasesearch"), period, billNo);
 }
 
 void OpenPdBillForDrillDown(const QString &period, const QString &billNo)
 {
-    OpenForDrillDown(g_bDrillPdBill, QStringLiteral("TfrmInventoryBillSearch"), period, billNo);
+    OpenForDrillDown(QStringLiteral("TfrmInventoryBillSearch"), period, billNo);
 }
 
 void OpenBillQueryByTitle(const QString &title, const QString &period, const QString &billNo)

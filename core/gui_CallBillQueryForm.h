@@ -1,9 +1,8 @@
 #pragma once
 // The drill-down opener: a detail or stocktaking query opens one saved bill
-// in the browser of its kind. The opener leaves the request in the
-// process-wide state, creates a new browser (which takes the request over
-// while it is created), strips its tool bar down to preview, print and exit,
-// and shows it. No log entry: the browser writes none when opened this way.
+// in the browser of its kind. The opener creates a new browser with the
+// request (period, bill number) in its window arguments, strips its tool bar
+// down to preview, print and exit, and shows it. No log entry: the browser writes none when opened this way.
 #include <QString>
 
 class QToolBar;

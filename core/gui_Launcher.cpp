@@ -79,11 +79,7 @@ private:
             s.forms.erase(it);
         if (!m_logExit)
             return;
-        try {
-            LogModuleExit(m_rightCode);
-        } catch (const EDatabaseError &e) {
-            Prompt::Message(e.Text(), QStringLiteral("错误"), Prompt::Icon::Error);
-        }
+        GuardSlot([this] { LogModuleExit(m_rightCode); });
     }
 
     QWidget *m_window;
@@ -139,6 +135,17 @@ QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args)
 void RegisterLauncher(const QString &name, TLauncher run, const QStringList &windows)
 {
     State().launchers.insert(name, {std::move(run), windows});
+}
+
+void RegisterLaunchers(std::initializer_list<TLauncherEntry> launchers)
+{
+    for (const TLauncherEntry &l : launchers)
+        RegisterLauncher(QLatin1String(l.name), l.run, l.windows);
+}
+
+QStringList LauncherWindows(const QString &name)
+{
+    return State().launchers.value(name).windows;
 }
 
 bool IsLauncherLive(const QString &name)

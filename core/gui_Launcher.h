@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <initializer_list>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -29,6 +30,11 @@ struct TWindowArgs
     // Result windows: the accepted condition dialog to run the query from.
     // The launcher frees it after the result window has been created.
     QDialog *condition = nullptr;
+    // Bill browsers opened by a drill-down: the one saved bill to show, and
+    // the period it was saved in. Empty when opened from the menu.
+    QString drillPeriod;
+    QString drillBillNo;
+    bool IsDrillDown() const { return !drillBillNo.isEmpty(); }
 };
 using TWindowFactory = std::function<QWidget *(const TWindowArgs &args)>;
 
@@ -41,6 +47,17 @@ QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args = {});
 // Launchers by name: the main window and the navigation window run them.
 using TLauncher = std::function<void(const QString &rightCode)>;
 void RegisterLauncher(const QString &name, TLauncher run, const QStringList &windows = {});
+// A launcher unit registers all its launchers in one table, in this form:
+// the name the commands use, the function, every window class it opens.
+struct TLauncherEntry
+{
+    const char *name;
+    void (*run)(const QString &rightCode);
+    QStringList windows;
+};
+void RegisterLaunchers(std::initializer_list<TLauncherEntry> launchers);
+// The window classes a registered launcher opens; empty for an unknown name.
+QStringList LauncherWindows(const QString &name);
 bool IsLauncherLive(const QString &name);
 // Runs the launcher; false when there is none of that name or it is not live.
 // Errors of the launcher (database errors) propagate.

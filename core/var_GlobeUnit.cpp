@@ -30,13 +30,6 @@ int g_iDBCreate = 0;
 int g_iMdiHeight = 0;
 int g_iMdiWidth = 0;
 int g_iVScrollWidth = 0;
-bool g_bDrillInBill = false;
-bool g_bDrillOutBill = false;
-bool g_bDrillMoveBill = false;
-bool g_bDrillSyBill = false;
-bool g_bDrillPdBill = false;
-QString g_sDrillPeriod;
-QString g_sDrillBillNo;
 
 bool IsOperatorSignedOn()
 {
@@ -65,7 +58,4 @@ void ResetGlobals()
     g_sDBPath.clear();
     g_iDBCreate = 0;
     g_iMdiHeight = g_iMdiWidth = g_iVScrollWidth = 0;
-    g_bDrillInBill = g_bDrillOutBill = g_bDrillMoveBill = g_bDrillSyBill = g_bDrillPdBill = false;
-    g_sDrillPeriod.clear();
-    g_sDrillBillNo.clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide state: the signed-on operator, the current period, the system
-// parameters as loaded, the connection settings and the drill-down request.
+// parameters as loaded, and the connection settings.
 // Everything here is read and written on the GUI thread only.
 #include <QString>
 
@@ -47,15 +47,6 @@ extern int g_iDBCreate;
 extern int g_iMdiHeight;
 extern int g_iMdiWidth;
 extern int g_iVScrollWidth;
-
-// Drill-down request: set by the opener, read and withdrawn by the browser it creates.
-extern bool g_bDrillInBill;
-extern bool g_bDrillOutBill;
-extern bool g_bDrillMoveBill;
-extern bool g_bDrillSyBill;
-extern bool g_bDrillPdBill;
-extern QString g_sDrillPeriod;
-extern QString g_sDrillBillNo;
 
 // An operator counts as signed on while the name, trimmed, is not empty.
 bool IsOperatorSignedOn();

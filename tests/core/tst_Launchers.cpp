@@ -36,14 +36,13 @@ const char *const kDialogs[] = {"TfrmDataBackup",
 const char *const kResults[] = {"Tfrmclinstoresearch", "Tfrmmovestoresearch", "TfrmJCCStat"};
 
 // A browser with the tool bar of the bill browsers.
-QWidget *NewBrowser(const QString &windowClass)
+QWidget *NewBrowser(const QString &windowClass, const TWindowArgs &args)
 {
     auto *w = new QWidget;
     w->setObjectName(windowClass);
-    // The browser takes the drill-down request over while it is created.
-    w->setProperty("drilled", g_bDrillInBill || g_bDrillOutBill);
-    w->setProperty("bill", g_sDrillBillNo);
-    g_bDrillInBill = g_bDrillOutBill = false;
+    w->setProperty("drilled", args.IsDrillDown());
+    w->setProperty("period", args.drillPeriod);
+    w->setProperty("bill", args.drillBillNo);
     auto *bar = new QToolBar(w);
     bar->setObjectName("ToolBar1");
     for (const char *caption : {"首张", "上张", "-", "查找", "预览", "打印", "-", "删除", "退出"}) {
@@ -104,7 +103,7 @@ private Q_SLOTS:
         for (const char *w : kResults)
             StandIn::Register(w);
         for (const char *w : {"Tfrminstorebillsearch", "Tfrmoutputbillsearch"})
-            RegisterWindow(w, [w](const TWindowArgs &) { return NewBrowser(w); });
+            RegisterWindow(w, [w](const TWindowArgs &args) { return NewBrowser(w, args); });
     }
     void init()
     {
@@ -315,9 +314,9 @@ private Q_SLOTS:
         OpenBillQueryByTitle("入库单查询", "200301", "0000002");
         const QList<QMdiSubWindow *> browsers = Windows("Tfrminstorebillsearch");
         QCOMPARE(browsers.size(), 3);
-        QCOMPARE(g_sDrillPeriod, QString("200301"));
-        QVERIFY(!g_bDrillInBill); // taken over by the browser
         QWidget *newest = FormVariable("Tfrminstorebillsearch");
+        QCOMPARE(newest->property("period").toString(), QString("200301"));
+        QVERIFY(!browsers.first()->widget()->property("drilled").toBool());
         QCOMPARE(newest->property("bill").toString(), QString("0000002"));
         QVERIFY(newest->property("drilled").toBool());
         QCOMPARE(VisibleActions(newest), QStringList({"预览", "打印", "退出"}));

@@ -20,6 +20,7 @@
 #include "fun_SysParam.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
+#include "gui_ProgramHooks.h"
 #include "var_GlobeUnit.h"
 
 #include <QtTest>
@@ -236,6 +237,7 @@ private Q_SLOTS:
     void menuToolBarAndStatusBar()
     {
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         QCOMPARE(w.windowTitle(), QString("Orvane仓储管理软件"));
         QStringList tops;
         for (QAction *a : w.mnuMain->actions())
@@ -304,6 +306,7 @@ private Q_SLOTS:
         ScriptFirstStart(serverDatabase);
         {
             TFrmOrvaneTessik w;
+            TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
             w.resize(1024, 768);
             w.show();
             Activate(w);
@@ -339,6 +342,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         QVERIFY(w.Action("StartMyWorkAction")->isEnabled());
         QVERIFY(!w.Action("EndMyWorkAction")->isEnabled());
         QVERIFY(!w.Action("ChangePassWordAction")->isEnabled());
@@ -368,6 +372,7 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         AddOperator("101", {"030201"});
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         SignOn("101");
         w.RefreshStatusBar();
@@ -404,6 +409,7 @@ private Q_SLOTS:
         // The operator holds this one right only: a wrong code is refused.
         AddOperator("101", {rightCode});
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         SignOn("101");
         w.RefreshStatusBar();
@@ -422,6 +428,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.resize(1024, 768);
         w.show();
         w.CreateNavigationWindow();
@@ -460,6 +467,7 @@ private Q_SLOTS:
     {
         PELLAM_OPEN_NEW_DB();
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         w.CreateNavigationWindow();
         SignOn("000", QStringLiteral("管理员"));
@@ -484,6 +492,7 @@ private Q_SLOTS:
     void exitAsksBeforeClosing()
     {
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         Prompt::QueueAnswer(Prompt::Answer::Cancel);
         w.Action("ExitSystemAction")->trigger();
@@ -508,6 +517,7 @@ private Q_SLOTS:
             TFeedbackLibrary feedback(PELLAM_FEEDBACK_STUB_DIR);
             QVERIFY(IsFeedbackLibraryLoaded());
             TFrmOrvaneTessik w;
+            TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
             w.Action("FeedbackAction")->trigger();
         }
         QVERIFY(!IsFeedbackLibraryLoaded());
@@ -529,6 +539,7 @@ private Q_SLOTS:
         Registry::SetFile(m_work->path() + "/registry.ini");
         ScriptFirstStart(QString());
         TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
         w.show();
         Activate(w);
         AddOperator("101");

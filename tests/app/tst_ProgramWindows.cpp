@@ -1,0 +1,133 @@
+// The program's entry, compiled here under another name, so the suite sees
+// exactly the windows the program registers.
+#define main PellamProgramMain
+#include "main.cpp"
+#undef main
+
+#include "fun_MainCommands.h"
+#include "fun_Navigation.h"
+#include "gui_Launcher.h"
+#include "TestRegistry.h"
+
+#include <QtTest>
+
+namespace {
+// Launchers the commands name whose units are still to be written. A name
+// here is excused only until its unit registers it; a misspelt name fails.
+const char *const kLaunchersToCome[] = {
+    "OpenAbout",
+    "OpenCarryOver",
+    "OpenClearOldData",
+    "OpenDepartmentArchives",
+    "OpenGoodsSupplierArchives",
+    "OpenInStoreRoomStyleArchives",
+    "OpenMaterialArchives",
+    "OpenMaterialManArchives",
+    "OpenOutStoreRoomStyleArchives",
+    "OpenPrintParam",
+    "OpenReConnected",
+    "OpenScanMaterial",
+    "OpenSetMealArchives",
+    "OpenStockGoodsInit",
+    "OpenStoreRoomArchives",
+    "OpenStoreRoomPositionArchives",
+};
+
+// Windows the launchers name whose libraries are still to be written.
+const char *const kWindowsToCome[] = {
+    "TfrmAfreshAccount",
+    "TfrmBottomStockAmountWarningStat",
+    "TfrmBottomStockAmountWarningStatCondition",
+    "TfrmCheckInventory",
+    "TfrmDataBackup",
+    "TfrmDataRestore",
+    "TfrmDepartGetStat",
+    "TfrmDepartGetStatCondition",
+    "TfrmExportPrintScheme",
+    "TfrmGoodsDetailAccount",
+    "TfrmGoodsDetailAccountCondition",
+    "TfrmInitStockSearch",
+    "TfrmInitStockSearchCondition",
+    "TfrmInportPrintScheme",
+    "TfrmInventoryBillSearch",
+    "TfrmInventoryMoveProLoss",
+    "TfrmJCCStat",
+    "TfrmJCCStatCondition",
+    "TfrmMaterialInventory",
+    "TfrmPOSCom",
+    "TfrmProfitAndLossSearch",
+    "TfrmProfitAndLossSearchCondition",
+    "TfrmQualityAssureTimeWarningStat",
+    "TfrmQualityAssureTimeWarningStatCondition",
+    "TfrmStoreSearch",
+    "TfrmTopStockAmountWarningStat",
+    "TfrmTopStockAmountWarningStatCondition",
+    "Tfrmcarryoversearch",
+    "Tfrmclinstoresearch",
+    "Tfrmclinstoresearchcondition",
+    "Tfrmindecreaseinstore",
+    "Tfrmindecreasesearch",
+    "Tfrminputstore",
+    "Tfrminstorebillsearch",
+    "Tfrmlogsearch",
+    "Tfrmmovebillsearch",
+    "Tfrmmoveinstore",
+    "Tfrmmovestoresearch",
+    "Tfrmmovestoresearchcondition",
+    "Tfrmoutputbillsearch",
+    "Tfrmoutputinstore",
+    "Tfrmoutstoresearch",
+    "Tfrmoutstoresearchcondition",
+    "Tfrmstocktakingdownloadsearch",
+    "Tfrmstocktakingdownloadsearchcondition",
+    "Tfrmstocktakingprofitandlosssearch",
+    "Tfrmstocktakingprofitandlosssearchcondition",
+    "Tfrmstocktakingsearch",
+    "Tfrmstocktakingsearchcondition",
+    "Tfrmstoresearchcondition",
+    "Tfrmstoretakingdownload",
+};
+
+bool Listed(const char *const *begin, const char *const *end, const QString &name)
+{
+    return std::any_of(begin, end, [&](const char *n) { return name == QLatin1String(n); });
+}
+} // namespace
+
+class tst_ProgramWindows : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        RegisterCoreLaunchers();
+        RegisterProgramWindows();
+    }
+
+    void everyCommandNamesARegisteredLauncher()
+    {
+        QStringList launchers;
+        for (const TCommandDef &c : MainCommands())
+            launchers << QString::fromLatin1(c.launcher);
+        for (const TNavCommandDef &c : NavigationCommands())
+            launchers << QString::fromLatin1(c.launcher);
+        const QStringList registered = LauncherNames();
+        for (const QString &name : std::as_const(launchers))
+            if (!name.isEmpty() && !registered.contains(name))
+                QVERIFY2(Listed(std::begin(kLaunchersToCome), std::end(kLaunchersToCome), name),
+                         qPrintable(name + " is no launcher"));
+    }
+
+    void everyLauncherNamesExistingWindows()
+    {
+        for (const QString &launcher : LauncherNames())
+            for (const QString &window : LauncherWindows(launcher))
+                if (!IsWindowRegistered(window))
+                    QVERIFY2(Listed(std::begin(kWindowsToCome), std::end(kWindowsToCome), window),
+                             qPrintable(launcher + " names the missing window " + window));
+    }
+};
+
+PELLAM_TEST(tst_ProgramWindows)
+#include "tst_ProgramWindows.moc"
