@@ -6,6 +6,7 @@
 #include "frm_MDIMain.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
+#include "gui_MasterDataWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsI.h"
 #include "var_GlobeUnit.h"
@@ -23,6 +24,7 @@ namespace {
 // commands that open them stay disabled.
 void RegisterProgramWindows()
 {
+    RegisterMasterDataWindows();
     RegisterSystemWindowsI();
 }
 } // namespace
