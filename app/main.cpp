@@ -7,8 +7,10 @@
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
+#include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsI.h"
+#include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -24,7 +26,9 @@ namespace {
 // commands that open them stay disabled.
 void RegisterProgramWindows()
 {
+    RegisterSystemWindowsII();
     RegisterMasterDataWindows();
+    RegisterPeriodWindows();
     RegisterSystemWindowsI();
 }
 } // namespace

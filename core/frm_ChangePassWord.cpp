@@ -2,8 +2,6 @@
 
 #include "fun_OpPower.h"
 #include "fun_Prompt.h"
-#include "gui_DialogRunner.h"
-#include "gui_Launcher.h"
 #include "var_GlobeUnit.h"
 
 #include <QGridLayout>
@@ -13,15 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-const QString kClass = QStringLiteral("TFrmChangePassWord");
-}
-
 TFrmChangePassWord::TFrmChangePassWord(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint)
 {
-    setObjectName(kClass);
+    setObjectName(QStringLiteral("TFrmChangePassWord"));
     auto *grid = new QGridLayout;
     int row = 0;
     for (auto [edit, name, label] :
@@ -60,6 +54,12 @@ void TFrmChangePassWord::FormShow()
     for (QLineEdit *e : {edtOldpassword, edtNewPassword, edtAffirmPassWord})
         e->clear();
     edtOldpassword->setFocus();
+}
+
+void TFrmChangePassWord::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
 }
 
 bool TFrmChangePassWord::eventFilter(QObject *watched, QEvent *event)
@@ -103,18 +103,4 @@ void TFrmChangePassWord::BitBtn1Click()
         break;
     }
     done(ResultNo);
-}
-
-void OpenChangePassWord()
-{
-    auto *dialog = qobject_cast<TFrmChangePassWord *>(FormVariable(kClass));
-    if (!dialog) {
-        dialog = qobject_cast<TFrmChangePassWord *>(CreateWindow(kClass));
-        SetFormVariable(kClass, dialog);
-    }
-    for (int shown = 0; shown < 3 && dialog; ++shown) {
-        dialog->FormShow();
-        if (ExecDialog(dialog) != TFrmChangePassWord::ResultNo)
-            break;
-    }
 }

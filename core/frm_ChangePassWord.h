@@ -1,5 +1,7 @@
 #pragma once
 // "更改密码": the signed-on operator changes their own password.
+#include "MDISystemForm.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -9,12 +11,13 @@ class TFrmChangePassWord : public QDialog
 {
     Q_OBJECT
 public:
-    // The result of a refused change (neither OK nor Cancel).
-    static constexpr int ResultNo = 7;
+    // The result of a refused change (neither OK nor Cancel): the launcher
+    // shows the window again.
+    static constexpr int ResultNo = kChangePasswordAgain;
 
     explicit TFrmChangePassWord(QWidget *owner = nullptr);
 
-    // Refills the window for the signed-on operator.
+    // Refills the window for the signed-on operator; every showing does.
     void FormShow();
 
     QLineEdit *edtOldpassword = nullptr;
@@ -24,12 +27,9 @@ public:
     QPushButton *BitBtn2 = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BitBtn1Click();
 };
-
-// Shows the window modally until the change is made or cancelled, at most
-// three times. Checks no right.
-void OpenChangePassWord();

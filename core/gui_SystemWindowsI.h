@@ -1,7 +1,6 @@
 #pragma once
 // The windows of operators and rights, the password change and the system
-// parameters, with their launchers.
+// parameters; the system launchers (MDISystemForm) open them.
 
-// Registers TFrmOpPower, TFrmChangePassWord, TFrmSysMsg and the launchers
-// OpenOpPowerEdit, OpenChangePassWord and OpenSysMsg.
+// Registers TFrmOpPower, TFrmChangePassWord and TFrmSysMsg.
 void RegisterSystemWindowsI();

@@ -15,15 +15,10 @@ namespace {
 // Launchers the commands name whose units are still to be written. A name
 // here is excused only until its unit registers it; a misspelt name fails.
 const char *const kLaunchersToCome[] = {
-    "OpenAbout",
-    "OpenCarryOver",
-    "OpenClearOldData",
     "OpenGoodsSupplierArchives",
     "OpenInStoreRoomStyleArchives",
     "OpenMaterialManArchives",
     "OpenOutStoreRoomStyleArchives",
-    "OpenPrintParam",
-    "OpenReConnected",
     "OpenSetMealArchives",
     "OpenStockGoodsInit",
     "OpenStoreRoomArchives",
@@ -32,7 +27,6 @@ const char *const kLaunchersToCome[] = {
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
-    "TfrmAfreshAccount",
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
     "TfrmCheckInventory",
@@ -59,14 +53,12 @@ const char *const kWindowsToCome[] = {
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
-    "Tfrmcarryoversearch",
     "Tfrmclinstoresearch",
     "Tfrmclinstoresearchcondition",
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
     "Tfrminputstore",
     "Tfrminstorebillsearch",
-    "Tfrmlogsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
     "Tfrmmovestoresearch",

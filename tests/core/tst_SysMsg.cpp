@@ -80,6 +80,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         DialogRunner::SetScripted(true);
+        RegisterCoreLaunchers();
         RegisterSystemWindowsI();
     }
     void init()
