@@ -9,6 +9,7 @@
 #include "gui_MasterDataWindows.h"
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_SystemWindowsI.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
@@ -29,6 +30,7 @@ void RegisterProgramWindows()
     RegisterSystemWindowsII();
     RegisterMasterDataWindows();
     RegisterPeriodWindows();
+    RegisterSystemWindowsI();
 }
 } // namespace
 

@@ -246,7 +246,7 @@ bool CheckInType(int code, const QString &name)
 
 bool IsOperatorUnrestricted(const QString &operatorCode)
 {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm FROM %1 WHERE f_czybm = ?")
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm FROM %1 WHERE UPPER(f_czybm) = UPPER(?)")
                               .arg(CurTable(QStringLiteral("czyda"))),
                           {operatorCode});
     return !q.next() || q.value(0).toString().isEmpty();
@@ -260,13 +260,13 @@ bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QSt
         QStringLiteral("SELECT f_zdrbm FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
             .arg(CurTableOf(tableSuffix)),
         {billNo});
-    return q.next() && q.value(0).toString() == operatorCode;
+    return q.next() && q.value(0).toString().compare(operatorCode, Qt::CaseInsensitive) == 0;
 }
 
 QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
 {
     QSqlQuery q = ExecSql(QStringLiteral("SELECT ck.f_ckbm, ck.f_ckmc FROM %1 czy JOIN %2 ck ON "
-                                         "ck.f_ckbm = czy.f_ckbm WHERE czy.f_czybm = ?")
+                                         "ck.f_ckbm = czy.f_ckbm WHERE UPPER(czy.f_czybm) = UPPER(?)")
                               .arg(CurTable(QStringLiteral("czyda")), CurTable(QStringLiteral("ckda"))),
                           {operatorCode});
     if (!q.next() || q.value(0).toString().isEmpty())

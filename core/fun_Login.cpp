@@ -35,11 +35,11 @@ TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword
         return TSignOnResult::Accepted;
     }
 
-    // The code exactly as typed: untrimmed, in its own letter case.
-    QSqlQuery q =
-        ExecSql(QStringLiteral("SELECT f_czybm, f_czykl, f_czymc FROM %1 WHERE f_czybm = ?")
-                    .arg(CurTable(QStringLiteral("czyda"))),
-                {typedCode});
+    // The code as typed, untrimmed; letter case does not matter, as in CheckRight.
+    QSqlQuery q = ExecSql(
+        QStringLiteral("SELECT f_czybm, f_czykl, f_czymc FROM %1 WHERE UPPER(f_czybm) = UPPER(?)")
+            .arg(CurTable(QStringLiteral("czyda"))),
+        {typedCode});
     if (!q.next())
         return TSignOnResult::WrongCode;
     if (!VerifyPassword(typedPassword, q.value(1).toString()))

@@ -140,7 +140,8 @@ QDate GetPeriodStartDate()
 
 QString GetOperatorStore(const QString &operatorCode)
 {
-    return SelectValue(QStringLiteral("SELECT f_ckbm FROM %1 WHERE f_czybm = ?").arg(CurTable("czyda")),
+    return SelectValue(QStringLiteral("SELECT f_ckbm FROM %1 WHERE UPPER(f_czybm) = UPPER(?)")
+                           .arg(CurTable("czyda")),
                        {operatorCode})
         .toString();
 }

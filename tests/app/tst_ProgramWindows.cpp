@@ -22,9 +22,6 @@ const char *const kLaunchersToCome[] = {
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
-    "TFrmChangePassWord",
-    "TFrmOpPower",
-    "TFrmSysMsg",
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
     "TfrmCheckInventory",

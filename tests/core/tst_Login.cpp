@@ -112,7 +112,7 @@ private Q_SLOTS:
                                          << "Pw" << ok << "AB1";
         QTest::newRow("lower-case code, other case") << "-"
                                                      << "AB1"
-                                                     << "Pw" << badCode << "";
+                                                     << "Pw" << ok << "AB1";
     }
     void checkSignOn()
     {
