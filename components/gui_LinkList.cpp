@@ -1,8 +1,8 @@
 #include "gui_LinkList.h"
 
+#include "GbText.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
-#include "fun_SqlMatch.h"
 
 #include <QEventLoop>
 #include <QHeaderView>
