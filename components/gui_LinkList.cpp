@@ -3,10 +3,12 @@
 #include "GbText.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
+#include "gui_TitleGrids.h"
 
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TLinkListWidget::TLinkListWidget(TLink &link) : m_link(link)
 {
@@ -243,4 +245,104 @@ void WaitForLinkList(TLink &link)
     if (w->isHidden())
         return;
     loop.exec();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One attached lookup: the data set and the choice the engine fills live as
+// long as the control it is attached to.
+class TLookupAttachment : public QObject
+{
+public:
+    TLookupAttachment(QObject *control, TLink &link, TLookupSpec spec)
+        : QObject(control), m_link(link), m_spec(std::move(spec))
+    {
+    }
+
+    // Looks text up with the list's top left corner at `at` of the control's
+    // window; done runs when the engine accepts a row.
+    void Run(const QString &text, QWidget *control, QPoint at, QWidget *next,
+             std::function<void(const TLinkChoice &)> done)
+    {
+        QPointer<TLookupAttachment> self(this);
+        m_link.SetAcceptedHandler([self, done](TLink::TKind kind) {
+            if (!self)
+                return;
+            self->m_choice.kind = kind;
+            done(self->m_choice);
+        });
+        QWidget *parent = control->window();
+        const QPoint p = control->mapTo(parent, at);
+        const QString scope = m_spec.scope ? m_spec.scope() : QString();
+        const int x = p.x(), y = p.y(), w = 0, h = 200, mode = m_spec.mode;
+        switch (m_spec.kind) {
+        case TLink::lkCaiLiao:
+            m_link.LookupMaterial(mode, text, m_ds, parent, x, y, w, h, m_choice.material, control,
+                                  next);
+            break;
+        case TLink::lkGYS:
+            m_link.LookupSupplier(mode, text, m_ds, parent, x, y, w, h, m_choice.supplier, control,
+                                  next);
+            break;
+        case TLink::lkBuMen:
+            m_link.LookupDepartment(mode, text, m_ds, parent, x, y, w, h, m_choice.department,
+                                    control, next);
+            break;
+        case TLink::lkCaiLiaoYuan:
+            m_link.LookupKeeper(mode, text, m_ds, parent, x, y, w, h, m_choice.keeper, control,
+                                next, scope);
+            break;
+        case TLink::lkCangKu:
+            m_link.LookupStoreRoom(mode, text, m_ds, parent, x, y, w, h, m_choice.storeRoom,
+                                   control, next);
+            break;
+        case TLink::lkCangWei:
+            m_link.LookupPosition(mode, text, m_ds, parent, x, y, w, h, m_choice.position, control,
+                                  next, scope);
+            break;
+        case TLink::lkTaoCan:
+        case TLink::lkNone:
+            break;
+        }
+    }
+
+private:
+    TLink &m_link;
+    TLookupSpec m_spec;
+    TDataSet m_ds;
+    TLinkChoice m_choice;
+};
+
+} // namespace
+
+void AttachLookup(TLink &link, QLineEdit *edit, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &)> fill, QWidget *next)
+{
+    auto *a = new TLookupAttachment(edit, link, spec);
+    QPointer<QWidget> nextControl(next);
+    QObject::connect(edit, &QLineEdit::returnPressed, a, [a, edit, nextControl, fill] {
+        GuardSlot([&] {
+            a->Run(edit->text(), edit, QPoint(0, edit->height()), nextControl, fill);
+        });
+    });
+}
+
+void AttachLookup(TLink &link, TTitleStringGrid *grid, int column, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &, int row)> fill, QWidget *next)
+{
+    auto *a = new TLookupAttachment(grid, link, spec);
+    QPointer<QWidget> nextControl(next);
+    QObject::connect(grid, &TTitleStringGrid::EditTextSet, a,
+                     [a, grid, column, nextControl, fill](int col, int row, const QString &text) {
+                         if (col != column)
+                             return;
+                         const QRect cell = grid->CellRect(col, row);
+                         GuardSlot([&] {
+                             a->Run(text, grid, cell.bottomLeft() + QPoint(0, 1),
+                                    nextControl ? nextControl.data() : grid,
+                                    [fill, row](const TLinkChoice &c) { fill(c, row); });
+                         });
+                     });
 }

@@ -183,6 +183,44 @@ private Q_SLOTS:
         QVERIFY(!w.material.clbm.isEmpty());
     }
 
+    void attachedLookupFillsWithoutWaiting()
+    {
+        QWidget w;
+        w.resize(500, 400);
+        auto *edit = new QLineEdit(&w);
+        edit->setGeometry(10, 10, 200, 24);
+        auto *next = new QLineEdit(&w);
+        next->setGeometry(10, 360, 200, 24);
+        TLink link;
+        QStringList chosen;
+        AttachLookup(
+            link, edit, {TLink::lkCaiLiao, TLink::lmArticle},
+            [&](const TLinkChoice &c) { chosen << c.material.clbm; }, next);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        // A text that finds one material fills at once.
+        edit->setFocus();
+        QTest::keyClicks(edit, "hw-1");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(chosen, QStringList{"001001001"});
+        QCOMPARE(QApplication::focusWidget(), next);
+
+        // One that finds several opens the list under the edit; the choice fills.
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, "MI");
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *list = w.findChild<TLinkListWidget *>();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->pos(), QPoint(10, 34));
+        QCOMPARE(chosen.size(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 2);
+        QVERIFY(!chosen.last().isEmpty());
+        QVERIFY(!link.IsListOpen());
+    }
+
     void aListOpensInsideItsParent()
     {
         TTestWindow w;
