@@ -5,6 +5,7 @@
 #include "fun_SQLPublic.h"
 #include "gui_TitleGrids.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -329,20 +330,66 @@ void AttachLookup(TLink &link, QLineEdit *edit, const TLookupSpec &spec,
     });
 }
 
+namespace {
+
+// Watches the cell editor of one grid column: Enter there looks the typed
+// text up once the grid has taken the text and moved on.
+class TGridLookup : public QObject
+{
+public:
+    TGridLookup(TTitleStringGrid *grid, int column, TLookupAttachment *attachment,
+                std::function<void(const TLinkChoice &, int row)> fill, QWidget *next)
+        : QObject(grid), m_grid(grid), m_column(column), m_attachment(attachment),
+          m_fill(std::move(fill)), m_next(next)
+    {
+        // The grid's delegate takes Enter from the cell editor before any
+        // filter on the editor sees it; the application's filters come first.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        QLineEdit *editor = m_grid->Editor();
+        if (!editor || watched != editor || m_grid->Col() != m_column)
+            return false;
+        const int row = m_grid->Row();
+        const QString text = editor->text();
+        QPointer<TGridLookup> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, row, text] {
+                if (!self)
+                    return;
+                const QRect cell = self->m_grid->CellRect(self->m_column, row);
+                GuardSlot([&] {
+                    self->m_attachment->Run(
+                        text, self->m_grid, cell.bottomLeft() + QPoint(0, 1),
+                        self->m_next ? self->m_next.data() : self->m_grid,
+                        [fill = self->m_fill, row](const TLinkChoice &c) { fill(c, row); });
+                });
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    TTitleStringGrid *m_grid;
+    int m_column;
+    TLookupAttachment *m_attachment;
+    std::function<void(const TLinkChoice &, int row)> m_fill;
+    QPointer<QWidget> m_next;
+};
+
+} // namespace
+
 void AttachLookup(TLink &link, TTitleStringGrid *grid, int column, const TLookupSpec &spec,
                   std::function<void(const TLinkChoice &, int row)> fill, QWidget *next)
 {
-    auto *a = new TLookupAttachment(grid, link, spec);
-    QPointer<QWidget> nextControl(next);
-    QObject::connect(grid, &TTitleStringGrid::EditTextSet, a,
-                     [a, grid, column, nextControl, fill](int col, int row, const QString &text) {
-                         if (col != column)
-                             return;
-                         const QRect cell = grid->CellRect(col, row);
-                         GuardSlot([&] {
-                             a->Run(text, grid, cell.bottomLeft() + QPoint(0, 1),
-                                    nextControl ? nextControl.data() : grid,
-                                    [fill, row](const TLinkChoice &c) { fill(c, row); });
-                         });
-                     });
+    new TGridLookup(grid, column, new TLookupAttachment(grid, link, spec), std::move(fill), next);
 }

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "gui_LinkList.h"
+#include "gui_TitleGrids.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -219,6 +220,31 @@ private Q_SLOTS:
         QCOMPARE(chosen.size(), 2);
         QVERIFY(!chosen.last().isEmpty());
         QVERIFY(!link.IsListOpen());
+    }
+
+    void attachedGridColumnFillsTheRow()
+    {
+        QWidget w;
+        w.resize(500, 300);
+        auto *grid = new TTitleStringGrid(&w);
+        for (const char *caption : {"货物编码", "货物名称"})
+            grid->Columns().Add()->Title()->SetCaption(QString::fromUtf8(caption));
+        grid->SetRowCount(4);
+        grid->SetOptions(grid->Options() | goEditing);
+        grid->setGeometry(0, 0, 480, 280);
+        TLink link;
+        AttachLookup(link, grid, 0, {TLink::lkCaiLiao, TLink::lmArticle},
+                     [&](const TLinkChoice &c, int row) { grid->SetCells(1, row, c.material.clmc); });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        grid->SetCurrentCell(0, 2);
+        grid->SetEditorMode(true);
+        QVERIFY(grid->Editor());
+        QTest::keyClicks(grid->Editor(), "hw-1");
+        QTest::keyClick(grid->Editor(), Qt::Key_Return);
+        QTRY_VERIFY(!grid->Cells(1, 2).isEmpty());
+        QCOMPARE(grid->Cells(0, 2), QString("hw-1"));
     }
 
     void aListOpensInsideItsParent()
