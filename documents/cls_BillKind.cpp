@@ -38,9 +38,9 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery &ins = PrepareSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, columns.join(QStringLiteral(", ")),
-                                         marks.join(QStringLiteral(", "))));
+    QSqlQuery &ins = PrepareSql(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
     for (size_t n = 0; n < lines.size(); ++n) {
         const TBillRow &row = lines[n];
         for (int i = 0; i < columns.size(); ++i) {
@@ -60,8 +60,7 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
 }
 
 // The movement of one line in one pass; false when the pass does not take it.
-bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
-              TStockMovement &m)
+bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row, TStockMovement &m)
 {
     double qty = row.value(kQty).toDouble();
     double amount = row.value(pass.amountColumn).toDouble();

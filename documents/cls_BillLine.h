@@ -34,7 +34,7 @@ struct TBillLine
     double Amount = 0;       // without tax: f_je, for a stock-out its cost f_cb
     double TaxAmount = 0;    // amount + tax
     double Tax = 0;
-    QString Remark; // f_bz
+    QString Remark;    // f_bz
     QString MakerCode; // f_zdrbm
     QString MakerName;
     QString DeleteFlag = QStringLiteral("0"); // f_scbz

@@ -66,14 +66,17 @@ const TBillBinding<TInStoreRecord> &InStoreColumns()
 {
     using R = TInStoreRecord;
     static const TBillBinding<R> binding{
-        {"f_rkrq", &R::BillDate},      {"f_bmbm", &R::DepartmentCode}, {"f_gysbm", &R::SupplierCode},
-        {"f_clbm", &R::MaterialCode},  {"f_rklxbm", &R::InTypeCode},   {"f_djh", &R::BillNo},
-        {"f_ckbm", &R::StoreCode},     {"f_cwbm", &R::PositionCode},   {"f_jldw", &R::Unit},
-        {"f_pc", &R::BatchNo},         {"f_bzsl", &R::StandardQty},    {"f_sl", &R::Qty},
-        {"f_dj", &R::UnitPrice},       {"f_je", &R::Amount},           {"f_clsl", &R::TaxRate},
-        {"f_scrq", &R::ProductionDate}, {"f_bzq", &R::ShelfLife},      {"f_bz", &R::Remark},
-        {"f_zdrbm", &R::MakerCode},    {"f_ywybm", &R::KeeperCode},    {"f_scbz", &R::DeleteFlag},
-        {"f_zhjj", &R::StandardUnitPrice},
+        {"f_rkrq", &R::BillDate},      {"f_bmbm", &R::DepartmentCode},
+        {"f_gysbm", &R::SupplierCode}, {"f_clbm", &R::MaterialCode},
+        {"f_rklxbm", &R::InTypeCode},  {"f_djh", &R::BillNo},
+        {"f_ckbm", &R::StoreCode},     {"f_cwbm", &R::PositionCode},
+        {"f_jldw", &R::Unit},          {"f_pc", &R::BatchNo},
+        {"f_bzsl", &R::StandardQty},   {"f_sl", &R::Qty},
+        {"f_dj", &R::UnitPrice},       {"f_je", &R::Amount},
+        {"f_clsl", &R::TaxRate},       {"f_scrq", &R::ProductionDate},
+        {"f_bzq", &R::ShelfLife},      {"f_bz", &R::Remark},
+        {"f_zdrbm", &R::MakerCode},    {"f_ywybm", &R::KeeperCode},
+        {"f_scbz", &R::DeleteFlag},    {"f_zhjj", &R::StandardUnitPrice},
     };
     return binding;
 }

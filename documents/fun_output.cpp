@@ -6,12 +6,23 @@ const TBillBinding<ToutStoreRecord> &OutStoreColumns()
 {
     using R = ToutStoreRecord;
     static const TBillBinding<R> binding{
-        {"f_ckrq", &R::BillDate},     {"f_bmbm", &R::DepartmentCode}, {"f_clbm", &R::MaterialCode},
-        {"f_cklxbm", &R::OutTypeCode}, {"f_djh", &R::BillNo},          {"f_ckbm", &R::StoreCode},
-        {"f_cwbm", &R::PositionCode}, {"f_jldw", &R::Unit},            {"f_pc", &R::BatchNo},
-        {"f_bzsl", &R::StandardQty},  {"f_sl", &R::Qty},               {"f_dj", &R::UnitPrice},
-        {"f_cb", &R::Amount},         {"f_bz", &R::Remark},            {"f_zdrbm", &R::MakerCode},
-        {"f_clybm", &R::KeeperCode},  {"f_scbz", &R::DeleteFlag},
+        {"f_ckrq", &R::BillDate},
+        {"f_bmbm", &R::DepartmentCode},
+        {"f_clbm", &R::MaterialCode},
+        {"f_cklxbm", &R::OutTypeCode},
+        {"f_djh", &R::BillNo},
+        {"f_ckbm", &R::StoreCode},
+        {"f_cwbm", &R::PositionCode},
+        {"f_jldw", &R::Unit},
+        {"f_pc", &R::BatchNo},
+        {"f_bzsl", &R::StandardQty},
+        {"f_sl", &R::Qty},
+        {"f_dj", &R::UnitPrice},
+        {"f_cb", &R::Amount},
+        {"f_bz", &R::Remark},
+        {"f_zdrbm", &R::MakerCode},
+        {"f_clybm", &R::KeeperCode},
+        {"f_scbz", &R::DeleteFlag},
     };
     return binding;
 }

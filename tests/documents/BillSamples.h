@@ -38,8 +38,8 @@ inline void FillLine(TBillLine &r, const QString &billNo, const QString &date,
     r.TaxRate = s.taxRate;
 }
 
-inline TInStoreRecords InBill(const QString &billNo, const QString &date,
-                              const QString &department, std::initializer_list<TLineSpec> specs)
+inline TInStoreRecords InBill(const QString &billNo, const QString &date, const QString &department,
+                              std::initializer_list<TLineSpec> specs)
 {
     TInStoreRecords lines;
     for (const TLineSpec &s : specs) {
@@ -117,6 +117,5 @@ inline ToutStoreRecords FirstOutBill()
     return OutBill("C0001", "20030115",
                    {{"001001", "A1", "P1", 5, 5, 10, 50}, {"001002", "", "B9", 24, 2, 30, 60}});
 }
-
 
 } // namespace BillSamples

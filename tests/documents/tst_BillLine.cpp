@@ -29,18 +29,18 @@ private Q_SLOTS:
         QTest::addColumn<double>("taxAmount");
         QTest::addColumn<double>("taxUnitPrice");
         // Two boxes of 12 at 30 a box.
-        QTest::newRow("second unit") << 2 << 2.0 << 30.0 << 17.0 << 24.0 << 2.5 << 60.0 << 10.2
-                                     << 70.2 << 35.1;
+        QTest::newRow("second unit")
+            << 2 << 2.0 << 30.0 << 17.0 << 24.0 << 2.5 << 60.0 << 10.2 << 70.2 << 35.1;
         // The tax is rounded before it is added.
-        QTest::newRow("rounded tax") << 1 << 1.0 << 0.5 << 17.0 << 1.0 << 0.5 << 0.5 << 0.09
-                                     << 0.59 << 0.59;
-        QTest::newRow("third unit") << 3 << 3.0 << 10.0 << 0.0 << 300.0 << 0.1 << 30.0 << 0.0
-                                    << 30.0 << 10.0;
+        QTest::newRow("rounded tax")
+            << 1 << 1.0 << 0.5 << 17.0 << 1.0 << 0.5 << 0.5 << 0.09 << 0.59 << 0.59;
+        QTest::newRow("third unit")
+            << 3 << 3.0 << 10.0 << 0.0 << 300.0 << 0.1 << 30.0 << 0.0 << 30.0 << 10.0;
         QTest::newRow("a return") << 1 << -2.0 << 2.5 << 17.0 << -2.0 << 2.5 << -5.0 << -0.85
                                   << -5.85 << 2.93;
         // No quantity yet: nothing to divide by.
-        QTest::newRow("no quantity") << 0 << 0.0 << 4.0 << 17.0 << 0.0 << 4.0 << 0.0 << 0.0 << 0.0
-                                     << 0.0;
+        QTest::newRow("no quantity")
+            << 0 << 0.0 << 4.0 << 17.0 << 0.0 << 4.0 << 0.0 << 0.0 << 0.0 << 0.0;
     }
     void lineMaths()
     {

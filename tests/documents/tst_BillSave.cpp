@@ -30,7 +30,8 @@ TBillRow Line(std::initializer_list<std::pair<const char *, QVariant>> values)
 TBillRows MoveBill(const QString &billNo, double factor)
 {
     TBillRows rows;
-    const char *moves[][4] = {{"02", "B1", "01", ""}, {"02", "B1", "01", ""}, {"01", "", "02", "B1"}};
+    const char *moves[][4] = {
+        {"02", "B1", "01", ""}, {"02", "B1", "01", ""}, {"01", "", "02", "B1"}};
     for (int i = 0; i < 3; ++i)
         rows.push_back(Line({{"f_ykrq", "20030115"},
                              {"f_clbm", i == 2 ? "001002" : "001001"},
@@ -147,9 +148,8 @@ TBillRows OutStoreBill(const QString &billNo, double factor)
 // position and batch.
 TBillRows EditedInStoreBill()
 {
-    return BillRows(InStoreColumns(),
-                    InBill("B0001", "20030116", "D02",
-                           {{"001002", "A2", "P2", 5, 5, 2, 10, 17, 2, "", 0}}));
+    return BillRows(InStoreColumns(), InBill("B0001", "20030116", "D02",
+                                             {{"001002", "A2", "P2", 5, 5, 2, 10, 17, 2, "", 0}}));
 }
 
 TBillRows EditedOutStoreBill()
@@ -176,19 +176,43 @@ const TBillRules kNoRules;
 const TKindCase &Case(const QString &name)
 {
     static const TKindCase cases[] = {
-        {"stock-in", &InStoreKind, &InStoreBill, &InStoreRules(), &EditedInStoreBill,
+        {"stock-in",
+         &InStoreKind,
+         &InStoreBill,
+         &InStoreRules(),
+         &EditedInStoreBill,
          {"clrhj.rk=36/92", "clyhj.rk=36/92", "clrpc.rk=36/92", "clypc.rk=36/92"}},
-        {"stock-out", &OutStoreKind, &OutStoreBill, &kNoRules, &EditedOutStoreBill,
+        {"stock-out",
+         &OutStoreKind,
+         &OutStoreBill,
+         &kNoRules,
+         &EditedOutStoreBill,
          {"clrhj.ck=29/110", "clyhj.ck=29/110", "clrpc.ck=29/110", "clypc.ck=29/110"}},
-        {"transfer", &MoveKind, &MoveBill, &kNoRules, nullptr,
+        {"transfer",
+         &MoveKind,
+         &MoveBill,
+         &kNoRules,
+         nullptr,
          {"clrhj.yr=6/30", "clrhj.yc=6/30", "clyhj.yr=6/30", "clyhj.yc=6/30", "clrpc.yr=6/30",
           "clrpc.yc=6/30", "clypc.yr=6/30", "clypc.yc=6/30"}},
-        {"profit/loss", &ProfitLossKind, &ProfitLossBill, &kNoRules, nullptr,
+        {"profit/loss",
+         &ProfitLossKind,
+         &ProfitLossBill,
+         &kNoRules,
+         nullptr,
          {"clrhj.sy=2/30", "clrhj.sh=3/45", "clyhj.sy=2/30", "clyhj.sh=3/45", "clrpc.sy=2/30",
           "clrpc.sh=3/45", "clypc.sy=2/30", "clypc.sh=3/45"}},
-        {"opening stock", &OpeningStockKind, &OpeningBill, &kNoRules, nullptr,
+        {"opening stock",
+         &OpeningStockKind,
+         &OpeningBill,
+         &kNoRules,
+         nullptr,
          {"clyhj.qc=8/20", "clypc.qc=8/20", "clrhj.rk=0/0", "clrpc.rk=0/0"}},
-        {"stocktaking", &StocktakingKind, &StocktakingBill, &kNoRules, nullptr,
+        {"stocktaking",
+         &StocktakingKind,
+         &StocktakingBill,
+         &kNoRules,
+         nullptr,
          {"clrhj.rk=0/0", "clyhj.rk=0/0"}},
     };
     for (const TKindCase &c : cases)
@@ -201,9 +225,10 @@ QString Sum(const QString &what)
 {
     const QString table = what.section(u'.', 0, 0);
     const QString pair = what.section(u'.', 1);
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT COALESCE(SUM(f_%1sl), 0), COALESCE(SUM(f_%1je), 0) "
-                                         "FROM %2")
-                              .arg(pair, CurTable(table)));
+    QSqlQuery q =
+        ExecSql(QStringLiteral("SELECT COALESCE(SUM(f_%1sl), 0), COALESCE(SUM(f_%1je), 0) "
+                               "FROM %2")
+                    .arg(pair, CurTable(table)));
     q.next();
     return QStringLiteral("%1/%2").arg(Text(q.value(0).toDouble()), Text(q.value(1).toDouble()));
 }
@@ -306,37 +331,48 @@ private Q_SLOTS:
         QTest::addColumn<bool>("onUpdate");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("message");
-        QTest::newRow("in: reversal") << "stock-in" << "clyhj" << true << 0 << "保存到货物入库表时出错";
-        QTest::newRow("in: _clrk") << "stock-in" << "clrk" << false << 0 << "保存到货物入库表时出错";
-        QTest::newRow("in: _clda") << "stock-in" << "clda" << true << 0 << "保存到货物入库表时出错";
-        QTest::newRow("in: _clrhj") << "stock-in" << "clrhj" << false << 1 << "保存到日合计表时出错";
-        QTest::newRow("in: _clyhj") << "stock-in" << "clyhj" << false << 2 << "保存到月合计库表时出错";
-        QTest::newRow("in: _clrpc") << "stock-in" << "clrpc" << false << 3 << "保存到日批次表时出错";
-        QTest::newRow("in: _clypc") << "stock-in" << "clypc" << false << 4 << "保存到月批次表时出错";
-        QTest::newRow("in: _yfrhj") << "stock-in" << "yfrhj" << false << 5
-                                    << "保存到应付日合计表时出错";
-        QTest::newRow("in: _yfyhj") << "stock-in" << "yfyhj" << false << 6
-                                    << "保存到应付月合计表出错";
-        QTest::newRow("out: reversal") << "stock-out" << "clrpc" << true << 0
-                                       << "保存到货物出库表时出错";
-        QTest::newRow("out: _clck") << "stock-out" << "clck" << false << 0 << "保存到货物出库表时出错";
-        QTest::newRow("out: _clrhj") << "stock-out" << "clrhj" << false << 1 << "保存到日合计表时出错";
-        QTest::newRow("out: _clyhj") << "stock-out" << "clyhj" << false << 2
-                                     << "保存到月合计库表时出错";
-        QTest::newRow("out: _clrpc") << "stock-out" << "clrpc" << false << 3 << "保存到日批次表时出错";
-        QTest::newRow("out: _clypc") << "stock-out" << "clypc" << false << 4 << "保存到月批次表时出错";
-        QTest::newRow("transfer: _clyk") << "transfer" << "clyk" << false << 0
-                                         << "保存到货物移库表时出错";
-        QTest::newRow("transfer: _clypc") << "transfer" << "clypc" << false << 4
-                                          << "保存到月批次表时出错";
-        QTest::newRow("profit/loss: _clrpc") << "profit/loss" << "clrpc" << false << 3
-                                             << "保存到日批次表时出错";
-        QTest::newRow("opening: _clypc") << "opening stock" << "clypc" << false << 1
-                                         << "数据写库错误";
-        QTest::newRow("opening: _clyhj") << "opening stock" << "clyhj" << false << 2
-                                         << "数据写库错误";
-        QTest::newRow("stocktaking: _clpd") << "stocktaking" << "clpd" << false << 0
-                                            << StockTotalsStepMessage(0);
+        QTest::newRow("in: reversal") << "stock-in"
+                                      << "clyhj" << true << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clrk") << "stock-in"
+                                   << "clrk" << false << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clda") << "stock-in"
+                                   << "clda" << true << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clrhj") << "stock-in"
+                                    << "clrhj" << false << 1 << "保存到日合计表时出错";
+        QTest::newRow("in: _clyhj") << "stock-in"
+                                    << "clyhj" << false << 2 << "保存到月合计库表时出错";
+        QTest::newRow("in: _clrpc") << "stock-in"
+                                    << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("in: _clypc") << "stock-in"
+                                    << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("in: _yfrhj") << "stock-in"
+                                    << "yfrhj" << false << 5 << "保存到应付日合计表时出错";
+        QTest::newRow("in: _yfyhj") << "stock-in"
+                                    << "yfyhj" << false << 6 << "保存到应付月合计表出错";
+        QTest::newRow("out: reversal") << "stock-out"
+                                       << "clrpc" << true << 0 << "保存到货物出库表时出错";
+        QTest::newRow("out: _clck") << "stock-out"
+                                    << "clck" << false << 0 << "保存到货物出库表时出错";
+        QTest::newRow("out: _clrhj") << "stock-out"
+                                     << "clrhj" << false << 1 << "保存到日合计表时出错";
+        QTest::newRow("out: _clyhj") << "stock-out"
+                                     << "clyhj" << false << 2 << "保存到月合计库表时出错";
+        QTest::newRow("out: _clrpc") << "stock-out"
+                                     << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("out: _clypc") << "stock-out"
+                                     << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("transfer: _clyk") << "transfer"
+                                         << "clyk" << false << 0 << "保存到货物移库表时出错";
+        QTest::newRow("transfer: _clypc") << "transfer"
+                                          << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("profit/loss: _clrpc") << "profit/loss"
+                                             << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("opening: _clypc") << "opening stock"
+                                         << "clypc" << false << 1 << "数据写库错误";
+        QTest::newRow("opening: _clyhj") << "opening stock"
+                                         << "clyhj" << false << 2 << "数据写库错误";
+        QTest::newRow("stocktaking: _clpd") << "stocktaking"
+                                            << "clpd" << false << 0 << StockTotalsStepMessage(0);
     }
 
     void failedStepRollsEverythingBack()

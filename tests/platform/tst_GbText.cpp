@@ -30,10 +30,13 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("仓库A·😀");
         const QByteArray gb = ToGb18030(text);
-        QCOMPARE(gb.left(5), QByteArray("\xB2\xD6\xBF\xE2" "A"));
+        QCOMPARE(gb.left(5), QByteArray("\xB2\xD6\xBF\xE2"
+                                        "A"));
         QCOMPARE(FromGb18030(gb), text);
         // A byte that starts no character, and a character cut off at the end.
-        QCOMPARE(FromGb18030(QByteArray("\xFF" "A")), QStringLiteral("?A"));
+        QCOMPARE(FromGb18030(QByteArray("\xFF"
+                                        "A")),
+                 QStringLiteral("?A"));
         QCOMPARE(FromGb18030(QByteArray("A\xB2")), QStringLiteral("A?"));
     }
 };
