@@ -6,6 +6,7 @@
 #include "frm_MDIMain.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
+#include "gui_MasterDataWindows.h"
 #include "gui_ProgramHooks.h"
 #include "var_GlobeUnit.h"
 
@@ -20,7 +21,10 @@ namespace {
 // The windows the launchers open, by class name: each window library
 // registers its windows here (RegisterWindow) as it is built. Until then the
 // commands that open them stay disabled.
-void RegisterProgramWindows() {}
+void RegisterProgramWindows()
+{
+    RegisterMasterDataWindows();
+}
 } // namespace
 
 int main(int argc, char **argv)

@@ -1,0 +1,33 @@
+#include "MDIArchivesForm.h"
+
+#include "fun_ArchivesShareFunction.h"
+#include "gui_Launcher.h"
+
+void OpenMaterialArchives(const QString &rightCode)
+{
+    TChildHooks hooks;
+    // The goods search walks this window to a material while it is open.
+    hooks.created = [](QWidget *w) { g_frmLocateArchive = w; };
+    OpenMdiChild(rightCode, QStringLiteral("TfrmMaterialArchives"), TLogMode::OnCreate, hooks);
+}
+
+void OpenScanMaterial(const QString &rightCode)
+{
+    TChildHooks hooks;
+    hooks.created = [](QWidget *w) { g_frmLocateBrowser = w; };
+    OpenMdiChild(rightCode, QStringLiteral("TfrmScanMaterial"), TLogMode::OnCreate, hooks);
+}
+
+void OpenDepartmentArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmDepartmentArchives"), TLogMode::OnCreate);
+}
+
+void RegisterArchivesFormLaunchers()
+{
+    RegisterLaunchers({
+        {"OpenMaterialArchives", &OpenMaterialArchives, {QStringLiteral("TfrmMaterialArchives")}},
+        {"OpenScanMaterial", &OpenScanMaterial, {QStringLiteral("TfrmScanMaterial")}},
+        {"OpenDepartmentArchives", &OpenDepartmentArchives, {QStringLiteral("TfrmDepartmentArchives")}},
+    });
+}

@@ -1,0 +1,407 @@
+// The material and department archives, the goods browser and the goods
+// search as an operator drives them, on both database kinds (PELLAM_DB_TEST).
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "frm_DepartmentArchives.h"
+#include "frm_GoodsSearch.h"
+#include "frm_MaterialArchives.h"
+#include "frm_ScanMaterial.h"
+#include "fun_ArchivesShareFunction.h"
+#include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
+#include "gui_ArchivesShareFunction.h"
+#include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_MasterDataWindows.h"
+#include "gui_MaterialPanel.h"
+#include "var_GlobeUnit.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+using W = TCodeTreeArchive;
+
+QString Row(const char *suffix, const char *codeColumn, const QString &code)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jb, f_mj FROM %1 WHERE %2 = ?")
+                              .arg(CurTable(QLatin1String(suffix)), QLatin1String(codeColumn)),
+                          {code});
+    return q.next() ? q.value(0).toString() + u':' + q.value(1).toString() : QStringLiteral("none");
+}
+
+QStringList Messages()
+{
+    QStringList t;
+    for (const Prompt::TShown &s : Prompt::Shown())
+        if (s.icon != Prompt::Icon::Question)
+            t << s.text;
+    return t;
+}
+
+int Kind(QTreeWidgetItem *node)
+{
+    return node ? node->data(0, W::kNodeKind).toInt() : -1;
+}
+
+// The parts of the two tree archives that the shared scenario drives.
+struct TArchiveCase
+{
+    std::function<W *()> create;
+    std::function<QLineEdit *(W *)> code;
+    std::function<QLineEdit *(W *)> name;
+    const char *suffix;
+    const char *column;
+    QString parentMissing;
+    QString enterMisfit;
+};
+
+TArchiveCase MaterialCase()
+{
+    return {[] { return new TfrmMaterialArchives; },
+            [](W *w) { return static_cast<TfrmMaterialArchives *>(w)->Panel()->edtClbm; },
+            [](W *w) { return static_cast<TfrmMaterialArchives *>(w)->Panel()->edtclmc; },
+            "clda", "f_clbm", QStringLiteral("输入货物编码的上级编码不存在！\r\n无法保存！"),
+            QStringLiteral("输入货物的编码不符合编码级别定义！")};
+}
+
+TArchiveCase DepartmentCase()
+{
+    return {[] { return new TfrmDepartmentArchives; },
+            [](W *w) { return static_cast<TfrmDepartmentArchives *>(w)->edtBmbm; },
+            [](W *w) { return static_cast<TfrmDepartmentArchives *>(w)->edtBmmc; },
+            "bmda", "f_bmbm", QStringLiteral("输入部门编码的上级编码不存在！\r\n无法保存！"),
+            QStringLiteral("输入的部门编码不符合编码级别定义！")};
+}
+
+void Enter(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+} // namespace
+
+class tst_CodeTreeArchives : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PELLAM_OPEN_NEW_DB();
+        DialogRunner::SetScripted(true);
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+    void init()
+    {
+        Prompt::ClearShown();
+        Prompt::SetBackend({});
+        for (const char *t : {"clda", "bmda", "clck", "clyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+    }
+
+    void proposeSaveDelete_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("materials") << 0;
+        QTest::newRow("departments") << 1;
+    }
+    // Under "333": the first proposal is 001, its first child 001001; a
+    // child makes its parent a group and deleting it makes the parent a leaf
+    // again; a save without the parent and a code of no level are refused.
+    void proposeSaveDelete()
+    {
+        QFETCH(int, which);
+        const TArchiveCase c = which == 0 ? MaterialCase() : DepartmentCase();
+        std::unique_ptr<W> w(c.create());
+        w->show();
+        QLineEdit *code = c.code(w.get());
+        QLineEdit *name = c.name(w.get());
+        QTreeWidgetItem *root = w->Root();
+        QCOMPARE(w->Tree()->currentItem(), root);
+
+        w->RunCommand(W::tgAdd);
+        QCOMPARE(code->text(), QString("001"));
+        name->setText(QStringLiteral("五金"));
+        w->RunCommand(W::tgSave);
+        QCOMPARE(w->SaveResult(), 1);
+        QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:1"));
+        QCOMPARE(code->text(), QString("002")); // the next sibling at once
+        QTreeWidgetItem *n001 = w->FindNode(QStringLiteral("001"));
+        QVERIFY(n001);
+        QCOMPARE(Kind(n001), int(W::nkLeaf));
+
+        w->Tree()->setCurrentItem(n001);
+        w->RunCommand(W::tgAdd);
+        QCOMPARE(code->text(), QString("001001"));
+        name->setText(QStringLiteral("螺丝"));
+        w->RunCommand(W::tgSave);
+        QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:0"));
+        QCOMPARE(Row(c.suffix, c.column, "001001"), QString("2:1"));
+        QCOMPARE(Kind(n001), int(W::nkGroup));
+        QVERIFY(w->FindNode(QStringLiteral("001001")));
+        QCOMPARE(code->text(), QString("001002")); // proposed under the parent
+        QCOMPARE(w->Tree()->currentItem(), n001);
+
+        // Saving an existing code renames its node and keeps level and flag.
+        Prompt::QueueAnswer(Prompt::Answer::Yes); // save?
+        Prompt::QueueAnswer(Prompt::Answer::Yes); // overwrite?
+        code->setText(QStringLiteral("001"));
+        name->setText(QStringLiteral("五金件"));
+        w->RunCommand(W::tgSave);
+        QCOMPARE(w->SaveResult(), 2);
+        QCOMPARE(n001->text(0), QString("001 五金件"));
+        QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:0"));
+
+        // A group cannot be deleted; its only child can, and the group becomes a leaf.
+        Prompt::ClearShown();
+        w->Tree()->setCurrentItem(n001);
+        w->RunCommand(W::tgDelete);
+        QCOMPARE(Messages().size(), 1);
+        QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:0"));
+        w->Tree()->setCurrentItem(w->FindNode(QStringLiteral("001001")));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(W::tgDelete);
+        QCOMPARE(Row(c.suffix, c.column, "001001"), QString("none"));
+        QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:1"));
+        QCOMPARE(Kind(n001), int(W::nkLeaf));
+
+        Prompt::ClearShown();
+        code->setText(QStringLiteral("002001"));
+        name->setText(QStringLiteral("孤儿"));
+        w->RunCommand(W::tgSave);
+        QCOMPARE(Messages(), QStringList{c.parentMissing});
+        QCOMPARE(Row(c.suffix, c.column, "002001"), QString("none"));
+
+        Prompt::ClearShown();
+        code->setText(QStringLiteral("0010"));
+        Enter(code);
+        QCOMPARE(Messages(), QStringList{c.enterMisfit});
+
+        // Refused before the save: no proposal, the typed values stay.
+        Prompt::ClearShown();
+        code->setText(QStringLiteral("003"));
+        name->clear();
+        w->RunCommand(W::tgSave);
+        QCOMPARE(Messages(), QStringList{"输入信息不完整，请检查"});
+        QCOMPARE(code->text(), QString("003"));
+        QCOMPARE(Row(c.suffix, c.column, "003"), QString("none"));
+    }
+
+    // Groups come with a placeholder and load when opened; walking to a code
+    // of level 3 opens levels 1 and 2 and shows the material.
+    void lazyLevelsAndWalk()
+    {
+        const QString t = CurTable(QStringLiteral("clda"));
+        for (const auto &[code, level, leaf] :
+             std::vector<std::tuple<QString, int, int>>{{"001", 1, 0}, {"001001", 2, 0},
+                                                        {"001001001", 3, 1}, {"002", 1, 1}})
+            ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) VALUES (?, ?, '', ?, ?)").arg(t),
+                    {code, QStringLiteral("螺") + code, level, leaf});
+        TfrmMaterialArchives w;
+        w.show();
+        QTreeWidgetItem *n001 = w.FindNode(QStringLiteral("001"));
+        QCOMPARE(n001->childCount(), 1);
+        QCOMPARE(Kind(n001->child(0)), int(W::nkPlaceholder));
+        QVERIFY(!w.FindNode(QStringLiteral("001001")));
+
+        QVERIFY(w.LocateCode(QStringLiteral("001001001"), 3));
+        QCOMPARE(W::NodeCodeOf(w.Tree()->currentItem()), QString("001001001"));
+        QVERIFY(n001->isExpanded());
+        QCOMPARE(w.Panel()->edtclmc->text(), QString("螺001001001"));
+
+        // The browser follows only the levels already loaded.
+        TfrmScanMaterial b;
+        b.show();
+        QVERIFY(!b.LocateCode(QStringLiteral("001001001"), 3));
+        QCOMPARE(W::NodeCodeOf(b.Tree()->currentItem()), QString("001"));
+        QCOMPARE(b.Panel()->edtclmc->text(), QString("螺001"));
+    }
+
+    // "螺" finds every material whose name holds it; "定位" walks the archive
+    // to it, and after the archive closed "定位" does nothing.
+    void goodsSearchLocates()
+    {
+        const QString t = CurTable(QStringLiteral("clda"));
+        for (const auto &[code, level, leaf, name] : std::vector<std::tuple<QString, int, int, QString>>{
+                 {"001", 1, 0, "紧固件"}, {"001001", 2, 1, "螺母"}, {"001002", 2, 1, "螺栓"},
+                 {"002", 1, 1, "垫片"}})
+            ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) VALUES (?, ?, '', ?, ?)").arg(t),
+                    {code, name, level, leaf});
+        auto *archive = new TfrmMaterialArchives;
+        archive->show();
+        g_frmLocateArchive = archive;
+
+        auto search = [](const QString &text) {
+            DialogRunner::QueueScript([text](QDialog &d) {
+                auto *s = qobject_cast<TfrmGoodsSearch *>(&d);
+                s->checks.at(0)->setChecked(true);
+                s->EdtSpmc->setText(text);
+                s->BitBtn1->click();
+            });
+        };
+        auto result = [] {
+            TfrmGoodsSearchResult *found = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *r = qobject_cast<TfrmGoodsSearchResult *>(w); r && r->isVisible())
+                    found = r;
+            return found;
+        };
+        search(QStringLiteral("螺"));
+        archive->RunCommand(W::tgQuery);
+        QCOMPARE(g_iLocateTarget, 1);
+        TfrmGoodsSearchResult *r = result();
+        QVERIFY(r);
+        QCOMPARE(r->grid->rowCount(), 2);
+        QCOMPARE(r->grid->item(1, 0)->text(), QString("001002"));
+        r->grid->selectRow(1);
+        r->BitBtn1->click();
+        QCOMPARE(W::NodeCodeOf(archive->Tree()->currentItem()), QString("001002"));
+        QVERIFY(!r->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        search(QStringLiteral("螺"));
+        archive->RunCommand(W::tgQuery);
+        r = result();
+        QVERIFY(r);
+        delete archive;
+        QVERIFY(g_frmLocateArchive.isNull());
+        r->BitBtn1->click(); // nothing to walk: no crash
+        QCOMPARE(g_sLocateCode, QString("001001"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void materialChecks()
+    {
+        TfrmMaterialArchives w;
+        w.show();
+        TMaterialPanel *p = w.Panel();
+        p->edtClbm->setText(QStringLiteral("001"));
+        p->edtclmc->setText(QStringLiteral("螺丝"));
+        p->edtJldw2->setText(QStringLiteral("盒"));
+        p->edtdwbl2->setText(QStringLiteral("0"));
+        w.RunCommand(W::tgSave);
+        QCOMPARE(Messages(), QStringList{"中包装率输入不合理，请检查！"});
+        QCOMPARE(Row("clda", "f_clbm", "001"), QString("none"));
+
+        // Empty ratios with empty units are stored as 0; the default tax rate
+        // fills an empty one.
+        Prompt::ClearShown();
+        p->edtJldw2->clear();
+        p->edtdwbl2->clear();
+        p->edtClsl->clear();
+        w.RunCommand(W::tgSave);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_dwbl2 FROM %1").arg(CurTable(QStringLiteral("clda")))).toDouble(), 0.0);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_clsl FROM %1").arg(CurTable(QStringLiteral("clda")))).toDouble(), 17.0);
+
+        // A material with stock data cannot be deleted.
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_cwbm, f_clbm, f_qcsl) VALUES ('0001', '', '001', 3)")
+                    .arg(CurTable(QStringLiteral("clyhj"))));
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::tgDelete);
+        QCOMPARE(Messages(), QStringList{"此货物已有业务发生，不能删除此货物！"});
+        QCOMPARE(Row("clda", "f_clbm", "001"), QString("1:1"));
+    }
+
+    // Another workstation saves the same new code while the operator answers
+    // a question: the save says so and writes nothing over it.
+    void codeTakenMeanwhile()
+    {
+        const QString t = CurTable(QStringLiteral("clda"));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) VALUES ('001', '螺丝', '', 1, 1)").arg(t));
+        TfrmMaterialArchives w;
+        w.show();
+        Prompt::SetBackend([t](const Prompt::TShown &s, Prompt::Buttons, Prompt::Answer def) {
+            if (s.text.startsWith(QStringLiteral("输入的货物名称已存在"))) {
+                ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) VALUES ('002', '别人的', '', 1, 1)").arg(t));
+                return Prompt::Answer::Yes;
+            }
+            return def == Prompt::Answer::No ? Prompt::Answer::Yes : def;
+        });
+        w.Panel()->edtClbm->setText(QStringLiteral("002"));
+        w.Panel()->edtclmc->setText(QStringLiteral("螺丝"));
+        w.RunCommand(W::tgSave);
+        Prompt::SetBackend({});
+        QCOMPARE(Messages().last(), QString("保存货物信息的过程中，出现异常错误。\r\n该编码002已被其他用户保存，请刷新后重试。"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_clmc FROM %1 WHERE f_clbm = '002'").arg(t)).toString(),
+                 QString("别人的"));
+    }
+
+    void departmentInUse()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_bmbm, f_bmmc, f_jb, f_mj) VALUES ('001', '生产部', 1, 1)")
+                    .arg(CurTable(QStringLiteral("bmda"))));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, "
+                               "f_cwbm, f_dj, f_scbz) VALUES ('20030105', '001', '001', 0, 'C1', 1, '0001', '', 0, '1')")
+                    .arg(CurTable(QStringLiteral("clck"))));
+        TfrmDepartmentArchives w;
+        w.show();
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::tgDelete);
+        QCOMPARE(Messages(), QStringList{"部门编码：001已经发生业务，不能删除！"});
+        QCOMPARE(Row("bmda", "f_bmbm", "001"), QString("1:1"));
+    }
+
+    // The launcher creates the archive once, logs it once, records it as the
+    // locate target, and a new one after it closed.
+    void launchers()
+    {
+        RegisterMasterDataWindows();
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        SetMdiArea(&area);
+        g_sOperatorCode = QStringLiteral("ADMIN");
+        g_sOperatorName = QStringLiteral("测试员");
+        auto logged = [] {
+            return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = '050101'")
+                                   .arg(CurTable(QStringLiteral("czrz"))))
+                .toInt();
+        };
+        const int before = logged();
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QCOMPARE(area.subWindowList().size(), 1);
+        QCOMPARE(logged(), before + 1);
+        QWidget *first = area.subWindowList().first()->widget();
+        QCOMPARE(g_frmLocateArchive.data(), static_cast<QObject *>(first));
+        area.subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(g_frmLocateArchive.isNull());
+        QVERIFY(RunLauncher(QStringLiteral("OpenMaterialArchives"), QStringLiteral("050101")));
+        QCOMPARE(logged(), before + 2);
+        QVERIFY(!g_frmLocateArchive.isNull());
+        QVERIFY(RunLauncher(QStringLiteral("OpenDepartmentArchives"), QStringLiteral("0503")));
+        QVERIFY(RunLauncher(QStringLiteral("OpenScanMaterial"), QStringLiteral("050102")));
+        QCOMPARE(area.subWindowList().size(), 3);
+        for (QMdiSubWindow *s : area.subWindowList())
+            s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMdiArea(nullptr);
+    }
+
+    void inputQuery()
+    {
+        QString value = QStringLiteral("原值");
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("新值"));
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QVERIFY(!InputQueryDlg(QStringLiteral("输入单据号"), QStringLiteral("单据号："), value));
+        QCOMPARE(value, QString("原值"));
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("新值"));
+            d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        });
+        QVERIFY(InputQueryDlg(QStringLiteral("输入单据号"), QStringLiteral("单据号："), value));
+        QCOMPARE(value, QString("新值"));
+    }
+};
+
+PELLAM_DB_TEST(tst_CodeTreeArchives)
+#include "tst_CodeTreeArchives.moc"
