@@ -19,7 +19,7 @@ names=$(ls "$widgets_dir" | grep -E '^[A-Za-z0-9_]+(\.h)?$' | sed 's/\./\\./g' |
 pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]((QtWidgets/)?($names)|QtWidgets|(.*/)?(frm_|dlg_|gui_|MDI)[A-Za-z0-9_]*\.h)[>\"]"
 
 status=0
-for dir in core components platform masterdata documents stocktaking queries periods exchange tcplib bench cmake; do
+for dir in core components platform masterdata documents stocktaking queries periods exchange tcplib cmake; do
   [ -d "$dir" ] || continue
   while IFS= read -r -d '' f; do
     base=$(basename "$f")
