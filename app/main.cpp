@@ -7,7 +7,9 @@
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
+#include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
@@ -23,7 +25,9 @@ namespace {
 // commands that open them stay disabled.
 void RegisterProgramWindows()
 {
+    RegisterSystemWindowsII();
     RegisterMasterDataWindows();
+    RegisterPeriodWindows();
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "dmd_DataModule.h"
 
+#include "fun_Public.h"
 #include "fun_SqliteVfs.h"
 #include "var_GlobeUnit.h"
 
@@ -65,6 +66,10 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     }
     QSqlQuery q(g_conn);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // The session names its computer, so that others see who is connected.
+    q.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"));
+    q.addBindValue(GetLocalComputerName());
+    q.exec();
     m_kind = kServer;
     g_iDBType = kServer;
     return true;

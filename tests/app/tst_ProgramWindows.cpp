@@ -15,27 +15,21 @@ namespace {
 // Launchers the commands name whose units are still to be written. A name
 // here is excused only until its unit registers it; a misspelt name fails.
 const char *const kLaunchersToCome[] = {
-    "OpenAbout",
-    "OpenCarryOver",
-    "OpenChangePassWord",
-    "OpenClearOldData",
     "OpenGoodsSupplierArchives",
     "OpenInStoreRoomStyleArchives",
     "OpenMaterialManArchives",
-    "OpenOpPowerEdit",
     "OpenOutStoreRoomStyleArchives",
-    "OpenPrintParam",
-    "OpenReConnected",
     "OpenSetMealArchives",
     "OpenStockGoodsInit",
     "OpenStoreRoomArchives",
     "OpenStoreRoomPositionArchives",
-    "OpenSysMsg",
 };
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
-    "TfrmAfreshAccount",
+    "TFrmChangePassWord",
+    "TFrmOpPower",
+    "TFrmSysMsg",
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
     "TfrmCheckInventory",
@@ -62,14 +56,12 @@ const char *const kWindowsToCome[] = {
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
-    "Tfrmcarryoversearch",
     "Tfrmclinstoresearch",
     "Tfrmclinstoresearchcondition",
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
     "Tfrminputstore",
     "Tfrminstorebillsearch",
-    "Tfrmlogsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
     "Tfrmmovestoresearch",

@@ -43,6 +43,7 @@ const char *const kChildWindows[] = {"Tfrminputstore",
                                      "Tfrmlogsearch",
                                      "Tfrmcarryoversearch",
                                      "TfrmPOSCom",
+                                     "TFrmOpPower",
                                      "Tfrmclinstoresearch",
                                      "Tfrmoutstoresearch",
                                      "Tfrmmovestoresearch",
@@ -78,7 +79,11 @@ const char *const kDialogs[] = {"TfrmAfreshAccount",
                                 "TfrmDepartGetStatCondition",
                                 "TfrmTopStockAmountWarningStatCondition",
                                 "TfrmBottomStockAmountWarningStatCondition",
-                                "TfrmQualityAssureTimeWarningStatCondition"};
+                                "TfrmQualityAssureTimeWarningStatCondition",
+                                "TfrmClearOldData",
+                                "TFrmCarry",
+                                "TFrmSysMsg",
+                                "TfrmPrintDesigner"};
 
 void RegisterStandIns()
 {
