@@ -98,7 +98,7 @@ TBills MakeBills(int count)
             r.Qty = rnd.bounded(5) + 1;
             r.StandardQty = r.Qty;
             r.UnitPrice = 2.5;
-            r.Cost = r.Qty * r.UnitPrice;
+            r.Amount = r.Qty * r.UnitPrice;
             r.MakerCode = QStringLiteral("000");
         }
     }
@@ -315,26 +315,26 @@ std::pair<double, double> TimeBare(const TBills &b)
             const ToutStoreRecord &r = bill.Items(n);
             clck.Exec({r.BillDate, r.DepartmentCode, r.MaterialCode, r.OutTypeCode, r.BillNo, n,
                        r.StoreCode, r.PositionCode, r.Unit, r.BatchNo, r.StandardQty, r.Qty,
-                       r.UnitPrice, r.Cost, r.Remark, r.MakerCode, r.KeeperCode, r.DeleteFlag});
+                       r.UnitPrice, r.Amount, r.Remark, r.MakerCode, r.KeeperCode, r.DeleteFlag});
         }
         for (int n = 0; n < bill.Count(); ++n) {
             const ToutStoreRecord &r = bill.Items(n);
             rhjOut.Exec(
-                {r.BillDate, r.StoreCode, r.PositionCode, r.MaterialCode, r.StandardQty, r.Cost});
+                {r.BillDate, r.StoreCode, r.PositionCode, r.MaterialCode, r.StandardQty, r.Amount});
         }
         for (int n = 0; n < bill.Count(); ++n) {
             const ToutStoreRecord &r = bill.Items(n);
-            yhjOut.Exec({r.StoreCode, r.PositionCode, r.MaterialCode, r.StandardQty, r.Cost});
+            yhjOut.Exec({r.StoreCode, r.PositionCode, r.MaterialCode, r.StandardQty, r.Amount});
         }
         for (int n = 0; n < bill.Count(); ++n) {
             const ToutStoreRecord &r = bill.Items(n);
             rpcOut.Exec({r.BillDate, r.StoreCode, r.PositionCode, r.MaterialCode, r.BatchNo,
-                         r.StandardQty, r.Cost});
+                         r.StandardQty, r.Amount});
         }
         for (int n = 0; n < bill.Count(); ++n) {
             const ToutStoreRecord &r = bill.Items(n);
             ypcOut.Exec(
-                {r.StoreCode, r.PositionCode, r.MaterialCode, r.BatchNo, r.StandardQty, r.Cost});
+                {r.StoreCode, r.PositionCode, r.MaterialCode, r.BatchNo, r.StandardQty, r.Amount});
         }
         tr.Commit();
     }

@@ -1,9 +1,12 @@
 #pragma once
-// The GUI-free half of the bill grid: the cell store with its row operations,
-// the runs of equal cells that a merged column paints as one, and the title
-// tree that turns "|"-separated captions into a multi-level column header.
+// The GUI-free half of the bill grid: the cell store with its row operations
+// and the runs of equal cells that a merged column paints as one. The
+// multi-level column header comes from the title layout of the platform,
+// which the print layer shares.
 // Rows are addressed as the windows address them: row 0 is the title row,
 // data rows start at 1.
+#include "TitleLayout.h"
+
 #include <QList>
 #include <QMap>
 #include <QRect>
@@ -75,55 +78,3 @@ private:
     int m_colCount;
     int m_rowCount;
 };
-
-// --- Title tree -----------------------------------------------------------
-
-// One shown column as the header lays it out: its grid index, caption and
-// horizontal extent in header coordinates.
-struct TTitleColumnGeom
-{
-    int column = 0;
-    QString caption;
-    int left = 0;
-    int width = 0;
-};
-
-struct THeadTreeNode
-{
-    QString text;
-    int level = 0; // 1 for the first caption part; the root has 0
-    int depth = 0; // title levels of the subtree; a top-level leaf keeps 0
-    int firstColumn = -1;
-    int lastColumn = -1;
-    int left = 0;
-    int width = 0;
-    std::vector<THeadTreeNode> children;
-};
-
-// Builds the tree under a root named "Root". Equal trimmed, non-empty parts of
-// neighbouring shown columns share one node; an empty part never does.
-THeadTreeNode BuildTitleTree(const QList<TTitleColumnGeom> &columns);
-
-// The number of title levels: 0 when no caption has a second part.
-int TitleLevelCount(const THeadTreeNode &root);
-
-struct TTitleCell
-{
-    QString text;
-    QRect rect;
-    int level = 0;
-    int firstColumn = -1;
-    int lastColumn = -1;
-};
-
-// The header cells in painting order (each node before its children). A top
-// node of depth d splits the header height into d bands; a leaf reaches down
-// to the bottom, so a single-level caption among two-level ones fills the
-// whole height.
-QList<TTitleCell> LayoutTitleTree(const THeadTreeNode &root, int headerHeight);
-
-// Height of a header of the given levels for a title font of that text height.
-inline int TitleHeight(int fontHeight, int levelCount)
-{
-    return (fontHeight + 6) * (levelCount > 0 ? levelCount : 1);
-}

@@ -324,6 +324,8 @@ void TLink::Accept(const QSqlRecord &r)
     case lkTaoCan:
     case lkNone: break;
     }
+    if (m_accepted)
+        m_accepted(m_kind);
 }
 
 // ---------------------------------------------------------------------------

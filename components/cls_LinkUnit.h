@@ -196,6 +196,14 @@ public:
     // Length of the first `levels` levels of a scheme.
     static int LevelLength(const QString &scheme, int levels);
 
+    // Called after a lookup filled its record: the operator chose a row, or
+    // the text found exactly one. Lets a window take the choice over when it
+    // comes instead of waiting for the list to close.
+    void SetAcceptedHandler(std::function<void(TKind kind)> handler)
+    {
+        m_accepted = std::move(handler);
+    }
+
     // The list the engine creates for itself; the widget library installs its own.
     using TListFactory = std::function<std::unique_ptr<ILinkListView>(TLink &)>;
     static void SetListFactory(TListFactory factory);
@@ -254,4 +262,5 @@ private:
     QString m_positionStore;
     QString m_storeName;
     bool m_restricted = false;
+    std::function<void(TKind)> m_accepted;
 };

@@ -4,6 +4,7 @@
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
+#include "GbText.h"
 #include "fun_SqlMatch.h"
 #include "Registry.h"
 #include "var_GlobeUnit.h"

@@ -26,19 +26,3 @@ QString LikeCI(const QString &column)
 {
     return QStringLiteral("UPPER(%1) LIKE UPPER(?) ESCAPE '\\'").arg(column);
 }
-
-int GbByteLength(const QString &text)
-{
-    int n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() < 0x80)
-            n += 1;
-        else if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            n += 4;
-            ++i;
-        } else
-            n += 2;
-    }
-    return n;
-}

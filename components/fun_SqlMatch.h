@@ -13,6 +13,3 @@ QString LikeContains(const QString &text);
 // "UPPER(column) LIKE UPPER(?) ESCAPE '\'": one parameter, a pattern from above.
 QString LikeCI(const QString &column);
 
-// Length of a text in GB2312 bytes: a character beyond ASCII counts twice,
-// one outside the basic plane four times, as GB18030 stores them.
-int GbByteLength(const QString &text);

@@ -1,12 +1,15 @@
 #include "gui_LinkList.h"
 
+#include "GbText.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
-#include "fun_SqlMatch.h"
+#include "gui_TitleGrids.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 TLinkListWidget::TLinkListWidget(TLink &link) : m_link(link)
 {
@@ -243,4 +246,150 @@ void WaitForLinkList(TLink &link)
     if (w->isHidden())
         return;
     loop.exec();
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// One attached lookup: the data set and the choice the engine fills live as
+// long as the control it is attached to.
+class TLookupAttachment : public QObject
+{
+public:
+    TLookupAttachment(QObject *control, TLink &link, TLookupSpec spec)
+        : QObject(control), m_link(link), m_spec(std::move(spec))
+    {
+    }
+
+    // Looks text up with the list's top left corner at `at` of the control's
+    // window; done runs when the engine accepts a row.
+    void Run(const QString &text, QWidget *control, QPoint at, QWidget *next,
+             std::function<void(const TLinkChoice &)> done)
+    {
+        QPointer<TLookupAttachment> self(this);
+        m_link.SetAcceptedHandler([self, done](TLink::TKind kind) {
+            if (!self)
+                return;
+            self->m_choice.kind = kind;
+            done(self->m_choice);
+        });
+        QWidget *parent = control->window();
+        const QPoint p = control->mapTo(parent, at);
+        const QString scope = m_spec.scope ? m_spec.scope() : QString();
+        const int x = p.x(), y = p.y(), w = 0, h = 200, mode = m_spec.mode;
+        switch (m_spec.kind) {
+        case TLink::lkCaiLiao:
+            m_link.LookupMaterial(mode, text, m_ds, parent, x, y, w, h, m_choice.material, control,
+                                  next);
+            break;
+        case TLink::lkGYS:
+            m_link.LookupSupplier(mode, text, m_ds, parent, x, y, w, h, m_choice.supplier, control,
+                                  next);
+            break;
+        case TLink::lkBuMen:
+            m_link.LookupDepartment(mode, text, m_ds, parent, x, y, w, h, m_choice.department,
+                                    control, next);
+            break;
+        case TLink::lkCaiLiaoYuan:
+            m_link.LookupKeeper(mode, text, m_ds, parent, x, y, w, h, m_choice.keeper, control,
+                                next, scope);
+            break;
+        case TLink::lkCangKu:
+            m_link.LookupStoreRoom(mode, text, m_ds, parent, x, y, w, h, m_choice.storeRoom,
+                                   control, next);
+            break;
+        case TLink::lkCangWei:
+            m_link.LookupPosition(mode, text, m_ds, parent, x, y, w, h, m_choice.position, control,
+                                  next, scope);
+            break;
+        case TLink::lkTaoCan:
+        case TLink::lkNone:
+            break;
+        }
+    }
+
+private:
+    TLink &m_link;
+    TLookupSpec m_spec;
+    TDataSet m_ds;
+    TLinkChoice m_choice;
+};
+
+} // namespace
+
+void AttachLookup(TLink &link, QLineEdit *edit, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &)> fill, QWidget *next)
+{
+    auto *a = new TLookupAttachment(edit, link, spec);
+    QPointer<QWidget> nextControl(next);
+    QObject::connect(edit, &QLineEdit::returnPressed, a, [a, edit, nextControl, fill] {
+        GuardSlot([&] {
+            a->Run(edit->text(), edit, QPoint(0, edit->height()), nextControl, fill);
+        });
+    });
+}
+
+namespace {
+
+// Watches the cell editor of one grid column: Enter there looks the typed
+// text up once the grid has taken the text and moved on.
+class TGridLookup : public QObject
+{
+public:
+    TGridLookup(TTitleStringGrid *grid, int column, TLookupAttachment *attachment,
+                std::function<void(const TLinkChoice &, int row)> fill, QWidget *next)
+        : QObject(grid), m_grid(grid), m_column(column), m_attachment(attachment),
+          m_fill(std::move(fill)), m_next(next)
+    {
+        // The grid's delegate takes Enter from the cell editor before any
+        // filter on the editor sees it; the application's filters come first.
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        QLineEdit *editor = m_grid->Editor();
+        if (!editor || watched != editor || m_grid->Col() != m_column)
+            return false;
+        const int row = m_grid->Row();
+        const QString text = editor->text();
+        QPointer<TGridLookup> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, row, text] {
+                if (!self)
+                    return;
+                const QRect cell = self->m_grid->CellRect(self->m_column, row);
+                GuardSlot([&] {
+                    self->m_attachment->Run(
+                        text, self->m_grid, cell.bottomLeft() + QPoint(0, 1),
+                        self->m_next ? self->m_next.data() : self->m_grid,
+                        [fill = self->m_fill, row](const TLinkChoice &c) { fill(c, row); });
+                });
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    TTitleStringGrid *m_grid;
+    int m_column;
+    TLookupAttachment *m_attachment;
+    std::function<void(const TLinkChoice &, int row)> m_fill;
+    QPointer<QWidget> m_next;
+};
+
+} // namespace
+
+void AttachLookup(TLink &link, TTitleStringGrid *grid, int column, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &, int row)> fill, QWidget *next)
+{
+    new TGridLookup(grid, column, new TLookupAttachment(grid, link, spec), std::move(fill), next);
 }

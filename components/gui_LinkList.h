@@ -63,6 +63,46 @@ private:
 void InstallLinkDropDown();
 void RemoveLinkDropDown();
 
+// --- Attaching a lookup to an edit or a grid column -------------------------
+
+class QLineEdit;
+class TTitleStringGrid;
+
+// What an attached lookup chose: its kind, and the record of that kind filled.
+struct TLinkChoice
+{
+    TLink::TKind kind = TLink::lkNone;
+    TCailiaoInfo material;
+    TGYSInfo supplier;
+    TBuMenInfo department;
+    TCaiLiaoYuanInfo keeper;
+    TCangKuInfo storeRoom;
+    TcangWeiInfo position;
+};
+
+// The lookup to run: its kind (lkCaiLiao to lkCangWei), its mode, and for the
+// keepers the department code, for the positions the store-room code, asked
+// for when the lookup runs.
+struct TLookupSpec
+{
+    TLink::TKind kind = TLink::lkCaiLiao;
+    int mode = TLink::lmCode;
+    std::function<QString()> scope;
+};
+
+// Enter in the edit looks its text up; the list opens under the edit. When a
+// row is chosen (or the text finds exactly one), fill runs with the choice
+// and the focus goes to next. The window states a field in one line and
+// needs no event loop of its own to wait for the choice:
+//   AttachLookup(m_link, edtgys, {TLink::lkGYS}, [this](const TLinkChoice &c) {...}, edtbm);
+void AttachLookup(TLink &link, QLineEdit *edit, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &)> fill, QWidget *next);
+// The same for a column of a bill grid: a text the operator writes into a
+// cell of the column is looked up, the list opens under the cell, and fill
+// gets the choice with the cell's row.
+void AttachLookup(TLink &link, TTitleStringGrid *grid, int column, const TLookupSpec &spec,
+                  std::function<void(const TLinkChoice &, int row)> fill, QWidget *next = nullptr);
+
 // Runs the event loop until the engine's list is hidden again (the entry
 // windows wait so for the operator's choice). Returns at once when no list is open.
 void WaitForLinkList(TLink &link);

@@ -5,7 +5,7 @@
 #include "frm_ListHelpUnit.h"
 #include "frm_TreeHelpUnit.h"
 #include "fun_HelpData.h"
-#include "fun_SqlMatch.h"
+#include "GbText.h"
 #include "gui_ResultGrid.h"
 
 #include <QApplication>

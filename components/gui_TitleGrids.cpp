@@ -1,6 +1,6 @@
 #include "gui_TitleGrids.h"
 
-#include "fun_SqlMatch.h"
+#include "GbText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 #include "fun_Startup.h"
 
+#include "GbText.h"
 #include "fun_Bootstrap.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
@@ -59,9 +60,7 @@ void RefreshMainStatusBar()
 
 QString PadToGbBytes(const QString &text, int bytes)
 {
-    int length = 0;
-    for (QChar c : text)
-        length += c.unicode() < 0x80 ? 1 : 2;
+    const int length = GbByteLength(text);
     return length >= bytes ? text : text + QString(bytes - length, u' ');
 }
 

@@ -3,6 +3,8 @@
 // bill-number navigation over the live bills of its line table.
 #include "cls_LinkUnit.h"
 
+struct TBillKind;
+
 #include <QString>
 
 class TBillClass : public TLink
@@ -22,10 +24,13 @@ public:
                        const QString &upperDate, const QString &storeFilter) const;
 
 protected:
+    // Navigation over the kind's line table, date and store columns.
+    explicit TBillClass(const TBillKind &kind);
     // The line table's suffix (tb + period + suffix) and its bill-date column.
     TBillClass(QString tableSuffix, QString dateColumn);
 
 private:
     const QString m_tableSuffix;
     const QString m_dateColumn;
+    const QString m_storeColumn = QStringLiteral("f_ckbm");
 };

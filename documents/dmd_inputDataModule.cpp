@@ -6,15 +6,16 @@ TDMinput DMinput;
 
 QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &tableSuffix,
                        const QString &dateColumn, const QString &current, const QString &lowerDate,
-                       const QString &upperDate, const QString &storeFilter)
+                       const QString &upperDate, const QString &storeFilter,
+                       const QString &storeColumn)
 {
     const bool greatest = seek == bsLast || seek == bsPrior;
-    // dateColumn is a constant of the bill class, never input.
+    // The columns are constants of the bill kind, never input.
     QString sql = QStringLiteral("SELECT %1(f_Djh) AS %2 FROM %3 WHERE f_scbz = '0' AND "
-                                 "%4 <= ? AND %4 >= ? AND f_ckbm LIKE ?")
+                                 "%4 <= ? AND %4 >= ? AND %5 LIKE ?")
                       .arg(greatest ? QStringLiteral("MAX") : QStringLiteral("MIN"),
                            greatest ? QStringLiteral("MaxDjh") : QStringLiteral("MinDjh"),
-                           PeriodTable(period, tableSuffix), dateColumn);
+                           PeriodTable(period, tableSuffix), dateColumn, storeColumn);
     QVariantList params{upperDate, lowerDate, QStringLiteral("%") + storeFilter + u'%'};
     if (seek == bsPrior || seek == bsNext) {
         sql +=

@@ -30,4 +30,5 @@ enum TBillNoSeek
 // EDatabaseError.
 QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &tableSuffix,
                        const QString &dateColumn, const QString &current, const QString &lowerDate,
-                       const QString &upperDate, const QString &storeFilter);
+                       const QString &upperDate, const QString &storeFilter,
+                       const QString &storeColumn = QStringLiteral("f_ckbm"));

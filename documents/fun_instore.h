@@ -16,11 +16,19 @@ inline int SaveInStoreBill(const TInStoreClass &bill, bool edit, const QString &
     return SaveInStoreBill(bill.Records, edit, editBillNo);
 }
 
+// The stock-in's own rules in the generic save: the latest price of each
+// material and the payables totals (steps 5 and 6).
+const TBillRules &InStoreRules();
+
 // Takes the posting of the live rows of a saved bill of the period back out of
 // the totals. Only updates existing totals rows. False when the bill has no
 // live row. Opens no transaction: it runs inside the caller's. Throws
 // EDatabaseError.
 bool ReverseInStoreBill(const QString &period, const QString &billNo);
+
+// The stock-in browser's deletion (see DeleteBill): false, with nothing
+// changed, when the bill has no live row. Throws EDatabaseError.
+bool DeleteInStoreBill(const QString &period, const QString &billNo);
 
 // The message the entry window shows for a failed step of SaveInStoreBill.
 QString InStoreSaveMessage(int step);

@@ -20,6 +20,10 @@ inline int SaveOutStoreBill(const ToutStoreClass &bill, bool edit, const QString
 // Runs inside the caller's transaction. Throws EDatabaseError.
 bool ReverseOutStoreBill(const QString &period, const QString &billNo);
 
+// The stock-out browser's deletion (see DeleteBill): false, with nothing
+// changed, when the bill has no live row. Throws EDatabaseError.
+bool DeleteOutStoreBill(const QString &period, const QString &billNo);
+
 // The message the entry window shows for a failed step of SaveOutStoreBill.
 QString OutStoreSaveMessage(int step);
 

@@ -1,5 +1,7 @@
 #include "gui_PrintLayout.h"
 
+#include "TitleLayout.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
@@ -280,45 +282,30 @@ QString ElidedText(const QFont &font, const QString &text, double widthMm)
 
 QList<THeaderCell> HeaderCells(const QStringList &captions, int *depth)
 {
-    QList<QStringList> parts;
-    int d = 1;
-    for (const QString &c : captions) {
-        parts << c.split(u'|');
-        d = qMax(d, int(parts.last().size()));
-    }
-    auto samePrefix = [&](int a, int b, int level) {
-        for (int l = 0; l <= level; ++l)
-            if (parts.at(a).at(l) != parts.at(b).at(l))
-                return false;
-        return true;
-    };
+    // The bill grid's layout on a header of 1000 units per title row, so the
+    // bands fall where the grid draws them.
+    constexpr int kUnit = 1000;
+    QList<TTitleColumnGeom> geometry;
+    for (int c = 0; c < captions.size(); ++c)
+        geometry.append({c, captions.at(c), c, 1});
+    const THeadTreeNode root = BuildTitleTree(geometry);
+    const int d = qMax(1, TitleLevelCount(root));
     QList<THeaderCell> cells;
-    for (int level = 0; level < d; ++level) {
-        for (int c = 0; c < parts.size();) {
-            const QStringList &p = parts.at(c);
-            if (p.size() <= level) {
-                ++c;
-                continue;
-            }
-            THeaderCell cell;
-            cell.level = level;
-            cell.firstCol = c;
-            cell.text = p.at(level);
-            if (level == p.size() - 1) {
-                cell.levels = d - level;
-                cell.lastCol = c;
-                ++c;
-            } else {
-                int last = c;
-                while (last + 1 < parts.size() && parts.at(last + 1).size() - 1 > level &&
-                       samePrefix(c, last + 1, level))
-                    ++last;
-                cell.lastCol = last;
-                c = last + 1;
-            }
-            cells << cell;
-        }
+    for (const TTitleCell &t : LayoutTitleTree(root, d * kUnit)) {
+        THeaderCell cell;
+        cell.top = double(t.rect.top()) / kUnit;
+        cell.height = double(t.rect.height()) / kUnit;
+        cell.level = qRound(cell.top);
+        cell.levels = qMax(1, qRound(cell.height));
+        cell.firstCol = t.firstColumn;
+        cell.lastCol = t.lastColumn;
+        cell.text = t.text;
+        cells << cell;
     }
+    // Row by row, as the rows are printed.
+    std::stable_sort(cells.begin(), cells.end(), [](const THeaderCell &a, const THeaderCell &b) {
+        return a.top < b.top;
+    });
     if (depth)
         *depth = d;
     return cells;
@@ -496,10 +483,10 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
         TPageWriter w(&page);
         WriteLines(w, heads, top, left, contentW, p + 1, pages, true);
         for (const THeaderCell &h : header) {
-            const QRectF box(colX(h.firstCol), tableTop + h.level * headRowH,
-                             Sum(widths, h.firstCol, h.lastCol), h.levels * headRowH);
+            const QRectF box(colX(h.firstCol), tableTop + h.top * headRowH,
+                             Sum(widths, h.firstCol, h.lastCol), h.height * headRowH);
             w.Frame(box);
-            const bool leaf = h.firstCol == h.lastCol && h.level + h.levels == depth;
+            const bool leaf = h.firstCol == h.lastCol && h.top + h.height > depth - 1e-6;
             w.Text(box, h.text, headFont, QtAlign(leaf ? headAlign.at(h.firstCol) : paCenter),
                    kPad);
         }

@@ -62,17 +62,26 @@ double LineHeightMm(const QFont &font);
 // The text cut with "…" to fit the width.
 QString ElidedText(const QFont &font, const QString &text, double widthMm);
 
-// One cell of a multi-level column title: the levels of "|"-separated captions,
-// with neighbouring columns that share the upper parts joined into one band, and
-// the last part of a shorter caption reaching down to the bottom level.
+// One cell of a multi-level column title, laid out as the bill grid lays out
+// its header (TitleLayout.h): neighbouring columns that share the upper parts
+// are joined into one band, and the last part of a shorter caption reaches
+// down to the bottom. A top caption of fewer levels than the deepest one
+// splits the height into its own bands, so a cell may start or end between
+// title rows.
 struct THeaderCell
 {
-    int level = 0;  // the first title row it occupies, from 0
-    int levels = 1; // the title rows it spans
+    int level = 0;  // the title row it starts in, rounded, from 0
+    int levels = 1; // the title rows it spans, rounded
     int firstCol = 0;
     int lastCol = 0;
     QString text;
-    bool operator==(const THeaderCell &o) const = default;
+    double top = 0;    // exact start, in title rows
+    double height = 1; // exact height, in title rows
+    bool operator==(const THeaderCell &o) const
+    {
+        return level == o.level && levels == o.levels && firstCol == o.firstCol &&
+               lastCol == o.lastCol && text == o.text;
+    }
 };
 QList<THeaderCell> HeaderCells(const QStringList &captions, int *depth);
 

@@ -76,6 +76,19 @@ bool Listed(const char *const *begin, const char *const *end, const QString &nam
 {
     return std::any_of(begin, end, [&](const char *n) { return name == QLatin1String(n); });
 }
+
+// Every launcher naming a window that no library registered and that is not
+// still to come.
+QStringList MissingWindows()
+{
+    QStringList missing;
+    for (const QString &launcher : LauncherNames())
+        for (const QString &window : LauncherWindows(launcher))
+            if (!IsWindowRegistered(window) &&
+                !Listed(std::begin(kWindowsToCome), std::end(kWindowsToCome), window))
+                missing << launcher + QStringLiteral(" names the missing window ") + window;
+    return missing;
+}
 } // namespace
 
 class tst_ProgramWindows : public QObject
@@ -105,11 +118,13 @@ private Q_SLOTS:
 
     void everyLauncherNamesExistingWindows()
     {
-        for (const QString &launcher : LauncherNames())
-            for (const QString &window : LauncherWindows(launcher))
-                if (!IsWindowRegistered(window))
-                    QVERIFY2(Listed(std::begin(kWindowsToCome), std::end(kWindowsToCome), window),
-                             qPrintable(launcher + " names the missing window " + window));
+        QVERIFY2(MissingWindows().isEmpty(), qPrintable(MissingWindows().join(u'\n')));
+
+        // A misspelt window is caught.
+        RegisterLauncher(QStringLiteral("OpenProbe"), {}, {QStringLiteral("Tfrminputstor")});
+        QCOMPARE(MissingWindows(),
+                 QStringList{"OpenProbe names the missing window Tfrminputstor"});
+        RegisterLauncher(QStringLiteral("OpenProbe"), {}, {});
     }
 };
 

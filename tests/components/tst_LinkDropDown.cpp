@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "gui_LinkList.h"
+#include "gui_TitleGrids.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -181,6 +182,69 @@ private Q_SLOTS:
         WaitForLinkList(w.link);
         QVERIFY(!w.link.IsListOpen());
         QVERIFY(!w.material.clbm.isEmpty());
+    }
+
+    void attachedLookupFillsWithoutWaiting()
+    {
+        QWidget w;
+        w.resize(500, 400);
+        auto *edit = new QLineEdit(&w);
+        edit->setGeometry(10, 10, 200, 24);
+        auto *next = new QLineEdit(&w);
+        next->setGeometry(10, 360, 200, 24);
+        TLink link;
+        QStringList chosen;
+        AttachLookup(
+            link, edit, {TLink::lkCaiLiao, TLink::lmArticle},
+            [&](const TLinkChoice &c) { chosen << c.material.clbm; }, next);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        // A text that finds one material fills at once.
+        edit->setFocus();
+        QTest::keyClicks(edit, "hw-1");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(chosen, QStringList{"001001001"});
+        QCOMPARE(QApplication::focusWidget(), next);
+
+        // One that finds several opens the list under the edit; the choice fills.
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, "MI");
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *list = w.findChild<TLinkListWidget *>();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->pos(), QPoint(10, 34));
+        QCOMPARE(chosen.size(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(chosen.size(), 2);
+        QVERIFY(!chosen.last().isEmpty());
+        QVERIFY(!link.IsListOpen());
+    }
+
+    void attachedGridColumnFillsTheRow()
+    {
+        QWidget w;
+        w.resize(500, 300);
+        auto *grid = new TTitleStringGrid(&w);
+        for (const char *caption : {"货物编码", "货物名称"})
+            grid->Columns().Add()->Title()->SetCaption(QString::fromUtf8(caption));
+        grid->SetRowCount(4);
+        grid->SetOptions(grid->Options() | goEditing);
+        grid->setGeometry(0, 0, 480, 280);
+        TLink link;
+        AttachLookup(link, grid, 0, {TLink::lkCaiLiao, TLink::lmArticle},
+                     [&](const TLinkChoice &c, int row) { grid->SetCells(1, row, c.material.clmc); });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        grid->SetCurrentCell(0, 2);
+        grid->SetEditorMode(true);
+        QVERIFY(grid->Editor());
+        QTest::keyClicks(grid->Editor(), "hw-1");
+        QTest::keyClick(grid->Editor(), Qt::Key_Return);
+        QTRY_VERIFY(!grid->Cells(1, 2).isEmpty());
+        QCOMPARE(grid->Cells(0, 2), QString("hw-1"));
     }
 
     void aListOpensInsideItsParent()

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "gui_PrintLayout.h"
 #include "gui_TitleGrids.h"
 
 #include <QAbstractItemModelTester>
@@ -164,6 +165,42 @@ private Q_SLOTS:
             grid->Columns()[c]->Title()->SetCaption(QStringLiteral("列%1").arg(c));
         QCOMPARE(grid->TitleLevelCount(), 0);
         QCOMPARE(grid->RowHeights(0), textHeight + 6);
+    }
+
+    void printedTitlesDrawTheGridsBands_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("ledger") << kLedgerCaptions;
+        QTest::newRow("empty first level") << QStringList{"|x", "|y", "z"};
+        QTest::newRow("leading blank") << QStringList{" A|y", "A|z", "B"};
+        QTest::newRow("equal single captions") << QStringList{"数量", "数量", "金额"};
+        QTest::newRow("uneven depths") << QStringList{"本期|收入|数量", "本期|发出", "结存|数量"};
+    }
+    void printedTitlesDrawTheGridsBands()
+    {
+        QFETCH(QStringList, captions);
+        QWidget window;
+        auto *grid = new TTitleStringGrid(&window);
+        AddColumns(*grid, captions, 50);
+        int depth = 0;
+        const QList<THeaderCell> printed = HeaderCells(captions, &depth);
+        QList<TTitleCell> shown = grid->TitleCells();
+        std::stable_sort(shown.begin(), shown.end(), [](const TTitleCell &a, const TTitleCell &b) {
+            return a.rect.top() < b.rect.top();
+        });
+        QCOMPARE(printed.size(), shown.size());
+        const double height = grid->RowHeights(0);
+        for (int i = 0; i < shown.size(); ++i) {
+            const TTitleCell &s = shown.at(i);
+            const THeaderCell &p = printed.at(i);
+            QCOMPARE(p.text, s.text);
+            QCOMPARE(p.firstCol, s.firstColumn);
+            QCOMPARE(p.lastCol, s.lastColumn);
+            // The same share of the header's height, to the grid's pixel.
+            QVERIFY2(qAbs(p.top / depth - s.rect.top() / height) <= 1 / height, qPrintable(s.text));
+            QVERIFY2(qAbs(p.height / depth - s.rect.height() / height) <= 1 / height,
+                     qPrintable(s.text));
+        }
     }
 
     void rowOperationsMoveTheCurrentRow()

@@ -50,7 +50,8 @@ inline QStringList Snapshot()
 {
     QStringList all;
     for (const char *suffix :
-         {"clrk", "clck", "clda", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"}) {
+         {"clrk", "clck", "clyk", "clsy", "clkccsh", "clpd", "clda", "clrhj", "clyhj", "clrpc",
+          "clypc", "yfrhj", "yfyhj"}) {
         QSqlQuery q = ExecSql(QStringLiteral("SELECT * FROM %1").arg(CurTable(suffix)));
         QStringList rows;
         while (q.next()) {

@@ -79,7 +79,7 @@ ToutStoreRecords OutBill(const QString &billNo)
         r.Qty = g_random.bounded(4) + 1;
         r.StandardQty = r.Qty;
         r.UnitPrice = Pick({1.25, 2.5});
-        r.Cost = r.Qty * r.UnitPrice;
+        r.Amount = r.Qty * r.UnitPrice;
     }
     return lines;
 }

@@ -1,3 +1,4 @@
+#include "BillSamples.h"
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -9,57 +10,9 @@
 #include <QtTest>
 
 using namespace PostingFixture;
+using namespace BillSamples;
 
 namespace {
-
-struct TLineSpec
-{
-    const char *material, *position, *batch;
-    double stdQty, qty, price, amount, taxRate, stdPrice;
-    const char *productionDate;
-    int shelfLife;
-};
-
-TInStoreRecords Bill(const QString &billNo, const QString &date, const QString &department,
-                     std::initializer_list<TLineSpec> specs)
-{
-    TInStoreRecords lines;
-    for (const TLineSpec &s : specs) {
-        TInStoreRecord &r = lines.Add();
-        r.BillNo = billNo;
-        r.BillDate = date;
-        r.DepartmentCode = department;
-        r.SupplierCode = QStringLiteral("G01");
-        r.StoreCode = QStringLiteral("01");
-        r.InTypeCode = 1;
-        r.MakerCode = QStringLiteral("000");
-        r.KeeperCode = QStringLiteral("K1");
-        r.Remark = QStringLiteral("备注");
-        r.MaterialCode = QString::fromLatin1(s.material);
-        r.PositionCode = QString::fromLatin1(s.position);
-        r.BatchNo = QString::fromLatin1(s.batch);
-        r.Unit = QStringLiteral("个");
-        r.StandardQty = s.stdQty;
-        r.Qty = s.qty;
-        r.UnitPrice = s.price;
-        r.Amount = s.amount;
-        r.TaxRate = s.taxRate;
-        r.StandardUnitPrice = s.stdPrice;
-        r.ProductionDate = QString::fromLatin1(s.productionDate);
-        r.ShelfLife = s.shelfLife;
-    }
-    return lines;
-}
-
-// Three lines on two keys (the first and third share one) and a return line.
-TInStoreRecords FirstBill()
-{
-    return Bill("00000001", "20030115", "D01",
-                {{"001001", "", "", 10, 10, 2.5, 25, 17, 2.5, "20030101", 30},
-                 {"001002", "A1", "P1", 24, 2, 30, 60, 17, 2.5, "20021201", 365},
-                 {"001001", "", "", 4, 4, 3, 12, 13, 3, "20030110", 60},
-                 {"001003", "", "", -2, -2, 2.5, -5, 17, 2.5, "", 0}});
-}
 
 QString Cur(const char *suffix)
 {
@@ -88,7 +41,7 @@ private Q_SLOTS:
 
     void billPostsLinesToEveryTotalsTable()
     {
-        const TInStoreRecords bill = FirstBill();
+        const TInStoreRecords bill = FirstInBill();
         QCOMPARE(SaveInStoreBill(bill, false, QString()), -1);
         QCOMPARE(bill.Count(), 4); // the caller's bill is left as it was
 
@@ -146,11 +99,11 @@ private Q_SLOTS:
 
         // A later bill adds to the rows, renews the batch info, and a day's
         // payables row keeps the department of the line that created it.
-        QCOMPARE(SaveInStoreBill(Bill("00000002", "20030116", "D02",
+        QCOMPARE(SaveInStoreBill(InBill("00000002", "20030116", "D02",
                                       {{"001002", "A1", "P1", 6, 6, 2, 12, 0, 2, "20030105", 90}}),
                                  false, QString()),
                  -1);
-        QCOMPARE(SaveInStoreBill(Bill("00000003", "20030116", "D03",
+        QCOMPARE(SaveInStoreBill(InBill("00000003", "20030116", "D03",
                                       {{"001002", "A1", "P1", 1, 1, 1, 1, 0, 1, "20030106", 80}}),
                                  false, QString()),
                  -1);
@@ -179,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(InStoreTaxIncludedAmount(12, 13), 13.56);
 
         // Saved, then deleted: the payables come back to nothing exactly.
-        QCOMPARE(SaveInStoreBill(Bill("00000009", "20030120", "D01",
+        QCOMPARE(SaveInStoreBill(InBill("00000009", "20030120", "D01",
                                       {{"001001", "", "", 1, 1, 0.5, 0.5, 17, 0.5, "", 0}}),
                                  false, QString()),
                  -1);
@@ -196,7 +149,7 @@ private Q_SLOTS:
 
     void editReversesTheOldBillAndPostsTheNewOne()
     {
-        QCOMPARE(SaveInStoreBill(FirstBill(), false, QString()), -1);
+        QCOMPARE(SaveInStoreBill(FirstInBill(), false, QString()), -1);
         // A deleted version under the same number stays untouched.
         ExecSql(
             QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, "
@@ -204,7 +157,7 @@ private Q_SLOTS:
                            "'00000001', 0, '01', '', '1')")
                 .arg(Cur("clrk")));
         const TInStoreRecords edited =
-            Bill("00000001", "20030115", "D01", {{"001002", "A1", "P1", 5, 5, 2, 10, 0, 2, "", 0}});
+            InBill("00000001", "20030115", "D01", {{"001002", "A1", "P1", 5, 5, 2, 10, 0, 2, "", 0}});
         QCOMPARE(SaveInStoreBill(edited, true, "00000001"), -1);
 
         QCOMPARE(Dump(QStringLiteral("SELECT f_scbz, f_clbm, f_bzsl FROM %1 ORDER BY f_scbz")
@@ -219,7 +172,7 @@ private Q_SLOTS:
         QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
 
         // Edited under a new number: the old number's live rows are gone.
-        QCOMPARE(SaveInStoreBill(Bill("00000007", "20030115", "D01",
+        QCOMPARE(SaveInStoreBill(InBill("00000007", "20030115", "D01",
                                       {{"001001", "", "", 3, 3, 1, 3, 0, 1, "", 0}}),
                                  true, "00000001"),
                  -1);
@@ -231,7 +184,7 @@ private Q_SLOTS:
         // Edited after another workstation deleted it: nothing to reverse, saved all the same.
         Reverse("00000007", true);
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = '00000007'").arg(Cur("clrk")));
-        QCOMPARE(SaveInStoreBill(Bill("00000007", "20030115", "D01",
+        QCOMPARE(SaveInStoreBill(InBill("00000007", "20030115", "D01",
                                       {{"001001", "", "", 2, 2, 1, 2, 0, 1, "", 0}}),
                                  true, "00000007"),
                  -1);
@@ -240,7 +193,7 @@ private Q_SLOTS:
 
     void reversalTakesTheBillBackOut()
     {
-        QCOMPARE(SaveInStoreBill(FirstBill(), false, QString()), -1);
+        QCOMPARE(SaveInStoreBill(FirstInBill(), false, QString()), -1);
         const QStringList before = Snapshot();
         Reverse("00000099", false); // no live row: nothing changes
         QCOMPARE(Snapshot(), before);
@@ -259,52 +212,11 @@ private Q_SLOTS:
                              .toDouble()) < 1e-9);
     }
 
-    void failedStepRollsEverythingBack_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<bool>("onUpdate");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("reversal") << "clyhj" << true << 0 << "保存到货物入库表时出错";
-        QTest::newRow("_clrk") << "clrk" << false << 0 << "保存到货物入库表时出错";
-        QTest::newRow("_clda") << "clda" << true << 0 << "保存到货物入库表时出错";
-        QTest::newRow("_clrhj") << "clrhj" << false << 1 << "保存到日合计表时出错";
-        QTest::newRow("_clyhj") << "clyhj" << false << 2 << "保存到月合计库表时出错";
-        QTest::newRow("_clrpc") << "clrpc" << false << 3 << "保存到日批次表时出错";
-        QTest::newRow("_clypc") << "clypc" << false << 4 << "保存到月批次表时出错";
-        QTest::newRow("_yfrhj") << "yfrhj" << false << 5 << "保存到应付日合计表时出错";
-        QTest::newRow("_yfyhj") << "yfyhj" << false << 6 << "保存到应付月合计表出错";
-    }
-
-    void failedStepRollsEverythingBack()
-    {
-        QFETCH(QString, suffix);
-        QFETCH(bool, onUpdate);
-        QFETCH(int, step);
-        QFETCH(QString, message);
-        QCOMPARE(SaveInStoreBill(FirstBill(), false, QString()), -1);
-        const QStringList before = Snapshot();
-
-        // An edit, so that the old bill's reversal and removal must be undone too.
-        const TInStoreRecords edited = Bill("00000001", "20030116", "D02",
-                                            {{"001002", "A2", "P2", 5, 5, 2, 10, 17, 2, "", 0}});
-        FailWritesTo(suffix, onUpdate);
-        const int result = SaveInStoreBill(edited, true, "00000001");
-        QCOMPARE(result, step);
-        QCOMPARE(InStoreSaveMessage(result), message);
-        QCOMPARE(Snapshot(), before);
-
-        // Nothing is left pending: the same save goes through once the table accepts it.
-        StopFailing(suffix);
-        QCOMPARE(SaveInStoreBill(edited, true, "00000001"), -1);
-        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
-    }
-
     void pendingTransactionIsRolledBackFirst()
     {
         QVERIFY(DM.g_conn.transaction());
         ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 99").arg(Cur("clda")));
-        QCOMPARE(SaveInStoreBill(FirstBill(), false, QString()), -1);
+        QCOMPARE(SaveInStoreBill(FirstInBill(), false, QString()), -1);
         QCOMPARE(
             SelectValue(
                 QStringLiteral("SELECT f_zhjj FROM %1 WHERE f_clbm = '001003'").arg(Cur("clda")))

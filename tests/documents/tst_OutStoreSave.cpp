@@ -1,3 +1,4 @@
+#include "BillSamples.h"
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -10,73 +11,13 @@
 #include <QtTest>
 
 using namespace PostingFixture;
+using namespace BillSamples;
 
 namespace {
-
-struct TOutSpec
-{
-    const char *material, *position, *batch;
-    double stdQty, qty, price, cost;
-};
-
-ToutStoreRecords OutBill(const QString &billNo, const QString &date,
-                         std::initializer_list<TOutSpec> specs)
-{
-    ToutStoreRecords lines;
-    for (const TOutSpec &s : specs) {
-        ToutStoreRecord &r = lines.Add();
-        r.BillNo = billNo;
-        r.BillDate = date;
-        r.DepartmentCode = QStringLiteral("D01");
-        r.StoreCode = QStringLiteral("01");
-        r.OutTypeCode = 2;
-        r.MakerCode = QStringLiteral("000");
-        r.KeeperCode = QStringLiteral("K1");
-        r.Remark = QStringLiteral("领用");
-        r.MaterialCode = QString::fromLatin1(s.material);
-        r.PositionCode = QString::fromLatin1(s.position);
-        r.BatchNo = QString::fromLatin1(s.batch);
-        r.Unit = QStringLiteral("个");
-        r.StandardQty = s.stdQty;
-        r.Qty = s.qty;
-        r.UnitPrice = s.price;
-        r.Cost = s.cost;
-    }
-    return lines;
-}
-
-// Stock of 001001 in batch P1 at position A1, received with its batch info.
-void ReceiveStock()
-{
-    TInStoreRecords in;
-    TInStoreRecord &r = in.Add();
-    r.BillNo = QStringLiteral("R1");
-    r.BillDate = QStringLiteral("20030110");
-    r.StoreCode = QStringLiteral("01");
-    r.SupplierCode = QStringLiteral("G01");
-    r.DepartmentCode = QStringLiteral("D01");
-    r.MaterialCode = QStringLiteral("001001");
-    r.PositionCode = QStringLiteral("A1");
-    r.BatchNo = QStringLiteral("P1");
-    r.StandardQty = 20;
-    r.Qty = 20;
-    r.Amount = 200;
-    r.ProductionDate = QStringLiteral("20030101");
-    r.ShelfLife = 30;
-    QCOMPARE(SaveInStoreBill(in, false, QString()), -1);
-}
 
 QString Cur(const char *suffix)
 {
     return CurTable(QString::fromLatin1(suffix));
-}
-
-// Issue of 5 at cost 50 from the received batch, and 2 from a batch that no
-// stock-in of the period created.
-ToutStoreRecords FirstBill()
-{
-    return OutBill("C0001", "20030115",
-                   {{"001001", "A1", "P1", 5, 5, 10, 50}, {"001002", "", "B9", 24, 2, 30, 60}});
 }
 
 } // namespace
@@ -97,7 +38,7 @@ private Q_SLOTS:
     {
         const QString zhjjBefore =
             Dump(QStringLiteral("SELECT f_clbm, f_zhjj FROM %1 ORDER BY f_clbm").arg(Cur("clda")));
-        QCOMPARE(SaveOutStoreBill(FirstBill(), false, QString()), -1);
+        QCOMPARE(SaveOutStoreBill(FirstOutBill(), false, QString()), -1);
 
         QCOMPARE(
             Dump(QStringLiteral("SELECT f_dnxh, f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, "
@@ -137,7 +78,7 @@ private Q_SLOTS:
 
     void editAndDeleteTakeTheOldPostingBack()
     {
-        QCOMPARE(SaveOutStoreBill(FirstBill(), false, QString()), -1);
+        QCOMPARE(SaveOutStoreBill(FirstOutBill(), false, QString()), -1);
         QCOMPARE(
             SaveOutStoreBill(OutBill("C0001", "20030115", {{"001001", "A1", "P1", 3, 3, 10, 30}}),
                              true, "C0001"),
@@ -167,42 +108,6 @@ private Q_SLOTS:
         QCOMPARE(
             Dump(QStringLiteral("SELECT f_pc, f_rksl FROM %1 ORDER BY f_pc").arg(Cur("clypc"))),
             QStringLiteral("B9|0;P1|20"));
-    }
-
-    void failedStepRollsEverythingBack_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<bool>("onUpdate");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("reversal") << "clrpc" << true << 0 << "保存到货物出库表时出错";
-        QTest::newRow("_clck") << "clck" << false << 0 << "保存到货物出库表时出错";
-        QTest::newRow("_clrhj") << "clrhj" << false << 1 << "保存到日合计表时出错";
-        QTest::newRow("_clyhj") << "clyhj" << false << 2 << "保存到月合计库表时出错";
-        QTest::newRow("_clrpc") << "clrpc" << false << 3 << "保存到日批次表时出错";
-        QTest::newRow("_clypc") << "clypc" << false << 4 << "保存到月批次表时出错";
-    }
-
-    void failedStepRollsEverythingBack()
-    {
-        QFETCH(QString, suffix);
-        QFETCH(bool, onUpdate);
-        QFETCH(int, step);
-        QFETCH(QString, message);
-        QCOMPARE(SaveOutStoreBill(FirstBill(), false, QString()), -1);
-        const QStringList before = Snapshot();
-
-        const ToutStoreRecords edited =
-            OutBill("C0001", "20030116", {{"001001", "A2", "P1", 1, 1, 10, 10}});
-        FailWritesTo(suffix, onUpdate);
-        const int result = SaveOutStoreBill(edited, true, "C0001");
-        QCOMPARE(result, step);
-        QCOMPARE(OutStoreSaveMessage(result), message);
-        QCOMPARE(Snapshot(), before);
-
-        StopFailing(suffix);
-        QCOMPARE(SaveOutStoreBill(edited, true, "C0001"), -1);
-        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
     }
 
     void costIsTakenOnTheBaseQuantity_data()

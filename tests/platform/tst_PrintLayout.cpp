@@ -84,12 +84,18 @@ private Q_SLOTS:
             << QList<THeaderCell>{{0, 1, 0, 1, "日期"}, {0, 2, 2, 2, "摘要"}, {0, 1, 3, 4, "增加"},
                                   {0, 1, 5, 5, "减少"}, {1, 1, 0, 0, "月"},   {1, 1, 1, 1, "日"},
                                   {1, 1, 3, 3, "数量"}, {1, 1, 4, 4, "金额"}, {1, 1, 5, 5, "数量"}};
-        // Equal upper parts apart from each other are two bands; equal leaves never join.
+        // Equal upper parts apart from each other are two bands; equal
+        // neighbours join, as the grid draws them.
         QTest::newRow("separated bands")
             << QStringList{"甲|A", "乙", "甲|B", "数量", "数量"} << 2
-            << QList<THeaderCell>{{0, 1, 0, 0, "甲"},   {0, 2, 1, 1, "乙"},   {0, 1, 2, 2, "甲"},
-                                  {0, 2, 3, 3, "数量"}, {0, 2, 4, 4, "数量"}, {1, 1, 0, 0, "A"},
-                                  {1, 1, 2, 2, "B"}};
+            << QList<THeaderCell>{{0, 1, 0, 0, "甲"}, {0, 2, 1, 1, "乙"}, {0, 1, 2, 2, "甲"},
+                                  {0, 2, 3, 4, "数量"}, {1, 1, 0, 0, "A"}, {1, 1, 2, 2, "B"}};
+        // An empty part joins nothing; a caption is trimmed before it is cut.
+        QTest::newRow("empty and blank parts")
+            << QStringList{"|x", "|y", " A|y", "A|z"} << 2
+            << QList<THeaderCell>{{0, 1, 0, 0, ""},  {0, 1, 1, 1, ""},  {0, 1, 2, 3, "A"},
+                                  {1, 1, 0, 0, "x"}, {1, 1, 1, 1, "y"}, {1, 1, 2, 2, "y"},
+                                  {1, 1, 3, 3, "z"}};
         QTest::newRow("three levels")
             << QStringList{"本期|收入|数量", "本期|收入|金额", "本期|发出", "结存"} << 3
             << QList<THeaderCell>{{0, 1, 0, 2, "本期"}, {0, 3, 3, 3, "结存"}, {1, 1, 0, 1, "收入"},

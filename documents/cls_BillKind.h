@@ -1,0 +1,168 @@
+#pragma once
+// Bill kinds as data. A kind's description holds what differs between the
+// bill kinds (stock-in, stock-out, transfer, profit/loss, opening stock,
+// stocktaking sheet): its line table, date and store columns, how it numbers
+// its lines, the movement pairs it posts to the stock totals, and its step
+// messages. A record type binds its fields to the columns by name
+// (TBillBinding). One generic save, reversal, load and delete work over any
+// kind; a kind's own rules (the latest price and payables of a stock-in) come
+// in through TBillRules.
+//
+// The statements' column lists come from the schema definition (fun_Schema)
+// of the line table: a save writes every column of the table that the lines
+// carry, a load reads every column. Values are taken and set by column name.
+#include "fun_BillSave.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <variant>
+#include <vector>
+
+// One line as stored: values by lower-case column name. A line may carry
+// values of other tables' columns (the latest price f_zhjj of a stock-in);
+// the save writes only those of its line table.
+using TBillRow = QHash<QString, QVariant>;
+using TBillRows = std::vector<TBillRow>;
+
+// One movement pair that a kind posts per line into every stock totals table
+// it posts to: the pair's letters and where in the line the key and the
+// figures are found. Quantity is f_bzsl.
+struct TKindPass
+{
+    enum TSign
+    {
+        All,    // every line, as it is
+        Gains,  // lines of f_sl >= 0, amount as its absolute value
+        Losses, // lines of f_sl < 0, quantity negated and amount as its absolute value
+    };
+    QString pair;
+    QString storeColumn = QStringLiteral("f_ckbm");
+    QString positionColumn = QStringLiteral("f_cwbm");
+    QString amountColumn = QStringLiteral("f_je");
+    TSign sign = All;
+    // Column of the stock-in date that, with f_scrq and f_bzq, describes the
+    // batch on _clypc when the line is posted (a stock-in and opening stock);
+    // empty: the batch info stays.
+    QString batchDateColumn;
+};
+
+struct TBillKind
+{
+    QString name;        // the bill kind's name as the print dictionary has it
+    QString lineTable;   // suffix of the period table holding the lines
+    QString dateColumn;  // the bill date
+    QString storeColumn; // the store room the browser's store filter looks at
+    int firstLineNo = 0; // f_dnxh of the first line
+    // The stock totals it posts to, in step order (steps 1, 2...); empty for a
+    // kind that posts nothing (the stocktaking sheet).
+    std::vector<TStockTotals> totals;
+    // With batch accounting off, the batch tables are left out (opening stock).
+    bool batchTablesNeedBatchAccounting = false;
+    std::vector<TKindPass> passes;
+    // The messages of the steps: step 0 writes the lines, the other steps are
+    // the kind's own; a step without one here has the stock totals' message.
+    std::map<int, QString> messages;
+    // A deleted bill keeps its lines marked "1"; without, they are removed
+    // (opening stock).
+    bool keepsDeletedLines = true;
+
+    // The message for a failed step of the save.
+    QString StepMessage(int step) const;
+    // The stock totals the save posts to under the current settings.
+    std::vector<TStockTotals> PostedTotals() const;
+};
+
+// The six kinds of the system.
+const TBillKind &InStoreKind();
+const TBillKind &OutStoreKind();
+const TBillKind &MoveKind();
+const TBillKind &ProfitLossKind();
+const TBillKind &OpeningStockKind();
+const TBillKind &StocktakingKind();
+
+// What a kind adds to the generic save and reversal, inside their transaction.
+struct TBillRules
+{
+    // After the lines were written (step 0).
+    std::function<void(const QString &period, const TBillRows &lines)> afterWrite;
+    // After the stock totals: the old lines taken out and the new ones posted
+    // elsewhere, from step firstStep on (the reversal passes no new lines).
+    std::function<void(TBillSave &save, const QString &period, const TBillRows &oldLines,
+                       const TBillRows &newLines, int firstStep)>
+        postMore;
+};
+
+// Saves a new bill, or replaces the live lines of editBillNo when edit is set,
+// and posts the lines, all in one transaction on DM.g_conn with the tables of
+// g_sCurPeriod. The old lines are read, removed and taken back out of the
+// totals together with the posting of the new ones. Returns -1 on success,
+// else the step that failed (see TBillKind::StepMessage); a failure leaves the
+// database as it was.
+int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
+             const TBillRules &rules = {});
+// Takes the posting of the live lines of a saved bill of the period back out
+// of the totals, by update only. False when the bill has no live line. Runs
+// inside the caller's transaction. Throws EDatabaseError.
+bool ReverseBill(const TBillKind &kind, const QString &period, const QString &billNo,
+                 const TBillRules &rules = {});
+// The live lines of a saved bill in line order, every column of the line table.
+// Throws EDatabaseError.
+TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo);
+// A browser's deletion, in one transaction: the reversal, the removal of older
+// deleted lines of the number, and the marking of its live lines deleted
+// ("1"). False, with nothing changed, when the bill has no live line.
+// Throws EDatabaseError (everything rolled back).
+bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
+                const TBillRules &rules = {});
+
+// --- Binding of a record's fields to columns --------------------------------
+
+template <class TRecord> struct TColumnBinding
+{
+    const char *column; // lower case
+    std::variant<QString TRecord::*, double TRecord::*, int TRecord::*> field;
+};
+template <class TRecord> using TBillBinding = std::vector<TColumnBinding<TRecord>>;
+
+template <class TRecord>
+TBillRow BillRow(const TBillBinding<TRecord> &binding, const TRecord &record)
+{
+    TBillRow row;
+    row.reserve(static_cast<qsizetype>(binding.size()));
+    for (const TColumnBinding<TRecord> &b : binding)
+        std::visit([&](auto field) { row.insert(QLatin1String(b.column), record.*field); },
+                   b.field);
+    return row;
+}
+
+template <class TRecords, class TRecord>
+TBillRows BillRows(const TBillBinding<TRecord> &binding, const TRecords &records)
+{
+    TBillRows rows;
+    rows.reserve(static_cast<size_t>(records.Count()));
+    for (int i = 0; i < records.Count(); ++i)
+        rows.push_back(BillRow(binding, records.Items(i)));
+    return rows;
+}
+
+// Sets the bound fields that the row holds; the others keep their values.
+template <class TRecord>
+void SetFromBillRow(const TBillBinding<TRecord> &binding, const TBillRow &row, TRecord &record)
+{
+    for (const TColumnBinding<TRecord> &b : binding) {
+        const auto it = row.constFind(QLatin1String(b.column));
+        if (it == row.constEnd())
+            continue;
+        std::visit(
+            [&](auto field) {
+                using T = std::remove_reference_t<decltype(record.*field)>;
+                record.*field = it->template value<T>();
+            },
+            b.field);
+    }
+}

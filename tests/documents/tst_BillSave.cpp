@@ -1,0 +1,411 @@
+// The save, reversal, load and delete of every bill kind, from one fixture:
+// each case is a kind, a bill of it and what its posting must show.
+#include "BillSamples.h"
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "cls_BillKind.h"
+#include "fun_SQLPublic.h"
+#include "fun_instore.h"
+#include "fun_output.h"
+#include "var_GlobeUnit.h"
+
+#include <QtTest>
+
+using namespace PostingFixture;
+using namespace BillSamples;
+
+namespace {
+
+TBillRow Line(std::initializer_list<std::pair<const char *, QVariant>> values)
+{
+    TBillRow row;
+    for (const auto &[column, value] : values)
+        row.insert(QLatin1String(column), value);
+    return row;
+}
+
+// A transfer: two lines from store room 01 to 02, one from 02 back to 01.
+TBillRows MoveBill(const QString &billNo, double factor)
+{
+    TBillRows rows;
+    const char *moves[][4] = {
+        {"02", "B1", "01", ""}, {"02", "B1", "01", ""}, {"01", "", "02", "B1"}};
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(Line({{"f_ykrq", "20030115"},
+                             {"f_clbm", i == 2 ? "001002" : "001001"},
+                             {"f_djh", billNo},
+                             {"f_yrck", moves[i][0]},
+                             {"f_yrcw", moves[i][1]},
+                             {"f_ycck", moves[i][2]},
+                             {"f_yccw", moves[i][3]},
+                             {"f_jldw", "个"},
+                             {"f_pc", ""},
+                             {"f_bzsl", 2.0 * factor},
+                             {"f_sl", 2.0 * factor},
+                             {"f_dj", 5.0},
+                             {"f_je", 10.0 * factor},
+                             {"f_bz", ""},
+                             {"f_zdrbm", "000"},
+                             {"f_scbz", "0"}}));
+    return rows;
+}
+
+// A profit/loss bill: a gain of 2 (amount 30) and a loss of 3 (amount 45) of one material.
+TBillRows ProfitLossBill(const QString &billNo, double factor)
+{
+    TBillRows rows;
+    for (double sign : {1.0, -1.0}) {
+        const double qty = sign > 0 ? 2 * factor : -3 * factor;
+        rows.push_back(Line({{"f_syrq", "20030115"},
+                             {"f_clbm", "001001"},
+                             {"f_sylx", 1},
+                             {"f_djh", billNo},
+                             {"f_ckbm", "01"},
+                             {"f_cwbm", ""},
+                             {"f_jldw", "个"},
+                             {"f_pc", ""},
+                             {"f_bzsl", qty},
+                             {"f_sl", qty},
+                             {"f_dj", 15.0},
+                             {"f_je", qty * 15},
+                             {"f_bz", ""},
+                             {"f_zdrbm", "000"},
+                             {"f_scbz", "0"}}));
+    }
+    return rows;
+}
+
+// Opening stock of two batches of one material.
+TBillRows OpeningBill(const QString &billNo, double factor)
+{
+    TBillRows rows;
+    for (const char *batch : {"P1", "P2"})
+        rows.push_back(Line({{"f_djh", billNo},
+                             {"f_cshrq", "20030101"},
+                             {"f_ckbm", "01"},
+                             {"f_cwbm", ""},
+                             {"f_clbm", "001001"},
+                             {"f_jldw", "个"},
+                             {"f_pc", batch},
+                             {"f_sl", 4.0 * factor},
+                             {"f_bzsl", 4.0 * factor},
+                             {"f_dj", 2.5},
+                             {"f_je", 10.0 * factor},
+                             {"f_rkrq", "20021220"},
+                             {"f_scrq", "20021201"},
+                             {"f_bzq", 90},
+                             {"f_zdrbm", "000"},
+                             {"f_scbz", "0"}}));
+    return rows;
+}
+
+// A stocktaking sheet of one counted line.
+TBillRows StocktakingBill(const QString &billNo, double factor)
+{
+    return {Line({{"f_lrrq", "20030120"},
+                  {"f_pdrq", "20030120"},
+                  {"f_clbm", "001001"},
+                  {"f_pc", ""},
+                  {"f_djh", billNo},
+                  {"f_ckbm", "01"},
+                  {"f_cwbm", ""},
+                  {"f_sl", 7.0 * factor},
+                  {"f_dj", 2.0},
+                  {"f_je", 14.0 * factor},
+                  {"f_zdrbm", "000"},
+                  {"f_bz", ""},
+                  {"f_scbz", "0"}})};
+}
+
+// A sample bill under another number, its quantities and money scaled.
+template <class TRecords, class TRecord>
+TBillRows Scaled(const TBillBinding<TRecord> &binding, TRecords lines, const QString &billNo,
+                 double factor)
+{
+    for (int i = 0; i < lines.Count(); ++i) {
+        TBillLine &r = lines.Items(i);
+        r.BillNo = billNo;
+        r.StandardQty *= factor;
+        r.Qty *= factor;
+        r.Amount *= factor;
+    }
+    return BillRows(binding, lines);
+}
+
+TBillRows InStoreBill(const QString &billNo, double factor)
+{
+    return Scaled(InStoreColumns(), FirstInBill(), billNo, factor);
+}
+
+TBillRows OutStoreBill(const QString &billNo, double factor)
+{
+    return Scaled(OutStoreColumns(), FirstOutBill(), billNo, factor);
+}
+
+// The edits of the stock-in and stock-out tests: another date, department,
+// position and batch.
+TBillRows EditedInStoreBill()
+{
+    return BillRows(InStoreColumns(), InBill("B0001", "20030116", "D02",
+                                             {{"001002", "A2", "P2", 5, 5, 2, 10, 17, 2, "", 0}}));
+}
+
+TBillRows EditedOutStoreBill()
+{
+    return BillRows(OutStoreColumns(),
+                    OutBill("B0001", "20030116", {{"001001", "A2", "P1", 1, 1, 10, 10}}));
+}
+
+struct TKindCase
+{
+    const char *name;
+    const TBillKind &(*kind)();
+    TBillRows (*bill)(const QString &billNo, double factor);
+    const TBillRules *rules;
+    // The edit of the failure test; nullptr: the bill doubled, of another
+    // material, so that every new line inserts its totals rows.
+    TBillRows (*edited)();
+    // What the lines leave per "table.pair" as "quantity/amount", for the factor 1.
+    QStringList sums;
+};
+
+const TBillRules kNoRules;
+
+const TKindCase &Case(const QString &name)
+{
+    static const TKindCase cases[] = {
+        {"stock-in",
+         &InStoreKind,
+         &InStoreBill,
+         &InStoreRules(),
+         &EditedInStoreBill,
+         {"clrhj.rk=36/92", "clyhj.rk=36/92", "clrpc.rk=36/92", "clypc.rk=36/92"}},
+        {"stock-out",
+         &OutStoreKind,
+         &OutStoreBill,
+         &kNoRules,
+         &EditedOutStoreBill,
+         {"clrhj.ck=29/110", "clyhj.ck=29/110", "clrpc.ck=29/110", "clypc.ck=29/110"}},
+        {"transfer",
+         &MoveKind,
+         &MoveBill,
+         &kNoRules,
+         nullptr,
+         {"clrhj.yr=6/30", "clrhj.yc=6/30", "clyhj.yr=6/30", "clyhj.yc=6/30", "clrpc.yr=6/30",
+          "clrpc.yc=6/30", "clypc.yr=6/30", "clypc.yc=6/30"}},
+        {"profit/loss",
+         &ProfitLossKind,
+         &ProfitLossBill,
+         &kNoRules,
+         nullptr,
+         {"clrhj.sy=2/30", "clrhj.sh=3/45", "clyhj.sy=2/30", "clyhj.sh=3/45", "clrpc.sy=2/30",
+          "clrpc.sh=3/45", "clypc.sy=2/30", "clypc.sh=3/45"}},
+        {"opening stock",
+         &OpeningStockKind,
+         &OpeningBill,
+         &kNoRules,
+         nullptr,
+         {"clyhj.qc=8/20", "clypc.qc=8/20", "clrhj.rk=0/0", "clrpc.rk=0/0"}},
+        {"stocktaking",
+         &StocktakingKind,
+         &StocktakingBill,
+         &kNoRules,
+         nullptr,
+         {"clrhj.rk=0/0", "clyhj.rk=0/0"}},
+    };
+    for (const TKindCase &c : cases)
+        if (name == QLatin1String(c.name))
+            return c;
+    qFatal("no kind case %s", qPrintable(name));
+}
+
+QString Sum(const QString &what)
+{
+    const QString table = what.section(u'.', 0, 0);
+    const QString pair = what.section(u'.', 1);
+    QSqlQuery q =
+        ExecSql(QStringLiteral("SELECT COALESCE(SUM(f_%1sl), 0), COALESCE(SUM(f_%1je), 0) "
+                               "FROM %2")
+                    .arg(pair, CurTable(table)));
+    q.next();
+    return QStringLiteral("%1/%2").arg(Text(q.value(0).toDouble()), Text(q.value(1).toDouble()));
+}
+
+QStringList Sums(const TKindCase &c, double factor)
+{
+    QStringList got;
+    for (const QString &s : c.sums) {
+        const QString what = s.section(u'=', 0, 0);
+        QString want = s.section(u'=', 1);
+        if (factor != 1) {
+            const double q = want.section(u'/', 0, 0).toDouble() * factor;
+            const double a = want.section(u'/', 1).toDouble() * factor;
+            want = QStringLiteral("%1/%2").arg(Text(q), Text(a));
+        }
+        got << what + u'=' + (Sum(what) == want ? QStringLiteral("ok") : Sum(what) + u'≠' + want);
+    }
+    return got;
+}
+
+QStringList AllOk(const TKindCase &c)
+{
+    QStringList ok;
+    for (const QString &s : c.sums)
+        ok << s.section(u'=', 0, 0) + QStringLiteral("=ok");
+    return ok;
+}
+
+QString LineNumbers(const TBillKind &kind, const QString &billNo)
+{
+    return Dump(QStringLiteral("SELECT f_dnxh, f_scbz FROM %1 WHERE f_djh = ? ORDER BY f_scbz, "
+                               "f_dnxh")
+                    .arg(CurTable(kind.lineTable)),
+                {billNo});
+}
+
+void AddKindCases()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *k :
+         {"stock-in", "stock-out", "transfer", "profit/loss", "opening stock", "stocktaking"})
+        QTest::newRow(k) << QString::fromLatin1(k);
+}
+
+} // namespace
+
+class tst_BillSave : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        AddMaterials({"001001", "001002", "001003"});
+        g_bBatchAccounting = true;
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    void savePostsEveryPassAndDeleteTakesItBack_data() { AddKindCases(); }
+    void savePostsEveryPassAndDeleteTakesItBack()
+    {
+        QFETCH(QString, kind);
+        const TKindCase &c = Case(kind);
+        const TBillKind &k = c.kind();
+        const TBillRows bill = c.bill(QStringLiteral("B0001"), 1);
+        QCOMPARE(SaveBill(k, bill, false, QString(), *c.rules), -1);
+        QCOMPARE(Sums(c, 1), AllOk(c));
+        // Lines numbered from the kind's first number, and read back as written.
+        const int n = static_cast<int>(bill.size());
+        QStringList numbers;
+        for (int i = 0; i < n; ++i)
+            numbers << QStringLiteral("%1|0").arg(k.firstLineNo + i);
+        QCOMPARE(LineNumbers(k, "B0001"), numbers.join(u';'));
+        const TBillRows loaded = LoadBill(k, g_sCurPeriod, QStringLiteral("B0001"));
+        QCOMPARE(int(loaded.size()), n);
+        for (const auto &[column, value] : bill.back().asKeyValueRange())
+            if (loaded.back().contains(column))
+                QCOMPARE(Text(loaded.back().value(column)), Text(value));
+
+        // An edit replaces the live lines and their posting.
+        QCOMPARE(SaveBill(k, c.bill(QStringLiteral("B0001"), 0.5), true, "B0001", *c.rules), -1);
+        QCOMPARE(Sums(c, 0.5), AllOk(c));
+        QCOMPARE(int(LoadBill(k, g_sCurPeriod, QStringLiteral("B0001")).size()), n);
+
+        // The browser's deletion takes the posting back and keeps the lines
+        // marked deleted, or removes them.
+        QVERIFY(DeleteBill(k, g_sCurPeriod, QStringLiteral("B0001"), *c.rules));
+        QCOMPARE(Sums(c, 0), AllOk(c));
+        QVERIFY(LoadBill(k, g_sCurPeriod, QStringLiteral("B0001")).empty());
+        QCOMPARE(LineNumbers(k, "B0001").count(u'|'), k.keepsDeletedLines ? n : 0);
+        const QStringList before = Snapshot();
+        QVERIFY(!DeleteBill(k, g_sCurPeriod, QStringLiteral("B0001"), *c.rules));
+        QCOMPARE(Snapshot(), before);
+    }
+
+    void failedStepRollsEverythingBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("onUpdate");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("in: reversal") << "stock-in"
+                                      << "clyhj" << true << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clrk") << "stock-in"
+                                   << "clrk" << false << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clda") << "stock-in"
+                                   << "clda" << true << 0 << "保存到货物入库表时出错";
+        QTest::newRow("in: _clrhj") << "stock-in"
+                                    << "clrhj" << false << 1 << "保存到日合计表时出错";
+        QTest::newRow("in: _clyhj") << "stock-in"
+                                    << "clyhj" << false << 2 << "保存到月合计库表时出错";
+        QTest::newRow("in: _clrpc") << "stock-in"
+                                    << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("in: _clypc") << "stock-in"
+                                    << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("in: _yfrhj") << "stock-in"
+                                    << "yfrhj" << false << 5 << "保存到应付日合计表时出错";
+        QTest::newRow("in: _yfyhj") << "stock-in"
+                                    << "yfyhj" << false << 6 << "保存到应付月合计表出错";
+        QTest::newRow("out: reversal") << "stock-out"
+                                       << "clrpc" << true << 0 << "保存到货物出库表时出错";
+        QTest::newRow("out: _clck") << "stock-out"
+                                    << "clck" << false << 0 << "保存到货物出库表时出错";
+        QTest::newRow("out: _clrhj") << "stock-out"
+                                     << "clrhj" << false << 1 << "保存到日合计表时出错";
+        QTest::newRow("out: _clyhj") << "stock-out"
+                                     << "clyhj" << false << 2 << "保存到月合计库表时出错";
+        QTest::newRow("out: _clrpc") << "stock-out"
+                                     << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("out: _clypc") << "stock-out"
+                                     << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("transfer: _clyk") << "transfer"
+                                         << "clyk" << false << 0 << "保存到货物移库表时出错";
+        QTest::newRow("transfer: _clypc") << "transfer"
+                                          << "clypc" << false << 4 << "保存到月批次表时出错";
+        QTest::newRow("profit/loss: _clrpc") << "profit/loss"
+                                             << "clrpc" << false << 3 << "保存到日批次表时出错";
+        QTest::newRow("opening: _clypc") << "opening stock"
+                                         << "clypc" << false << 1 << "数据写库错误";
+        QTest::newRow("opening: _clyhj") << "opening stock"
+                                         << "clyhj" << false << 2 << "数据写库错误";
+        QTest::newRow("stocktaking: _clpd") << "stocktaking"
+                                            << "clpd" << false << 0 << StockTotalsStepMessage(0);
+    }
+
+    void failedStepRollsEverythingBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, suffix);
+        QFETCH(bool, onUpdate);
+        QFETCH(int, step);
+        QFETCH(QString, message);
+        const TKindCase &c = Case(kind);
+        const TBillKind &k = c.kind();
+        if (kind == "stock-out")
+            ReceiveStock();
+        QCOMPARE(SaveBill(k, c.bill(QStringLiteral("B0001"), 1), false, QString(), *c.rules), -1);
+        const QStringList before = Snapshot();
+
+        // An edit, so that the old bill's reversal and removal must be undone too.
+        TBillRows edited = c.edited ? c.edited() : c.bill(QStringLiteral("B0001"), 2);
+        if (!c.edited)
+            for (TBillRow &row : edited)
+                row.insert(QStringLiteral("f_clbm"), QStringLiteral("001003"));
+        FailWritesTo(suffix, onUpdate);
+        const int result = SaveBill(k, edited, true, "B0001", *c.rules);
+        QCOMPARE(result, step);
+        QCOMPARE(k.StepMessage(result), message);
+        QCOMPARE(Snapshot(), before);
+
+        // Nothing is left pending: the same save goes through once the table accepts it.
+        StopFailing(suffix);
+        QCOMPARE(SaveBill(k, edited, true, "B0001", *c.rules), -1);
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
+    }
+};
+
+PELLAM_DB_TEST(tst_BillSave)
+#include "tst_BillSave.moc"
