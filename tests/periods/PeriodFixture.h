@@ -114,7 +114,7 @@ inline void Write(const std::vector<TLine> &lines)
             r.BatchNo = key.batch;
             r.DepartmentCode = QStringLiteral("D1");
             r.StandardQty = r.Qty = l.qty;
-            r.Cost = l.amount;
+            r.Amount = l.amount;
             if (SaveOutStoreBill(bill, false, QString()) != -1)
                 throw EDatabaseError(QStringLiteral("stock-out save failed"));
             break;
