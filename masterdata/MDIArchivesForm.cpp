@@ -23,11 +23,44 @@ void OpenDepartmentArchives(const QString &rightCode)
     OpenMdiChild(rightCode, QStringLiteral("TfrmDepartmentArchives"), TLogMode::OnCreate);
 }
 
+void OpenStoreRoomArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmStoreRoomArchives"), TLogMode::OnCreate);
+}
+
+void OpenStoreRoomPositionArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmStoreRoomPositionArchives"), TLogMode::OnCreate);
+}
+
+void OpenMaterialManArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmMaterialManArchives"), TLogMode::OnCreate);
+}
+
+void OpenInStoreRoomStyleArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmInStoreRoomStyleArchives"), TLogMode::OnCreate);
+}
+
+void OpenOutStoreRoomStyleArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmOutStoreRoomStyleArchives"), TLogMode::OnCreate);
+}
+
 void RegisterArchivesFormLaunchers()
 {
     RegisterLaunchers({
         {"OpenMaterialArchives", &OpenMaterialArchives, {QStringLiteral("TfrmMaterialArchives")}},
         {"OpenScanMaterial", &OpenScanMaterial, {QStringLiteral("TfrmScanMaterial")}},
         {"OpenDepartmentArchives", &OpenDepartmentArchives, {QStringLiteral("TfrmDepartmentArchives")}},
+        {"OpenStoreRoomArchives", &OpenStoreRoomArchives, {QStringLiteral("TfrmStoreRoomArchives")}},
+        {"OpenStoreRoomPositionArchives", &OpenStoreRoomPositionArchives,
+         {QStringLiteral("TfrmStoreRoomPositionArchives")}},
+        {"OpenMaterialManArchives", &OpenMaterialManArchives, {QStringLiteral("TfrmMaterialManArchives")}},
+        {"OpenInStoreRoomStyleArchives", &OpenInStoreRoomStyleArchives,
+         {QStringLiteral("TfrmInStoreRoomStyleArchives")}},
+        {"OpenOutStoreRoomStyleArchives", &OpenOutStoreRoomStyleArchives,
+         {QStringLiteral("TfrmOutStoreRoomStyleArchives")}},
     });
 }

@@ -6,5 +6,10 @@
 void OpenMaterialArchives(const QString &rightCode);
 void OpenScanMaterial(const QString &rightCode);
 void OpenDepartmentArchives(const QString &rightCode);
+void OpenStoreRoomArchives(const QString &rightCode);
+void OpenStoreRoomPositionArchives(const QString &rightCode);
+void OpenMaterialManArchives(const QString &rightCode);
+void OpenInStoreRoomStyleArchives(const QString &rightCode);
+void OpenOutStoreRoomStyleArchives(const QString &rightCode);
 
 void RegisterArchivesFormLaunchers();

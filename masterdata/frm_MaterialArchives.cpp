@@ -4,6 +4,7 @@
 #include "dmd_POSDM.h"
 #include "frm_GoodsSearch.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_GridArchives.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -62,15 +63,6 @@ TCodeTreeTexts MaterialTreeTexts()
 QString DefaultTaxRate()
 {
     return QString::number(g_dTaxRate * 100);
-}
-
-QStringList StoreRoomNames()
-{
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckmc FROM %1").arg(CurTable(QStringLiteral("ckda"))));
-    QStringList names;
-    while (q.next())
-        names << q.value(0).toString();
-    return names;
 }
 
 void OpenGoodsSearch(int target)

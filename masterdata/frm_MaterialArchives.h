@@ -36,7 +36,5 @@ private:
 TCodeTreeTexts MaterialTreeTexts();
 // The default tax rate in percent: g_dTaxRate × 100 as text.
 QString DefaultTaxRate();
-// The store rooms' names of the current period, in the table's order.
-QStringList StoreRoomNames();
 // Opens the goods search for a locate target (1 the archive, 2 the browser).
 void OpenGoodsSearch(int target);

@@ -3,6 +3,7 @@
 #include "cls_MaterialArchives.h"
 #include "dmd_POSDM.h"
 #include "frm_MaterialArchives.h"
+#include "fun_GridArchives.h"
 #include "fun_ArchivesShareFunction.h"
 #include "gui_MaterialPanel.h"
 

@@ -2,8 +2,14 @@
 
 #include "MDIArchivesForm.h"
 #include "frm_DepartmentArchives.h"
+#include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MaterialArchives.h"
+#include "frm_MaterialManArchives.h"
+#include "frm_OutStoreRoomStyleArchives.h"
 #include "frm_ScanMaterial.h"
+#include "frm_StoreRoomArchives.h"
+#include "frm_StoreRoomPositionArchives.h"
+#include "gui_ExcelImport.h"
 #include "gui_Launcher.h"
 
 void RegisterMasterDataWindows()
@@ -14,5 +20,16 @@ void RegisterMasterDataWindows()
                    [](const TWindowArgs &) { return new TfrmScanMaterial; });
     RegisterWindow(QStringLiteral("TfrmDepartmentArchives"),
                    [](const TWindowArgs &) { return new TfrmDepartmentArchives; });
+    RegisterWindow(QStringLiteral("TfrmStoreRoomArchives"),
+                   [](const TWindowArgs &) { return new TfrmStoreRoomArchives; });
+    RegisterWindow(QStringLiteral("TfrmStoreRoomPositionArchives"),
+                   [](const TWindowArgs &) { return new TfrmStoreRoomPositionArchives; });
+    RegisterWindow(QStringLiteral("TfrmMaterialManArchives"),
+                   [](const TWindowArgs &) { return new TfrmMaterialManArchives; });
+    RegisterWindow(QStringLiteral("TfrmInStoreRoomStyleArchives"),
+                   [](const TWindowArgs &) { return new TfrmInStoreRoomStyleArchives; });
+    RegisterWindow(QStringLiteral("TfrmOutStoreRoomStyleArchives"),
+                   [](const TWindowArgs &) { return new TfrmOutStoreRoomStyleArchives; });
     RegisterArchivesFormLaunchers();
+    RegisterArchiveImports();
 }

@@ -20,16 +20,11 @@ const char *const kLaunchersToCome[] = {
     "OpenChangePassWord",
     "OpenClearOldData",
     "OpenGoodsSupplierArchives",
-    "OpenInStoreRoomStyleArchives",
-    "OpenMaterialManArchives",
     "OpenOpPowerEdit",
-    "OpenOutStoreRoomStyleArchives",
     "OpenPrintParam",
     "OpenReConnected",
     "OpenSetMealArchives",
     "OpenStockGoodsInit",
-    "OpenStoreRoomArchives",
-    "OpenStoreRoomPositionArchives",
     "OpenSysMsg",
 };
 

@@ -1,0 +1,149 @@
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+#include "XlsxFixture.h"
+
+#include "frm_ImportCondition.h"
+#include "frm_InStoreRoomStyleArchives.h"
+#include "frm_StoreRoomArchives.h"
+#include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
+#include "gui_CodeTreeArchive.h"
+#include "gui_DialogRunner.h"
+#include "gui_ExcelImport.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString CellText(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// Answers the option dialog and the file dialog of the next import.
+void ScriptImport(bool overwrite, const QString &file, bool acceptOptions = true)
+{
+    DialogRunner::QueueScript([=](QDialog &d) {
+        auto &options = dynamic_cast<TfrmImportCondition &>(d);
+        if (!acceptOptions) {
+            options.btnCancel->click();
+            return;
+        }
+        (overwrite ? options.rbCover : options.rbSkip)->setChecked(true);
+        options.btnOk->click();
+    });
+    DialogRunner::QueueScript([=](QDialog &d) {
+        QCOMPARE(d.objectName(), kImportFileDialogName);
+        auto &files = dynamic_cast<QFileDialog &>(d);
+        files.selectFile(file);
+        static_cast<QDialog &>(files).done(QDialog::Accepted);
+    });
+}
+
+} // namespace
+
+class tst_GridArchiveWindows : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("ckda")));
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        DialogRunner::SetScripted(true);
+    }
+    void cleanup() { DialogRunner::SetScripted(false); }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // Keys as the operator presses them: Ctrl+I proposes "0001", letters do
+    // not reach a code, "7" and Enter show "0007", the name and Enter store it.
+    void storeRoomByKeys()
+    {
+        TfrmStoreRoomArchives w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QLineEdit *editor = w.Editor();
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(CellText(w.Grid(), 0, 0), QStringLiteral("0001"));
+        QCOMPARE(editor->text(), QStringLiteral("0001"));
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("a'7"));
+        QCOMPARE(editor->text(), QStringLiteral("7"));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(CellText(w.Grid(), 0, 0), QStringLiteral("0007"));
+        QCOMPARE(w.Grid()->currentColumn(), 1);
+        editor->setText(QStringLiteral("一号库")); // typed through an input method
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_ckmc FROM %1 WHERE f_ckbm = '0007'")
+                                 .arg(CurTable("ckda")))
+                     .toString(),
+                 QStringLiteral("一号库"));
+        w.close();
+    }
+
+    // The import command of the window: overwrite replaces the row, and the
+    // grid shows the table afterwards; a cancelled option dialog imports in
+    // skip mode.
+    void importIntoTheGrid()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '旧名')").arg(CurTable("ckda")));
+        const QString path = m_dir.filePath(QStringLiteral("rooms.xlsx"));
+        QVERIFY(XlsxFixture::Write(path, XlsxFixture::TRows{{"仓库编号", "仓库名称", "负责人", "电话", "IP地址"},
+                                                           {"01", "一号库", "张三"},
+                                                           {"02", "二号库"}}));
+        TfrmStoreRoomArchives w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        ScriptImport(false, path, false);
+        w.btn_drClick();
+        QCOMPARE(CellText(w.Grid(), 0, 1), QStringLiteral("旧名"));
+        QCOMPARE(CellText(w.Grid(), 1, 1), QStringLiteral("二号库"));
+        ScriptImport(true, path);
+        w.btn_drClick();
+        QCOMPARE(DialogRunner::Unscripted(), QStringList());
+        QCOMPARE(CellText(w.Grid(), 0, 1), QStringLiteral("一号库"));
+        QCOMPARE(CellText(w.Grid(), 0, 2), QStringLiteral("张三"));
+        QCOMPARE(w.Grid()->rowCount(), 2);
+        w.close();
+    }
+
+    // The material archive's "导入" runs this import through the hook.
+    void materialArchiveHook()
+    {
+        RegisterArchiveImports();
+        const TArchiveImport import = ArchiveImport(QStringLiteral("TfrmMaterialArchives"));
+        QVERIFY(import);
+        const QString path = m_dir.filePath(QStringLiteral("m.xlsx"));
+        QVERIFY(XlsxFixture::Write(path, XlsxFixture::TRows{{"货物编码", "货物货号"}, {"009", "H9"}}));
+        ScriptImport(false, path);
+        // Tax rate and level are numbers the sheet must give.
+        QWidget owner;
+        QVERIFY(!import(&owner));
+        QVERIFY(Prompt::Shown().last().text.contains(QStringLiteral("第2行货物税率不能为空")));
+    }
+
+    void typeWindowShowsFourDigits()
+    {
+        TfrmInStoreRoomStyleArchives w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(CellText(w.Grid(), 0, 0), QStringLiteral("0000"));
+        QCOMPARE(CellText(w.Grid(), 1, 1), QStringLiteral("退回"));
+        w.close();
+    }
+};
+
+PELLAM_DB_TEST(tst_GridArchiveWindows)
+#include "tst_GridArchiveWindows.moc"
