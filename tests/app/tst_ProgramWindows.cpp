@@ -19,12 +19,9 @@ const char *const kLaunchersToCome[] = {
     "OpenCarryOver",
     "OpenChangePassWord",
     "OpenClearOldData",
-    "OpenGoodsSupplierArchives",
     "OpenOpPowerEdit",
     "OpenPrintParam",
     "OpenReConnected",
-    "OpenSetMealArchives",
-    "OpenStockGoodsInit",
     "OpenSysMsg",
 };
 
@@ -54,6 +51,7 @@ const char *const kWindowsToCome[] = {
     "TfrmProfitAndLossSearchCondition",
     "TfrmQualityAssureTimeWarningStat",
     "TfrmQualityAssureTimeWarningStatCondition",
+    "TfrmStockGoodsInit",
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
