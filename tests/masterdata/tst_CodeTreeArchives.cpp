@@ -10,6 +10,8 @@
 #include "frm_MaterialArchives.h"
 #include "frm_ScanMaterial.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_MainCommands.h"
+#include "fun_Navigation.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "gui_ArchivesShareFunction.h"
@@ -516,6 +518,65 @@ private Q_SLOTS:
         for (QMdiSubWindow *s : area.subWindowList())
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMdiArea(nullptr);
+    }
+
+    // Every master-data command of the main window and of the navigation
+    // picture opens its window and logs it for an operator with the right;
+    // for one without it opens nothing and logs nothing.
+    void everyArchiveCommand_data()
+    {
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("with the right") << "000" << true;
+        QTest::newRow("without it") << "101" << false;
+    }
+    void everyArchiveCommand()
+    {
+        QFETCH(QString, operatorCode);
+        QFETCH(bool, granted);
+        RegisterMasterDataWindows();
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        SetMdiArea(&area);
+        g_sOperatorCode = operatorCode;
+        g_sOperatorName = QStringLiteral("测试员");
+        const QStringList archives{"OpenMaterialArchives", "OpenScanMaterial", "OpenGoodsSupplierArchives",
+                                   "OpenDepartmentArchives", "OpenStoreRoomArchives",
+                                   "OpenStoreRoomPositionArchives", "OpenMaterialManArchives",
+                                   "OpenInStoreRoomStyleArchives", "OpenOutStoreRoomStyleArchives",
+                                   "OpenSetMealArchives", "OpenStockGoodsInit"};
+        QList<QPair<QString, QString>> commands; // launcher, right code
+        for (const TCommandDef &c : MainCommands())
+            if (archives.contains(QLatin1String(c.launcher)))
+                commands << qMakePair(QString::fromLatin1(c.launcher), QString::fromLatin1(c.rightCode));
+        for (const TNavCommandDef &c : NavigationCommands())
+            if (archives.contains(QLatin1String(c.launcher)))
+                commands << qMakePair(QString::fromLatin1(c.launcher), QString::fromLatin1(c.rightCode));
+        QCOMPARE(commands.size(), 11 + 5);
+        const QString log = CurTable(QStringLiteral("czrz"));
+        for (const auto &[launcher, right] : std::as_const(commands)) {
+            // The opening-stock window comes with the stock documents.
+            if (!IsLauncherLive(launcher))
+                continue;
+            const int before = SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ?").arg(log), {right}).toInt();
+            RunLauncher(launcher, right);
+            const QString windowClass = LauncherWindows(launcher).first();
+            QMdiSubWindow *open = nullptr;
+            for (QMdiSubWindow *sub : area.subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == windowClass)
+                    open = sub;
+            QVERIFY2(bool(open) == granted, qPrintable(launcher));
+            QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ?").arg(log), {right}).toInt(),
+                     before + (granted ? 1 : 0));
+            if (open) {
+                open->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        if (!granted)
+            QVERIFY(!Prompt::Shown().isEmpty());
         SetMdiArea(nullptr);
     }
 
