@@ -7,11 +7,14 @@
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
+#include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
 #ifndef PELLAM_EDITION
 #define PELLAM_EDITION 0
@@ -23,7 +26,9 @@ namespace {
 // commands that open them stay disabled.
 void RegisterProgramWindows()
 {
+    RegisterSystemWindowsII();
     RegisterMasterDataWindows();
+    RegisterPeriodWindows();
 }
 } // namespace
 
@@ -44,5 +49,9 @@ int main(int argc, char **argv)
     TFrmOrvaneTessik mainWindow;
     TProgramHooks hooks(mainWindow);
     mainWindow.showMaximized();
+    // The start-up steps run as soon as the loop turns, not on the window's
+    // first activation alone: without a window manager nothing activates it.
+    mainWindow.activateWindow();
+    QTimer::singleShot(0, &mainWindow, &TFrmOrvaneTessik::FirstActivation);
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #include "dmd_DataModule.h"
 
-#include "fun_SqliteVfs.h"
+#include "fun_Public.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -21,12 +21,20 @@ QSqlDatabase FreshConnection(const QString &driver)
     }
     return QSqlDatabase::addDatabase(driver, kConnectionName);
 }
+// The value a pragma of the open database reads back; empty when it gives none.
+QString PragmaValue(QSqlQuery &q, const QString &name)
+{
+    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
+        return QString();
+    const QString value = q.value(0).toString();
+    q.finish();
+    return value;
+}
 } // namespace
 
 bool TDM::OpenDesktop(const QString &file, QString *error)
 {
     Close();
-    InstallSqliteWalWriter();
     QDir().mkpath(QFileInfo(file).absolutePath());
     g_conn = FreshConnection(QStringLiteral("QSQLITE"));
     g_conn.setDatabaseName(file);
@@ -35,10 +43,23 @@ bool TDM::OpenDesktop(const QString &file, QString *error)
             *error = g_conn.lastError().text();
         return false;
     }
-    // WAL with full sync: a commit is durable, a crash mid-transaction leaves nothing.
+    // WAL with full sync: a commit is durable, a crash mid-transaction leaves
+    // nothing. SQLite keeps its old mode without an error where it cannot
+    // switch (a memory database, a file it may not write), so both are read
+    // back, and the database is not used without them.
     QSqlQuery q(g_conn);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    const QString journal = PragmaValue(q, QStringLiteral("journal_mode"));
+    const QString sync = PragmaValue(q, QStringLiteral("synchronous"));
+    if (journal.compare(u"wal", Qt::CaseInsensitive) != 0 || sync != u"2") {
+        if (error)
+            *error = QStringLiteral("数据库 %1 无法使用预写日志与完全同步方式"
+                                    "（journal_mode=%2，synchronous=%3），已停止打开")
+                         .arg(QDir::toNativeSeparators(file), journal, sync);
+        Close();
+        return false;
+    }
     // Pages written again and again by postings reach the database file once
     // per 10,000 logged pages (a log of up to 40 MB) rather than once per 1,000.
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
@@ -65,6 +86,10 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     }
     QSqlQuery q(g_conn);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    // The session names its computer, so that others see who is connected.
+    q.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"));
+    q.addBindValue(GetLocalComputerName());
+    q.exec();
     m_kind = kServer;
     g_iDBType = kServer;
     return true;

@@ -29,7 +29,9 @@ TFrmLogin::TFrmLogin(QWidget *owner)
     edtbm->setObjectName(QStringLiteral("edtbm"));
     edtbm->setEditable(true);
     edtbm->setInsertPolicy(QComboBox::NoInsert);
-    edtbm->lineEdit()->installEventFilter(this);
+    // The combo box holds the focus and hands keys to its inner edit without
+    // passing them through that edit's filters: the filter sits on the box.
+    edtbm->installEventFilter(this);
     edtKl = new QLineEdit(this);
     edtKl->setObjectName(QStringLiteral("edtKl"));
     edtKl->setEchoMode(QLineEdit::Password);
@@ -39,6 +41,9 @@ TFrmLogin::TFrmLogin(QWidget *owner)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnClose = new QPushButton(QStringLiteral("取消"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    // Enter never means "取消": OK is the one default button.
+    btnOK->setDefault(true);
+    btnClose->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("工号："), this), 0, 0);
@@ -123,7 +128,7 @@ bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == edtbm->lineEdit()) {
+        if (enter && watched == edtbm) {
             edtKl->setFocus();
             return true;
         }

@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -66,6 +67,27 @@ QIcon ToolIcon(const QStyle *style, int index)
     default:
         return {};
     }
+}
+
+// The picture with its own faded copy for the disabled button: the style's
+// greying leaves some of these pictures (dark line drawings) looking enabled.
+QIcon WithDisabledLook(const QIcon &icon, int size)
+{
+    QIcon result;
+    for (const QSize &s : {QSize(size, size), QSize(size * 2, size * 2)}) {
+        const QPixmap normal = icon.pixmap(s, 1.0, QIcon::Normal);
+        if (normal.isNull())
+            continue;
+        QPixmap faded(normal.size());
+        faded.fill(Qt::transparent);
+        QPainter p(&faded);
+        p.setOpacity(0.3);
+        p.drawPixmap(0, 0, normal);
+        p.end();
+        result.addPixmap(normal, QIcon::Normal);
+        result.addPixmap(faded, QIcon::Disabled);
+    }
+    return result;
 }
 
 const QString kNewAccountSet = QStringLiteral("CreateAccountSetAction");
@@ -181,7 +203,7 @@ void TFrmOrvaneTessik::BuildToolBar()
         }
         QAction *a = Action(QLatin1String(b.action));
         a->setIconText(QString::fromUtf8(b.caption));
-        a->setIcon(ToolIcon(style(), b.imageIndex));
+        a->setIcon(WithDisabledLook(ToolIcon(style(), b.imageIndex), tlbMain->iconSize().width()));
         auto *button = new QToolButton(tlbMain);
         button->setObjectName(QLatin1String(b.name));
         button->setDefaultAction(a);

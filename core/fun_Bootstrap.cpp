@@ -31,9 +31,6 @@ std::function<void(int)> &WaitHandler()
     return wait;
 }
 
-// The database server's own database, where databases are created and dropped.
-const QString kMaintenanceDatabase = QStringLiteral("postgres");
-
 void Wait(int milliseconds)
 {
     if (WaitHandler()) {
@@ -113,8 +110,14 @@ QString StartPeriodCode(int year, int period)
 
 TServerAddress ServerAddress(const QString &database)
 {
+    return ServerAddressOf(g_sDBServer, g_sDBUser, g_sDBPassword, database);
+}
+
+TServerAddress ServerAddressOf(const QString &server, const QString &user,
+                               const QString &password, const QString &database)
+{
     TServerAddress a;
-    QString host = g_sDBServer.trimmed();
+    QString host = server.trimmed();
     auto takePort = [&](int colon) {
         bool ok = false;
         const int port = host.mid(colon + 1).toInt(&ok);
@@ -134,8 +137,8 @@ TServerAddress ServerAddress(const QString &database)
         takePort(int(host.indexOf(u':')));
     }
     a.host = host;
-    a.user = g_sDBUser;
-    a.password = g_sDBPassword;
+    a.user = user;
+    a.password = password;
     a.database = database;
     return a;
 }

@@ -40,6 +40,11 @@ QString StartPeriodCode(int year, int period);
 // The server as the settings name it: "host", "host:port", or a socket folder
 // with ":port"; "[v6 address]:port" for an IPv6 address with a port.
 TServerAddress ServerAddress(const QString &database);
+// The same for a server, login and password given.
+TServerAddress ServerAddressOf(const QString &server, const QString &user,
+                               const QString &password, const QString &database);
+// The database that every server has, reached before an account database exists.
+inline const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
 // OpenDesktopDatabase or OpenServerDatabase by g_iEdition.
 TBootstrapResult OpenOrCreateDatabase();

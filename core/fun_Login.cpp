@@ -3,6 +3,7 @@
 #include "fun_DataVersion.h"
 #include "fun_Password.h"
 #include "fun_Public.h"
+#include "fun_Rights.h"
 #include "fun_SQLPublic.h"
 #include "fun_Startup.h"
 #include "fun_SysParam.h"
@@ -76,6 +77,9 @@ void SetLoginWindow(std::function<TLoginAnswer()> window)
 
 bool UserLogin()
 {
+    // After the account set was deleted there is nothing to sign on to.
+    if (!CheckDatabase())
+        return true;
     LoadSysParams();
     if (!CheckDataVersion())
         return false;

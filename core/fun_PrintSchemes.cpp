@@ -28,11 +28,11 @@ void ImportDefaultPrintSchemes()
     QTemporaryDir work;
     if (!work.isValid())
         throw EDatabaseError(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
-    if (const TVrxResult r = OrvaneUnZip(archive, work.path(), QString(), kVrxOverwrite); !r)
+    if (const TFileResult r = OrvaneUnZip(archive, work.path(), QString(), kVrxOverwrite); !r)
         throw EDatabaseError(r.error);
 
     for (const QString &table : BillSchemeTables()) {
-        const RecordSetFile::TResult r =
+        const TFileResult r =
             RecordSetFile::ReplaceTable(DM.g_conn, table, work.filePath(table));
         if (!r)
             throw EDatabaseError(r.error);

@@ -1,5 +1,6 @@
 #include "fun_Rights.h"
 
+#include "dmd_DataModule.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -31,13 +32,18 @@ QString GetRightCode(const QString &rightName)
         .trimmed();
 }
 
+bool CheckDatabase()
+{
+    if (!g_sDBName.isEmpty() && DM.IsOpen())
+        return true;
+    Prompt::Message(kNoDatabaseText, QStringLiteral("提示窗口"), Prompt::Icon::Information);
+    return false;
+}
+
 bool CheckRight(const QString &rightCode)
 {
-    if (g_sDBName.isEmpty()) {
-        Prompt::Message(QStringLiteral("请先建立数据库"), QStringLiteral("提示窗口"),
-                        Prompt::Icon::Information);
+    if (!CheckDatabase())
         return false;
-    }
     if (g_sOperatorCode.isEmpty()) {
         if (SignOnHandler())
             SignOnHandler()();

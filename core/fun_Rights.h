@@ -6,6 +6,9 @@
 // Right code of the command whose caption is given (trimmed); empty when the
 // catalogue has no such name. Throws EDatabaseError.
 QString GetRightCode(const QString &rightName);
+// Is there a database to work on? Without one (none created yet, or the
+// account set deleted) shows "请先建立数据库" and returns false.
+bool CheckDatabase();
 // May the signed-on operator use the command? Shows the refusal itself.
 // Runs the sign-on first when nobody is signed on.
 bool CheckRight(const QString &rightCode);

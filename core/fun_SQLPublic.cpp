@@ -18,6 +18,9 @@ EInvalidPeriod::EInvalidPeriod(const QString &code)
 
 QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
 {
+    // The driver's own words for a closed connection mean nothing to an operator.
+    if (!DM.IsOpen())
+        throw EDatabaseError(kNoDatabaseText);
     QSqlQuery q(DM.g_conn);
     if (params.isEmpty()) {
         // Not prepared: the server cannot prepare DDL.
@@ -71,6 +74,8 @@ QString CurTable(const QString &suffix)
 
 TTransaction::TTransaction()
 {
+    if (!DM.IsOpen())
+        throw EDatabaseError(kNoDatabaseText);
     SqlDialect::BeginTransaction();
     m_open = true;
 }

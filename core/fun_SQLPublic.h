@@ -24,7 +24,12 @@ public:
     explicit EInvalidPeriod(const QString &code);
 };
 
-// Runs a statement with bound positional parameters ("?"), throws on failure.
+// What a statement meets when there is no database: none was created yet, or
+// the account set was deleted.
+inline const QString kNoDatabaseText = QStringLiteral("请先建立数据库");
+
+// Runs a statement with bound positional parameters ("?"), throws on failure;
+// without an open database, with kNoDatabaseText.
 // A null QString is bound as the empty text; pass QVariant() for SQL NULL.
 QSqlQuery ExecSql(const QString &sql, const QVariantList &params = {});
 // First column of the first row, or an invalid QVariant when there is no row.

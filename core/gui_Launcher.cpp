@@ -5,6 +5,7 @@
 #include "MDIRestoreBackupForm.h"
 #include "MDISearchForm.h"
 #include "MDIStatForm.h"
+#include "MDISystemForm.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -181,6 +182,7 @@ void RegisterCoreLaunchers()
     RegisterStatFormLaunchers();
     RegisterRestoreBackupFormLaunchers();
     RegisterComFormLaunchers();
+    RegisterSystemFormLaunchers();
 }
 
 void SetMdiArea(QMdiArea *area)

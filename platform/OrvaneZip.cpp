@@ -66,24 +66,147 @@ bool IsDirectoryEntry(const QString &name)
     return name.endsWith(u'/') || name.endsWith(u'\\');
 }
 
+// Puts unpacked members into the target folder one by one and keeps what it
+// needs to take every step back: a file it replaced is first linked (or
+// copied) into a side folder, and the folders it made, the target's own
+// included, are listed. Unless committed, it leaves the target as it was.
+class TPlacement
+{
+public:
+    explicit TPlacement(const QString &target) : m_target(QDir(target).absolutePath()) {}
+    ~TPlacement()
+    {
+        if (!m_done)
+            Undo();
+    }
+    TPlacement(const TPlacement &) = delete;
+    TPlacement &operator=(const TPlacement &) = delete;
+
+    // Makes the target folder and those above it that are missing.
+    bool MakeTarget()
+    {
+        QStringList missing;
+        for (QString p = m_target; !QFileInfo::exists(p) && p != QFileInfo(p).path();
+             p = QFileInfo(p).path())
+            missing.prepend(p);
+        for (const QString &p : std::as_const(missing)) {
+            if (!QDir().mkdir(p))
+                return QFileInfo(m_target).isDir();
+            m_folders << p;
+        }
+        return QFileInfo(m_target).isDir();
+    }
+
+    // Makes the folders of a relative path below the target that are missing.
+    // An error text, empty on success.
+    QString MakeFolders(const QString &relative)
+    {
+        QString path = m_target;
+        for (const QString &part : relative.split(u'/', Qt::SkipEmptyParts)) {
+            path += u'/' + part;
+            const QFileInfo info(path);
+            if (info.isDir())
+                continue;
+            // A file where a folder must go: the member cannot take its place.
+            if ((info.exists() || info.isSymLink()) || !QDir().mkdir(path))
+                return QStringLiteral("无法创建文件夹：%1").arg(Native(path));
+            m_folders << path;
+        }
+        return QString();
+    }
+
+    // Moves an unpacked file to its path below the target. An error text,
+    // empty on success.
+    QString Place(const QString &from, const QString &relative)
+    {
+        if (const QString e = MakeFolders(QFileInfo(relative).path()); !e.isEmpty())
+            return e;
+        const QString to = m_target + u'/' + relative;
+        const QFileInfo info(to);
+        QString kept;
+        if (info.exists() || info.isSymLink()) {
+            if (info.isDir() && !info.isSymLink())
+                return QStringLiteral("无法写入文件 %1：已有同名的文件夹").arg(Native(to));
+            if (!m_aside) {
+                m_aside.emplace(m_target + QStringLiteral("/.vrx-XXXXXX"));
+                if (!m_aside->isValid())
+                    return QStringLiteral("无法写入文件 %1：%2")
+                        .arg(Native(to), m_aside->errorString());
+            }
+            kept = m_aside->filePath(QString::number(m_files.size()));
+            if (!Keep(to, kept))
+                return QStringLiteral("无法写入文件 %1：无法保留原文件").arg(Native(to));
+        }
+        QString error;
+        // The rename replaces the old file in one step: readers see the old
+        // file or the new one.
+        if (!ReplaceFile(from, to, &error)) {
+            if (!kept.isEmpty())
+                QFile::remove(kept);
+            return QStringLiteral("无法写入文件 %1：%2").arg(Native(to), error);
+        }
+        m_files.push_back({to, kept});
+        return QString();
+    }
+
+    void Commit() { m_done = true; }
+
+private:
+    // A second name for the file in the side folder; a copy where the file
+    // system has no hard links.
+    static bool Keep(const QString &file, const QString &kept)
+    {
+        std::error_code ec;
+        std::filesystem::create_hard_link(FsPath(file), FsPath(kept), ec);
+        return !ec || QFile::copy(file, kept);
+    }
+
+    void Undo()
+    {
+        m_done = true;
+        for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
+            if (it->kept.isEmpty())
+                QFile::remove(it->to);
+            else
+                ReplaceFile(it->kept, it->to, nullptr);
+        }
+        if (m_aside)
+            m_aside->remove();
+        for (auto it = m_folders.crbegin(); it != m_folders.crend(); ++it)
+            QDir().rmdir(*it);
+    }
+
+    struct TStep
+    {
+        QString to;
+        QString kept; // the file that was there, in the side folder; empty when none
+    };
+    QString m_target;
+    std::optional<QTemporaryDir> m_aside;
+    std::vector<TStep> m_files;
+    QStringList m_folders;
+    bool m_done = false;
+};
+
 } // namespace
 
-TVrxResult OrvaneZip(const QString &folder, const QString &archivePath, const QString &caption,
-                     int flag, const TVrxProgress &progress)
+TFileResult OrvaneZip(const QString &folder, const QString &archivePath, const QString &caption,
+                      int flag, const TVrxProgress &progress)
 {
     const QString archive = archivePath + QStringLiteral(".Vrx");
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
-        return TVrxResult::Fail(QStringLiteral("要压缩的文件夹不存在：%1").arg(Native(folder)));
+        return TFileResult::Fail(QStringLiteral("要压缩的文件夹不存在：%1").arg(Native(folder)));
     if (!(flag & kVrxOverwrite) && QFileInfo::exists(archive))
-        return TVrxResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
+        return TFileResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
 
     const QFileInfoList files =
         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     // The unpacker cannot open a zip file without members, and no caller
     // packs an empty folder: refused here rather than found out on restore.
     if (files.isEmpty())
-        return TVrxResult::Fail(QStringLiteral("文件夹中没有要压缩的文件：%1").arg(Native(folder)));
+        return TFileResult::Fail(
+            QStringLiteral("文件夹中没有要压缩的文件：%1").arg(Native(folder)));
     qint64 total = 0;
     for (const QFileInfo &f : files)
         total += f.size();
@@ -92,84 +215,84 @@ TVrxResult OrvaneZip(const QString &folder, const QString &archivePath, const QS
     // writes that name and the rename below publishes it.
     QTemporaryFile part(QFileInfo(archive).absolutePath() + QStringLiteral("/.vrx-XXXXXX.part"));
     if (!part.open())
-        return TVrxResult::Fail(
+        return TFileResult::Fail(
             QStringLiteral("无法创建压缩文件 %1：%2").arg(Native(archive), part.errorString()));
     part.close();
 
     QuaZip zip(part.fileName());
     zip.setUtf8Enabled(true);
     if (!zip.open(QuaZip::mdCreate))
-        return TVrxResult::Fail(QStringLiteral("无法创建压缩文件 %1（错误 %2）")
-                                    .arg(Native(archive))
-                                    .arg(zip.getZipError()));
+        return TFileResult::Fail(QStringLiteral("无法创建压缩文件 %1（错误 %2）")
+                                     .arg(Native(archive))
+                                     .arg(zip.getZipError()));
     qint64 done = 0;
     QByteArray buffer(kChunk, Qt::Uninitialized);
     for (const QFileInfo &f : files) {
         QFile in(f.absoluteFilePath());
         if (!in.open(QIODevice::ReadOnly))
-            return TVrxResult::Fail(QStringLiteral("无法读取文件 %1：%2")
-                                        .arg(Native(f.absoluteFilePath()), in.errorString()));
+            return TFileResult::Fail(QStringLiteral("无法读取文件 %1：%2")
+                                         .arg(Native(f.absoluteFilePath()), in.errorString()));
         // Members past 4 GiB need the zip64 fields; smaller ones keep the
         // classic headers that every unpacker reads.
         zip.setZip64Enabled(f.size() >= 0xFFFF0000LL);
         QuaZipFile out(&zip);
         if (!out.open(QIODevice::WriteOnly, QuaZipNewInfo(f.fileName(), f.absoluteFilePath())))
-            return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
-                                        .arg(Native(archive))
-                                        .arg(out.getZipError()));
+            return TFileResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                         .arg(Native(archive))
+                                         .arg(out.getZipError()));
         for (;;) {
             const qint64 n = in.read(buffer.data(), kChunk);
             if (n < 0)
-                return TVrxResult::Fail(QStringLiteral("无法读取文件 %1：%2")
-                                            .arg(Native(f.absoluteFilePath()), in.errorString()));
+                return TFileResult::Fail(QStringLiteral("无法读取文件 %1：%2")
+                                             .arg(Native(f.absoluteFilePath()), in.errorString()));
             if (n == 0)
                 break;
             if (out.write(buffer.constData(), n) != n)
-                return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
-                                            .arg(Native(archive))
-                                            .arg(out.getZipError()));
+                return TFileResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                             .arg(Native(archive))
+                                             .arg(out.getZipError()));
             done += n;
             if (progress)
                 progress(caption, done, total);
         }
         out.close();
         if (out.getZipError() != UNZ_OK)
-            return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
-                                        .arg(Native(archive))
-                                        .arg(out.getZipError()));
+            return TFileResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                         .arg(Native(archive))
+                                         .arg(out.getZipError()));
     }
     zip.close();
     if (zip.getZipError() != UNZ_OK)
-        return TVrxResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
-                                    .arg(Native(archive))
-                                    .arg(zip.getZipError()));
+        return TFileResult::Fail(QStringLiteral("无法写入压缩文件 %1（错误 %2）")
+                                     .arg(Native(archive))
+                                     .arg(zip.getZipError()));
 
     if (!(flag & kVrxOverwrite) && QFileInfo::exists(archive))
-        return TVrxResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
+        return TFileResult::Fail(QStringLiteral("压缩文件已存在：%1").arg(Native(archive)));
     QString error;
     if (!ReplaceFile(part.fileName(), archive, &error))
-        return TVrxResult::Fail(
+        return TFileResult::Fail(
             QStringLiteral("无法保存压缩文件 %1：%2").arg(Native(archive), error));
     part.setAutoRemove(false);
     return {};
 }
 
-TVrxResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
-                       const QString &caption, int flag, const TVrxProgress &progress)
+TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
+                        const QString &caption, int flag, const TVrxProgress &progress)
 {
     return UnpackVrxFile(archivePath + QStringLiteral(".Vrx"), targetFolder, flag,
                          kVrxMaxUnpackedBytes, caption, progress);
 }
 
-TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
-                         qint64 maxUnpackedBytes, const QString &caption,
-                         const TVrxProgress &progress)
+TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
+                          qint64 maxUnpackedBytes, const QString &caption,
+                          const TVrxProgress &progress)
 {
     const QString archive = Native(archiveFile);
     if (!QFileInfo(archiveFile).isFile())
-        return TVrxResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
+        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
     auto damaged = [&] {
-        return TVrxResult::Fail(
+        return TFileResult::Fail(
             QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(archive));
     };
 
@@ -187,7 +310,7 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
     for (const QuaZipFileInfo64 &m : members) {
         const std::optional<QString> safe = SafeMemberPath(m.name);
         if (!safe)
-            return TVrxResult::Fail(
+            return TFileResult::Fail(
                 QStringLiteral(
                     "压缩文件 %1 含有不安全的文件名“%2”（绝对路径或跳出目标文件夹），已拒绝解压")
                     .arg(archive, m.name));
@@ -199,24 +322,27 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
         if (!IsDirectoryEntry(m.name)) {
             declared += m.uncompressedSize;
             if (!(flag & kVrxOverwrite) && QFileInfo::exists(targetFolder + u'/' + path))
-                return TVrxResult::Fail(
+                return TFileResult::Fail(
                     QStringLiteral("文件已存在：%1").arg(Native(targetFolder + u'/' + path)));
         }
     }
     auto tooLarge = [&] {
-        return TVrxResult::Fail(QStringLiteral("压缩文件 %1 解压后超过 %2 字节的上限，已拒绝解压")
-                                    .arg(archive)
-                                    .arg(maxUnpackedBytes));
+        return TFileResult::Fail(QStringLiteral("压缩文件 %1 解压后超过 %2 字节的上限，已拒绝解压")
+                                     .arg(archive)
+                                     .arg(maxUnpackedBytes));
     };
     if (declared > quint64(maxUnpackedBytes))
         return tooLarge();
 
-    if (!QDir().mkpath(targetFolder))
-        return TVrxResult::Fail(QStringLiteral("无法创建文件夹：%1").arg(Native(targetFolder)));
+    // Declared before the staging folder, so that folder is gone when a failed
+    // unpack takes away a target folder it made.
+    TPlacement placement(targetFolder);
+    if (!placement.MakeTarget())
+        return TFileResult::Fail(QStringLiteral("无法创建文件夹：%1").arg(Native(targetFolder)));
     QTemporaryDir staging(targetFolder + QStringLiteral("/.vrx-XXXXXX"));
     if (!staging.isValid())
-        return TVrxResult::Fail(QStringLiteral("无法在 %1 中解压：%2")
-                                    .arg(Native(targetFolder), staging.errorString()));
+        return TFileResult::Fail(QStringLiteral("无法在 %1 中解压：%2")
+                                     .arg(Native(targetFolder), staging.errorString()));
     const QDir stage(staging.path());
 
     qint64 written = 0;
@@ -229,17 +355,17 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
             continue;
         if (IsDirectoryEntry(name)) {
             if (!stage.mkpath(path))
-                return TVrxResult::Fail(
+                return TFileResult::Fail(
                     QStringLiteral("无法创建文件夹：%1").arg(Native(targetFolder + u'/' + path)));
             continue;
         }
         const QString file = stage.filePath(path);
         if (!stage.mkpath(QFileInfo(path).path()))
-            return TVrxResult::Fail(
+            return TFileResult::Fail(
                 QStringLiteral("无法创建文件夹：%1").arg(Native(QFileInfo(file).path())));
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly))
-            return TVrxResult::Fail(
+            return TFileResult::Fail(
                 QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
@@ -254,7 +380,7 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
             if (written > maxUnpackedBytes)
                 return tooLarge();
             if (out.write(buffer.constData(), n) != n)
-                return TVrxResult::Fail(
+                return TFileResult::Fail(
                     QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
             if (progress)
                 progress(caption, written, qint64(declared));
@@ -264,7 +390,7 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
         if (in.getZipError() != UNZ_OK)
             return damaged();
         if (!out.flush())
-            return TVrxResult::Fail(
+            return TFileResult::Fail(
                 QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
         out.close();
         unpacked << path;
@@ -273,20 +399,17 @@ TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder
         return damaged();
     zip.close();
 
-    // Every member came out whole: move them into the target folder.
-    const QDir target(targetFolder);
-    for (const QString &path : std::as_const(unpacked)) {
-        const QString to = target.filePath(path);
-        if (!target.mkpath(QFileInfo(path).path()))
-            return TVrxResult::Fail(
-                QStringLiteral("无法创建文件夹：%1").arg(Native(QFileInfo(to).path())));
-        QString error;
-        if (!ReplaceFile(stage.filePath(path), to, &error))
-            return TVrxResult::Fail(QStringLiteral("无法写入文件 %1：%2").arg(Native(to), error));
-    }
+    // Every member came out whole: move them into the target folder, all of
+    // them or, when one cannot go, none.
+    for (const QString &path : std::as_const(unpacked))
+        if (const QString e = placement.Place(stage.filePath(path), path); !e.isEmpty())
+            return TFileResult::Fail(e);
     for (QDirIterator it(staging.path(), QDir::Dirs | QDir::NoDotAndDotDot,
                          QDirIterator::Subdirectories);
          it.hasNext();)
-        target.mkpath(stage.relativeFilePath(it.next()));
+        if (const QString e = placement.MakeFolders(stage.relativeFilePath(it.next()));
+            !e.isEmpty())
+            return TFileResult::Fail(e);
+    placement.Commit();
     return {};
 }

@@ -5,17 +5,10 @@
 //
 // Callers give the archive path without ".Vrx", as they name their archives.
 // GUI-free: errors come back as text, never as a message box.
+#include "FileResult.h"
+
 #include <QString>
 #include <functional>
-
-struct TVrxResult
-{
-    bool ok = true;
-    QString error;
-
-    explicit operator bool() const { return ok; }
-    static TVrxResult Fail(const QString &text) { return {false, text}; }
-};
 
 // The flag of OrvaneZip and OrvaneUnZip: replace an archive, or unpacked files,
 // that exist already. Without it such a file is an error and stays as it was.
@@ -34,22 +27,24 @@ using TVrxProgress = std::function<void(const QString &caption, qint64 done, qin
 // under a temporary name beside the target and renamed at the end, so a failed
 // or interrupted run never leaves half an archive under the real name.
 // A missing or empty folder is an error.
-TVrxResult OrvaneZip(const QString &folder, const QString &archivePath,
-                     const QString &caption = QString(), int flag = kVrxOverwrite,
-                     const TVrxProgress &progress = {});
+TFileResult OrvaneZip(const QString &folder, const QString &archivePath,
+                      const QString &caption = QString(), int flag = kVrxOverwrite,
+                      const TVrxProgress &progress = {});
 
 // Unpacks archivePath + ".Vrx" into targetFolder (created when missing), every
 // member under its own name. All or nothing: the members are unpacked into a
 // private folder inside targetFolder and moved into place only when every one
-// of them came out whole. Refused, with nothing written: a member whose name is
+// of them came out whole; a member that cannot take its place then (a file
+// where its folder must go) puts back every one moved before it, so the
+// target is left as it was. Refused, with nothing written: a member whose name is
 // absolute or climbs out of the target ("../x"), a damaged or foreign archive,
 // and one that unpacks to more than kVrxMaxUnpackedBytes.
-TVrxResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
-                       const QString &caption = QString(), int flag = kVrxOverwrite,
-                       const TVrxProgress &progress = {});
+TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
+                        const QString &caption = QString(), int flag = kVrxOverwrite,
+                        const TVrxProgress &progress = {});
 
 // OrvaneUnZip on the full file name of an archive with a size limit of the
 // caller's choice.
-TVrxResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
-                         qint64 maxUnpackedBytes, const QString &caption = QString(),
-                         const TVrxProgress &progress = {});
+TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
+                          qint64 maxUnpackedBytes, const QString &caption = QString(),
+                          const TVrxProgress &progress = {});

@@ -153,3 +153,26 @@ struct TReportScheme
 // Reads the list-print scheme of a form: the project flagged F_DefPrj, else
 // the one with the lowest F_PrjID; nullopt when the form has none.
 QString LoadReportScheme(const QSqlDatabase &db, int formId, std::optional<TReportScheme> *scheme);
+
+// ---- editing bill schemes (the bill-print designer)
+
+struct TBillKind
+{
+    QString invKind; // "001"
+    QString name;    // tbPrnInv.InvName
+};
+// The bill kinds of tbPrnInv, by InvKind.
+QString LoadBillKinds(const QSqlDatabase &db, QList<TBillKind> *kinds);
+
+// A scheme for a kind that has none, laid out as the default bill layout
+// places a bill on A4 (landscape for more than eight line items): the title,
+// the page line, the head items in three columns as a label and a cell each,
+// the line table with its column titles and ruled rows, the totals under it
+// and the signatures at the foot. Its project is number 1, "默认方案".
+TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKind);
+
+// Writes the scheme's project (its number and kind) and replaces its cells,
+// line-table columns, lines and labels, in one transaction on db. A new
+// project becomes the kind's current one when the kind has no other.
+// Returns an error text, empty on success; on failure nothing is changed.
+QString SaveBillScheme(const QSqlDatabase &db, const TBillScheme &scheme);

@@ -39,11 +39,6 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-TResult Fail(const QString &text)
-{
-    return {false, text, 0};
-}
-
 bool IsPlainIdentifier(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -180,15 +175,15 @@ public:
         Raw(text.constData(), text.size());
     }
 
-    TResult Finish(qint64 rows)
+    TFileResult Finish(qint64 rows)
     {
         U8(kEndOfRows);
         U64(quint64(rows));
         Flush();
         m_file.write(m_hash.result());
         if (!m_file.commit())
-            return Fail(QStringLiteral("无法写入记录集文件 %1：%2")
-                            .arg(Native(m_name), m_file.errorString()));
+            return TFileResult::Fail(QStringLiteral("无法写入记录集文件 %1：%2")
+                                         .arg(Native(m_name), m_file.errorString()));
         return {true, QString(), rows};
     }
 
@@ -295,6 +290,7 @@ public:
             return -1;
         }
         row.clear();
+        m_decoded += kRowCost + qint64(m_columns.size()) * qint64(sizeof(QVariant));
         for (const TColumn &c : m_columns) {
             QVariant v;
             if (!ReadValue(c, v))
@@ -304,6 +300,21 @@ public:
         ++m_rows;
         return 1;
     }
+
+    // Reads every row, keeping none: whether the whole file is sound. The
+    // number of rows on success.
+    bool Verify(qint64 &rows)
+    {
+        QVariantList row;
+        int more;
+        while ((more = Next(row)) == 1) {
+        }
+        rows = m_rows;
+        return more == 0;
+    }
+
+    // About what the rows read so far take in memory as QVariantLists.
+    qint64 DecodedBytes() const { return m_decoded; }
 
 private:
     QString Truncated() const
@@ -384,6 +395,7 @@ private:
             QByteArray bytes;
             if (!U32(size) || !Bytes(size, bytes))
                 return false;
+            m_decoded += kDataCost + qint64(size) * (tag == kBlob ? 1 : 2);
             // Never a null QString or QByteArray: the drivers would bind those
             // as NULL, and an empty text is not a NULL.
             if (tag == kBlob)
@@ -419,8 +431,13 @@ private:
     QString m_name;
     QFile m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    // The heap blocks of a row's list and of a text or blob, beyond their items.
+    static constexpr qint64 kRowCost = 64;
+    static constexpr qint64 kDataCost = 32;
+
     qint64 m_left = 0;
     qint64 m_rows = 0;
+    qint64 m_decoded = 0;
     std::vector<TColumn> m_columns;
     QString m_error;
 };
@@ -514,15 +531,15 @@ int TRecordSet::ColumnIndex(const QString &name) const
     return IndexOf(columns, name);
 }
 
-TResult SaveTable(QSqlDatabase db, const QString &table, const QString &file)
+TFileResult SaveTable(QSqlDatabase db, const QString &table, const QString &file)
 {
     if (!IsPlainIdentifier(table))
-        return Fail(QStringLiteral("表名无效：%1").arg(table));
+        return TFileResult::Fail(QStringLiteral("表名无效：%1").arg(table));
     return SaveQuery(db, QStringLiteral("SELECT * FROM ") + table, {}, file);
 }
 
-TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
-                  const QString &file)
+TFileResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
+                      const QString &file)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -537,14 +554,14 @@ TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &param
         ok = q.exec();
     }
     if (!ok)
-        return Fail(q.lastError().text());
+        return TFileResult::Fail(q.lastError().text());
     if (!q.isSelect())
-        return Fail(QStringLiteral("只能保存查询语句的结果"));
+        return TFileResult::Fail(QStringLiteral("只能保存查询语句的结果"));
 
     const std::vector<TColumn> columns = ColumnsOf(q.record());
     TWriter w(file);
     if (const QString e = w.Open(); !e.isEmpty())
-        return Fail(e);
+        return TFileResult::Fail(e);
     w.Header(columns);
     qint64 rows = 0;
     while (q.next()) {
@@ -554,18 +571,18 @@ TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &param
         ++rows;
     }
     if (q.lastError().type() != QSqlError::NoError)
-        return Fail(q.lastError().text()); // the half-written file is discarded
+        return TFileResult::Fail(q.lastError().text()); // the half-written file is discarded
     return w.Finish(rows);
 }
 
-TResult Write(const QString &file, const TRecordSet &set)
+TFileResult Write(const QString &file, const TRecordSet &set)
 {
     for (const QVariantList &row : set.rows)
         if (row.size() != qsizetype(set.columns.size()))
-            return Fail(QStringLiteral("记录集的行与列数不符"));
+            return TFileResult::Fail(QStringLiteral("记录集的行与列数不符"));
     TWriter w(file);
     if (const QString e = w.Open(); !e.isEmpty())
-        return Fail(e);
+        return TFileResult::Fail(e);
     w.Header(set.columns);
     for (const QVariantList &row : set.rows) {
         w.BeginRow();
@@ -575,38 +592,55 @@ TResult Write(const QString &file, const TRecordSet &set)
     return w.Finish(qint64(set.rows.size()));
 }
 
-TResult Read(const QString &file, TRecordSet &set)
+TFileResult Read(const QString &file, TRecordSet &set, qint64 maxBytes)
 {
     set = TRecordSet();
     TReader reader;
     if (const QString e = reader.Open(file); !e.isEmpty())
-        return Fail(e);
+        return TFileResult::Fail(e);
     TRecordSet loaded;
     loaded.columns = reader.Columns();
     QVariantList row;
     int more;
-    while ((more = reader.Next(row)) == 1)
+    while ((more = reader.Next(row)) == 1) {
+        if (reader.DecodedBytes() > maxBytes)
+            return TFileResult::Fail(
+                QStringLiteral("记录集文件 %1 太大：读入内存将超过 %2 字节，已拒绝读取")
+                    .arg(Native(file))
+                    .arg(maxBytes));
         loaded.rows.push_back(row);
+    }
     if (more < 0)
-        return Fail(reader.Error());
+        return TFileResult::Fail(reader.Error());
     set = std::move(loaded);
     return {true, QString(), qint64(set.rows.size())};
 }
 
-TResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file, TNullRule nulls)
+TFileResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file,
+                         TNullRule nulls)
 {
     if (!IsPlainIdentifier(table))
-        return Fail(QStringLiteral("表名无效：%1").arg(table));
+        return TFileResult::Fail(QStringLiteral("表名无效：%1").arg(table));
+    // A first pass over the whole file: a damaged one is found before any
+    // statement runs, and a file without rows leaves the table alone.
+    qint64 fileRows = 0;
+    {
+        TReader check;
+        if (const QString e = check.Open(file); !e.isEmpty())
+            return TFileResult::Fail(e);
+        if (!check.Verify(fileRows))
+            return TFileResult::Fail(check.Error());
+    }
     TReader reader;
     if (const QString e = reader.Open(file); !e.isEmpty())
-        return Fail(e);
+        return TFileResult::Fail(e);
     // The server folds unquoted names to lower case, and its driver looks
     // the name up as given.
     QSqlRecord target = db.record(table);
     if (target.isEmpty())
         target = db.record(table.toLower());
     if (target.isEmpty())
-        return Fail(QStringLiteral("表 %1 不存在").arg(table));
+        return TFileResult::Fail(QStringLiteral("表 %1 不存在").arg(table));
 
     // Columns by name: position i of the insert takes file column from[i].
     std::vector<int> from;
@@ -621,50 +655,48 @@ TResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file,
         names << target.fieldName(i);
     }
     if (from.empty())
-        return Fail(QStringLiteral("记录集文件 %1 与表 %2 没有相同的列").arg(Native(file), table));
+        return TFileResult::Fail(
+            QStringLiteral("记录集文件 %1 与表 %2 没有相同的列").arg(Native(file), table));
     auto refused = [&](const QSqlQuery &q) {
-        return Fail(QStringLiteral("无法把记录集文件 %1 装入表 %2：%3")
-                        .arg(Native(file), table, q.lastError().text()));
+        return TFileResult::Fail(QStringLiteral("无法把记录集文件 %1 装入表 %2：%3")
+                                     .arg(Native(file), table, q.lastError().text()));
     };
+
+    if (fileRows == 0)
+        return {true, QString(), 0};
 
     // The statement outlives the unit: on the server a prepared statement can
     // only be freed once a failed transaction has been rolled back.
     QSqlQuery insert(db);
     TLoadUnit unit(db);
+    if (const QString e = unit.Begin(); !e.isEmpty())
+        return TFileResult::Fail(e);
+    QSqlQuery del(db);
+    if (!del.exec(QStringLiteral("DELETE FROM ") + table))
+        return refused(del);
+    const QString marks = QStringLiteral("?,").repeated(qsizetype(from.size())).chopped(1);
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(u','), marks)))
+        return refused(insert);
     qint64 rows = 0;
-    {
-        QVariantList row;
-        int more;
-        while ((more = reader.Next(row)) == 1) {
-            if (rows == 0) {
-                // The first row decides: a file without rows leaves the table alone.
-                if (const QString e = unit.Begin(); !e.isEmpty())
-                    return Fail(e);
-                QSqlQuery del(db);
-                if (!del.exec(QStringLiteral("DELETE FROM ") + table))
-                    return refused(del);
-                const QString marks =
-                    QStringLiteral("?,").repeated(qsizetype(from.size())).chopped(1);
-                if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(table, names.join(u','), marks)))
-                    return refused(insert);
-            }
-            for (size_t c = 0; c < from.size(); ++c) {
-                QVariant v = row.at(from[c]);
-                if (v.isNull() && nullAs[c].isValid())
-                    v = nullAs[c];
-                insert.bindValue(int(c), v);
-            }
-            if (!insert.exec())
-                return refused(insert);
-            ++rows;
+    QVariantList row;
+    int more;
+    while ((more = reader.Next(row)) == 1) {
+        for (size_t c = 0; c < from.size(); ++c) {
+            QVariant v = row.at(from[c]);
+            if (v.isNull() && nullAs[c].isValid())
+                v = nullAs[c];
+            insert.bindValue(int(c), v);
         }
-        if (more < 0)
-            return Fail(reader.Error());
+        if (!insert.exec())
+            return refused(insert);
+        ++rows;
     }
-    if (rows > 0)
-        if (const QString e = unit.Commit(); !e.isEmpty())
-            return Fail(e);
+    // Only a file changed since the first pass gets here bad; the unit undoes the rows.
+    if (more < 0)
+        return TFileResult::Fail(reader.Error());
+    if (const QString e = unit.Commit(); !e.isEmpty())
+        return TFileResult::Fail(e);
     return {true, QString(), rows};
 }
 

@@ -11,6 +11,8 @@
 //
 // GUI-free and independent of the program's data module: the connection to
 // use is a parameter. Errors come back as text.
+#include "FileResult.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -49,15 +51,6 @@ struct TRecordSet
     int ColumnIndex(const QString &name) const;
 };
 
-struct TResult
-{
-    bool ok = true;
-    QString error;
-    qint64 rows = 0; // rows written, read or loaded
-
-    explicit operator bool() const { return ok; }
-};
-
 // What a load does with a NULL for a column of the target table.
 enum class TNullRule
 {
@@ -67,28 +60,37 @@ enum class TNullRule
 
 // Saves every row and column of table. The table name must be a plain
 // identifier (letters, digits, "_"); the caller builds it, never the operator.
-TResult SaveTable(QSqlDatabase db, const QString &table, const QString &file);
+TFileResult SaveTable(QSqlDatabase db, const QString &table, const QString &file);
 // Saves the result of a SELECT; every value that comes from outside the
 // program goes into params and is bound to a "?" of the statement.
-TResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
-                  const QString &file);
+TFileResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &params,
+                      const QString &file);
+
+// Read holds the whole set in memory, where a value takes far more room than
+// in the file (a NULL takes one byte there and a QVariant here, a text twice
+// its UTF-8 length): rows of NULLs grow about thirty times. A file whose rows
+// would take more than maxBytes there is refused rather than read; a table of
+// that size is loaded with ReplaceTable, which goes through the file row by row.
+constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
 
 // Writes and reads a record set held in memory.
-TResult Write(const QString &file, const TRecordSet &set);
-TResult Read(const QString &file, TRecordSet &set);
+TFileResult Write(const QString &file, const TRecordSet &set);
+TFileResult Read(const QString &file, TRecordSet &set, qint64 maxBytes = kMaxReadBytes);
 
 // Replaces the rows of table with the rows of file. Columns are matched by name
 // without regard to case; file columns that the table lacks are ignored, table
 // columns that the file lacks take their defaults. A file without rows leaves
 // the table as it is.
 //
-// The whole load is one unit: if the file turns out bad or a row is refused,
-// the table keeps its old rows. Inside a transaction the caller has open, the
+// The whole file is checked (every value, the row count and the checksum)
+// before the first statement runs, so a damaged file changes nothing and costs
+// no transaction. The load itself is one unit: if a row is refused, the table
+// keeps its old rows. Inside a transaction the caller has open, the
 // load runs under a savepoint: a failed load is undone alone, the caller's
 // transaction stays usable, and the caller's commit or rollback decides for
 // every load made in it. Without an open transaction the load runs in a
 // transaction of its own and commits it.
-TResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file,
-                     TNullRule nulls = TNullRule::Keep);
+TFileResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &file,
+                         TNullRule nulls = TNullRule::Keep);
 
 } // namespace RecordSetFile

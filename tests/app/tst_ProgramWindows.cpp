@@ -10,24 +10,19 @@
 #include "TestRegistry.h"
 
 #include <QtTest>
+#include <vector>
 
 namespace {
 // Launchers the commands name whose units are still to be written. A name
 // here is excused only until its unit registers it; a misspelt name fails.
-const char *const kLaunchersToCome[] = {
-    "OpenAbout",
-    "OpenCarryOver",
-    "OpenChangePassWord",
-    "OpenClearOldData",
-    "OpenOpPowerEdit",
-    "OpenPrintParam",
-    "OpenReConnected",
-    "OpenSysMsg",
-};
+// None is left; the list stays for the launchers of commands still to come.
+const std::vector<const char *> kLaunchersToCome = {};
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
-    "TfrmAfreshAccount",
+    "TFrmChangePassWord",
+    "TFrmOpPower",
+    "TFrmSysMsg",
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
     "TfrmCheckInventory",
@@ -55,14 +50,12 @@ const char *const kWindowsToCome[] = {
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
-    "Tfrmcarryoversearch",
     "Tfrmclinstoresearch",
     "Tfrmclinstoresearchcondition",
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
     "Tfrminputstore",
     "Tfrminstorebillsearch",
-    "Tfrmlogsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
     "Tfrmmovestoresearch",
@@ -108,7 +101,7 @@ private Q_SLOTS:
         const QStringList registered = LauncherNames();
         for (const QString &name : std::as_const(launchers))
             if (!name.isEmpty() && !registered.contains(name))
-                QVERIFY2(Listed(std::begin(kLaunchersToCome), std::end(kLaunchersToCome), name),
+                QVERIFY2(Listed(kLaunchersToCome.data(), kLaunchersToCome.data() + kLaunchersToCome.size(), name),
                          qPrintable(name + " is no launcher"));
     }
 

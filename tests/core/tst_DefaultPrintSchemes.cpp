@@ -114,10 +114,10 @@ void ShipArchive(const std::map<QString, TRecordSet> &sets)
 {
     QTemporaryDir work;
     for (const auto &[table, set] : sets) {
-        const TResult r = Write(work.filePath(table), set);
+        const TFileResult r = Write(work.filePath(table), set);
         QVERIFY2(r.ok, qPrintable(r.error));
     }
-    const TVrxResult r = OrvaneZip(work.path(), QDir::current().filePath("OrvaneCK"));
+    const TFileResult r = OrvaneZip(work.path(), QDir::current().filePath("OrvaneCK"));
     QVERIFY2(r.ok, qPrintable(r.error));
 }
 

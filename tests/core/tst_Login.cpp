@@ -202,6 +202,51 @@ private Q_SLOTS:
         DialogRunner::Clear();
     }
 
+    // As an operator signs on: keys only, each one sent where the focus is.
+    void signOnByKeysAlone()
+    {
+        PELLAM_OPEN_NEW_DB();
+        SetSysParam("FIRSTRUN", "0");
+        AddOperator("101", HashPassword("pw"));
+        TFrmLogin login;
+        SetLoginWindow([&] { return login.Run(); });
+        const auto focused = [] { return QApplication::focusWidget(); };
+        DialogRunner::QueueScript([&](QDialog &d) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QCOMPARE(focused(), login.edtbm);
+            QTest::keyClicks(focused(), "101");
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QVERIFY(d.isVisible());
+            QCOMPARE(focused(), login.edtKl);
+            QVERIFY(!login.btnClose->isDefault());
+            QTest::keyClicks(focused(), "pw");
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QVERIFY(d.isVisible());
+            QCOMPARE(focused(), login.btnOK);
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(UserLogin());
+        QCOMPARE(g_sOperatorCode, QString("101"));
+        QVERIFY(Prompt::Shown().isEmpty());
+        QCOMPARE(m_refreshes, 1);
+
+        // Enter in the code box of a later showing is no cancel either; Esc is.
+        g_sOperatorCode.clear();
+        DialogRunner::QueueScript([&](QDialog &d) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(focused(), Qt::Key_Enter);
+            QVERIFY(d.isVisible());
+            QCOMPARE(focused(), login.edtKl);
+            QTest::keyClick(focused(), Qt::Key_Escape);
+            QVERIFY(!d.isVisible());
+        });
+        QVERIFY(UserLogin());
+        QCOMPARE(login.result(), int(QDialog::Rejected));
+        QVERIFY(g_sOperatorCode.isEmpty());
+        QCOMPARE(DialogRunner::Shown().size(), 2);
+    }
+
     void databaseErrorIsReportedNotTakenAsSuccess()
     {
         PELLAM_OPEN_NEW_DB();

@@ -43,6 +43,7 @@ const char *const kChildWindows[] = {"Tfrminputstore",
                                      "Tfrmlogsearch",
                                      "Tfrmcarryoversearch",
                                      "TfrmPOSCom",
+                                     "TFrmOpPower",
                                      "Tfrmclinstoresearch",
                                      "Tfrmoutstoresearch",
                                      "Tfrmmovestoresearch",
@@ -78,7 +79,11 @@ const char *const kDialogs[] = {"TfrmAfreshAccount",
                                 "TfrmDepartGetStatCondition",
                                 "TfrmTopStockAmountWarningStatCondition",
                                 "TfrmBottomStockAmountWarningStatCondition",
-                                "TfrmQualityAssureTimeWarningStatCondition"};
+                                "TfrmQualityAssureTimeWarningStatCondition",
+                                "TfrmClearOldData",
+                                "TFrmCarry",
+                                "TFrmSysMsg",
+                                "TfrmPrintDesigner"};
 
 void RegisterStandIns()
 {
@@ -123,6 +128,17 @@ QStringList ItemTexts(const QMenu *menu)
 QMenu *TopMenu(TFrmOrvaneTessik &w, int index)
 {
     return w.mnuMain->actions().at(index)->menu();
+}
+
+// The opacity of a picture summed up: a faded picture has less of it.
+qint64 Ink(const QPixmap &picture)
+{
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
 }
 
 void Activate(QWidget &w)
@@ -271,6 +287,16 @@ private Q_SLOTS:
                                        "ToolButton3 移库单", "ToolButton8 损溢单", "-",
                                        "ToolButton7 出库统计", "ToolButton9 库存帐", "-",
                                        "ToolButton6 结束操作", "ToolButton10 退出系统"}));
+        // A disabled button shows its picture faded, whatever the picture.
+        for (QAction *a : w.tlbMain->actions()) {
+            if (a->isSeparator())
+                continue;
+            auto *b = qobject_cast<QToolButton *>(w.tlbMain->widgetForAction(a));
+            const QIcon icon = b->icon();
+            const qint64 normal = Ink(icon.pixmap(32, QIcon::Normal));
+            QVERIFY2(normal > 0, qPrintable(b->text()));
+            QVERIFY2(Ink(icon.pixmap(32, QIcon::Disabled)) * 2 < normal, qPrintable(b->text()));
+        }
 
         g_sCompanyName = QStringLiteral("测试单位");
         g_sCurPeriod = QStringLiteral("200301");
@@ -583,6 +609,17 @@ private Q_SLOTS:
         w.FlashForm()->FlashFSCommand("11", QString());
         QCOMPARE(Prompt::Shown().size(), 1);
         QCOMPARE(Prompt::Shown().first().text, QString("请先建立数据库"));
+        // Signing on too, in the program's own words, and no sign-on window.
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        QVERIFY(w.Action("StartMyWorkAction")->isEnabled());
+        w.Action("StartMyWorkAction")->trigger();
+        QCOMPARE(Prompt::Shown().size(), 1);
+        QCOMPARE(Prompt::Shown().first().text, QString("请先建立数据库"));
+        QCOMPARE(Prompt::Shown().first().title, QString("提示窗口"));
+        QVERIFY(DialogRunner::Shown().isEmpty());
+        QVERIFY(g_sOperatorCode.isEmpty());
+        QVERIFY(w.Action("CreateAccountSetAction")->isEnabled());
 
         // A new account set asks for the start period again.
         DialogRunner::QueueScript([](QDialog &d) {

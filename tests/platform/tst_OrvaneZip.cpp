@@ -81,6 +81,21 @@ struct TMember
     bool stored = false; // no compression: the bytes appear as they are
 };
 
+// Every entry below folder, hidden ones too: files with their bytes, folders
+// marked as such.
+QMap<QString, QByteArray> Snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries[QDir(folder).relativeFilePath(path)] =
+            it.fileInfo().isDir() ? QByteArray("<folder>") : ReadFile(path);
+    }
+    return entries;
+}
+
 void MakeZip(const QString &file, const QList<TMember> &members)
 {
     QuaZip zip(file);
@@ -114,7 +129,7 @@ private Q_SLOTS:
         QDir().mkpath(out);
 
         const QString base = out + "/单据打印方案2003-01-15";
-        const TVrxResult r = OrvaneZip(src, base, "正在压缩...", kVrxOverwrite);
+        const TFileResult r = OrvaneZip(src, base, "正在压缩...", kVrxOverwrite);
         QVERIFY2(r.ok, qPrintable(r.error));
         // Nothing but the archive is left in the target folder.
         QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -131,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(Run("unzip", {"-q", base + ".Vrx", "-d", root.filePath("byUnzip")}, out), 0);
         QCOMPARE(Tree(root.filePath("byUnzip")), files);
 
-        const TVrxResult back =
+        const TFileResult back =
             OrvaneUnZip(base, root.filePath("byUs"), "正在解压...", kVrxOverwrite);
         QVERIFY2(back.ok, qPrintable(back.error));
         QCOMPARE(Tree(root.filePath("byUs")), files);
@@ -148,7 +163,7 @@ private Q_SLOTS:
         // -r also stores the folder entry "子目录/".
         QCOMPARE(Run("zip", {"-q", "-r", "-X", root.filePath("made.Vrx"), "."}, src), 0);
 
-        const TVrxResult r = OrvaneUnZip(root.filePath("made"), root.filePath("target"));
+        const TFileResult r = OrvaneUnZip(root.filePath("made"), root.filePath("target"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(Tree(root.filePath("target")), files);
     }
@@ -162,7 +177,7 @@ private Q_SLOTS:
         WriteFile(src + "/a", "second");
 
         const QByteArray before = ReadFile(base + ".Vrx");
-        const TVrxResult kept = OrvaneZip(src, base, QString(), 0);
+        const TFileResult kept = OrvaneZip(src, base, QString(), 0);
         QVERIFY(!kept.ok);
         QVERIFY2(kept.error.contains("已存在"), qPrintable(kept.error));
         QCOMPARE(ReadFile(base + ".Vrx"), before);
@@ -170,7 +185,7 @@ private Q_SLOTS:
         QVERIFY(OrvaneZip(src, base, QString(), kVrxOverwrite).ok);
         const QString target = root.filePath("target");
         WriteFile(target + "/a", "old");
-        const TVrxResult refused = OrvaneUnZip(base, target, QString(), 0);
+        const TFileResult refused = OrvaneUnZip(base, target, QString(), 0);
         QVERIFY(!refused.ok);
         QCOMPARE(ReadFile(target + "/a"), QByteArray("old"));
 
@@ -184,7 +199,7 @@ private Q_SLOTS:
         WriteFile(root.filePath("full/a"), "a");
         QDir().mkpath(root.filePath("empty"));
         QVERIFY(!OrvaneZip(root.filePath("missing"), root.filePath("pack")).ok);
-        const TVrxResult empty = OrvaneZip(root.filePath("empty"), root.filePath("pack"));
+        const TFileResult empty = OrvaneZip(root.filePath("empty"), root.filePath("pack"));
         QVERIFY(!empty.ok);
         QVERIFY2(empty.error.contains("没有要压缩的文件"), qPrintable(empty.error));
         QVERIFY(!OrvaneZip(root.filePath("full"), root.filePath("no/such/folder/pack")).ok);
@@ -246,7 +261,7 @@ private Q_SLOTS:
             MakeZip(archive, {good, {kind, "evil"}});
         }
 
-        const TVrxResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
+        const TFileResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(expect), qPrintable(r.error));
         const QMap<QString, QByteArray> untouched{{"keep.txt", "kept"}};
@@ -255,6 +270,31 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root.filePath("evil.txt")));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"target"});
+    }
+
+    // A member that cannot take its place after others have: those go back.
+    void failurePartWayLeavesTheTargetAsItWas()
+    {
+        QTemporaryDir root;
+        const QString target = root.filePath("target"), archive = root.filePath("pack.Vrx");
+        MakeZip(archive, {{"a1", "new a1"}, {"new.txt", "new"}, {"b/x", "new x"}, {"c", "new c"}});
+        WriteFile(target + "/a1", "old a1");
+        WriteFile(target + "/b", "a file where the folder b must go");
+        WriteFile(target + "/c", "old c");
+        WriteFile(target + "/sub/keep", "kept");
+        const QMap<QString, QByteArray> before = Snapshot(target);
+
+        const TFileResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("无法创建文件夹"), qPrintable(r.error));
+        QCOMPARE(Snapshot(target), before);
+
+        // A target folder made for the unpack goes again with it; here the
+        // archive itself cannot be laid out ("d" is a file and a folder).
+        MakeZip(archive, {{"d", "file"}, {"d/y", "inside"}});
+        const QString fresh = root.filePath("new/deeper");
+        QVERIFY(!UnpackVrxFile(archive, fresh, kVrxOverwrite, 1024 * 1024).ok);
+        QVERIFY(!QFileInfo::exists(root.filePath("new")));
     }
 };
 

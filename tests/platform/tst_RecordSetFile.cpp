@@ -92,6 +92,18 @@ struct TKindSwitch
 
 const QString kClda = QStringLiteral("tb200301_clda");
 
+// Rows written so far, rolled-back ones included: what a load did before it
+// failed. SQLite counts the rows every statement of the connection changed;
+// the server counts the rows tried on tbPrnLine in the open transaction only.
+qint64 RowsTried()
+{
+    if (TestDatabase::Kind() == TDM::kDesktop)
+        return SelectValue("SELECT total_changes()").toLongLong();
+    return SelectValue("SELECT n_tup_ins + n_tup_del FROM pg_stat_xact_user_tables "
+                       "WHERE relname = 'tbprnline'")
+        .toLongLong();
+}
+
 // Fills _clda and tb_Contract with every column type the schema uses and the
 // values that are easy to lose.
 void FillSchemaTypes()
@@ -161,9 +173,9 @@ private Q_SLOTS:
         for (const QByteArray &kind : {same, other}) {
             TKindSwitch use(kind.constData());
             PELLAM_OPEN_NEW_DB();
-            const TResult a = ReplaceTable(DM.g_conn, kClda, cldaFile);
+            const TFileResult a = ReplaceTable(DM.g_conn, kClda, cldaFile);
             QVERIFY2(a.ok, qPrintable(a.error));
-            const TResult b = ReplaceTable(DM.g_conn, "TB_CONTRACT", contractFile);
+            const TFileResult b = ReplaceTable(DM.g_conn, "TB_CONTRACT", contractFile);
             QVERIFY2(b.ok, qPrintable(b.error));
             QCOMPARE(b.rows, qint64(3));
             CompareRows(clda, Rows(kClda, "f_clbm"));
@@ -220,9 +232,20 @@ private Q_SLOTS:
         std::unique_ptr<TTransaction> t;
         if (inCallerTransaction)
             t = std::make_unique<TTransaction>();
-        const TResult r = ReplaceTable(DM.g_conn, "tbPrnLine", file);
+        const bool counted = TestDatabase::Kind() == TDM::kDesktop || t;
+        const qint64 triedBefore = counted ? RowsTried() : 0;
+        const TFileResult r = ReplaceTable(DM.g_conn, "tbPrnLine", file);
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
+        if (counted) {
+            // A damaged file is found before the first statement; a row the
+            // database refuses comes after those before it.
+            const bool fileFault = !damage.startsWith("a row") && !damage.startsWith("NULL");
+            if (fileFault)
+                QCOMPARE(RowsTried(), triedBefore);
+            else
+                QVERIFY(RowsTried() > triedBefore);
+        }
         if (t) {
             // The caller's transaction is still usable (the server would refuse
             // everything after an error that was not rolled back).
@@ -267,7 +290,7 @@ private Q_SLOTS:
                      {"f_ssck", TColumnKind::Text}};
         s.rows = {{"名称", 99, "01", "tm", 2, 1.5, QVariant()}};
         QVERIFY(Write(file, s).ok);
-        const TResult r = ReplaceTable(DM.g_conn, kClda, file);
+        const TFileResult r = ReplaceTable(DM.g_conn, kClda, file);
         QVERIFY2(r.ok, qPrintable(r.error));
         QSqlQuery q =
             ExecSql("SELECT f_clbm, f_clmc, f_cltm, f_jb, f_zhjj, f_ssck, f_clsl FROM " + kClda);
@@ -301,7 +324,7 @@ private Q_SLOTS:
         s.columns = {{"nothing", TColumnKind::Text}};
         s.rows = {{"a"}};
         QVERIFY(Write(file, s).ok);
-        const TResult none = ReplaceTable(DM.g_conn, kClda, file);
+        const TFileResult none = ReplaceTable(DM.g_conn, kClda, file);
         QVERIFY(!none.ok);
         QVERIFY2(none.error.contains("没有相同的列"), qPrintable(none.error));
     }
@@ -311,11 +334,11 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         QTemporaryDir dir;
         const QString file = dir.filePath("tbPrnLine");
-        const TResult saved = SaveTable(DM.g_conn, "tbPrnLine", file);
+        const TFileResult saved = SaveTable(DM.g_conn, "tbPrnLine", file);
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QCOMPARE(saved.rows, qint64(0));
         ExecSql("INSERT INTO tbPrnLine VALUES ('002', 1, 1, 0, 0, 0, 0, 1, 0, 0)");
-        const TResult r = ReplaceTable(DM.g_conn, "tbPrnLine", file);
+        const TFileResult r = ReplaceTable(DM.g_conn, "tbPrnLine", file);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rows, qint64(0));
         QCOMPARE(Count("tbPrnLine"), 1);
@@ -330,7 +353,7 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         QTemporaryDir dir;
         const QString file = dir.filePath("f");
-        const TResult some =
+        const TFileResult some =
             SaveQuery(DM.g_conn, "SELECT f_jzq, f_qsrq AS F_QSRQ FROM tbxtjzq WHERE f_jzq <= ?",
                       {"200301"}, file);
         QVERIFY2(some.ok, qPrintable(some.error));

@@ -97,12 +97,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.filePath("tbSample");
         const TRecordSet sample = Sample();
-        const TResult w = Write(file, sample);
+        const TFileResult w = Write(file, sample);
         QVERIFY2(w.ok, qPrintable(w.error));
         QCOMPARE(w.rows, qint64(7));
 
         TRecordSet back;
-        const TResult r = Read(file, back);
+        const TFileResult r = Read(file, back);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.rows, qint64(7));
         CompareSets(sample, back);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         // Backups live for years: the first layout must read, and writing the
         // same rows must give the same bytes, or old archives are lost.
         TRecordSet golden;
-        const TResult r = Read(kGolden, golden);
+        const TFileResult r = Read(kGolden, golden);
         QVERIFY2(r.ok, qPrintable(r.error));
         CompareSets(Sample(), golden);
 
@@ -166,17 +166,40 @@ private Q_SLOTS:
         f.close();
 
         TRecordSet set = Sample();
-        const TResult r = Read(file, set);
+        const TFileResult r = Read(file, set);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains(expect), qPrintable(r.error));
         QVERIFY2(r.error.contains("tbPrnCell"), qPrintable(r.error));
         QVERIFY(set.columns.empty() && set.rows.empty());
     }
 
+    // A small file of NULLs takes many times its size in memory: Read stops
+    // at its limit instead of taking what the rows would need.
+    void readStopsAtItsMemoryLimit()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbPrnCell");
+        TRecordSet nulls;
+        for (int c = 0; c < 100; ++c)
+            nulls.columns.push_back({QStringLiteral("c%1").arg(c), TColumnKind::Text});
+        nulls.rows.assign(1000, QVariantList(100));
+        QVERIFY(Write(file, nulls).ok);
+        QVERIFY(QFileInfo(file).size() < 110 * 1000);
+
+        TRecordSet set = Sample();
+        const TFileResult refused = Read(file, set, 1024 * 1024);
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains("太大"), qPrintable(refused.error));
+        QVERIFY(set.rows.empty());
+        QVERIFY(Read(file, set, 8 * 1024 * 1024).ok);
+        QCOMPARE(set.rows.size(), size_t(1000));
+        QVERIFY(set.rows[999][99].isNull());
+    }
+
     void missingFileIsRefused()
     {
         TRecordSet set;
-        const TResult r = Read(QStringLiteral("/nonexistent/tbPrnCell"), set);
+        const TFileResult r = Read(QStringLiteral("/nonexistent/tbPrnCell"), set);
         QVERIFY(!r.ok);
         QVERIFY2(r.error.contains("无法打开"), qPrintable(r.error));
     }

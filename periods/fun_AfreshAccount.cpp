@@ -1,0 +1,207 @@
+#include "fun_AfreshAccount.h"
+
+#include "fun_PeriodCode.h"
+#include "fun_SQLPublic.h"
+
+#include <vector>
+
+namespace {
+
+// How one bill kind's lines enter a movement pair.
+struct TBillSource
+{
+    const char *suffix;
+    const char *dateColumn;
+    const char *store;
+    const char *position;
+    const char *filter; // beside the live-row test
+    // The pair written, with the quantity and amount expressions of a line.
+    struct TPairSum
+    {
+        const char *pair, *qty, *amount;
+    };
+    std::vector<TPairSum> pairs;
+};
+
+// The sources of the chosen kinds: a transfer line counts for its receiving
+// and for its issuing side; a profit/loss line for gain or loss by the sign
+// of f_sl, one of 0 for neither.
+std::vector<TBillSource> Sources(const TRebuildChoice &c)
+{
+    std::vector<TBillSource> out;
+    if (c.stockIn)
+        out.push_back({"clrk", "f_rkrq", "f_ckbm", "f_cwbm", "", {{"rk", "f_bzsl", "f_je"}}});
+    if (c.transfer) {
+        out.push_back({"clyk", "f_ykrq", "f_yrck", "f_yrcw", "", {{"yr", "f_bzsl", "f_je"}}});
+        out.push_back({"clyk", "f_ykrq", "f_ycck", "f_yccw", "", {{"yc", "f_bzsl", "f_je"}}});
+    }
+    if (c.profitLoss)
+        out.push_back({"clsy",
+                       "f_syrq",
+                       "f_ckbm",
+                       "f_cwbm",
+                       " AND f_sl <> 0",
+                       {{"sh", "CASE WHEN f_sl < 0 THEN -f_bzsl ELSE 0 END",
+                         "CASE WHEN f_sl < 0 THEN -f_je ELSE 0 END"},
+                        {"sy", "CASE WHEN f_sl > 0 THEN f_bzsl ELSE 0 END",
+                         "CASE WHEN f_sl > 0 THEN f_je ELSE 0 END"}}});
+    if (c.stockOut)
+        out.push_back({"clck", "f_ckrq", "f_ckbm", "f_cwbm", "", {{"ck", "f_bzsl", "f_cb"}}});
+    return out;
+}
+
+struct TTarget
+{
+    const char *suffix;
+    bool daily;
+    bool batch;
+};
+const TTarget kTargets[] = {
+    {"clrhj", true, false},
+    {"clrpc", true, true},
+    {"clyhj", false, false},
+    {"clypc", false, true},
+};
+
+QStringList TargetKeys(const TTarget &t)
+{
+    QStringList keys;
+    if (t.daily)
+        keys << QStringLiteral("f_rq");
+    keys << QStringLiteral("f_ckbm") << QStringLiteral("f_cwbm") << QStringLiteral("f_clbm");
+    if (t.batch)
+        keys << QStringLiteral("f_pc");
+    return keys;
+}
+
+// Every chosen pair into one target, in one pass over the lines of each kind.
+void RebuildTarget(const QString &period, const TTarget &target,
+                   const std::vector<TBillSource> &sources)
+{
+    QStringList pairs;
+    for (const TBillSource &s : sources)
+        for (const auto &p : s.pairs)
+            pairs << QLatin1String(p.pair);
+    QStringList columns, sums;
+    for (const QString &p : pairs) {
+        columns << QStringLiteral("f_%1sl").arg(p) << QStringLiteral("f_%1je").arg(p);
+        sums << QStringLiteral("SUM(q_%1)").arg(p) << QStringLiteral("SUM(a_%1)").arg(p);
+    }
+    const QStringList keys = TargetKeys(target);
+    QStringList branches;
+    for (const TBillSource &s : sources) {
+        QStringList cols;
+        if (target.daily)
+            cols << QLatin1String(s.dateColumn) + QStringLiteral(" AS f_rq");
+        cols << QLatin1String(s.store) + QStringLiteral(" AS f_ckbm")
+             << QLatin1String(s.position) + QStringLiteral(" AS f_cwbm")
+             << QStringLiteral("f_clbm");
+        if (target.batch)
+            cols << QStringLiteral("f_pc");
+        for (const QString &p : pairs) {
+            const TBillSource::TPairSum *own = nullptr;
+            for (const auto &sp : s.pairs)
+                if (p == QLatin1String(sp.pair))
+                    own = &sp;
+            const QLatin1String zero("0.0");
+            cols << QStringLiteral("%1 AS q_%2").arg(own ? QLatin1String(own->qty) : zero, p)
+                 << QStringLiteral("%1 AS a_%2").arg(own ? QLatin1String(own->amount) : zero, p);
+        }
+        branches << QStringLiteral("SELECT %1 FROM %2 WHERE f_scbz = '0'%3")
+                        .arg(cols.join(QStringLiteral(", ")),
+                             PeriodTable(period, QLatin1String(s.suffix)),
+                             QLatin1String(s.filter));
+    }
+    const QString suffix = QLatin1String(target.suffix);
+    const bool periodBatch = target.batch && !target.daily;
+    WriteSums({PeriodTable(period, suffix), keys, columns, true, true,
+               periodBatch ? TotalsDef(TTotalsKind::Batch).extraColumns : QStringList(),
+               periodBatch ? TotalsDef(TTotalsKind::Batch).extraValues : QStringList()},
+              QStringLiteral("SELECT %1, %2 FROM (%3) u GROUP BY %1")
+                  .arg(keys.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")),
+                       branches.join(QStringLiteral(" UNION ALL "))));
+}
+
+// The openings of _clyhj or _clypc := the opening-stock lines of the period
+// plus the previous period's closing, for every key of either; then the rows
+// that carry nothing and whose material has no daily row in the period go.
+void RebuildOpenings(const QString &period, TTotalsKind kind)
+{
+    const TPeriodTotalsDef &d = TotalsDef(kind);
+    const QString keys = d.keys.join(QStringLiteral(", "));
+    QString lines = QStringLiteral("SELECT %1, f_bzsl AS q, f_je AS a FROM %2 WHERE f_scbz = '0'")
+                        .arg(keys, PeriodTable(period, QStringLiteral("clkccsh")));
+    const QString previous = PreviousClosingSql(d.periodSuffix, period);
+    if (!previous.isEmpty())
+        lines += QStringLiteral(" UNION ALL SELECT %1, q, a FROM (%2) c").arg(keys, previous);
+    WriteSums({PeriodTable(period, d.periodSuffix), d.keys, d.OpeningColumns(), true, true,
+               d.extraColumns, d.extraValues},
+              QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2) o GROUP BY %1").arg(keys, lines));
+
+    QStringList zero;
+    for (const QString &c : d.OpeningColumns() + d.MovementColumns())
+        zero << c + QStringLiteral(" = 0");
+    // The batch is not compared: a material with daily rows keeps its batch rows.
+    const QString place = QStringLiteral("f_ckbm, f_cwbm, f_clbm");
+    ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND (%3) NOT IN (SELECT %3 FROM %4)")
+                .arg(PeriodTable(period, d.periodSuffix), zero.join(QStringLiteral(" AND ")),
+                     place, PeriodTable(period, d.dailySuffix)));
+}
+
+} // namespace
+
+QString PreviousClosingSql(const QString &targetSuffix, const QString &period)
+{
+    const QString previous = PreviousPeriod(period);
+    if (previous.isEmpty())
+        return {};
+    const TPeriodTotalsDef &d = TotalsDef(
+        targetSuffix == QLatin1String("clypc") ? TTotalsKind::Batch : TTotalsKind::Goods);
+    // The daily net movement per key, named like the opening it adds to.
+    QStringList net, pKeys, rKeys;
+    for (const TOpeningColumn &o : d.openings)
+        net << QStringLiteral("SUM(%1) AS %2").arg(NetMovementSql(o, QStringLiteral("r")), o.column);
+    for (const QString &k : d.keys) {
+        pKeys << QStringLiteral("p.") + k;
+        rKeys << QStringLiteral("r.") + k;
+    }
+    return QStringLiteral("SELECT %1, p.f_qcsl + COALESCE(m.f_qcsl, 0) AS q, "
+                          "p.f_qcje + COALESCE(m.f_qcje, 0) AS a FROM %2 p LEFT JOIN "
+                          "(SELECT %3, %4 FROM %5 r GROUP BY %3) m ON %6")
+        .arg(pKeys.join(QStringLiteral(", ")), PeriodTable(previous, d.periodSuffix),
+             rKeys.join(QStringLiteral(", ")), net.join(QStringLiteral(", ")),
+             PeriodTable(previous, d.dailySuffix),
+             KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("m")));
+}
+
+bool RebuildPeriod(const QString &period, const TRebuildChoice &choice,
+                   const TPeriodProgress &progress, QString *error)
+{
+    try {
+        if (!IsValidPeriodCode(period))
+            throw EInvalidPeriod(period);
+        TTransaction t;
+        progress.Position(5);
+        const std::vector<TBillSource> sources = Sources(choice);
+        if (!sources.empty()) {
+            int position = 5;
+            for (const TTarget &target : kTargets) {
+                RebuildTarget(period, target, sources);
+                progress.Position(position += 22);
+            }
+        }
+        if (choice.openings) {
+            RebuildOpenings(period, TTotalsKind::Goods);
+            progress.Position(97);
+            RebuildOpenings(period, TTotalsKind::Batch);
+            progress.Position(99);
+        }
+        t.Commit();
+    } catch (const EDatabaseError &e) {
+        if (error)
+            *error = e.Text();
+        return false;
+    }
+    progress.Position(100);
+    return true;
+}

@@ -1,0 +1,223 @@
+#include "fun_CarryOver.h"
+
+#include "dmd_DataModule.h"
+#include "fun_PeriodCode.h"
+#include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_Schema.h"
+#include "fun_SqlDialect.h"
+#include "fun_Startup.h"
+#include "fun_SysParam.h"
+#include "var_GlobeUnit.h"
+
+#include <QDate>
+
+namespace {
+
+struct TMasterStep
+{
+    const char *suffix;
+    const char *status;
+};
+
+// Master data in the order copied, with the status line of each.
+const TMasterStep kMasterData[] = {
+    {"czyda", "正在初始化操作员档案..."},   {"gysda", "正在初始化供应商档案..."},
+    {"clda", "正在初始化货物档案..."},      {"bmda", "正在初始化部门档案..."},
+    {"ckda", "正在初始化仓库档案..."},      {"rklxda", "正在初始化入库类型档案..."},
+    {"cklxda", "正在初始化出库类型档案..."}, {"clyda", "正在初始化货物员档案..."},
+    {"cwda", "正在初始化仓位档案..."},
+};
+
+struct TMovedTable
+{
+    const char *suffix;
+    const char *dateColumn;
+};
+
+// Bills, log and snapshots moved after the totals (whose daily tables move
+// with them).
+const TMovedTable kMovedTables[] = {
+    {"clck", "f_ckrq"}, {"clpd", "f_lrrq"}, {"clrk", "f_rkrq"},  {"clsy", "f_syrq"},
+    {"clyk", "f_ykrq"}, {"czrz", "f_jrsj"}, {"pdsy", "f_pdrq"},  {"pdxz", "f_pdrq"},
+    {"clkccsh", "f_cshrq"},
+};
+
+QString TotalsStatus(TTotalsKind kind)
+{
+    switch (kind) {
+    case TTotalsKind::Goods:
+        return QStringLiteral("正在初始化货物月合计表...");
+    case TTotalsKind::Payables:
+        return QStringLiteral("正在初始化应付月合计表...");
+    case TTotalsKind::Batch:
+        break;
+    }
+    return QStringLiteral("正在初始化应收月批次表...");
+}
+
+// One kind of totals: the daily rows after the carry date move; the current
+// period's movements become the sums of the daily rows it keeps; every row is
+// copied into the next period with its closing as opening and no movements;
+// the next period's movements become the sums of the moved daily rows.
+void CarryTotals(const QString &from, const QString &next, const QString &carryDate,
+                 TTotalsKind kind)
+{
+    const TPeriodTotalsDef &d = TotalsDef(kind);
+    MoveRowsAfterCarryDate(d.dailySuffix, from, next, QStringLiteral("f_rq"), carryDate);
+    RecomputeTotals(from, kind);
+    QStringList closings;
+    for (const TOpeningColumn &o : d.openings)
+        closings << ClosingSql(o, QStringLiteral("f"));
+    QStringList copied;
+    for (const QString &c : d.keys + d.extraColumns)
+        copied << QStringLiteral("f.") + c;
+    ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4 FROM %5 f")
+                .arg(PeriodTable(next, d.periodSuffix),
+                     (d.keys + d.extraColumns + d.OpeningColumns()).join(QStringLiteral(", ")),
+                     copied.join(QStringLiteral(", ")), closings.join(QStringLiteral(", ")),
+                     PeriodTable(from, d.periodSuffix)));
+    RecomputeTotals(next, kind);
+}
+
+} // namespace
+
+bool CarryDateValid(const QString &carryDate)
+{
+    if (carryDate.size() != 8 || ExtractDigits(carryDate) != carryDate ||
+        !QDate::fromString(carryDate, QStringLiteral("yyyyMMdd")).isValid())
+        return false;
+    try {
+        const QVariant start = SelectValue(
+            QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"), {g_sCurPeriod});
+        if (!start.isValid() || start.isNull())
+            return false;
+        if (carryDate < start.toString().trimmed())
+            return false;
+        return carryDate <= GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QStringList OtherHosts()
+{
+    QStringList hosts;
+    if (!SqlDialect::IsServer())
+        return hosts;
+    // Our own computer's name as the server keeps it (it cuts long names).
+    QSqlQuery q = ExecSql(QStringLiteral(
+        "SELECT TRIM(COALESCE(application_name, '')) FROM pg_stat_activity "
+        "WHERE datname = current_database() AND backend_type = 'client backend' "
+        "AND LOWER(TRIM(COALESCE(application_name, ''))) <> "
+        "LOWER(TRIM(current_setting('application_name'))) ORDER BY backend_start, pid"));
+    while (q.next())
+        hosts << q.value(0).toString();
+    return hosts;
+}
+
+QString OtherHostsQuestion(const QStringList &hosts)
+{
+    QString text = QStringLiteral("发现来自主机：");
+    for (const QString &h : hosts)
+        text += QStringLiteral("\n\t") + h;
+    return text + QStringLiteral("\n正对系统进行操作，\n请先断开它们的连接！\n确认要继续结转到下期？");
+}
+
+bool CheckOtherHosts()
+{
+    const QStringList hosts = OtherHosts();
+    if (hosts.isEmpty())
+        return true;
+    return Prompt::Ask(OtherHostsQuestion(hosts), QStringLiteral("信息"),
+                       Prompt::Buttons::YesNo, Prompt::Answer::No,
+                       Prompt::Icon::Question) == Prompt::Answer::Yes;
+}
+
+void DropPeriodTables(const QString &period)
+{
+    for (const TTableDef &d : PeriodTableDefs())
+        ExecSql(QStringLiteral("DROP TABLE IF EXISTS %1")
+                    .arg(PeriodTable(period, d.name.section(u'_', 1).toLower())));
+}
+
+void CopyPeriodTable(const QString &suffix, const QString &from, const QString &to)
+{
+    const QString cols = PeriodColumnList(suffix);
+    ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                .arg(PeriodTable(to, suffix), cols, PeriodTable(from, suffix)));
+}
+
+void MoveRowsAfterCarryDate(const QString &suffix, const QString &from, const QString &next,
+                            const QString &dateColumn, const QString &carryDate)
+{
+    const QString cols = PeriodColumnList(suffix);
+    const QString source = PeriodTable(from, suffix);
+    ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 > ?")
+                .arg(PeriodTable(next, suffix), cols, source, dateColumn),
+            {carryDate});
+    ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 > ?").arg(source, dateColumn), {carryDate});
+}
+
+TPeriodResult CarryOver(const QString &from, const QString &next, const QString &carryDate,
+                        const TPeriodProgress &progress)
+{
+    TPeriodResult result;
+    const QString startDate = NextStartDate(carryDate);
+    if (!IsPeriodCode(from) || next.isEmpty() || next != NextPeriod(from, carryDate) ||
+        startDate.isEmpty()) {
+        result.error = QStringLiteral("no carry-over from \"%1\" to \"%2\" at \"%3\"")
+                           .arg(from, next, carryDate);
+        return result;
+    }
+    progress.Position(0);
+    try {
+        TTransaction t;
+        progress.Status(QStringLiteral("正在建立月表..."));
+        // Tables left by an earlier carry-over that was returned go first.
+        DropPeriodTables(next);
+        CreatePeriodTables(next);
+        int position = 20;
+        progress.Position(position);
+        for (const TMasterStep &m : kMasterData) {
+            progress.Status(QString::fromUtf8(m.status));
+            CopyPeriodTable(QLatin1String(m.suffix), from, next);
+            if (&m != &kMasterData[0])
+                progress.Position(position += 5);
+        }
+        // The extra barcodes are master data like the rest.
+        CopyPeriodTable(QStringLiteral("cltm"), from, next);
+
+        for (TTotalsKind kind : kTotalsKinds) {
+            progress.Status(TotalsStatus(kind));
+            CarryTotals(from, next, carryDate, kind);
+            progress.Position(position += 5);
+        }
+        for (const TMovedTable &m : kMovedTables)
+            MoveRowsAfterCarryDate(QLatin1String(m.suffix), from, next,
+                                   QLatin1String(m.dateColumn), carryDate);
+        CopyPeriodTable(QStringLiteral("tcda"), from, next);
+        CopyPeriodTable(QStringLiteral("tcnr"), from, next);
+        progress.Position(position += 5);
+
+        progress.Status(QStringLiteral("正在修改系统参数..."));
+        SetSysParam(QStringLiteral("DQYWQ"), next);
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = ? WHERE f_jzq = ?"), {carryDate, from});
+        ExecSql(QStringLiteral("DELETE FROM tbxtjzq WHERE f_jzq >= ?"), {next});
+        ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq, f_bz) "
+                               "VALUES (?, ?, '99999999', '')"),
+                {next, startDate});
+        // Every opening of the next period is the closing of its key now.
+        SetNextOpening(from, next);
+        t.Commit();
+    } catch (const EDatabaseError &e) {
+        result.error = e.Text();
+        return result;
+    }
+    g_sCurPeriod = next;
+    RefreshMainStatusBar();
+    progress.Position(100);
+    result.ok = true;
+    return result;
+}

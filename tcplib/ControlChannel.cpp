@@ -1,0 +1,176 @@
+// The control channel: short texts in frames of 256 bytes between two
+// workstations. One side listens (its peer is accepted by a thread), the other
+// connects; both send with SendX and poll with RecvX.
+#include "SocketServices.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace sorvak {
+namespace {
+
+constexpr std::size_t kFrameSize = 256;
+
+// Accepts one peer on the control listening socket, keeps it as side 0 and
+// ends. The listening socket stays open until CloseSX or the next ListenX, so
+// a second peer waits in the backlog unanswered.
+class TListenThreadX : public TWorker
+{
+public:
+    explicit TListenThreadX(TSocketRef listening) : listening_(std::move(listening)) {}
+
+protected:
+    void Run() override
+    {
+        while (!StopRequested()) {
+            TSocketRef socket = Accept(*listening_);
+            if (!socket) {
+                Pause(10);
+                continue;
+            }
+            TModuleState &m = Module();
+            std::lock_guard guard(m.lock);
+            if (StopRequested())
+                return;
+            m.controlSide[kAcceptedSide] = socket;
+            m.controlPending[kAcceptedSide].clear();
+            return;
+        }
+    }
+
+private:
+    TSocketRef listening_;
+};
+
+bool CloseSide(TModuleState &m, TControlSide side)
+{
+    m.controlPending[side].clear();
+    return CloseSocket(m.controlSide[side]);
+}
+
+} // namespace
+} // namespace sorvak
+
+using namespace sorvak;
+
+int32_t ListenX(int32_t port)
+{
+    return Guarded(-2, [&] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        if (!StartSocketsService())
+            return -3;
+        CloseSocket(m.controlListening);
+        CloseSide(m, kAcceptedSide);
+        const int fd = NewTcpSocket();
+        if (fd < 0)
+            return -2;
+        auto listening = std::make_shared<TSocket>(fd);
+        if (!BindAnyAddress(fd, port))
+            return -2;
+        if (::listen(fd, 1) != 0)
+            return -1;
+        StopWorker(m.acceptThread);
+        auto accept = std::make_shared<TListenThreadX>(listening);
+        m.controlListening = listening;
+        m.acceptThread = accept;
+        try {
+            TWorker::Start(accept);
+        } catch (...) {
+            StopWorker(m.acceptThread);
+            CloseSocket(m.controlListening);
+            return -2;
+        }
+        return 0;
+    });
+}
+
+int32_t ConnectX(int32_t port, const char *host)
+{
+    return Guarded(-1, [&] {
+        if (!StartSocketsService())
+            return -5;
+        TModuleState &m = Module();
+        {
+            std::lock_guard guard(m.lock);
+            CloseSide(m, kClientSide);
+        }
+        sockaddr_in address;
+        const bool known = ResolveHost(host, port, address);
+        const int fd = NewTcpSocket();
+        if (fd < 0)
+            return -1;
+        auto socket = std::make_shared<TSocket>(fd);
+        if (!known || !Connect(fd, address))
+            return -2;
+        std::lock_guard guard(m.lock);
+        CloseSide(m, kClientSide);
+        m.controlSide[kClientSide] = socket;
+        return 0;
+    });
+}
+
+int32_t SendX(int32_t side, const char *text)
+{
+    return Guarded(-1, [&] {
+        if (side != kAcceptedSide && side != kClientSide)
+            return -1;
+        TSocketRef socket;
+        {
+            TModuleState &m = Module();
+            std::lock_guard guard(m.lock);
+            socket = m.controlSide[side];
+        }
+        if (!socket)
+            return -1;
+        // The text, cut to 255 bytes, then zeros: every frame ends in a zero.
+        char frame[kFrameSize] = {};
+        for (std::size_t i = 0; text && i < kFrameSize - 1 && text[i]; ++i)
+            frame[i] = text[i];
+        SendAll(socket->Fd(), frame, kFrameSize);
+        return 0;
+    });
+}
+
+const char *RecvX(int32_t side)
+{
+    static const char empty[] = "";
+    return Guarded(static_cast<const char *>(empty), [&]() -> const char * {
+        if (side != kAcceptedSide && side != kClientSide)
+            return empty;
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        const TSocketRef &socket = m.controlSide[side];
+        std::string &pending = m.controlPending[side];
+        if (socket)
+            ReadPending(socket->Fd(), pending);
+        // One whole frame at a time: what follows it waits for the next call,
+        // and a frame that TCP split is handed over once it is complete.
+        if (pending.size() < kFrameSize)
+            return empty;
+        m.controlText.assign(pending, 0, kFrameSize);
+        pending.erase(0, kFrameSize);
+        return m.controlText.c_str();
+    });
+}
+
+int32_t CloseSX()
+{
+    return Guarded(-1, [] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        StopWorker(m.acceptThread);
+        const bool listening = CloseSocket(m.controlListening);
+        const bool accepted = CloseSide(m, kAcceptedSide);
+        return listening && accepted ? 0 : -1;
+    });
+}
+
+int32_t CloseCX()
+{
+    return Guarded(-1, [] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        return CloseSide(m, kClientSide) ? 0 : -1;
+    });
+}

@@ -1,0 +1,502 @@
+// The file channel: one file per connection. The receiving side listens,
+// accepts one peer, checks its hello and writes the announced file into its
+// folder; the sending side connects, says hello, announces the file and sends
+// it. Every step is reported to the caller's window with WM_TCPPROGRESS.
+#include "Messages.h"
+#include "SocketServices.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sorvak {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// The receiver reads and the sender sends this much at once; the sender still
+// reports every piece of kPieceSize bytes.
+constexpr std::size_t kBlockSize = 64 * kPieceSize;
+
+class TFile
+{
+public:
+    TFile() = default;
+    ~TFile() { Close(); }
+    TFile(const TFile &) = delete;
+    TFile &operator=(const TFile &) = delete;
+    bool Open(const std::string &path, int flags, mode_t mode = 0)
+    {
+        Close();
+        fd_ = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+        return fd_ >= 0;
+    }
+    void Close()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    bool WriteAll(const char *data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    // Reads exactly size bytes; false at the end of the file or on an error.
+    bool ReadAll(char *data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::read(fd_, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+const char kReceivedText[] = "文件接收完毕";
+const char kSentText[] = "文件发送成功";
+const char kTimeoutText[] = "超时，对方没有应答";
+const char kRefusedText[] = "校验没通过";
+const char kMissingText[] = "文件不存在";
+
+// Accepts one peer on the listening socket, keeps it as the accepted socket
+// and reports its address.
+class TListenThread : public TWorker
+{
+public:
+    TListenThread(TMessageWindow *window, TSocketRef listening)
+        : window_(window), listening_(std::move(listening))
+    {
+    }
+    // The accepted peer once the thread has ended; null when it was stopped.
+    TSocketRef Accepted() const { return accepted_; }
+
+protected:
+    void Run() override
+    {
+        while (!StopRequested()) {
+            std::string peer;
+            TSocketRef socket = Accept(*listening_, &peer);
+            if (!socket) {
+                Pause(10);
+                continue;
+            }
+            {
+                TModuleState &m = Module();
+                std::lock_guard guard(m.lock);
+                if (StopRequested())
+                    return;
+                m.accepted = socket;
+            }
+            accepted_ = socket;
+            Notify(window_, kPeerAccepted, peer.c_str());
+            return;
+        }
+    }
+
+private:
+    TMessageWindow *window_;
+    TSocketRef listening_;
+    TSocketRef accepted_;
+};
+
+// Answers the peer's hello, takes its announce and writes the file.
+class TServerThread : public TWorker
+{
+public:
+    TServerThread(TMessageWindow *window, std::shared_ptr<TListenThread> listen,
+                  std::string folder)
+        : window_(window), listen_(std::move(listen)), folder_(std::move(folder)),
+          token_(HelloToken()), helloWait_(std::chrono::milliseconds(HelloWaitMs())),
+          buffer_(kBlockSize)
+    {
+    }
+
+protected:
+    void Run() override
+    {
+        listen_->WaitEnded();
+        const TSocketRef socket = listen_->Accepted();
+        listen_.reset();
+        if (!socket)
+            return;
+        while (!StopRequested()) {
+            const bool done = receiving_ ? ReceiveBlock(socket->Fd()) : ReadCommand(socket->Fd());
+            if (done)
+                return;
+        }
+    }
+
+private:
+    // One pass of the command state; true when the thread is done.
+    bool ReadCommand(int fd)
+    {
+        bool open = true;
+        if (WaitReadable(fd, 10)) {
+            const std::size_t before = pending_.size();
+            open = ReadPending(fd, pending_);
+            if (pending_.size() == before && !open)
+                Pause(10);
+        }
+        if (pending_.empty())
+            return false;
+        if (!pendingSince_)
+            pendingSince_ = TClock::now();
+        const TMessage message(pending_);
+        const std::optional<int64_t> command = message.Command();
+        // A message that TCP cut before its command number, and a hello cut
+        // short, are read whole: the rest is waited for as long as a sender
+        // waits for the hello's answer.
+        const bool cut = !message.HasField('@') || (command == 0 && pending_.size() < kHelloSize);
+        if (cut && open && TClock::now() - *pendingSince_ < helloWait_)
+            return false;
+        pending_.clear();
+        pendingSince_.reset();
+        switch (command.value_or(9)) {
+        case 0:
+            helloAccepted_ = message.Body() == token_;
+            SendAll(fd, HelloAnswer(helloAccepted_));
+            return false;
+        case 2:
+            return Announce(fd, message);
+        default:
+            return false;
+        }
+    }
+
+    bool Announce(int fd, const TMessage &message)
+    {
+        // Only a peer that proved it speaks for this system may write files.
+        if (!helloAccepted_)
+            return false;
+        const std::string name = ReceivedFileName(message.Field('#'));
+        if (name.empty())
+            return false;
+        const std::string path = folder_.empty() ? name : folder_ + "/" + name;
+        ::unlink(path.c_str());
+        // A link put in the file's place meanwhile is not followed.
+        if (!file_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666))
+            return false;
+        size_ = ToNumber(message.Field('%')).value_or(1024);
+        received_ = 0;
+        if (received_ >= size_) {
+            // Nothing is to come: an empty file completes at once.
+            file_.Close();
+            Notify(window_, kAnnounced, size_);
+            SendAll(fd, kCompleteMessage);
+            Notify(window_, kReceived, kReceivedText);
+            return true;
+        }
+        SendAll(fd, kReadyMessage);
+        receiving_ = true;
+        Notify(window_, kAnnounced, size_);
+        return false;
+    }
+
+    // One read of file data; true when the thread is done.
+    bool ReceiveBlock(int fd)
+    {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<int64_t>(kBlockSize, size_ - received_));
+        const ssize_t n = ::recv(fd, buffer_.data(), want, 0);
+        if (n <= 0) {
+            // The peer went away or the socket was closed: wait to be stopped.
+            if (!(n < 0 && errno == EINTR))
+                Pause(10);
+            return false;
+        }
+        if (!file_.WriteAll(buffer_.data(), static_cast<std::size_t>(n))) {
+            // A file that cannot be written is never reported as received.
+            file_.Close();
+            return true;
+        }
+        received_ += n;
+        Notify(window_, kPieceWritten, received_);
+        if (received_ < size_)
+            return false;
+        file_.Close();
+        SendAll(fd, kCompleteMessage);
+        receiving_ = false;
+        Notify(window_, kReceived, kReceivedText);
+        return true;
+    }
+
+    TMessageWindow *window_;
+    std::shared_ptr<TListenThread> listen_;
+    const std::string folder_;
+    const std::string token_;
+    const TClock::duration helloWait_;
+    std::string pending_;
+    std::optional<TClock::time_point> pendingSince_;
+    bool helloAccepted_ = false;
+    bool receiving_ = false;
+    TFile file_;
+    int64_t size_ = 0;
+    int64_t received_ = 0;
+    std::vector<char> buffer_;
+};
+
+// Says hello, announces the file and sends it.
+class TClientThread : public TWorker
+{
+public:
+    TClientThread(TMessageWindow *window, TSocketRef socket, std::string path)
+        : window_(window), socket_(std::move(socket)), path_(std::move(path)),
+          token_(HelloToken()), helloWait_(std::chrono::milliseconds(HelloWaitMs()))
+    {
+    }
+
+protected:
+    void Run() override
+    {
+        const int fd = socket_->Fd();
+        SendAll(fd, HelloMessage(token_));
+        const TClock::time_point deadline = TClock::now() + helloWait_;
+        bool answered = false;
+        while (!StopRequested() && !answered) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now());
+            if (left.count() <= 0)
+                break;
+            answered = WaitReadable(fd, static_cast<int>(std::min<int64_t>(10, left.count())));
+        }
+        if (StopRequested())
+            return;
+        if (!answered)
+            return End(kSendFailed, kTimeoutText);
+        while (!StopRequested()) {
+            if (!WaitReadable(fd, 10))
+                continue;
+            const std::size_t before = pending_.size();
+            const bool open = ReadPending(fd, pending_);
+            if (pending_.size() == before) {
+                if (!open)
+                    Pause(10);
+                continue;
+            }
+            const TMessage message(pending_);
+            const std::optional<int64_t> command = message.Command();
+            // A reply without a command number is never taken for the
+            // completion. One that TCP cut before its number is kept for the
+            // rest to join it.
+            if (!command) {
+                if (message.HasField('@') || pending_.size() > kHelloHeaderSize)
+                    pending_.clear();
+                continue;
+            }
+            pending_.clear();
+            if (Handle(fd, *command, message))
+                return;
+        }
+    }
+
+private:
+    // True when the thread has ended the send.
+    bool Handle(int fd, int64_t command, const TMessage &message)
+    {
+        switch (command) {
+        case 1: {
+            if (message.Field('!') == "0") {
+                End(kSendFailed, kRefusedText);
+                return true;
+            }
+            struct stat info;
+            if (::stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+                End(kSendFailed, kMissingText);
+                return true;
+            }
+            size_ = info.st_size;
+            Notify(window_, kHelloAccepted, size_);
+            SendAll(fd, AnnounceMessage(AnnouncedFileName(path_), size_));
+            announced_ = true;
+            return false;
+        }
+        case 3:
+            if (!announced_)
+                return false;
+            if (!SendFile(fd)) {
+                End(kSendFailed, kMissingText);
+                return true;
+            }
+            return false;
+        case 4:
+            // Completion means something only for a file that was announced.
+            if (!announced_)
+                return false;
+            End(kSent, kSentText);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // False when the file could not be read as announced. A failed send is
+    // not reported: the receiver's missing answer shows it.
+    bool SendFile(int fd)
+    {
+        TFile file;
+        if (!file.Open(path_, O_RDONLY))
+            return false;
+        std::vector<char> block(kBlockSize);
+        int64_t sent = 0;
+        while (sent < size_ && !StopRequested()) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<int64_t>(kBlockSize, size_ - sent));
+            if (!file.ReadAll(block.data(), want))
+                return false;
+            if (!SendAll(fd, block.data(), want))
+                return true;
+            const int64_t end = sent + static_cast<int64_t>(want);
+            for (int64_t piece = sent + kPieceSize; piece < end; piece += kPieceSize)
+                Notify(window_, kPieceSent, piece);
+            Notify(window_, kPieceSent, end);
+            sent = end;
+        }
+        return true;
+    }
+
+    // Reports the end of the send and closes the sending socket.
+    void End(TProgressCode code, const char *text)
+    {
+        Notify(window_, code, text);
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        if (m.sending == socket_)
+            CloseSocket(m.sending);
+        else
+            socket_->Shutdown();
+    }
+
+    TMessageWindow *window_;
+    const TSocketRef socket_;
+    const std::string path_;
+    const std::string token_;
+    const TClock::duration helloWait_;
+    std::string pending_;
+    bool announced_ = false;
+    int64_t size_ = 0;
+};
+
+} // namespace
+} // namespace sorvak
+
+using namespace sorvak;
+
+int32_t RecvData(TMessageWindow *window, int32_t port, const char *folder)
+{
+    return Guarded(-2, [&] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        StopWorker(m.listenThread);
+        StopWorker(m.serverThread);
+        if (!StartSocketsService())
+            return -1;
+        CloseSocket(m.listening);
+        CloseSocket(m.accepted);
+        const int fd = NewTcpSocket();
+        if (fd < 0)
+            return -2;
+        auto listening = std::make_shared<TSocket>(fd);
+        if (!BindAnyAddress(fd, port))
+            return -3;
+        if (::listen(fd, 5) != 0)
+            return -4;
+        auto listen = std::make_shared<TListenThread>(window, listening);
+        auto server = std::make_shared<TServerThread>(window, listen, folder ? folder : "");
+        m.listening = listening;
+        m.listenThread = listen;
+        m.serverThread = server;
+        try {
+            TWorker::Start(listen);
+            TWorker::Start(server);
+        } catch (...) {
+            StopWorker(m.listenThread);
+            StopWorker(m.serverThread);
+            CloseSocket(m.listening);
+            return -2;
+        }
+        return 0;
+    });
+}
+
+int32_t SendData(TMessageWindow *window, int32_t port, const char *host, const char *filePath)
+{
+    return Guarded(-1, [&] {
+        if (!StartSocketsService())
+            return -5;
+        TModuleState &m = Module();
+        {
+            std::lock_guard guard(m.lock);
+            // A send that still runs ends with its socket.
+            StopWorker(m.clientThread);
+            CloseSocket(m.sending);
+        }
+        sockaddr_in address;
+        const bool known = ResolveHost(host, port, address);
+        const int fd = NewTcpSocket();
+        if (fd < 0)
+            return -1;
+        auto socket = std::make_shared<TSocket>(fd);
+        bool connected = false;
+        for (int attempt = 0; known && !connected && attempt < 3; ++attempt)
+            connected = Connect(fd, address);
+        if (!connected)
+            return -2;
+        auto client = std::make_shared<TClientThread>(window, socket, filePath ? filePath : "");
+        std::lock_guard guard(m.lock);
+        m.sending = socket;
+        m.clientThread = client;
+        try {
+            TWorker::Start(client);
+        } catch (...) {
+            StopWorker(m.clientThread);
+            CloseSocket(m.sending);
+            return -1;
+        }
+        return 0;
+    });
+}
+
+int32_t CloseServer()
+{
+    return Guarded(-1, [] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        StopWorker(m.listenThread);
+        StopWorker(m.serverThread);
+        const bool listening = CloseSocket(m.listening);
+        const bool accepted = CloseSocket(m.accepted);
+        return listening && accepted ? 0 : -1;
+    });
+}
+
+int32_t CloseClient()
+{
+    return Guarded(-1, [] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        StopWorker(m.clientThread);
+        return CloseSocket(m.sending) ? 0 : -1;
+    });
+}

@@ -1,0 +1,45 @@
+#pragma once
+/* The TCP transport library (libSorvak.so): a file channel that moves one file
+   per connection and a control channel of 256-byte text frames. The program
+   does not link it; it loads it at run time and looks every export up by name.
+   Texts are zero-terminated byte strings; integers are 32-bit signed. */
+#include "SorvakTypes.h"
+
+#if defined(SORVAK_BUILD)
+#define SORVAK_API __attribute__((visibility("default")))
+#else
+#define SORVAK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* File channel. RecvData: 0 listening; -1 sockets service; -2 no socket;
+   -3 bind failed; -4 listen failed. SendData: 0 connected and sending;
+   -5 sockets service; -1 no socket; -2 three connect attempts failed.
+   CloseServer, CloseClient: 0; -1 when closing failed. */
+SORVAK_API TRecvDataFn RecvData;
+SORVAK_API TSendDataFn SendData;
+SORVAK_API TCloseFn CloseServer;
+SORVAK_API TCloseFn CloseClient;
+
+/* Control channel. ListenX: 0 listening; -3 sockets service; -2 no socket or
+   bind failed; -1 listen failed. ConnectX: 0 connected; -5 sockets service;
+   -1 no socket; -2 connect failed. SendX (side 1 the connection ConnectX made,
+   side 0 the one ListenX accepted): 0 frame sent; -1 bad side or side not open.
+   RecvX: the text of the next whole frame, or an empty text; valid until the
+   next RecvX. CloseSX, CloseCX: 0; -1 when closing failed. */
+SORVAK_API TListenXFn ListenX;
+SORVAK_API TConnectXFn ConnectX;
+SORVAK_API TSendXFn SendX;
+SORVAK_API TRecvXFn RecvX;
+SORVAK_API TCloseFn CloseSX;
+SORVAK_API TCloseFn CloseCX;
+
+/* True when a start of the sockets service was undone. */
+SORVAK_API TCleanupFn Cleanup;
+
+#ifdef __cplusplus
+}
+#endif

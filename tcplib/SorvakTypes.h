@@ -1,0 +1,44 @@
+#pragma once
+/* The types of the TCP transport library's interface, apart from the
+   declarations of its exports, so that a loader can declare its function
+   pointers from the same text without declaring the exports themselves. */
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+/* The file channel's progress message. */
+#define WM_TCPPROGRESS 0x0537
+
+/* A window that messages are sent to: "sending" calls send(context, ...)
+   synchronously on the sender's thread. A text passed in lParam belongs to the
+   sender and is valid only during the call; the receiver copies what it keeps. */
+typedef struct TMessageWindow
+{
+    void (*send)(void *context, uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void *context;
+} TMessageWindow;
+
+/* Settings read from the environment when a transfer starts: the six-letter
+   hello token (both ends must agree) and the wait for the hello's answer. */
+#define SORVAK_TOKEN_VARIABLE "SORVAK_HELLO_TOKEN"
+#define SORVAK_HELLO_WAIT_VARIABLE "SORVAK_HELLO_WAIT_MS"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The exports' types. */
+typedef int32_t TRecvDataFn(TMessageWindow *window, int32_t port, const char *folder);
+typedef int32_t TSendDataFn(TMessageWindow *window, int32_t port, const char *host,
+                            const char *filePath);
+typedef int32_t TCloseFn(void);
+typedef int32_t TListenXFn(int32_t port);
+typedef int32_t TConnectXFn(int32_t port, const char *host);
+typedef int32_t TSendXFn(int32_t side, const char *text);
+typedef const char *TRecvXFn(int32_t side);
+typedef bool TCleanupFn(void);
+
+#ifdef __cplusplus
+}
+#endif

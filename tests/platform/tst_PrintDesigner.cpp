@@ -1,0 +1,270 @@
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "PdfText.h"
+#include "dmd_DataModule.h"
+#include "fun_SQLPublic.h"
+#include "gui_Print.h"
+#include "gui_PrintDesigner.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+TBillData StockInBill()
+{
+    TBillData b;
+    b.kindName = "入库单";
+    for (int i = 0; i < 29; ++i)
+        b.head << QString();
+    b.head[0] = "RK2003010001";
+    b.head[5] = "张三";
+    b.head[10] = "一号库";
+    for (int i = 0; i < 3; ++i) {
+        QStringList l;
+        for (int j = 0; j < 19; ++j)
+            l << QString();
+        l[0] = QString("HW%1").arg(i + 1, 4, 10, QChar('0'));
+        l[5] = QString("货物%1号").arg(i + 1);
+        b.lines << l;
+    }
+    return b;
+}
+
+struct TPrompts
+{
+    QStringList errors;
+    QStringList infos;
+    QList<TPrintDesignerPrompts::TSaveAnswer> answers;
+    int asked = 0;
+    TPrintDesignerPrompts Make()
+    {
+        TPrintDesignerPrompts p;
+        p.error = [this](const QString &t) { errors << t; };
+        p.information = [this](const QString &t) { infos << t; };
+        p.askSave = [this](const QString &) {
+            ++asked;
+            return answers.isEmpty() ? TPrintDesignerPrompts::Stay : answers.takeFirst();
+        };
+        return p;
+    }
+};
+
+// A mouse drag on the page from one point to another, in millimetres.
+void Drag(QGraphicsView *view, const QPointF &from, const QPointF &to)
+{
+    QWidget *vp = view->viewport();
+    const QPoint a = view->mapFromScene(from);
+    const QPoint b = view->mapFromScene(to);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, a);
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint p = a + (b - a) * i / 4;
+        QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, b);
+}
+
+// Where a box lies on the page (its bounding rectangle takes in its pen).
+QRectF RectOf(QGraphicsItem *item)
+{
+    const qreal pen = static_cast<QGraphicsRectItem *>(item)->pen().widthF();
+    return QRectF(item->pos(), item->boundingRect().size() - QSizeF(pen, pen));
+}
+
+// The line of the layout text holding the word, and where on it the word starts.
+QPoint WordAt(const QString &page, const QString &word)
+{
+    const QStringList lines = page.split('\n');
+    for (int i = 0; i < lines.size(); ++i)
+        if (int at = int(lines.at(i).indexOf(word)); at >= 0)
+            return QPoint(at, i);
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+class tst_PrintDesigner : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString Print(const QString &name, QString *pdf = nullptr)
+    {
+        const QString file = m_dir.filePath(name);
+        const QString e =
+            PrintLayer::OutputBill(StockInBill(), DM.g_conn, PrintLayer::TPrintTarget::ToPdf(file));
+        if (!e.isEmpty())
+            return "ERROR " + e;
+        if (pdf)
+            *pdf = file;
+        QString error;
+        const QStringList pages = PdfText::Pages(file, &error);
+        return pages.value(0);
+    }
+
+private Q_SLOTS:
+    void init() { PELLAM_OPEN_NEW_DB(); }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // A kind without a scheme starts from the default layout; saved, it is
+    // read back exactly and prints the bill's items where the designer shows them.
+    void defaultSchemeSavesAndPrints()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        QCOMPARE(d.CurrentKind(), QString("001"));
+        QCOMPARE(d.cbKind->count(), 5);
+        QVERIFY(d.IsModified());
+        QVERIFY(d.TableItem());
+        const TBillScheme shown = d.Scheme();
+        QCOMPARE(shown.columns.size(), 19);
+
+        QVERIFY(d.Save());
+        QVERIFY(!d.IsModified());
+        QCOMPARE(prompts.errors, QStringList());
+        std::optional<TBillScheme> saved;
+        QCOMPARE(LoadBillScheme(DM.g_conn, "001", &saved), QString());
+        QVERIFY(saved);
+        QCOMPARE(saved->cells.size(), shown.cells.size());
+        QCOMPARE(saved->labels.size(), shown.labels.size());
+        QCOMPARE(saved->lines.size(), shown.lines.size());
+        for (int i = 0; i < shown.cells.size(); ++i) {
+            QCOMPARE(saved->cells.at(i).rect, shown.cells.at(i).rect);
+            QCOMPARE(saved->cells.at(i).dataNo, shown.cells.at(i).dataNo);
+        }
+        QCOMPARE(saved->columns.at(3).colLeft, shown.columns.at(3).colLeft);
+        QCOMPARE(saved->columns.at(0).formRows, shown.columns.at(0).formRows);
+        QCOMPARE(saved->project.orientation, 2);
+
+        // The same items as the default layout prints, as label and value.
+        QString pdf;
+        const QString page = QString(Print("default.pdf", &pdf)).remove(' ');
+        for (const char *s : {"入库单", "单据号：RK2003010001", "仓库名称：一号库", "制单人：张三",
+                              "审核人：", "货物编码", "HW0003", "货物2号", "第1页共1页"})
+            QVERIFY2(page.contains(QString::fromUtf8(s)), qPrintable(QString::fromUtf8(s) + "\n" + page));
+        QString error;
+        const QRectF no = PdfText::WordBox(pdf, 1, "RK2003010001", &error);
+        const QRectF cell = RectOf(d.CellItem(0));
+        QVERIFY2(qAbs(no.left() - (cell.left() + 0.5)) < 0.6, qPrintable(QString::number(no.left())));
+    }
+
+    // Moved by typed values and saved, the bill number prints at its new place.
+    void movedCellPrintsAtItsNewPosition()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        QVERIFY(d.Save());
+        QString pdf;
+        const QPoint before = WordAt(Print("before.pdf", &pdf), "RK2003010001");
+        QVERIFY(before.x() >= 0);
+
+        d.SelectItem(d.CellItem(0));
+        QCOMPARE(d.edtX->value(), RectOf(d.CellItem(0)).left());
+        d.edtX->setValue(200);
+        d.edtY->setValue(150);
+        QCOMPARE(d.CellItem(0)->pos(), QPointF(200, 150));
+        QVERIFY(d.IsModified());
+        QVERIFY(d.Save());
+
+        const QString page = Print("after.pdf", &pdf);
+        const QPoint after = WordAt(page, "RK2003010001");
+        QVERIFY2(after.x() > before.x() + 40, qPrintable(page));
+        QVERIFY(after.y() > before.y() + 10);
+        QString error;
+        const QRectF box = PdfText::WordBox(pdf, 1, "RK2003010001", &error);
+        QVERIFY2(qAbs(box.left() - 200.5) < 0.6, qPrintable(QString::number(box.left())));
+        QVERIFY(box.top() > 150 && box.bottom() < 156);
+    }
+
+    // The mouse moves an item, resizes it by its lower right corner and
+    // moves one end of a line; positions snap to half millimetres.
+    void mouseMovesAndResizes()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QGraphicsItem *cell = d.CellItem(0);
+        const QRectF start = RectOf(cell);
+        d.pageView->centerOn(cell);
+        // Up over the title, where no line lies.
+        Drag(d.pageView, start.center(), start.center() + QPointF(20, -10));
+        QCOMPARE(cell->pos(), start.topLeft() + QPointF(20, -10));
+        QCOMPARE(d.SelectedItem(), cell);
+        QCOMPARE(d.edtY->value(), start.top() - 10);
+
+        const QRectF moved = RectOf(cell);
+        Drag(d.pageView, moved.bottomRight() - QPointF(0.5, 0.5),
+             moved.bottomRight() + QPointF(10, 4));
+        QCOMPARE(cell->pos(), moved.topLeft());
+        QCOMPARE(d.edtW->value(), moved.width() + 10);
+        QCOMPARE(d.edtH->value(), moved.height() + 4);
+
+        d.btnAddLine->click();
+        QGraphicsItem *line = d.SelectedItem();
+        QVERIFY(line);
+        const QLineF l(d.edtX->value(), d.edtY->value(), d.edtW->value(), d.edtH->value());
+        d.pageView->centerOn(l.p2());
+        Drag(d.pageView, l.p2(), l.p2() + QPointF(0, 25));
+        QCOMPARE(d.edtX->value(), l.x1());
+        QCOMPARE(d.edtH->value(), l.y2() + 25);
+        const TBillScheme scheme = d.Scheme();
+        QVERIFY(std::any_of(scheme.lines.begin(), scheme.lines.end(), [&](const TBillLine &s) {
+            return s.begin == l.p1() && s.end == l.p2() + QPointF(0, 25);
+        }));
+    }
+
+    // A failed save changes nothing of the stored scheme.
+    void failedSaveKeepsTheStoredScheme()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        QVERIFY(d.Save());
+        const int cells = SelectValue("SELECT COUNT(*) FROM tbPrnCell").toInt();
+        d.SelectItem(d.CellItem(0));
+        d.btnDelete->click();
+        QVERIFY(!d.CellItem(0));
+        ExecSql("DROP TABLE tbPrnLabel");
+        QVERIFY(!d.Save());
+        QCOMPARE(prompts.errors.size(), 1);
+        QVERIFY(d.IsModified());
+        QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbPrnCell").toInt(), cells);
+    }
+
+    // Leaving a changed kind asks; "stay" keeps it, "discard" loads the other.
+    void changedSchemeAsksBeforeLeaving()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        d.show();
+        d.cbKind->setCurrentIndex(1);
+        emit d.cbKind->activated(1);
+        QCOMPARE(prompts.asked, 1);
+        QCOMPARE(d.CurrentKind(), QString("001"));
+        QCOMPARE(d.cbKind->currentIndex(), 0);
+        prompts.answers << TPrintDesignerPrompts::Discard;
+        d.cbKind->setCurrentIndex(1);
+        emit d.cbKind->activated(1);
+        QCOMPARE(d.CurrentKind(), QString("002"));
+        QCOMPARE(d.Dictionary().sourceName, QString("出库单"));
+        std::optional<TBillScheme> saved;
+        QCOMPARE(LoadBillScheme(DM.g_conn, "001", &saved), QString());
+        QVERIFY(!saved);
+
+        prompts.answers << TPrintDesignerPrompts::Save;
+        d.close();
+        QCOMPARE(prompts.asked, 3);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(LoadBillScheme(DM.g_conn, "002", &saved), QString());
+        QVERIFY(saved);
+    }
+};
+
+PELLAM_DB_TEST(tst_PrintDesigner)
+#include "tst_PrintDesigner.moc"

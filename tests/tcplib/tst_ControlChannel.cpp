@@ -1,0 +1,186 @@
+// The control channel through the library's exports, against raw sockets and
+// against itself.
+#include "SorvakTestKit.h"
+#include "TestRegistry.h"
+
+using namespace SorvakTestKit;
+
+namespace {
+
+QByteArray Frame(const QByteArray &text)
+{
+    return text + QByteArray(256 - text.size(), '\0');
+}
+
+// Polls RecvX until it hands over a text; empty after ms.
+QByteArray Poll(int side, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        const char *text = RecvX(side);
+        if (!text)
+            return "<null>";
+        if (*text)
+            return text;
+        QThread::msleep(2);
+    } while (timer.elapsed() < ms);
+    return QByteArray();
+}
+
+// Listens with ListenX and connects a raw peer to it.
+TRawSocket RawPeerOfListener()
+{
+    const int port = FreePort();
+    if (ListenX(port) != 0)
+        return TRawSocket();
+    return TRawSocket::Connect("127.0.0.1", port);
+}
+
+} // namespace
+
+class tst_ControlChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        CloseSX();
+        CloseCX();
+    }
+
+    void nothingOpen()
+    {
+        for (int side : {0, 1, 2, -1}) {
+            const char *text = RecvX(side);
+            QVERIFY(text);
+            QCOMPARE(QByteArray(text), QByteArray());
+        }
+        QCOMPARE(SendX(0, "x"), -1);
+        QCOMPARE(SendX(1, "x"), -1);
+        QCOMPARE(SendX(2, "x"), -1);
+        QCOMPARE(CloseSX(), 0);
+        QCOMPARE(CloseCX(), 0);
+    }
+
+    // A text longer than a frame is cut to 255 bytes; the frame always ends
+    // in a zero byte.
+    void frameOnTheWire_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("frame");
+        QByteArray long300;
+        for (int i = 0; i < 300; ++i)
+            long300.append(char('a' + i % 26));
+        QTest::newRow("300 characters") << long300 << long300.left(255) + '\0';
+        QTest::newRow("command") << QByteArray("FD_RECV@") << Frame("FD_RECV@");
+        QTest::newRow("empty") << QByteArray() << Frame("");
+    }
+    void frameOnTheWire()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, frame);
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.2", port);
+        QCOMPARE(ConnectX(port, "127.0.0.2"), 0);
+        TRawSocket peer = listener.Accept();
+        QCOMPARE(SendX(1, text.constData()), 0);
+        QCOMPARE(peer.Read(256), frame);
+        QCOMPARE(peer.ReadFor(100), QByteArray());
+    }
+
+    // RecvX hands over one whole frame at a time and keeps the rest: two
+    // frames sent together are both read, a frame that TCP split is not cut.
+    void wholeFrames()
+    {
+        TRawSocket peer = RawPeerOfListener();
+        QVERIFY(peer.IsOpen());
+        QVERIFY(peer.Write(Frame("ZD_RECV@") + Frame("ZD_LOAD@")));
+        QCOMPARE(Poll(0), QByteArray("ZD_RECV@"));
+        QCOMPARE(Poll(0), QByteArray("ZD_LOAD@"));
+        QCOMPARE(QByteArray(RecvX(0)), QByteArray());
+
+        const QByteArray frame = Frame("FD_SEND@");
+        QVERIFY(peer.Write(frame.left(100)));
+        QTest::qWait(50);
+        QCOMPARE(QByteArray(RecvX(0)), QByteArray());
+        QVERIFY(peer.Write(frame.mid(100)));
+        QCOMPARE(Poll(0), QByteArray("FD_SEND@"));
+
+        // A frame without a zero byte still reads as a terminated text.
+        QVERIFY(peer.Write(QByteArray(256, 'z')));
+        QCOMPARE(Poll(0), QByteArray(256, 'z'));
+
+        QCOMPARE(SendX(0, "ERROR@"), 0);
+        QCOMPARE(peer.Read(256), Frame("ERROR@"));
+    }
+
+    // Both sides in one process, as a head office and a branch on two hosts.
+    void bothSides()
+    {
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(ConnectX(port, "127.0.0.2"), 0);
+        QCOMPARE(SendX(1, "ZD_RECVTEST@"), 0);
+        QCOMPARE(Poll(0), QByteArray("ZD_RECVTEST@"));
+        QCOMPARE(SendX(0, "FD_SENDTEST@"), 0);
+        QCOMPARE(Poll(1), QByteArray("FD_SENDTEST@"));
+
+        // A second peer is not accepted while the first one is served.
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.Write(Frame("second@")));
+        QCOMPARE(Poll(0, 200), QByteArray());
+
+        QCOMPARE(CloseCX(), 0);
+        QCOMPARE(SendX(1, "x"), -1);
+        QCOMPARE(CloseSX(), 0);
+        QCOMPARE(SendX(0, "x"), -1);
+        QVERIFY(!TRawSocket::Connect("127.0.0.1", port).IsOpen());
+    }
+
+    // A new ListenX replaces the earlier listening side and its peer.
+    void listenAgain()
+    {
+        TRawSocket first = RawPeerOfListener();
+        QVERIFY(first.IsOpen());
+        QVERIFY(first.Write(Frame("old@")));
+        QTest::qWait(50);
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        bool closed = false;
+        first.ReadToEnd(&closed);
+        QVERIFY(closed);
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.Write(Frame("new@")));
+        QCOMPARE(Poll(0), QByteArray("new@"));
+    }
+
+    void connectFailures_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("nobody listening") << QByteArray("127.0.0.2");
+        QTest::newRow("unknown host") << QByteArray("no.such.host.invalid");
+    }
+    void connectFailures()
+    {
+        QFETCH(QByteArray, host);
+        QCOMPARE(ConnectX(FreePort(), host.constData()), -2);
+        QCOMPARE(SendX(1, "x"), -1);
+    }
+
+    void listenFailures()
+    {
+        // A port another socket listens on without address reuse.
+        const int port = FreePort();
+        TRawSocket other(::socket(AF_INET, SOCK_STREAM, 0));
+        const sockaddr_in a = Address("0.0.0.0", port);
+        QCOMPARE(::bind(other.Fd(), reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
+        QCOMPARE(::listen(other.Fd(), 1), 0);
+        QCOMPARE(ListenX(port), -2);
+        QCOMPARE(SendX(0, "x"), -1);
+    }
+};
+
+PELLAM_TEST(tst_ControlChannel)
+#include "tst_ControlChannel.moc"

@@ -1,0 +1,356 @@
+// The file channel through the library's exports: a sender and a receiver of
+// the library talking to each other, and each of them talking to a raw socket
+// that checks the bytes on the wire.
+#include "SorvakTestKit.h"
+#include "TestRegistry.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace SorvakTestKit;
+
+namespace {
+
+const QByteArray kToken = "QWERTY";
+
+QByteArray Path(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+QStringList Files(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden);
+}
+
+} // namespace
+
+class tst_FileChannel : public QObject
+{
+    Q_OBJECT
+
+    TProgressLog sender_;
+    TProgressLog receiver_;
+
+    // A receiver of the library with the test token, and a raw sender that
+    // connected and had its hello accepted.
+    TRawSocket GreetedSender(const QString &folder)
+    {
+        TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        const int port = FreePort();
+        if (RecvData(receiver_.Window(), port, Path(folder)) != 0)
+            return TRawSocket();
+        TRawSocket peer = TRawSocket::Connect("127.0.0.1", port);
+        peer.Write(Hello(kToken));
+        if (peer.Read(8) != "SC@1@!1!")
+            return TRawSocket();
+        return peer;
+    }
+
+private slots:
+    void init()
+    {
+        CloseServer();
+        CloseClient();
+        sender_.Clear();
+        receiver_.Clear();
+    }
+    void cleanup()
+    {
+        CloseServer();
+        CloseClient();
+    }
+
+    void transfer_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("1500 bytes") << 1500 << "127.0.0.1";
+        QTest::newRow("empty file") << 0 << "127.0.0.1";
+        QTest::newRow("one whole piece") << 1024 << "127.0.0.2";
+        QTest::newRow("three whole pieces") << 3072 << "127.0.0.2";
+        QTest::newRow("host by name") << 2000 << "localhost";
+        QTest::newRow("300 KB") << 300000 << "127.0.0.2";
+    }
+    void transfer()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, host);
+        QTemporaryDir from, to;
+        const QString path = from.filePath("SendDataFile.Vrx");
+        QVERIFY(WriteFile(path, Bytes(size)));
+        const int port = FreePort();
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        QCOMPARE(SendData(sender_.Window(), port, host.toLatin1(), Path(path)), 0);
+        QVERIFY(sender_.WaitFor(7));
+        QVERIFY(receiver_.WaitFor(3));
+        QCOMPARE(sender_.Reports(), SenderReports(size));
+        QStringList expected{"4 127.0.0.1", QStringLiteral("1 %1").arg(size)};
+        if (size > 0)
+            expected << QStringLiteral("2 %1").arg(size);
+        expected << "3 文件接收完毕";
+        QCOMPARE(receiver_.Squeezed(), expected);
+        QCOMPARE(ReadFile(to.filePath("SendDataFile.Vrx")), Bytes(size));
+    }
+
+    // The sender as a raw receiver sees it: the hello, the announce, the
+    // file's bytes; a reply without a command number is not the completion.
+    void senderOnTheWire_data()
+    {
+        QTest::addColumn<QByteArray>("garbled");
+        QTest::newRow("no separator") << QByteArray("garbage");
+        QTest::newRow("empty command") << QByteArray("SC@@");
+        QTest::newRow("command not a number") << QByteArray("SC@x@");
+    }
+    void senderOnTheWire()
+    {
+        QFETCH(QByteArray, garbled);
+        QTemporaryDir from;
+        const QString path = from.filePath("a.bin");
+        QVERIFY(WriteFile(path, Bytes(1500)));
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.2", port);
+        QVERIFY(listener.IsOpen());
+        QCOMPARE(SendData(sender_.Window(), port, "127.0.0.2", Path(path)), 0);
+        TRawSocket peer = listener.Accept();
+        QVERIFY(peer.IsOpen());
+
+        const QByteArray hello = peer.Read(56);
+        QCOMPARE(hello.left(50), QByteArray("CS@0@") + QByteArray(45, ' '));
+        QCOMPARE(hello.size(), 56);
+        for (char c : hello.mid(50))
+            QVERIFY2(QChar(c).isLetter() && uchar(c) < 128, hello.constData());
+        QCOMPARE(peer.ReadFor(100), QByteArray());
+
+        QVERIFY(peer.Write("SC@1@!1!"));
+        const QByteArray announce = "CS@2@#a.bin#%1500%";
+        QCOMPARE(peer.Read(announce.size()), announce);
+        QCOMPARE(peer.ReadFor(100), QByteArray());
+        QVERIFY(peer.Write("SC@3@"));
+        QCOMPARE(peer.Read(1500), Bytes(1500));
+
+        QVERIFY(peer.Write(garbled));
+        QCOMPARE(peer.ReadFor(200), QByteArray());
+        QVERIFY(!sender_.Has(7));
+        QVERIFY(peer.Write("SC@4@"));
+        QVERIFY(sender_.WaitFor(7));
+        QCOMPARE(sender_.Reports(), SenderReports(1500));
+        bool closed = false;
+        QCOMPARE(peer.ReadToEnd(&closed), QByteArray());
+        QVERIFY(closed);
+    }
+
+    void senderFailures_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("token refused") << QByteArray("SC@1@!0!") << true << "8 校验没通过";
+        QTest::newRow("file missing") << QByteArray("SC@1@!1!") << false << "8 文件不存在";
+        QTest::newRow("silent peer") << QByteArray() << true << "8 超时，对方没有应答";
+    }
+    // Every failure is one report, no announce, and the connection closed.
+    void senderFailures()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, fileExists);
+        QFETCH(QString, report);
+        // The silent peer's wait is shortened; the library waits 10 s unless told.
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "300");
+        QTemporaryDir from;
+        const QString path = from.filePath("a.bin");
+        if (fileExists)
+            QVERIFY(WriteFile(path, Bytes(10)));
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.1", port);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(SendData(sender_.Window(), port, "127.0.0.1", Path(path)), 0);
+        TRawSocket peer = listener.Accept();
+        QCOMPARE(peer.Read(56).size(), 56);
+        if (!answer.isEmpty())
+            QVERIFY(peer.Write(answer));
+        bool closed = false;
+        QCOMPARE(peer.ReadToEnd(&closed), QByteArray());
+        QVERIFY(closed);
+        QVERIFY(sender_.WaitFor(8));
+        QCOMPARE(sender_.Reports(), QStringList{report});
+        if (answer.isEmpty())
+            QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // The receiver answers the hello by its token; a hello that TCP split is
+    // read whole.
+    void helloAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("hello");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("right token") << Hello(kToken) << 0 << QByteArray("SC@1@!1!");
+        QTest::newRow("wrong token") << Hello("QWERTZ") << 0 << QByteArray("SC@1@!0!");
+        QTest::newRow("token and more") << Hello(kToken + "X") << 0 << QByteArray("SC@1@!0!");
+        QTest::newRow("short token") << Hello("QWERT") << 0 << QByteArray("SC@1@!0!");
+        QTest::newRow("split in the header") << Hello(kToken) << 30 << QByteArray("SC@1@!1!");
+        QTest::newRow("split before the number") << Hello(kToken) << 3 << QByteArray("SC@1@!1!");
+        QTest::newRow("split in the token") << Hello(kToken) << 53 << QByteArray("SC@1@!1!");
+    }
+    void helloAnswer()
+    {
+        QFETCH(QByteArray, hello);
+        QFETCH(int, split);
+        QFETCH(QByteArray, answer);
+        TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        // How long the rest of a short hello is waited for.
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "500");
+        QTemporaryDir to;
+        const int port = FreePort();
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        TRawSocket peer = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(peer.IsOpen());
+        if (split) {
+            QVERIFY(peer.Write(hello.left(split)));
+            QTest::qWait(150);
+            QVERIFY(peer.Write(hello.mid(split)));
+        } else {
+            QVERIFY(peer.Write(hello));
+        }
+        QCOMPARE(peer.Read(answer.size()), answer);
+        QCOMPARE(peer.ReadFor(100), QByteArray());
+        QCOMPARE(receiver_.Reports(), QStringList{"4 127.0.0.1"});
+    }
+
+    // Announced names keep their last component only; names that are no file
+    // name get no answer and write nothing.
+    void announce_data()
+    {
+        QTest::addColumn<QByteArray>("announce");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("size");
+        QTest::newRow("plain") << QByteArray("CS@2@#a.txt#%10%") << "a.txt" << 10;
+        QTest::newRow("parent steps") << QByteArray("CS@2@#..\\..\\evil.txt#%10%") << "evil.txt"
+                                      << 10;
+        QTest::newRow("absolute path") << QByteArray("CS@2@#/tmp/b.txt#%10%") << "b.txt" << 10;
+        QTest::newRow("drive") << QByteArray("CS@2@#c:c.txt#%10%") << "c.txt" << 10;
+        QTest::newRow("no size") << QByteArray("CS@2@#d.txt#") << "d.txt" << 1024;
+        QTest::newRow("size not a number") << QByteArray("CS@2@#d.txt#%x%") << "d.txt" << 1024;
+        QTest::newRow("zero size") << QByteArray("CS@2@#e.txt#%0%") << "e.txt" << 0;
+        QTest::newRow("empty name") << QByteArray("CS@2@##%10%") << "" << 0;
+        QTest::newRow("empty last part") << QByteArray("CS@2@#sub\\#%10%") << "" << 0;
+        QTest::newRow("parent") << QByteArray("CS@2@#..#%10%") << "" << 0;
+        QTest::newRow("current") << QByteArray("CS@2@#sub/.#%10%") << "" << 0;
+    }
+    void announce()
+    {
+        QFETCH(QByteArray, announce);
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        QTemporaryDir to;
+        TRawSocket peer = GreetedSender(to.path());
+        QVERIFY(peer.IsOpen());
+        QVERIFY(peer.Write(announce));
+        if (file.isEmpty()) {
+            QCOMPARE(peer.ReadFor(200), QByteArray());
+            QCOMPARE(Files(to.path()), QStringList());
+            QCOMPARE(receiver_.Reports(), QStringList{"4 127.0.0.1"});
+            return;
+        }
+        if (size > 0) {
+            QCOMPARE(peer.Read(5), QByteArray("SC@3@"));
+            QVERIFY(peer.Write(Bytes(size)));
+        }
+        QCOMPARE(peer.Read(5), QByteArray("SC@4@"));
+        QVERIFY(receiver_.WaitFor(3));
+        QCOMPARE(Files(to.path()), QStringList{file});
+        QCOMPARE(ReadFile(to.filePath(file)), Bytes(size));
+    }
+
+    // Only a peer whose hello was accepted may announce a file.
+    void announceWithoutAcceptedHello()
+    {
+        TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        QTemporaryDir to;
+        const int port = FreePort();
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        TRawSocket peer = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(peer.Write("CS@2@#a.txt#%10%"));
+        QCOMPARE(peer.ReadFor(200), QByteArray());
+        QVERIFY(peer.Write(Hello("QWERTZ")));
+        QCOMPARE(peer.Read(8), QByteArray("SC@1@!0!"));
+        QVERIFY(peer.Write("CS@2@#a.txt#%10%"));
+        QCOMPARE(peer.ReadFor(200), QByteArray());
+        QCOMPARE(Files(to.path()), QStringList());
+    }
+
+    // A received file replaces what had its name, and a link in its place is
+    // removed, never written through.
+    void receivedFileReplacesOldOne()
+    {
+        QTemporaryDir to, outside;
+        QVERIFY(WriteFile(to.filePath("a.txt"), Bytes(5000, 1)));
+        QVERIFY(WriteFile(outside.filePath("target"), "keep"));
+        QVERIFY(QFile::link(outside.filePath("target"), to.filePath("b.txt")));
+        for (const QString name : {"a.txt", "b.txt"}) {
+            receiver_.Clear();
+            TRawSocket peer = GreetedSender(to.path());
+            QVERIFY(peer.Write("CS@2@#" + name.toLatin1() + "#%10%"));
+            QCOMPARE(peer.Read(5), QByteArray("SC@3@"));
+            QVERIFY(peer.Write(Bytes(10)));
+            QCOMPARE(peer.Read(5), QByteArray("SC@4@"));
+            QVERIFY(receiver_.WaitFor(3));
+            QCOMPARE(ReadFile(to.filePath(name)), Bytes(10));
+            QVERIFY(!QFileInfo(to.filePath(name)).isSymLink());
+        }
+        QCOMPARE(ReadFile(outside.filePath("target")), QByteArray("keep"));
+    }
+
+    void recvDataTwiceOnOnePort()
+    {
+        QTemporaryDir from, to;
+        const QString path = from.filePath("x.bin");
+        QVERIFY(WriteFile(path, Bytes(3000)));
+        const int port = FreePort();
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        QCOMPARE(SendData(sender_.Window(), port, "127.0.0.1", Path(path)), 0);
+        QVERIFY(sender_.WaitFor(7));
+        QVERIFY(receiver_.WaitFor(3));
+        QCOMPARE(ReadFile(to.filePath("x.bin")), Bytes(3000));
+    }
+
+    // CloseServer stops listening at once and ends a receive under way.
+    void closeServer()
+    {
+        QTemporaryDir to;
+        const int port = FreePort();
+        QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+        QCOMPARE(CloseServer(), 0);
+        QVERIFY(!TRawSocket::Connect("127.0.0.1", port).IsOpen());
+
+        TRawSocket peer = GreetedSender(to.path());
+        QVERIFY(peer.IsOpen());
+        QCOMPARE(CloseServer(), 0);
+        bool closed = false;
+        peer.ReadToEnd(&closed);
+        QVERIFY(closed);
+        QCOMPARE(CloseServer(), 0);
+    }
+
+    void sendDataFailures_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("unknown host") << QByteArray("no.such.host.invalid");
+        QTest::newRow("empty host") << QByteArray("");
+        QTest::newRow("nobody listening") << QByteArray("127.0.0.2");
+    }
+    void sendDataFailures()
+    {
+        QFETCH(QByteArray, host);
+        QCOMPARE(SendData(sender_.Window(), FreePort(), host.constData(), "/nonexistent"), -2);
+        QCOMPARE(CloseClient(), 0);
+        QTest::qWait(50);
+        QCOMPARE(sender_.Reports(), QStringList());
+    }
+};
+
+PELLAM_TEST(tst_FileChannel)
+#include "tst_FileChannel.moc"
