@@ -393,8 +393,9 @@ void TfrmSetMealArchives::LookupGoods()
 {
     const QRect rect = edtCells->geometry();
     const QPoint below = edtCells->parentWidget()->mapTo(this, rect.bottomLeft());
+    // The list opens under the cell in the pale yellow of tool tips.
     m_link.LookupMaterial(TLink::lmCode, edtCells->text().trimmed(), m_lookupData, this, below.x(),
-                          below.y() + 1, 200, 200, m_goods, edtCells, edtCells, 0xE1FFFF);
+                          below.y() + 1, 200, 200, m_goods, edtCells, edtCells, 0xFFFFE1);
     WaitForLinkList(m_link);
     if (m_goods.clbm.isEmpty()) {
         edtCells->setFocus();
