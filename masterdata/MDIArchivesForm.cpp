@@ -48,6 +48,21 @@ void OpenOutStoreRoomStyleArchives(const QString &rightCode)
     OpenMdiChild(rightCode, QStringLiteral("TfrmOutStoreRoomStyleArchives"), TLogMode::OnCreate);
 }
 
+void OpenGoodsSupplierArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmGoodsSupplierArchives"), TLogMode::OnCreate);
+}
+
+void OpenSetMealArchives(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmSetMealArchives"), TLogMode::OnCreate);
+}
+
+void OpenStockGoodsInit(const QString &rightCode)
+{
+    OpenMdiChild(rightCode, QStringLiteral("TfrmStockGoodsInit"), TLogMode::OnCreate);
+}
+
 void RegisterArchivesFormLaunchers()
 {
     RegisterLaunchers({
@@ -62,5 +77,9 @@ void RegisterArchivesFormLaunchers()
          {QStringLiteral("TfrmInStoreRoomStyleArchives")}},
         {"OpenOutStoreRoomStyleArchives", &OpenOutStoreRoomStyleArchives,
          {QStringLiteral("TfrmOutStoreRoomStyleArchives")}},
+        {"OpenGoodsSupplierArchives", &OpenGoodsSupplierArchives,
+         {QStringLiteral("TfrmGoodsSupplierArchives")}},
+        {"OpenSetMealArchives", &OpenSetMealArchives, {QStringLiteral("TfrmSetMealArchives")}},
+        {"OpenStockGoodsInit", &OpenStockGoodsInit, {QStringLiteral("TfrmStockGoodsInit")}},
     });
 }

@@ -11,5 +11,9 @@ void OpenStoreRoomPositionArchives(const QString &rightCode);
 void OpenMaterialManArchives(const QString &rightCode);
 void OpenInStoreRoomStyleArchives(const QString &rightCode);
 void OpenOutStoreRoomStyleArchives(const QString &rightCode);
+void OpenGoodsSupplierArchives(const QString &rightCode);
+void OpenSetMealArchives(const QString &rightCode);
+// The opening-stock bill of the stock documents, whose entry sits among the archives.
+void OpenStockGoodsInit(const QString &rightCode);
 
 void RegisterArchivesFormLaunchers();

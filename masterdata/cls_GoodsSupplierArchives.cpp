@@ -1,5 +1,11 @@
 #include "cls_GoodsSupplierArchives.h"
 
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
 TRecordFields TGoodsSupplier::Fields()
 {
     return {
@@ -32,4 +38,29 @@ const TCodeTreeKind &TGoodsSupplier::Kind() const
     static const TCodeTreeKind kind{QStringLiteral("GYSJB"), QStringLiteral("f_gysbm"),
                                     QStringLiteral("f_gysmc"), false};
     return kind;
+}
+
+QStringList SupplierProvinceItems()
+{
+    return {QStringLiteral("省内"), QStringLiteral("省外")};
+}
+
+QStringList SupplierTypeItems()
+{
+    return {QStringLiteral("厂商"), QStringLiteral("中间商"), QStringLiteral("进口"),
+            QStringLiteral("其他")};
+}
+
+bool IsSupplierInUse(const QString &period, const QString &code)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT SUM(f_qcswje), SUM(f_qcjsje), SUM(f_rkje), "
+                                         "SUM(f_fkje) FROM %1 WHERE f_gysbm = ?")
+                              .arg(PeriodTable(period, QStringLiteral("yfyhj"))),
+                          {code});
+    if (!q.next())
+        return false;
+    double total = 0;
+    for (int i = 0; i < 4; ++i)
+        total += std::fabs(FormatByPrecision(pkAmount, q.value(i).toDouble()).toDouble());
+    return total >= 0.000001;
 }

@@ -157,3 +157,47 @@ TImportLayout MaterialManImportLayout()
     };
     return l;
 }
+
+TImportLayout SupplierImportLayout()
+{
+    TImportLayout l;
+    l.suffix = QStringLiteral("gysda");
+    l.columns = {
+        {QStringLiteral("供应商编码"), QStringLiteral("f_gysbm")},
+        {QStringLiteral("供应商名称"), QStringLiteral("f_gysmc")},
+        {QStringLiteral("助记符"), QStringLiteral("f_zjf")},
+        {QStringLiteral("供应商类别"), QStringLiteral("f_gyslb")},
+        {QStringLiteral("注册资金"), QStringLiteral("f_zczj")},
+        {QStringLiteral("资信材料"), QStringLiteral("f_zxcl")},
+        {QStringLiteral("邮政编码"), QStringLiteral("f_yzbm")},
+        {QStringLiteral("地址"), QStringLiteral("f_dz")},
+        {QStringLiteral("电话"), QStringLiteral("f_dh")},
+        {QStringLiteral("传真"), QStringLiteral("f_cz")},
+        {QStringLiteral("网址"), QStringLiteral("f_http")},
+        {QStringLiteral("EMail"), QStringLiteral("f_email")},
+        {QStringLiteral("开户行"), QStringLiteral("f_khh")},
+        {QStringLiteral("账号"), QStringLiteral("f_zh")},
+        {QStringLiteral("税号"), QStringLiteral("f_sh")},
+        {QStringLiteral("法人"), QStringLiteral("f_fr")},
+        {QStringLiteral("联系人"), QStringLiteral("f_lxr")},
+        {QStringLiteral("省内外"), QStringLiteral("f_snw")},
+        {QStringLiteral("供应商类型"), QStringLiteral("f_gyslx")},
+        {QStringLiteral("级别"), QStringLiteral("f_jb"), true, QStringLiteral("1")},
+        {QStringLiteral("末级否"), QStringLiteral("f_mj"), true, QStringLiteral("1")},
+    };
+    l.heading = ImportHeadingLevels();
+    auto levels = std::make_shared<TCodeLevels>();
+    l.prepare = [levels]() -> QString {
+        *levels = TCodeLevels::Read(QStringLiteral("GYSJB"));
+        return levels->IsEmpty() ? QStringLiteral("商品供应商级别长度未定义！") : QString();
+    };
+    l.check = [levels](const TImportRow &row, QStringList &problems) {
+        const QString code = row.Trimmed(1);
+        Required(row, 1, QStringLiteral("供应商编码"), problems);
+        if (levels->LevelOf(code) == 0)
+            problems << Row(row) + QStringLiteral("供应商编码:") + code +
+                            QStringLiteral("不符合编码级别定义");
+        NameRequired(row, QStringLiteral("供应商编码"), QStringLiteral("供应商名称"), problems);
+    };
+    return l;
+}

@@ -8,6 +8,7 @@ TImportLayout DepartmentImportLayout();
 TImportLayout StoreRoomImportLayout();
 TImportLayout StoreRoomPositionImportLayout();
 TImportLayout MaterialManImportLayout();
+TImportLayout SupplierImportLayout();
 
 // The headings of the problem message: archives with level codes, the others.
 QString ImportHeadingLevels();

@@ -83,4 +83,7 @@ void RegisterArchiveImports()
     SetArchiveImport(QStringLiteral("TfrmDepartmentArchives"), [](QWidget *window) {
         return RunExcelImport(window, DepartmentImportLayout());
     });
+    SetArchiveImport(QStringLiteral("TfrmGoodsSupplierArchives"), [](QWidget *window) {
+        return RunExcelImport(window, SupplierImportLayout());
+    });
 }

@@ -14,6 +14,6 @@ inline const QString kImportFileDialogName = QStringLiteral("ImportFileDialog");
 bool RunExcelImport(QWidget *owner, const TImportLayout &layout,
                     const QString &fileDialogTitle = QStringLiteral("xlsx选择"));
 
-// Connects the import to the "导入" command of the material and department
-// archives; their windows rebuild the levels and reload the tree afterwards.
+// Connects the import to the "导入" command of the material, department and
+// supplier archives; their windows rebuild the levels and reload the tree afterwards.
 void RegisterArchiveImports();

@@ -2,11 +2,13 @@
 
 #include "MDIArchivesForm.h"
 #include "frm_DepartmentArchives.h"
+#include "frm_GoodsSupplierArchives.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_MaterialArchives.h"
 #include "frm_MaterialManArchives.h"
 #include "frm_OutStoreRoomStyleArchives.h"
 #include "frm_ScanMaterial.h"
+#include "frm_SetMealArchives.h"
 #include "frm_StoreRoomArchives.h"
 #include "frm_StoreRoomPositionArchives.h"
 #include "gui_ExcelImport.h"
@@ -30,6 +32,10 @@ void RegisterMasterDataWindows()
                    [](const TWindowArgs &) { return new TfrmInStoreRoomStyleArchives; });
     RegisterWindow(QStringLiteral("TfrmOutStoreRoomStyleArchives"),
                    [](const TWindowArgs &) { return new TfrmOutStoreRoomStyleArchives; });
+    RegisterWindow(QStringLiteral("TfrmGoodsSupplierArchives"),
+                   [](const TWindowArgs &) { return new TfrmGoodsSupplierArchives; });
+    RegisterWindow(QStringLiteral("TfrmSetMealArchives"),
+                   [](const TWindowArgs &) { return new TfrmSetMealArchives; });
     RegisterArchivesFormLaunchers();
     RegisterArchiveImports();
 }

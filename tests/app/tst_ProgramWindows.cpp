@@ -10,15 +10,13 @@
 #include "TestRegistry.h"
 
 #include <QtTest>
+#include <vector>
 
 namespace {
 // Launchers the commands name whose units are still to be written. A name
 // here is excused only until its unit registers it; a misspelt name fails.
-const char *const kLaunchersToCome[] = {
-    "OpenGoodsSupplierArchives",
-    "OpenSetMealArchives",
-    "OpenStockGoodsInit",
-};
+// None is left; the list stays for the launchers of commands still to come.
+const std::vector<const char *> kLaunchersToCome = {};
 
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
@@ -45,6 +43,7 @@ const char *const kWindowsToCome[] = {
     "TfrmProfitAndLossSearchCondition",
     "TfrmQualityAssureTimeWarningStat",
     "TfrmQualityAssureTimeWarningStatCondition",
+    "TfrmStockGoodsInit",
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
@@ -112,7 +111,7 @@ private Q_SLOTS:
         const QStringList registered = LauncherNames();
         for (const QString &name : std::as_const(launchers))
             if (!name.isEmpty() && !registered.contains(name))
-                QVERIFY2(Listed(std::begin(kLaunchersToCome), std::end(kLaunchersToCome), name),
+                QVERIFY2(Listed(kLaunchersToCome.data(), kLaunchersToCome.data() + kLaunchersToCome.size(), name),
                          qPrintable(name + " is no launcher"));
     }
 

@@ -3,11 +3,15 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "cls_DataSet.h"
 #include "frm_DepartmentArchives.h"
+#include "frm_GoodsSupplierArchives.h"
 #include "frm_GoodsSearch.h"
 #include "frm_MaterialArchives.h"
 #include "frm_ScanMaterial.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_MainCommands.h"
+#include "fun_Navigation.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "gui_ArchivesShareFunction.h"
@@ -76,6 +80,22 @@ TArchiveCase DepartmentCase()
             QStringLiteral("输入的部门编码不符合编码级别定义！")};
 }
 
+TArchiveCase SupplierCase()
+{
+    return {[] { return new TfrmGoodsSupplierArchives; },
+            [](W *w) { return static_cast<TfrmGoodsSupplierArchives *>(w)->EdtGysbm; },
+            [](W *w) { return static_cast<TfrmGoodsSupplierArchives *>(w)->EdtGysmc; },
+            "gysda", "f_gysbm", QStringLiteral("输入供应商编码的上级编码不存在！\r\n无法保存！"),
+            QStringLiteral("输入的商品供应商编码不符合编码级别定义！")};
+}
+
+// The supplier window with its list print open to the test.
+class TSupplierWindow : public TfrmGoodsSupplierArchives
+{
+public:
+    using TfrmGoodsSupplierArchives::OpenPrintList;
+};
+
 void Enter(QWidget *w)
 {
     QTest::keyClick(w, Qt::Key_Return);
@@ -97,7 +117,7 @@ private Q_SLOTS:
     {
         Prompt::ClearShown();
         Prompt::SetBackend({});
-        for (const char *t : {"clda", "bmda", "clck", "clyhj"})
+        for (const char *t : {"clda", "bmda", "clck", "clyhj", "gysda", "yfyhj"})
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
     }
 
@@ -106,6 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("which");
         QTest::newRow("materials") << 0;
         QTest::newRow("departments") << 1;
+        QTest::newRow("suppliers") << 2;
     }
     // Under "333": the first proposal is 001, its first child 001001; a
     // child makes its parent a group and deleting it makes the parent a leaf
@@ -113,7 +134,9 @@ private Q_SLOTS:
     void proposeSaveDelete()
     {
         QFETCH(int, which);
-        const TArchiveCase c = which == 0 ? MaterialCase() : DepartmentCase();
+        const TArchiveCase c = which == 0   ? MaterialCase()
+                               : which == 1 ? DepartmentCase()
+                                            : SupplierCase();
         std::unique_ptr<W> w(c.create());
         w->show();
         QLineEdit *code = c.code(w.get());
@@ -347,6 +370,119 @@ private Q_SLOTS:
         QCOMPARE(Row("bmda", "f_bmbm", "001"), QString("1:1"));
     }
 
+    // Every field and both lists round-trip; the list print spells out the
+    // two lists; level 3 gets no children; a supplier with payables is kept.
+    void suppliers()
+    {
+        TSupplierWindow w;
+        w.show();
+        QCOMPARE(w.EdtGysbm->maxLength(), 20);
+        w.RunCommand(W::tgAdd);
+        QCOMPARE(w.EdtGysbm->text(), QString("001"));
+        const QList<QLineEdit *> edits{w.EdtGysmc, w.EdtZjf, w.EdtGyslb, w.EdtZczj, w.EdtZxcl,
+                                       w.EdtYzbm, w.EdtDz, w.EdtDh, w.EdtCz, w.EdtHttp, w.EdtEMail,
+                                       w.EdtKhh, w.EdtZh, w.EdtSh, w.EdtFr, w.EdtLxr};
+        for (QLineEdit *e : edits)
+            e->setText(e == w.EdtYzbm ? QStringLiteral("100080") : e->objectName().mid(3, 4));
+        w.CmbSnw->setCurrentIndex(1);
+        w.CmbGyslx->setCurrentIndex(2);
+        w.RunCommand(W::tgSave);
+        QCOMPARE(w.SaveResult(), 1);
+        // The next proposal comes with empty lists: stored as -1.
+        QCOMPARE(w.EdtGysbm->text(), QString("002"));
+        QCOMPARE(w.CmbSnw->currentIndex(), -1);
+        w.EdtGysmc->setText(QStringLiteral("本地"));
+        w.RunCommand(W::tgSave);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_snw || ',' || f_gyslx FROM %1 WHERE f_gysbm = '002'")
+                                 .arg(CurTable(QStringLiteral("gysda")))).toString(),
+                 QString("-1,-1"));
+
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
+        for (QLineEdit *e : edits)
+            QCOMPARE(e->text(), e == w.EdtYzbm ? QStringLiteral("100080") : e->objectName().mid(3, 4));
+        QCOMPARE(w.CmbSnw->currentText(), QString("省外"));
+        QCOMPARE(w.CmbGyslx->currentText(), QString("进口"));
+
+        TDataSet list;
+        w.OpenPrintList(list, QString());
+        QVERIFY(!list.Eof());
+        QCOMPARE(list.Text("f_gysbm"), QString("001"));
+        QCOMPARE(list.Text("name2"), QString("进口"));
+        QCOMPARE(list.Text("name1"), QString("省外"));
+        list.Next();
+        QCOMPARE(list.Text("f_gysbm"), QString("002"));
+        QCOMPARE(list.Text("name2"), QString());
+        QCOMPARE(list.Text("name1"), QString());
+
+        // Three levels deep nothing more can be added.
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
+        w.RunCommand(W::tgAdd);
+        w.EdtGysmc->setText(QStringLiteral("二级"));
+        w.RunCommand(W::tgSave);
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001001")));
+        w.RunCommand(W::tgAdd);
+        QCOMPARE(w.EdtGysbm->text(), QString("001001001"));
+        w.EdtGysmc->setText(QStringLiteral("三级"));
+        w.RunCommand(W::tgSave);
+        Prompt::ClearShown();
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001001001")));
+        w.RunCommand(W::tgAdd);
+        QCOMPARE(Messages(), QStringList{"已到供应商级别定义的最末级！\r\n不能增加下一级商品供应商！"});
+
+        // Payables that round to nothing leave the supplier free; others keep it.
+        const QString payables = QStringLiteral("INSERT INTO %1 (f_bmbm, f_gysbm, f_rkje) VALUES ('01', ?, ?)")
+                                     .arg(CurTable(QStringLiteral("yfyhj")));
+        ExecSql(payables, {QStringLiteral("002"), 0.0000005});
+        ExecSql(payables, {QStringLiteral("001001001"), -3.5});
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::tgDelete);
+        QCOMPARE(Messages(), QStringList{"此供应商已有业务发生，不能删除供应商！"});
+        QCOMPARE(Row("gysda", "f_gysbm", "001001001"), QString("3:1"));
+        w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("002")));
+        w.RunCommand(W::tgAdd);
+        QCOMPARE(w.EdtGysbm->text(), QString("002001"));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::tgDelete);
+        QCOMPARE(Row("gysda", "f_gysbm", "002"), QString("none"));
+    }
+
+    // The contact block moves as it is laid out; the plain fields along the tab order.
+    void supplierFieldMoves()
+    {
+        TfrmGoodsSupplierArchives w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        struct TMove { QWidget *from; Qt::Key key; QWidget *to; };
+        const TMove moves[] = {
+            {w.EdtGysmc, Qt::Key_Return, w.EdtGyslb}, {w.EdtGyslb, Qt::Key_Up, w.EdtGysmc},
+            {w.EdtEMail, Qt::Key_Down, w.EdtDh},      {w.EdtDh, Qt::Key_Down, w.EdtYzbm},
+            {w.EdtCz, Qt::Key_Left, w.EdtDh},         {w.EdtCz, Qt::Key_Up, w.EdtEMail},
+            {w.EdtYzbm, Qt::Key_Down, w.EdtFr},       {w.EdtFr, Qt::Key_Up, w.EdtYzbm},
+            {w.EdtLxr, Qt::Key_Left, w.EdtFr},
+        };
+        for (const TMove &m : moves) {
+            m.from->setFocus();
+            QTest::keyClick(m.from, m.key);
+            QCOMPARE(QApplication::focusWidget(), m.to);
+        }
+        // Right leaves a field only from the end of its text.
+        w.EdtDh->setText(QStringLiteral("12"));
+        w.EdtDh->setFocus();
+        w.EdtDh->setCursorPosition(0);
+        QTest::keyClick(w.EdtDh, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), w.EdtDh);
+        QTest::keyClick(w.EdtDh, Qt::Key_Right);
+        QTest::keyClick(w.EdtDh, Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), w.EdtCz);
+        // Entering a list drops it down on its first item.
+        w.EdtFr->setFocus();
+        QTest::keyClick(w.EdtFr, Qt::Key_Left);
+        QVERIFY(w.CmbSnw->view()->isVisible());
+        QCOMPARE(w.CmbSnw->currentIndex(), 0);
+        w.CmbSnw->hidePopup();
+    }
+
     // The launcher creates the archive once, logs it once, records it as the
     // locate target, and a new one after it closed.
     void launchers()
@@ -382,6 +518,65 @@ private Q_SLOTS:
         for (QMdiSubWindow *s : area.subWindowList())
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMdiArea(nullptr);
+    }
+
+    // Every master-data command of the main window and of the navigation
+    // picture opens its window and logs it for an operator with the right;
+    // for one without it opens nothing and logs nothing.
+    void everyArchiveCommand_data()
+    {
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<bool>("granted");
+        QTest::newRow("with the right") << "000" << true;
+        QTest::newRow("without it") << "101" << false;
+    }
+    void everyArchiveCommand()
+    {
+        QFETCH(QString, operatorCode);
+        QFETCH(bool, granted);
+        RegisterMasterDataWindows();
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        SetMdiArea(&area);
+        g_sOperatorCode = operatorCode;
+        g_sOperatorName = QStringLiteral("测试员");
+        const QStringList archives{"OpenMaterialArchives", "OpenScanMaterial", "OpenGoodsSupplierArchives",
+                                   "OpenDepartmentArchives", "OpenStoreRoomArchives",
+                                   "OpenStoreRoomPositionArchives", "OpenMaterialManArchives",
+                                   "OpenInStoreRoomStyleArchives", "OpenOutStoreRoomStyleArchives",
+                                   "OpenSetMealArchives", "OpenStockGoodsInit"};
+        QList<QPair<QString, QString>> commands; // launcher, right code
+        for (const TCommandDef &c : MainCommands())
+            if (archives.contains(QLatin1String(c.launcher)))
+                commands << qMakePair(QString::fromLatin1(c.launcher), QString::fromLatin1(c.rightCode));
+        for (const TNavCommandDef &c : NavigationCommands())
+            if (archives.contains(QLatin1String(c.launcher)))
+                commands << qMakePair(QString::fromLatin1(c.launcher), QString::fromLatin1(c.rightCode));
+        QCOMPARE(commands.size(), 11 + 5);
+        const QString log = CurTable(QStringLiteral("czrz"));
+        for (const auto &[launcher, right] : std::as_const(commands)) {
+            // The opening-stock window comes with the stock documents.
+            if (!IsLauncherLive(launcher))
+                continue;
+            const int before = SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ?").arg(log), {right}).toInt();
+            RunLauncher(launcher, right);
+            const QString windowClass = LauncherWindows(launcher).first();
+            QMdiSubWindow *open = nullptr;
+            for (QMdiSubWindow *sub : area.subWindowList())
+                if (sub->widget() && sub->widget()->objectName() == windowClass)
+                    open = sub;
+            QVERIFY2(bool(open) == granted, qPrintable(launcher));
+            QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ?").arg(log), {right}).toInt(),
+                     before + (granted ? 1 : 0));
+            if (open) {
+                open->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+        }
+        if (!granted)
+            QVERIFY(!Prompt::Shown().isEmpty());
         SetMdiArea(nullptr);
     }
 

@@ -229,6 +229,14 @@ private slots:
             << QStringList{"第2行部门编码不能为空", "第2行部门编码:不符合编码级别定义",
                            "第2行部门编码:的部门名称不能为空", "第3行部门编码:0011不符合编码级别定义",
                            "第4行部门编码:001的部门名称不能为空"};
+        QStringList supplierHeader{"供应商编码", "供应商名称"};
+        for (int i = 3; i <= 21; ++i)
+            supplierHeader << QStringLiteral("列%1").arg(i);
+        QTest::newRow("supplier")
+            << "supplier"
+            << XlsxFixture::TRows{Texts(supplierHeader), Texts({"1234", "甲"}), Texts({"001", " "})}
+            << QStringList{"第2行供应商编码:1234不符合编码级别定义",
+                           "第3行供应商编码:001的供应商名称不能为空"};
         QTest::newRow("store room")
             << "storeroom"
             << XlsxFixture::TRows{Texts({"仓库编号", "仓库名称", "负责人", "电话", "IP地址"}),
@@ -258,6 +266,7 @@ private slots:
                                 : layout == u"storeroom" ? StoreRoomImportLayout()
                                 : layout == u"position"  ? StoreRoomPositionImportLayout()
                                 : layout == u"keeper"    ? MaterialManImportLayout()
+                                : layout == u"supplier"  ? SupplierImportLayout()
                                                          : MaterialImportLayout();
         const int before = Count(l.suffix);
         const TImportResult r = Import(Write("checks.xlsx", rows), l, TImportMode::Skip);

@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "XlsxFixture.h"
 
+#include "frm_GoodsSupplierArchives.h"
 #include "frm_ImportCondition.h"
 #include "frm_InStoreRoomStyleArchives.h"
 #include "frm_StoreRoomArchives.h"
@@ -132,6 +133,55 @@ private slots:
         QWidget owner;
         QVERIFY(!import(&owner));
         QVERIFY(Prompt::Shown().last().text.contains(QStringLiteral("第2行货物税率不能为空")));
+    }
+
+    // The supplier archive's "导入": a child without its parent is written,
+    // the rebuild gives every row its level and leaf flag, the tree shows
+    // the new suppliers; skip keeps a row, overwrite replaces it.
+    void supplierArchiveImport()
+    {
+        RegisterArchiveImports();
+        const QString table = CurTable(QStringLiteral("gysda"));
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(table));
+        QStringList header{"供应商编码", "供应商名称", "助记符", "供应商类别", "注册资金",
+                           "资信材料", "邮政编码", "地址", "电话", "传真", "网址", "EMail",
+                           "开户行", "账号", "税号", "法人", "联系人", "省内外", "供应商类型",
+                           "级别", "末级否"};
+        auto sheet = [&](const QString &name) {
+            XlsxFixture::TRows rows{{}};
+            for (const QString &h : header)
+                rows[0] << h;
+            rows << QVariantList{"001", name, "JD", "", "", "", "100080", "", "", "", "", "", "",
+                                 "", "", "", "", "1", "0"};
+            rows << QVariantList{"001001", "一分厂"} << QVariantList{"002001", "无上级"};
+            const QString path = m_dir.filePath(QStringLiteral("gys.xlsx"));
+            return XlsxFixture::Write(path, rows) ? path : QString();
+        };
+        auto row = [&](const QString &code) {
+            QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysmc, f_jb, f_mj, f_snw FROM %1 WHERE f_gysbm = ?")
+                                      .arg(table),
+                                  {code});
+            return q.next() ? QStringList{q.value(0).toString(), q.value(1).toString(),
+                                          q.value(2).toString(), q.value(3).toString()}
+                            : QStringList();
+        };
+        TfrmGoodsSupplierArchives w;
+        w.show();
+        ScriptImport(false, sheet(QStringLiteral("京东")));
+        w.RunCommand(TCodeTreeArchive::tgImport);
+        QCOMPARE(row("001"), (QStringList{"京东", "1", "0", "1"}));
+        QCOMPARE(row("001001"), (QStringList{"一分厂", "2", "1", ""}));
+        QCOMPARE(row("002001"), (QStringList{"无上级", "2", "1", ""}));
+        QVERIFY(w.FindNode(QStringLiteral("001")));
+        QVERIFY(!w.FindNode(QStringLiteral("002001")));
+
+        ScriptImport(false, sheet(QStringLiteral("新名")));
+        w.RunCommand(TCodeTreeArchive::tgImport);
+        QCOMPARE(row("001").value(0), QString("京东"));
+        ScriptImport(true, sheet(QStringLiteral("新名")));
+        w.RunCommand(TCodeTreeArchive::tgImport);
+        QCOMPARE(row("001"), (QStringList{"新名", "1", "0", "1"}));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 3);
     }
 
     void typeWindowShowsFourDigits()
