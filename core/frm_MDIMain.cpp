@@ -529,4 +529,7 @@ void TFrmOrvaneTessik::FirstActivation()
         ShowApplicationError(result.error);
     if (g_mainWindow == this)
         RefreshStatusBar();
+    // Without a window manager nobody hands the keyboard back once the
+    // start-up dialogs have closed; take it, so the menu answers its keys.
+    activateWindow();
 }
