@@ -456,6 +456,15 @@ void TBillEntryWindow::TakeOverLookups()
             e->setText(m_entry->FieldText(f));
 }
 
+void TBillEntryWindow::FinishLookup()
+{
+    WaitForLinkList(m_link);
+    // A list kept in memory (no drop-down installed) has nothing to wait for;
+    // its choice is taken as it stands.
+    if (m_link.IsListOpen())
+        m_link.CancelList();
+}
+
 void TBillEntryWindow::FocusField(int field)
 {
     if (QLineEdit *e = FieldEdit(field)) {
@@ -603,7 +612,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elDepartment:
         m_link.LookupDepartment(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
                                 m_department, edit, next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_department.bmbm, m_department.bmmc);
         m_department = {};
         return;
@@ -614,7 +623,7 @@ void TBillEntryWindow::HeaderEnter(int field)
         }
         m_link.LookupStoreRoom(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
                                m_storeRoom, edit, next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_storeRoom.ckbm, m_storeRoom.ckmc);
         m_storeRoom = {};
         return;
@@ -622,7 +631,7 @@ void TBillEntryWindow::HeaderEnter(int field)
         m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
                             m_keeper, edit, next,
                             m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_keeper.clybm, m_keeper.clymc);
         m_keeper = {};
         return;
@@ -630,7 +639,7 @@ void TBillEntryWindow::HeaderEnter(int field)
         m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
                               m_lookupData, this, below.x(), below.y(), 0, 0, m_supplier, edit,
                               next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         if (!m_supplier.gysbm.isEmpty()) {
             m_entry->SetSupplier(m_supplier);
             edit->setText(m_supplier.gysmc);
@@ -828,7 +837,7 @@ void TBillEntryWindow::LookupMaterial()
     else
         m_link.LookupMaterial(mode, text, m_lookupData, this, below.x(), below.y() + 1, 0, 0,
                               m_material, edtCELLS, edtCELLS, kListColour);
-    WaitForLinkList(m_link);
+    FinishLookup();
     const TCailiaoInfo chosen = std::exchange(m_material, {});
     const int row = m_row;
     if (!m_entry->SetMaterial(row, chosen)) {
@@ -855,7 +864,7 @@ void TBillEntryWindow::LookupPosition()
     m_link.LookupPosition(TLink::lmName, edtCELLS->text().trimmed(), m_lookupData, this, below.x(),
                           below.y() + 1, 120, 120, m_position, edtCELLS, edtCELLS,
                           m_entry->StoreCode(), kListColour);
-    WaitForLinkList(m_link);
+    FinishLookup();
     const TcangWeiInfo chosen = std::exchange(m_position, {});
     if (chosen.cwbm.isEmpty()) {
         edtCELLS->setFocus();

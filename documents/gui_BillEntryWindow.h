@@ -82,6 +82,8 @@ protected:
     void ShowRow(int row);
     void ShowTotals();
     void FocusField(int field);
+    // Waits for the lookup list to close.
+    void FinishLookup();
     // The next or previous header field in entry order (-1 past either end).
     int NeighbourField(int field, int direction, bool skipFixedStore) const;
 
