@@ -974,10 +974,10 @@ bool TBillEntryWindow::SaveBill()
         != Prompt::Answer::Yes)
         return false;
     const TEntrySaveResult result = m_entry->Save();
-    // A renumbered batch shows in its cell.
-    for (int row = 1; row <= m_entry->LineCount(); ++row)
-        ShowRow(row);
     if (!result.Ok()) {
+        // A batch renumbered before the save failed shows in its cell.
+        for (int row = 1; row <= m_entry->LineCount(); ++row)
+            ShowRow(row);
         ShowSaveFailure(result);
         return false;
     }
