@@ -17,12 +17,60 @@
 #include "gui_PromptBackend.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Gives the keyboard back to the window underneath when a modal dialog or
+// message box of the program closes. A window manager does this itself; on a
+// bare X server the keys would still reach the window under the pointer, but
+// Qt would count no window as active and no shortcut would answer.
+class TWindowFocusKeeper : public QObject
+{
+public:
+    explicit TWindowFocusKeeper(QWidget &mainWindow) : m_main(&mainWindow) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::Hide || !object->isWidgetType())
+            return false;
+        auto *closed = static_cast<QWidget *>(object);
+        // Only modal dialogs: the operator closes them, so the keyboard
+        // belongs to us; a tool tip or a window closed by the program while
+        // another program is in front takes nothing.
+        if (!closed->isWindow() || !qobject_cast<QDialog *>(closed)
+            || closed->windowModality() == Qt::NonModal)
+            return false;
+        QPointer<QWidget> back = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        QPointer<QWidget> main = m_main;
+        QTimer::singleShot(0, qApp, [back, main] {
+            // Qt may count a window as active while the X server has the
+            // keyboard on nothing: asking again costs nothing.
+            QWidget *target = QApplication::activeModalWidget();
+            if (!target)
+                target = back && back->isVisible() ? back.data() : main.data();
+            if (target && target->isVisible())
+                target->activateWindow();
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_main;
+};
+
+} // namespace
 
 TProgramHooks::TProgramHooks(TFrmOrvaneTessik &w, Scope scope) : m_scope(scope)
 {
     if (scope == Scope::Program) {
         InstallPromptBackend();
         InstallLinkDropDown();
+        m_focusKeeper = std::make_unique<TWindowFocusKeeper>(w);
+        qApp->installEventFilter(m_focusKeeper.get());
         // Leaves the message loop once the step that asked for the end returns.
         SetProgramEndHandler([] {
             QMetaObject::invokeMethod(
