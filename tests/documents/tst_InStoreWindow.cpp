@@ -8,6 +8,7 @@
 
 #include "cls_InStoreEntry.h"
 #include "frm_EditBill.h"
+#include "frm_InputSetPiece.h"
 #include "frm_inputinstore.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
@@ -226,6 +227,39 @@ private Q_SLOTS:
         Prompt::QueueAnswer(Prompt::Answer::No);
         QVERIFY(!w.close());
         QCOMPARE(Prompt::Shown().value(0).text, QStringLiteral("当前数据未保存，是否确认退出？"));
+    }
+
+    void kitCommandAddsTheKitTimesItsQuantity()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_tcmc) VALUES ('01', '五金套件')")
+                    .arg(CurTable(QStringLiteral("tcda"))));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_spbm, f_bzsl) VALUES ('01', '501', 3), ('01', '502', 1)")
+                    .arg(CurTable(QStringLiteral("tcnr"))));
+        W w;
+        w.show();
+        w.SetCurrentCell(0, 1);
+        TypeCell(w, "503");
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmInputSetPiece &>(d);
+            dialog.edtBm->setText(QStringLiteral("01"));
+            dialog.spnbmClick();
+            QCOMPARE(dialog.edtMc->text(), QStringLiteral("五金套件"));
+            dialog.EdtNumber->setText(QStringLiteral("2"));
+            dialog.btnOk->click();
+        });
+        w.RunCommand(W::cmKit);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(w.Entry().LineCount(), 3);
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colName, 2), QStringLiteral("螺丝"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 2), QStringLiteral("6.00"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colName, 3), QStringLiteral("螺母"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 3), QStringLiteral("2.00"));
+        QCOMPARE(w.labslhj->text(), QStringLiteral("8.00"));
+
+        // Cancel adds nothing.
+        DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
+        w.RunCommand(W::cmKit);
+        QCOMPARE(w.Entry().LineCount(), 3);
     }
 
     void keeperWantsADepartmentFirst()
