@@ -384,8 +384,10 @@ void TBillEntryWindow::ShowEntry()
 
 void TBillEntryWindow::ShowRow(int row)
 {
+    // Only the cells that changed repaint.
     for (int col = 0; col < m_entry->ColumnCount(); ++col)
-        sgdinput->SetCells(col, row, m_entry->Cell(col, row));
+        if (const QString text = m_entry->Cell(col, row); sgdinput->Cells(col, row) != text)
+            sgdinput->SetCells(col, row, text);
 }
 
 void TBillEntryWindow::ShowTotals()
