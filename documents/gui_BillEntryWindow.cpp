@@ -255,6 +255,12 @@ void TBillEntryWindow::BuildGrid()
         if (m_entry->ColumnHidden(i) && c.shareLeft >= 0)
             HideBatchColumn(list, i, c.shareLeft, c.shareRight);
     }
+    // The cell editor marks the current cell; the grid's own selection would
+    // mark a second one.
+    QPalette plain = sgdinput->palette();
+    plain.setColor(QPalette::Highlight, plain.color(QPalette::Base));
+    plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
+    sgdinput->setPalette(plain);
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowCount(TBillEntry::kMinRows);
     sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
