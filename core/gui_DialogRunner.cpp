@@ -1,5 +1,6 @@
 #include "gui_DialogRunner.h"
 
+#include <QApplication>
 #include <QList>
 #include <QPointer>
 
@@ -53,13 +54,22 @@ void Clear()
 
 } // namespace DialogRunner
 
+int ExecModal(QDialog *dialog)
+{
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const int result = dialog->exec();
+    if (active && active->isVisible() && !QApplication::activeWindow())
+        active->activateWindow();
+    return result;
+}
+
 int ExecDialog(QDialog *dialog)
 {
     using namespace DialogRunner;
     TState &s = State();
     s.shown.append(dialog->objectName());
     if (!s.scripted && s.scripts.isEmpty())
-        return dialog->exec();
+        return ExecModal(dialog);
 
     QPointer<QDialog> guard(dialog);
     const bool deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);

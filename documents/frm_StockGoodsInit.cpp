@@ -157,6 +157,7 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
     edtDjh = new QLineEdit(header);
     edtDjh->setObjectName(QStringLiteral("edtDjh"));
     edtDjh->setMaxLength(12);
+    edtDjh->installEventFilter(this);
     edtDjh->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtDjh));
     connect(edtDjh, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_bill.billNo = text.trimmed(); });
@@ -351,6 +352,8 @@ void TfrmStockGoodsInit::ShowTotals()
 {
     labslsum->setText(m_bill.QtyTotal());
     labjesum->setText(m_bill.AmountTotal());
+    // Column widths change with the settings and the rows: follow them.
+    PlaceTotals();
 }
 
 void TfrmStockGoodsInit::PlaceTotals()
@@ -566,6 +569,18 @@ bool TfrmStockGoodsInit::AcceptsCharacter(const QString &text) const
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The window sees its keys first: an edit would take Ctrl+U, Ctrl+D
+        // and Ctrl+X as its own line-editing keys.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *a : actions())
+            if (a->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        return false;
+    }
     if (watched == edtCkmc) {
         if (event->type() == QEvent::FocusIn) {
             edtCkmc->setStyleSheet(kEditing);
