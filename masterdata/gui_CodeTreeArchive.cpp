@@ -211,13 +211,6 @@ void TCodeTreeArchive::FirstShow()
         if (sub->mdiArea() && (size.width() <= 0 || size.height() <= 0))
             size = sub->mdiArea()->viewport()->size();
         sub->setGeometry(0, 0, size.width(), size.height());
-        // The frame's own menu closes on Ctrl+W on this platform; here Ctrl+W previews.
-        if (QMenu *frameMenu = sub->systemMenu()) {
-            for (QAction *frameAction : frameMenu->actions())
-                for (QAction *own : actions())
-                    if (!own->shortcut().isEmpty() && frameAction->shortcut() == own->shortcut())
-                        frameAction->setShortcut(QKeySequence());
-        }
     }
     CreatePOSDM();
     g_sArchivePeriod = g_sCurPeriod;
