@@ -1,6 +1,5 @@
 #include "gui_DialogRunner.h"
 
-#include <QApplication>
 #include <QList>
 #include <QPointer>
 
@@ -54,22 +53,13 @@ void Clear()
 
 } // namespace DialogRunner
 
-int ExecModal(QDialog *dialog)
-{
-    const QPointer<QWidget> active = QApplication::activeWindow();
-    const int result = dialog->exec();
-    if (active && active->isVisible() && !QApplication::activeWindow())
-        active->activateWindow();
-    return result;
-}
-
 int ExecDialog(QDialog *dialog)
 {
     using namespace DialogRunner;
     TState &s = State();
     s.shown.append(dialog->objectName());
     if (!s.scripted && s.scripts.isEmpty())
-        return ExecModal(dialog);
+        return dialog->exec();
 
     QPointer<QDialog> guard(dialog);
     const bool deleteOnClose = dialog->testAttribute(Qt::WA_DeleteOnClose);

@@ -25,11 +25,6 @@ void Clear();
 
 } // namespace DialogRunner
 
-// QDialog::exec, and afterwards the keyboard back to the window that had it:
-// without a window manager nobody hands it back when a dialog closes, and
-// the shortcuts of that window would stay dead.
-int ExecModal(QDialog *dialog);
-
-// ExecModal, or the queued script in tests. A dialog that is still open
+// QDialog::exec, or the queued script in tests. A dialog that is still open
 // when its script ends counts as rejected.
 int ExecDialog(QDialog *dialog);

@@ -1,7 +1,6 @@
 #include "gui_PromptBackend.h"
 
 #include "fun_Prompt.h"
-#include "gui_DialogRunner.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -70,7 +69,7 @@ Prompt::Answer Show(const Prompt::TShown &box, Prompt::Buttons buttons,
     for (const auto &c : captions)
         if (QAbstractButton *b = mb.button(c.first))
             b->setText(QString::fromUtf8(c.second));
-    switch (ExecModal(&mb)) {
+    switch (mb.exec()) {
     case QMessageBox::Ok:
         return Prompt::Answer::Ok;
     case QMessageBox::Yes:
