@@ -266,7 +266,7 @@ void TStockGoodsInit::SetGoods(int row, const TCailiaoInfo &goods)
     m_cells.SetCells(icGoodsCode, row, goods.clbm);
     m_cells.SetCells(icGoodsName, row, goods.clmc);
     m_cells.SetCells(icUnit, row, goods.jldw1);
-    m_cells.SetCells(icSpec, row, goods.ggxh);
+    m_cells.SetCells(icModel, row, goods.ggxh);
 }
 
 void TStockGoodsInit::SetPosition(int row, const QString &code)
@@ -289,7 +289,7 @@ int TStockGoodsInit::EnterColumn(int from) const
 {
     switch (from) {
     case icGoodsName: return m_positions ? icPosition : !m_batches ? icQty : icBatch;
-    case icSpec: return icUnit;
+    case icModel: return icUnit;
     case icUnit: return m_positions ? icPosition : m_batches ? icBatch : icQty;
     case icPosition: return m_batches ? icBatch : icQty;
     case icBatch: return icProdDate;
@@ -301,7 +301,7 @@ int TStockGoodsInit::EnterColumn(int from) const
 int TStockGoodsInit::LeftColumn(int from) const
 {
     switch (from) {
-    case icSpec:
+    case icModel:
     case icUnit:
     case icPosition: return from - 1;
     case icBatch: return m_positions ? icPosition : icUnit;
@@ -318,7 +318,7 @@ int TStockGoodsInit::RightColumn(int from) const
 {
     switch (from) {
     case icGoodsName:
-    case icSpec: return from + 1;
+    case icModel: return from + 1;
     case icUnit: return m_positions ? icPosition : m_batches ? icBatch : icQty;
     case icPosition: return m_batches ? icBatch : icQty;
     case icBatch: return icProdDate;
@@ -452,7 +452,7 @@ bool TStockGoodsInit::Load(const QString &number)
         const QString code = r.value("f_clbm").toString();
         const QString name = r.value("f_clmc").toString();
         m_cells.SetCells(icPosition, row, r.value("f_cwbm").toString());
-        m_cells.SetCells(icSpec, row, r.value("f_ggxh").toString());
+        m_cells.SetCells(icModel, row, r.value("f_ggxh").toString());
         m_cells.SetCells(icGoodsCode, row, code);
         // Goods gone from the archive keep their line under their code, so a
         // change does not drop the line unseen.

@@ -15,7 +15,7 @@ struct TCailiaoInfo;
 enum TInitColumn
 {
     icGoodsName = 0,
-    icSpec = 1,
+    icModel = 1,
     icUnit = 2,
     icPosition = 3,
     icBatch = 4,

@@ -38,13 +38,13 @@ const QString kTitle = QStringLiteral("库存货物初始化");
 const QString kEditing = QStringLiteral("background-color: #FFFFE1;");
 const quint32 kListColour = 0xFFFFE1;
 
-struct TColumnSpec
+struct TColumnLook
 {
     const char *caption;
     int width;
     Qt::Alignment alignment;
 };
-const TColumnSpec kColumns[icColumnCount] = {
+const TColumnLook kColumns[icColumnCount] = {
     {"货物名称", 175, Qt::AlignLeft}, {"规格型号", 67, Qt::AlignLeft},
     {"单位", 47, Qt::AlignHCenter},   {"仓位名称", 71, Qt::AlignLeft},
     {"批次", 67, Qt::AlignLeft},      {"入库日期", 67, Qt::AlignLeft},
@@ -252,7 +252,7 @@ void TfrmStockGoodsInit::SetupColumns()
     sgdinput->SetLineColor(QColor(0, 128, 0));
     sgdinput->SetTitleColor(Qt::white);
     sgdinput->SetTitle3D(false);
-    for (const TColumnSpec &c : kColumns) {
+    for (const TColumnLook &c : kColumns) {
         TColumn *column = sgdinput->Columns().Add();
         column->Title()->SetCaption(QString::fromUtf8(c.caption));
         column->SetAlignment(c.alignment);
@@ -408,7 +408,7 @@ void TfrmStockGoodsInit::SetCurrentCell(int col, int row)
 
 void TfrmStockGoodsInit::SetCellEditorMode()
 {
-    edtCELLS->setReadOnly(m_col >= icSpec && m_col <= icPosition);
+    edtCELLS->setReadOnly(m_col >= icModel && m_col <= icPosition);
     if (m_col == icGoodsName || m_col == icBatch)
         m_maxLength = 20;
     else if (m_col == icInDate || m_col == icProdDate)
@@ -514,7 +514,7 @@ bool TfrmStockGoodsInit::CellKey(int key)
             LookupGoods();
         } else if (m_col == icPosition) {
             LookupPosition();
-        } else if (m_col == icSpec || m_col == icUnit) {
+        } else if (m_col == icModel || m_col == icUnit) {
             MoveTo(m_bill.EnterColumn(m_col), m_row);
         } else if (CommitOpeningStockCell(m_col)) {
             const int next = m_bill.EnterColumn(m_col);
@@ -645,7 +645,7 @@ void TfrmStockGoodsInit::btninsertClick()
     GuardSlot([this] {
         const int last = sgdinput->RowCount() - 1;
         const bool dropLast = sgdinput->Cells(icGoodsName, last).isEmpty() &&
-                              sgdinput->Cells(icSpec, last).isEmpty();
+                              sgdinput->Cells(icModel, last).isEmpty();
         sgdinput->InsertRow(m_row);
         if (dropLast) {
             for (int col = 0; col < icColumnCount; ++col)
