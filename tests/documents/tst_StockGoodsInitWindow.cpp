@@ -122,7 +122,8 @@ private slots:
             d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("0001"));
             d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         });
-        w->btnUpdate->trigger();
+        // Ctrl+U from the cell editor.
+        QTest::keyClick(w->edtCELLS, Qt::Key_U, Qt::ControlModifier);
         QVERIFY(w->btnDeleteBill->isEnabled());
         QCOMPARE(w->edtCkmc->text(), QStringLiteral("二号库"));
         QCOMPARE(w->sgdinput->Cells(icQty, 1), QStringLiteral("10.00"));
@@ -144,6 +145,35 @@ private slots:
         QCOMPARE(Balances(), QStringList());
         QCOMPARE(LineCount(), 0);
         QVERIFY(!w->btnDeleteBill->isEnabled());
+        w->close();
+    }
+
+    // "插行" opens a row at the cursor and keeps the row count; "删行" takes
+    // the row out, keeps twelve lines and refreshes the totals.
+    void insertAndDeleteRows()
+    {
+        auto w = TypedBill();
+        QVERIFY(w);
+        QTest::keyClick(w->edtCELLS, Qt::Key_Return);
+        Type(w->edtCELLS, "001002");
+        Type(w->edtCELLS, "1");
+        Type(w->edtCELLS, "3");
+        const int rows = w->sgdinput->RowCount();
+        w->SetCurrentCell(icGoodsName, 1);
+        QTest::keyClick(w->edtCELLS, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(w->sgdinput->RowCount(), rows);
+        QCOMPARE(w->sgdinput->Cells(icGoodsName, 1), QString());
+        QCOMPARE(w->sgdinput->Cells(icGoodsName, 2), QStringLiteral("螺丝"));
+        QCOMPARE(w->sgdinput->Cells(icGoodsName, 3), QStringLiteral("螺母"));
+        w->SetCurrentCell(icQty, 2);
+        QTest::keyClick(w->edtCELLS, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(w->sgdinput->RowCount(), rows);
+        QCOMPARE(w->sgdinput->Cells(icGoodsName, 2), QStringLiteral("螺母"));
+        QCOMPARE(w->labslsum->text(), QStringLiteral("1.00"));
+        QCOMPARE(w->labjesum->text(), QStringLiteral("3.00"));
+        QCOMPARE(w->CurrentRow(), 1);
+        QCOMPARE(w->CurrentCol(), int(icQty));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
         w->close();
     }
 
