@@ -4,6 +4,7 @@
 // window's first activation opens or creates the database and signs an
 // operator on.
 #include "frm_MDIMain.h"
+#include "gui_BillBrowserWindows.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
@@ -31,6 +32,7 @@ void RegisterProgramWindows()
     RegisterMasterDataWindows();
     RegisterPeriodWindows();
     RegisterSystemWindowsI();
+    RegisterBillBrowserWindows();
 }
 } // namespace
 

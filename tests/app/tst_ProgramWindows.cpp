@@ -52,7 +52,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
     "Tfrminputstore",
-    "Tfrminstorebillsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
     "Tfrmmovestoresearch",
