@@ -1,9 +1,6 @@
 #include "gui_BillBrowser.h"
 
-#if __has_include("frm_searchcondition.h")
 #include "frm_searchcondition.h"
-#define HAVE_SEARCHCONDITION 1
-#endif
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_inputpublic.h"
@@ -371,9 +368,6 @@ void TBillBrowserWindow::RunCommand(TCommand command)
 
 void TBillBrowserWindow::FindBillNo()
 {
-#ifndef HAVE_SEARCHCONDITION
-    return;
-#else
     Tfrmsearchcondition dialog(this);
     dialog.edtBillNo->setText(m_browser->FindBillNoPreset());
     dialog.edtDjrqBegin->setText(m_browser->FindBeginPreset());
@@ -385,7 +379,6 @@ void TBillBrowserWindow::FindBillNo()
     if (!fields.empty())
         fields.front()->setFocus();
     Notify(m_browser->Find(dialog.BeginDate(), dialog.EndDate(), dialog.BillNo()));
-#endif
 }
 
 void TBillBrowserWindow::DeleteBill()

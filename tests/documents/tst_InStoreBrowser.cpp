@@ -90,8 +90,7 @@ QString LastShown()
 // Period 200301 closed on 20030131, 200302 the open one and current.
 void OpenFebruary()
 {
-    ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101', f_jsrq = '20030131' WHERE "
-                           "f_jzq = '200301'"));
+    ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '20030131' WHERE f_jzq = '200301'"));
     {
         TTransaction t;
         CreatePeriodTables(QStringLiteral("200302"));
@@ -127,6 +126,7 @@ private Q_SLOTS:
                     .arg(CurTable("clda")));
         ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库')")
                     .arg(CurTable("ckda")));
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
         g_sOperatorCode = QStringLiteral("000");
         SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
         Prompt::ClearShown();
