@@ -165,7 +165,7 @@ QWidget *TBillBrowserWindow::BuildPanel()
     auto *title = new QLabel(m_layout.title, panel);
     title->setObjectName(QStringLiteral("labTitle"));
     QFont big = title->font();
-    big.setPointSize(big.pointSize() + 8);
+    big.setPixelSize(22);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
