@@ -44,8 +44,14 @@ TBrowserTexts StandardBrowserTexts(const QString &billWord)
         .atFirst = QStringLiteral("已是首号%1!").arg(billWord),
         .noPrior = QStringLiteral("已是最首号%1!").arg(billWord),
         .noNext = QStringLiteral("已是最末号%1!").arg(billWord),
-        .noBill = QStringLiteral("没有%1!").arg(billWord),
+        .noFirst = QStringLiteral("没有%1!").arg(billWord),
+        .noLast = QStringLiteral("没有%1!").arg(billWord),
         .deleteQuestion = QStringLiteral("确认要删除第 %1 号") + billWord + QStringLiteral("吗?"),
+        .closedPeriod = Hint(QStringLiteral("该期已结转过，不能删除该单号")),
+        .notMaker = Hint(QStringLiteral("你无权对该单据删除")),
+        .deleteFailed = {QStringLiteral("删单时出现错误"), kError, Prompt::Icon::Error},
+        .outOfRange = Hint(QStringLiteral("此单据在该日期范围内不存在!")),
+        .missing = {QStringLiteral("该单据不存在"), kError, Prompt::Icon::Information},
     };
 }
 
@@ -77,9 +83,7 @@ TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &dri
         return {};
     }
     m_period = g_sCurPeriod;
-    m_lowerDate = GetMinDate(m_period, m_kind.bill->dateColumn, m_kind.bill->lineTable);
-    m_upperDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
-    m_storeFilter = GetOperatorStoreRoom(g_sOperatorCode);
+    SetOpeningRange();
     const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     if (!last.isEmpty() && LoadBill(m_period, last)) {
         m_current = last;
@@ -87,6 +91,13 @@ TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &dri
     }
     ClearBill();
     return last.isEmpty() ? Hint(m_kind.texts.noneInPeriod) : TBrowserNotice{};
+}
+
+void TBillBrowser::SetOpeningRange()
+{
+    m_lowerDate = GetMinDate(m_period, m_kind.bill->dateColumn, m_kind.bill->lineTable);
+    m_upperDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+    m_storeFilter = GetOperatorStoreRoom(g_sOperatorCode);
 }
 
 TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
@@ -98,11 +109,15 @@ TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
         found = b.FirstBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
         if (found == m_current)
             return Hint(m_kind.texts.atFirst);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noFirst);
         break;
     case bsLast:
         found = b.LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
         if (found == m_current)
             return Hint(m_kind.texts.noNext);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noLast);
         break;
     case bsPrior:
         found = b.PriorBillNo(m_period, m_current, m_lowerDate, m_upperDate, m_storeFilter);
@@ -115,8 +130,6 @@ TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
             return Hint(m_kind.texts.noNext);
         break;
     }
-    if (found.isEmpty())
-        return Hint(m_kind.texts.noBill);
     // A bill deleted meanwhile elsewhere cannot be shown: the shown one stays.
     if (LoadBill(m_period, found))
         m_current = found;
@@ -191,9 +204,8 @@ TBrowserNotice TBillBrowser::Find(const QString &beginDate, const QString &endDa
 {
     m_lowerDate = beginDate;
     m_upperDate = endDate;
-    const TBrowserNotice outOfRange = Hint(QStringLiteral("此单据在该日期范围内不存在!"));
-    const TBrowserNotice missing{QStringLiteral("该单据不存在"), kError,
-                                 Prompt::Icon::Information};
+    const TBrowserNotice &outOfRange = m_kind.texts.outOfRange;
+    const TBrowserNotice &missing = m_kind.texts.missing;
     QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE (f_qsrq <= ? AND "
                                          "f_jsrq >= ?) OR (f_qsrq <= ? AND f_jsrq >= ?) "
                                          "ORDER BY f_jzq"),
@@ -234,11 +246,12 @@ bool TBillBrowser::MayDelete(TBrowserNotice &refusal) const
     if (m_drillDown && !HoldsRight(GetRightCode(m_kind.rightName)))
         return false;
     if (m_period != g_sCurPeriod) {
-        refusal = Hint(QStringLiteral("该期已结转过，不能删除该单号"));
+        refusal = m_kind.texts.closedPeriod;
         return false;
     }
-    if (!CanModifyBill(g_sOperatorCode, m_current, m_kind.bill->lineTable)) {
-        refusal = Hint(QStringLiteral("你无权对该单据删除"));
+    if (!m_kind.texts.notMaker.IsEmpty() &&
+        !CanModifyBill(g_sOperatorCode, m_current, m_kind.bill->lineTable)) {
+        refusal = m_kind.texts.notMaker;
         return false;
     }
     return true;
@@ -262,7 +275,7 @@ TBrowserNotice TBillBrowser::DeleteShown()
         deleted = false;
     }
     if (!deleted)
-        return {QStringLiteral("删单时出现错误"), kError, Prompt::Icon::Error};
+        return m_kind.texts.deleteFailed;
     const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     m_current.clear();
     if (!last.isEmpty() && LoadBill(m_period, last))

@@ -33,15 +33,32 @@ struct TBrowserJoin
     QStringList columns;
 };
 
-// The messages that name the bill kind.
+// What the operator is told: a message box's text, title and icon.
+struct TBrowserNotice
+{
+    QString text;
+    QString title;
+    Prompt::Icon icon = Prompt::Icon::Information;
+    bool IsEmpty() const { return text.isEmpty(); }
+};
+
+// The messages of a browser kind (titled "提示" unless a notice says otherwise).
 struct TBrowserTexts
 {
     QString noneInPeriod;   // opening finds no bill
     QString atFirst;        // "首单" on the first bill
     QString noPrior;        // "前单" on the first bill
-    QString noNext;         // "后单" and "末单" on the last bill
-    QString noBill;         // "首单" or "末单" find none
+    QString noNext;         // "后单", and "末单" on the last bill
+    QString noFirst;        // "首单" finds none
+    QString noLast;         // "末单" finds none
     QString deleteQuestion; // %1 the bill number
+    TBrowserNotice closedPeriod; // deleting a bill of another period
+    // Deleting a bill the operator did not make, for an operator bound to a
+    // store room; empty: whoever sees the bill may delete it.
+    TBrowserNotice notMaker;
+    TBrowserNotice deleteFailed;
+    TBrowserNotice outOfRange; // a find whose bill is dated outside the range
+    TBrowserNotice missing;    // a find whose bill is not there
 };
 // The texts of the stock-in, stock-out, transfer and profit/loss browsers,
 // which differ only in the bill's name ("入库单").
@@ -70,14 +87,6 @@ struct TBrowserKind
     QString printKind;
     std::function<TTextGrid(const TBillBrowser &)> printHead;
     std::function<TTextGrid(const TBillBrowser &)> printLines;
-};
-
-struct TBrowserNotice
-{
-    QString text;
-    QString title;
-    Prompt::Icon icon = Prompt::Icon::Information;
-    bool IsEmpty() const { return text.isEmpty(); }
 };
 
 // Derived values a loaded line carries besides its columns, rounded as the
@@ -146,6 +155,9 @@ public:
     QString AmountTotal() const;
 
 protected:
+    // The navigation range of an opening from the menu: the period's earliest
+    // bill date (deleted bills too) to today, and the operator's store room.
+    virtual void SetOpeningRange();
     // The bill's first row in the period (deleted rows too) is dated within
     // the range.
     bool BillInDateRange(const QString &period, const QString &billNo) const;
@@ -153,7 +165,6 @@ protected:
     bool LoadFound(const QString &period, const QString &billNo);
     TBrowserNotice Seek(TBillNoSeek seek);
 
-private:
     const TBrowserKind &m_kind;
     std::unique_ptr<TBillClass> m_bill;
     bool m_drillDown = false;

@@ -212,6 +212,25 @@ private Q_SLOTS:
                  2);
     }
 
+    // A deletion that fails on the way leaves the bill and its postings as
+    // they were, and says so.
+    void failedDeleteChangesNothing()
+    {
+        const QStringList before = Totals();
+        auto w = ShownBrowser();
+        PostingFixture::FailWritesTo(QStringLiteral("clrk"), true);
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        PostingFixture::StopFailing(QStringLiteral("clrk"));
+        QCOMPARE(LastShown(), QStringLiteral("删单时出现错误"));
+        QCOMPARE(Totals(), before);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_scbz = '1'")
+                                 .arg(CurTable("clrk")))
+                     .toInt(),
+                 0);
+    }
+
     // A find moves the browser to the period that holds the number; there
     // the bill cannot be deleted. A number dated outside a range of the
     // current period only is refused.
