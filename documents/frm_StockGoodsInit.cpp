@@ -1,5 +1,7 @@
 #include "frm_StockGoodsInit.h"
 
+#include "gui_Print.h"
+
 #include "frm_InputCalendar.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"

@@ -5,11 +5,17 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 #include "cls_StockGoodsInit.h"
-#include "gui_Print.h"
 
 #include <QWidget>
 
 #include <memory>
+
+// The print layer stays out of this header: its scheme types share names with
+// the bill records that the entry windows' headers bring into the same
+// translation unit (the library's moc unit).
+namespace PrintLayer {
+struct TPrintTarget;
+}
 
 class QAction;
 class QLabel;

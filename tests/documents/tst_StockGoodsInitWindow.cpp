@@ -8,6 +8,7 @@
 
 #include "frm_ImportCondition.h"
 #include "frm_StockGoodsInit.h"
+#include "gui_Print.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "gui_DialogRunner.h"
