@@ -15,6 +15,9 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +26,36 @@
 #include <stdexcept>
 
 namespace {
+
+class TCommandKeysFirst : public QObject
+{
+public:
+    explicit TCommandKeysFirst(QWidget *window) : QObject(window), m_window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !object->isWidgetType())
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        auto *target = static_cast<QWidget *>(object);
+        if (target != m_window && !m_window->isAncestorOf(target))
+            return false;
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction *a : m_window->findChildren<QAction *>())
+            if (a->isEnabled() && a->shortcuts().contains(pressed))
+                return true; // the edit never claims it, so the shortcut runs
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
 
 struct TLauncherDef
 {
@@ -212,6 +245,7 @@ void SetFormVariable(const QString &windowClass, QWidget *window)
 QMdiSubWindow *ShowAsMdiChild(QWidget *window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    GiveCommandKeysPriority(window);
     QMdiArea *area = MdiArea();
     if (!area) {
         window->show();
@@ -228,6 +262,12 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     sub->show();
     area->setActiveSubWindow(sub);
     return sub;
+}
+
+void GiveCommandKeysPriority(QWidget *window)
+{
+    if (!window->findChild<TCommandKeysFirst *>(QString(), Qt::FindDirectChildrenOnly))
+        new TCommandKeysFirst(window);
 }
 
 void BringToFront(QWidget *window)

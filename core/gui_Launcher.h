@@ -98,6 +98,11 @@ QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLog
 // Puts a created window into the MDI client as a child that frees itself when
 // closed, and shows it.
 QMdiSubWindow *ShowAsMdiChild(QWidget *window);
+// A window's own commands come before the editing keys of its text fields
+// (a line edit here takes Ctrl+U, Ctrl+D, Ctrl+E ... for itself): a Ctrl or
+// Alt key that one of the window's enabled actions carries runs that action.
+// ShowAsMdiChild does it for every MDI child; calling it again is harmless.
+void GiveCommandKeysPriority(QWidget *window);
 // Shows an MDI child again and in front of the others.
 void BringToFront(QWidget *window);
 

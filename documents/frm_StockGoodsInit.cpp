@@ -81,6 +81,7 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
 {
     setObjectName(QStringLiteral("TfrmStockGoodsInit"));
     setWindowTitle(QStringLiteral("货物库存初始化"));
+    GiveCommandKeysPriority(this);
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -571,18 +572,6 @@ bool TfrmStockGoodsInit::AcceptsCharacter(const QString &text) const
 
 bool TfrmStockGoodsInit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // The window sees its keys first: an edit would take Ctrl+U, Ctrl+D
-        // and Ctrl+X as its own line-editing keys.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QKeySequence pressed(key->keyCombination());
-        for (const QAction *a : actions())
-            if (a->shortcuts().contains(pressed)) {
-                event->ignore();
-                return true;
-            }
-        return false;
-    }
     if (watched == edtCkmc) {
         if (event->type() == QEvent::FocusIn) {
             edtCkmc->setStyleSheet(kEditing);

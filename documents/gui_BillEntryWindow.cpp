@@ -1,5 +1,6 @@
 #include "gui_BillEntryWindow.h"
 
+#include "gui_Launcher.h"
 #include "PrintData.h"
 #include "frm_EditBill.h"
 #include "frm_InputCalendar.h"
@@ -65,6 +66,7 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
 {
     setObjectName(windowClass);
     setWindowTitle(caption);
+    GiveCommandKeysPriority(this);
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -525,14 +527,6 @@ void TBillEntryWindow::GoToGrid(int col, int row)
 
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // A line edit keeps Ctrl+E, Ctrl+D ... for its own editing; the tool
-        // bar's shortcuts come first in this window.
-        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
-        for (const QAction *a : actions())
-            if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
-                return true;
-    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && e != edtCELLS) {
             if (event->type() == QEvent::FocusIn) {

@@ -180,7 +180,7 @@ QString LoadBillScheme(const QSqlDatabase &db, const QString &invKind,
             key))
         return r.Error(what);
     while (r.Next())
-        s.lines << TBillLine{QPointF(r.Num(0), r.Num(1)), QPointF(r.Num(2), r.Num(3)), r.Int(4),
+        s.lines << TPrintSchemeLine{QPointF(r.Num(0), r.Num(1)), QPointF(r.Num(2), r.Num(3)), r.Int(4),
                              r.Int(5)};
 
     if (!r.Select(
@@ -357,7 +357,7 @@ TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKi
         s.labels << TBillLabel{text, rect, align, font};
     };
     auto line = [&](double x1, double y1, double x2, double y2) {
-        s.lines << TBillLine{QPointF(x1, y1), QPointF(x2, y2), 0, 0};
+        s.lines << TPrintSchemeLine{QPointF(x1, y1), QPointF(x2, y2), 0, 0};
     };
     label(dict.sourceName, QRectF(left, top, width, 10), paCenter, kTitleFont);
     label(QStringLiteral("第%1页 共%2页").arg(kPageNoMark, kPageCountMark),
@@ -507,7 +507,7 @@ QString SaveBillScheme(const QSqlDatabase &db, const TBillScheme &s)
             return fail();
     }
     no = 0;
-    for (const TBillLine &l : s.lines)
+    for (const TPrintSchemeLine &l : s.lines)
         if (!Run(q,
                  QStringLiteral("INSERT INTO tbPrnLine (InvKind, PrjNo, PrnLineNo, BeginX, BeginY, "
                                 "EndX, EndY, LineWidth, LineColor, LinePkg) "

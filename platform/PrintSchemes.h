@@ -69,7 +69,7 @@ struct TBillFormCol
     QString font;
 };
 
-struct TBillLine
+struct TPrintSchemeLine
 {
     QPointF begin;
     QPointF end;
@@ -90,7 +90,7 @@ struct TBillScheme
     TBillProject project;
     QList<TBillCell> cells;
     QList<TBillFormCol> columns; // by ColNo
-    QList<TBillLine> lines;
+    QList<TPrintSchemeLine> lines;
     QList<TBillLabel> labels;
 };
 

@@ -606,7 +606,7 @@ void TfrmPrintDesigner::ShowScheme(const TBillScheme &s)
     edtShiftLeft->setValue(s.project.left);
     BuildPage();
 
-    for (const TBillLine &l : s.lines)
+    for (const TPrintSchemeLine &l : s.lines)
         NewLine(QLineF(l.begin, l.end), l.width, l.color);
     for (const TBillLabel &l : s.labels) {
         TDesignBox *b = AddBox(TDesignBox::Label, l.rect.normalized());
@@ -722,7 +722,7 @@ TBillScheme TfrmPrintDesigner::Scheme() const
     for (QGraphicsItem *item : items) {
         if (auto *l = dynamic_cast<TDesignLine *>(item)) {
             const QLineF line = l->PageLine();
-            s.lines << TBillLine{line.p1(), line.p2(), l->width, l->color};
+            s.lines << TPrintSchemeLine{line.p1(), line.p2(), l->width, l->color};
             continue;
         }
         auto *b = dynamic_cast<TDesignBox *>(item);

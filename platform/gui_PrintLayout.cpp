@@ -778,7 +778,7 @@ TPrintDocument SchemeBill(const TBillData &bill, const TPrintDictionary &dict, c
     for (int p = 0; p < pages; ++p) {
         TPrintPage page;
         TPageWriter w(&page);
-        for (const TBillLine &l : s.lines)
+        for (const TPrintSchemeLine &l : s.lines)
             w.Line(QLineF(l.begin + shift, l.end + shift), qMax(kThinPen, l.width * kMmPerPt),
                    ColorOf(l.color));
         for (const TBillLabel &l : s.labels)

@@ -215,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(d.edtX->value(), l.x1());
         QCOMPARE(d.edtH->value(), l.y2() + 25);
         const TBillScheme scheme = d.Scheme();
-        QVERIFY(std::any_of(scheme.lines.begin(), scheme.lines.end(), [&](const TBillLine &s) {
+        QVERIFY(std::any_of(scheme.lines.begin(), scheme.lines.end(), [&](const TPrintSchemeLine &s) {
             return s.begin == l.p1() && s.end == l.p2() + QPointF(0, 25);
         }));
     }

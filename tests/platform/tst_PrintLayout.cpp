@@ -246,7 +246,7 @@ private Q_SLOTS:
         s.columns << TBillFormCol{1, 2, QRectF(10, 40, 220, 50), 5, 120, paRight, ""}
                   << TBillFormCol{0, 0, QRectF(10, 40, 220, 50), 5, 10, paLeft, ""};
         s.labels << TBillLabel{"入库单(第<当前页号>页)", QRectF(90, 20, 60, 10), paCenter, ""};
-        s.lines << TBillLine{QPointF(10, 40), QPointF(230, 40), 1, 0x0000FF};
+        s.lines << TPrintSchemeLine{QPointF(10, 40), QPointF(230, 40), 1, 0x0000FF};
         s.cells << TBillCell{7, QRectF(20, 25, 20, 6), paLeft, ""};
         TBillData bill;
         bill.kindName = "入库单";
