@@ -50,21 +50,25 @@ QStringList GetStockBatches(const QString &storeCode, const QString &materialCod
     return batches;
 }
 
-bool IsBatchExpired(const QString &storeCode, const QString &materialCode,
-                    const QString &positionCode, const QString &batch, const QDateTime &now)
+std::optional<TBatchInfo> ReadBatchInfo(const QString &storeCode, const QString &materialCode,
+                                        const QString &positionCode, const QString &batch)
 {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_scrq, f_bzq FROM %1 WHERE f_ckbm = ? AND "
-                                         "f_clbm = ? AND f_cwbm = ? AND f_pc = ?")
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_rkrq, f_scrq, f_bzq FROM %1 WHERE f_ckbm = ? "
+                                         "AND f_clbm = ? AND f_cwbm = ? AND f_pc = ?")
                               .arg(CurTable(QStringLiteral("clypc"))),
                           {storeCode, materialCode, positionCode, batch});
     if (!q.next())
+        return std::nullopt;
+    return TBatchInfo{q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                      q.value(2).toInt()};
+}
+
+bool IsBatchExpired(const TBatchInfo &batch, const QDateTime &now)
+{
+    const QDate produced = QDate::fromString(batch.productionDate, QStringLiteral("yyyyMMdd"));
+    if (!produced.isValid() || batch.shelfLife == 0)
         return false;
-    const QDate produced =
-        QDate::fromString(q.value(0).toString().trimmed(), QStringLiteral("yyyyMMdd"));
-    const int shelfLife = q.value(1).toInt();
-    if (!produced.isValid() || shelfLife == 0)
-        return false;
-    return QDateTime(produced.addDays(shelfLife), QTime(0, 0)) < now;
+    return QDateTime(produced.addDays(batch.shelfLife), QTime(0, 0)) < now;
 }
 
 TStockBalance ReadStockBalance(const QString &storeCode, const QString &materialCode,

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 // The batches of a material in a store room that hold stock: the f_pc of the
@@ -23,11 +24,14 @@
 QStringList GetStockBatches(const QString &storeCode, const QString &materialCode,
                             bool onlyPosition, const QString &positionCode);
 
-// True when the batch of the material at that store room and position was
-// received with a production date and a shelf life (days) that ran out
-// before now. False when no such batch row exists or it lacks either.
-bool IsBatchExpired(const QString &storeCode, const QString &materialCode,
-                    const QString &positionCode, const QString &batch, const QDateTime &now);
+// The batch row of the batch totals of a material at a store room and
+// position (its stock-in date, production date and shelf life in days), none
+// when there is no such row.
+std::optional<TBatchInfo> ReadBatchInfo(const QString &storeCode, const QString &materialCode,
+                                        const QString &positionCode, const QString &batch);
+// True when the batch has a production date and a shelf life, and these ran
+// out before now.
+bool IsBatchExpired(const TBatchInfo &batch, const QDateTime &now);
 
 // The balance of one material in one store room (one batch of it when batch
 // accounting is on), as GetStockQty, GetStockAmount and GetStockUnitCost read it.

@@ -209,8 +209,10 @@ private Q_SLOTS:
         Receive(QStringLiteral("R3"), {{"001002", "A1", "E1", 1, 1, "20030101", 30},
                                        {"001002", "A1", "E2", 1, 1, "20030101", 0},
                                        {"001002", "A1", "E3", 1, 1, "", 30}});
-        QCOMPARE(IsBatchExpired(kStore, "001002", "A1", batch, now), expired);
-        QCOMPARE(IsBatchExpired(kStore, "001002", "A2", batch, now), false);
+        const std::optional<TBatchInfo> info = ReadBatchInfo(kStore, "001002", "A1", batch);
+        QCOMPARE(info.has_value(), batch != "E9");
+        QCOMPARE(info && IsBatchExpired(*info, now), expired);
+        QVERIFY(!ReadBatchInfo(kStore, "001002", "A2", batch));
     }
 
     void priceAndCostFromTheStock_data()
