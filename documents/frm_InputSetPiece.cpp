@@ -1,0 +1,6 @@
+#include "frm_InputSetPiece.h"
+
+TfrmInputSetPiece::TfrmInputSetPiece(TDataSet &kit, QWidget *parent)
+    : TSetPieceDialog(kit, TEmptyResult::ClearEdits, QStringLiteral("frmInputSetPiece"), parent)
+{
+}
