@@ -82,10 +82,16 @@ class tst_OutStoreRules : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
+    void initTestCase()
     {
         PELLAM_OPEN_NEW_DB();
         AddMaterials({"001001", "001002"});
+    }
+    void init()
+    {
+        // Each case starts from the stock of its own receipts only.
+        for (const char *suffix : {"clrk", "clck", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QString::fromLatin1(suffix))));
         g_bBatchAccounting = true;
         g_bPositionManagement = false;
         g_bAllowNegativeStock = false;
