@@ -4,6 +4,7 @@
 // window's first activation opens or creates the database and signs an
 // operator on.
 #include "frm_MDIMain.h"
+#include "gui_BillWindows.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
@@ -29,6 +30,7 @@ void RegisterProgramWindows()
 {
     RegisterSystemWindowsII();
     RegisterMasterDataWindows();
+    RegisterBillWindows();
     RegisterPeriodWindows();
     RegisterSystemWindowsI();
 }

@@ -51,7 +51,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmclinstoresearchcondition",
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
-    "Tfrminputstore",
     "Tfrminstorebillsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",

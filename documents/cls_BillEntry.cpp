@@ -1,0 +1,758 @@
+#include "cls_BillEntry.h"
+
+#include "PrintData.h"
+#include "cls_DataSet.h"
+#include "fun_Public.h"
+#include "fun_SearchPublic.h"
+#include "fun_inputpublic.h"
+#include "var_GlobeUnit.h"
+
+#include <algorithm>
+
+const QString TBillEntry::kBadNumber = QStringLiteral("输入的数值无效，请重新输入！");
+
+namespace {
+
+const char *const kModeKeys[] = {"bm", "mc", "hh", "tm"};
+const char *const kModeCaptions[] = {"编码", "名称", "货号", "条码"};
+const char *const kMaterialCaptions[] = {"货物名称（编码）", "货物名称", "货物名称（货号）",
+                                         "货物名称（条码）"};
+
+qint64 CellKey(int col, int row)
+{
+    return (qint64(row) << 16) | col;
+}
+
+QString Qty(double v)
+{
+    return FormatByPrecision(pkQuantity, v);
+}
+
+} // namespace
+
+TBillEntry::TBillEntry(std::vector<TEntryColumn> columns, std::vector<TEntryField> fields)
+    : m_columns(std::move(columns)), m_fields(std::move(fields))
+{
+    m_codes.resize(qsizetype(m_fields.size()));
+    m_texts.resize(qsizetype(m_fields.size()));
+    m_makerName = g_sOperatorName;
+}
+
+TBillEntry::~TBillEntry() = default;
+
+// --- Description ----------------------------------------------------------
+
+int TBillEntry::ColumnOf(TEntryCell cell) const
+{
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (m_columns[size_t(i)].cell == cell)
+            return i;
+    return -1;
+}
+
+int TBillEntry::FieldOf(TEntryLookup lookup) const
+{
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        if (m_fields[size_t(i)].lookup == lookup)
+            return i;
+    return -1;
+}
+
+bool TBillEntry::ColumnHidden(int col) const
+{
+    if (col < 0 || col >= ColumnCount())
+        return true;
+    switch (m_columns[size_t(col)].cell) {
+    case ecBatch: return !g_bBatchAccounting;
+    case ecPosition: return !g_bPositionManagement;
+    default: return false;
+    }
+}
+
+int TBillEntry::NextColumn(int col, int direction) const
+{
+    for (int c = col + direction; c >= 0 && c < ColumnCount(); c += direction)
+        if (!ColumnHidden(c) && m_columns[size_t(c)].cell != ecSpec)
+            return c;
+    return col;
+}
+
+int TBillEntry::LastVisibleColumn() const
+{
+    for (int c = ColumnCount() - 1; c > 0; --c)
+        if (!ColumnHidden(c))
+            return c;
+    return 0;
+}
+
+// --- Header ---------------------------------------------------------------
+
+void TBillEntry::SetField(int field, const QString &code, const QString &text)
+{
+    if (field < 0 || field >= m_codes.size())
+        return;
+    m_codes[field] = code;
+    m_texts[field] = text;
+}
+
+void TBillEntry::SetFieldText(int field, const QString &text)
+{
+    if (field >= 0 && field < m_texts.size())
+        m_texts[field] = text;
+}
+
+QString TBillEntry::BillNo() const
+{
+    return FieldText(FieldOf(elBillNo));
+}
+
+void TBillEntry::SetBillNo(const QString &billNo)
+{
+    SetFieldText(FieldOf(elBillNo), billNo);
+}
+
+QString TBillEntry::StoredRemark(const QString &remark)
+{
+    QString r = remark.trimmed();
+    r.replace(u',', QStringLiteral("，")).replace(u'\'', QStringLiteral("＇"));
+    return r;
+}
+
+void TBillEntry::FixOperatorStoreRoom()
+{
+    QString name;
+    const QString code = GetOperatorStoreRoom(g_sOperatorCode, &name);
+    if (code.isEmpty())
+        return;
+    SetField(FieldOf(elStoreRoom), code, name);
+    m_storeFixed = true;
+}
+
+QString TBillEntry::StoreCode() const
+{
+    return FieldCode(FieldOf(elStoreRoom));
+}
+
+QString TBillEntry::StoreText() const
+{
+    return FieldText(FieldOf(elStoreRoom));
+}
+
+void TBillEntry::SetSupplier(const TGYSInfo &supplier)
+{
+    SetField(FieldOf(elSupplier), supplier.gysbm, supplier.gysmc);
+}
+
+QString TBillEntry::TypeName(int code) const
+{
+    for (const auto &[name, c] : ReadTypes())
+        if (c == code)
+            return name;
+    return QString();
+}
+
+bool TBillEntry::SetBillDate(const QDate &date)
+{
+    const QString text = date.toString(QStringLiteral("yyyyMMdd"));
+    if (!date.isValid() || text < GetPeriodStartText(g_sCurPeriod))
+        return false;
+    m_billDate = text;
+    return true;
+}
+
+void TBillEntry::SetInitialDate()
+{
+    m_billDate = std::max(GetPeriodStartDate(), GetServerNow().date())
+                     .toString(QStringLiteral("yyyyMMdd"));
+}
+
+// --- Numbering and modes ----------------------------------------------------
+
+QString TBillEntry::ProposeBillNo() const
+{
+    if (g_iEdition == 1)
+        return ReadCounter();
+    const QString max = GetMaxBillNo(TableSuffix());
+    return max.isEmpty() ? QStringLiteral("00000001") : IncBillNo(max);
+}
+
+QString TBillEntry::ReadCounter() const
+{
+    QString counter;
+    ReadBillCounter(CounterKind(), counter);
+    return counter;
+}
+
+QString TBillEntry::NextEditProposal() const
+{
+    if (m_editBillNo.isEmpty())
+        return QString();
+    bool ok = false;
+    const qlonglong n = m_editBillNo.toLongLong(&ok);
+    return ok ? PadZero(int(m_editBillNo.size()), QString::number(n + 1)) : QString();
+}
+
+void TBillEntry::ReadInputModeSetting()
+{
+    const QString mode = ReadInputMode(InputModeKey());
+    m_inputMode = 0;
+    for (int i = 0; i < 4; ++i)
+        if (mode == QLatin1String(kModeKeys[i]))
+            m_inputMode = i;
+}
+
+void TBillEntry::CycleInputMode()
+{
+    m_inputMode = (m_inputMode + 1) % 4;
+    WriteInputMode(InputModeKey(), QLatin1String(kModeKeys[m_inputMode]));
+}
+
+QString TBillEntry::InputModeCaption() const
+{
+    return QString::fromUtf8(kModeCaptions[m_inputMode]);
+}
+
+QString TBillEntry::MaterialColumnCaption() const
+{
+    return QString::fromUtf8(kMaterialCaptions[m_inputMode]);
+}
+
+// --- Cells ------------------------------------------------------------------
+
+QStringList &TBillEntry::RowCells(int row)
+{
+    while (m_cells.size() <= row)
+        m_cells.append(QStringList());
+    QStringList &cells = m_cells[row];
+    while (cells.size() < ColumnCount())
+        cells.append(QString());
+    return cells;
+}
+
+QString TBillEntry::Cell(int col, int row) const
+{
+    if (col < 0 || row < 0 || row >= m_cells.size())
+        return QString();
+    return m_cells.at(row).value(col);
+}
+
+void TBillEntry::SetCell(int col, int row, const QString &text)
+{
+    if (col < 0 || col >= ColumnCount() || row < 1)
+        return;
+    RowCells(row)[col] = text;
+}
+
+bool TBillEntry::ParseNumber(const QString &text, double &value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = t.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+double TBillEntry::CellNumber(TEntryCell cell, int row) const
+{
+    double v = 0;
+    return ParseNumber(Cell(cell, row), v) ? v : 0;
+}
+
+void TBillEntry::SetInvalid(int col, int row, bool invalid)
+{
+    if (invalid)
+        m_invalid.insert(CellKey(col, row));
+    else
+        m_invalid.remove(CellKey(col, row));
+}
+
+bool TBillEntry::CellValid(int col, int row) const
+{
+    return !m_invalid.contains(CellKey(col, row));
+}
+
+QString TBillEntry::LeaveCellMessage(int col, int row) const
+{
+    return CellValid(col, row) ? QString() : kBadNumber;
+}
+
+bool TBillEntry::EditCell(int col, int row, const QString &text)
+{
+    if (col < 0 || col >= ColumnCount() || row < 1)
+        return true;
+    const int qtyCol = ColumnOf(ecQty), priceCol = ColumnOf(ecPrice), amountCol = ColumnOf(ecAmount);
+    const TEntryCell cell = m_columns[size_t(col)].cell;
+    double value = 0;
+    const QString trimmed = text.trimmed();
+    bool ok = true;
+    switch (cell) {
+    case ecMaterial:
+    case ecSpec:
+    case ecPosition:
+        // The typed text is a lookup's text; the cell changes with the choice.
+        return true;
+    case ecUnit:
+        break;
+    case ecQty:
+        ok = ParseNumber(trimmed, value);
+        if (!ok)
+            break;
+        SetCell(col, row, trimmed.isEmpty() ? QString() : Qty(value));
+        if (!Cell(priceCol, row).isEmpty())
+            SetCell(amountCol, row,
+                    FormatByPrecision(pkAmount, CellNumber(ecPrice, row) * CellNumber(ecQty, row)));
+        break;
+    case ecPrice:
+        ok = ParseNumber(trimmed, value);
+        if (!ok)
+            break;
+        SetCell(col, row, trimmed.isEmpty() ? QString() : FormatByPrecision(pkPrice, value));
+        SetCell(amountCol, row,
+                FormatByPrecision(pkAmount, CellNumber(ecPrice, row) * CellNumber(ecQty, row)));
+        break;
+    case ecAmount: {
+        ok = ParseNumber(trimmed, value);
+        if (!ok)
+            break;
+        SetCell(col, row, trimmed.isEmpty() ? QString() : FormatByPrecision(pkAmount, value));
+        const double amount = CellNumber(ecAmount, row);
+        const double qty = CellNumber(ecQty, row);
+        // A negative amount turns the line into a return; a positive one on a
+        // return turns it back.
+        if (amount < 0 && qty > 0) {
+            SetCell(priceCol, row, FormatByPrecision(pkPrice, -amount / qty));
+            SetCell(qtyCol, row, u'-' + Cell(qtyCol, row));
+        } else if (amount > 0 && qty < 0) {
+            SetCell(qtyCol, row, Qty(-qty));
+            SetCell(priceCol, row, FormatByPrecision(pkPrice, amount / -qty));
+        }
+        break;
+    }
+    case ecShelfLife:
+        if (!trimmed.isEmpty())
+            trimmed.toInt(&ok);
+        if (ok)
+            SetCell(col, row, trimmed);
+        break;
+    case ecProductionDate:
+        // A date is checked at the save, not while it is being typed.
+        SetCell(col, row, trimmed);
+        break;
+    case ecBatch:
+        SetCell(col, row, trimmed);
+        break;
+    case ecKindOwn:
+        ok = EditOwnCell(col, row, text);
+        break;
+    }
+    if (!ok) {
+        // The operator's text stays in the cell; the line takes no value the
+        // cell does not show.
+        SetCell(col, row, text);
+        SetInvalid(col, row, true);
+    } else {
+        SetInvalid(col, row, false);
+    }
+    if (HasLine(row))
+        StoreLine(row);
+    return ok;
+}
+
+bool TBillEntry::EditOwnCell(int col, int row, const QString &text)
+{
+    SetCell(col, row, text.trimmed());
+    return true;
+}
+
+void TBillEntry::StoreLine(int row)
+{
+    TBillLine &line = Line(row - 1);
+    line.Qty = CellNumber(ecQty, row);
+    line.ComputeStandardQty();
+    line.UnitPrice = CellNumber(ecPrice, row);
+    line.Amount = CellNumber(ecAmount, row);
+    line.ComputeTaxFigures();
+    const int batchCol = ColumnOf(ecBatch);
+    if (batchCol >= 0)
+        line.BatchNo = Cell(batchCol, row);
+}
+
+void TBillEntry::FillMaterial(int index, const TCailiaoInfo &m)
+{
+    TBillLine &line = Line(index);
+    line.MaterialCode = m.clbm;
+    line.MaterialName = m.clmc;
+    line.ArticleNo = m.clhh;
+    line.Barcode = m.cltm;
+    line.Origin = m.clcd;
+    line.Specification = m.ggxh;
+    line.BaseUnit = m.jldw1;
+    line.SecondUnit = m.jldw2;
+    line.SecondRatio = m.dwbl2;
+    line.ThirdUnit = m.jldw3;
+    line.ThirdRatio = m.dwbl3;
+    line.TaxRate = m.clsl;
+    line.PlannedCost = m.jhcb;
+    line.UnitChoice = 1;
+    line.Unit = m.jldw1;
+}
+
+bool TBillEntry::SetMaterial(int row, const TCailiaoInfo &material)
+{
+    if (!CanChooseMaterial(row) || material.clbm.isEmpty())
+        return false;
+    if (row == LineCount() + 1) {
+        InsertLine(LineCount());
+        if (row >= m_rowCount)
+            m_rowCount = row + 1;
+    }
+    FillMaterial(row - 1, material);
+    ShowLineCells(row);
+    AfterMaterial(row);
+    StoreLine(row);
+    return true;
+}
+
+void TBillEntry::AfterMaterial(int row)
+{
+    Q_UNUSED(row)
+}
+
+void TBillEntry::ShowLineCells(int row)
+{
+    for (int col = 0; col < ColumnCount(); ++col) {
+        const TEntryCell cell = m_columns[size_t(col)].cell;
+        if (cell == ecMaterial || cell == ecSpec || cell == ecUnit || cell == ecShelfLife)
+            SetCell(col, row, LineCellText(row, cell));
+    }
+}
+
+QString TBillEntry::LineCellText(int row, TEntryCell cell) const
+{
+    const TBillLine &line = Line(row - 1);
+    switch (cell) {
+    case ecMaterial: return line.MaterialName;
+    case ecSpec: return line.Specification;
+    case ecUnit: return line.Unit;
+    case ecPosition: return line.PositionCode;
+    case ecBatch: return line.BatchNo;
+    case ecQty: return Qty(line.Qty);
+    case ecPrice: return FormatByPrecision(pkPrice, line.UnitPrice);
+    case ecAmount: return FormatByPrecision(pkAmount, line.Amount);
+    default: return QString();
+    }
+}
+
+void TBillEntry::SetPosition(int row, const QString &positionCode)
+{
+    SetCell(ColumnOf(ecPosition), row, positionCode);
+    if (HasLine(row))
+        Line(row - 1).PositionCode = positionCode;
+}
+
+void TBillEntry::SetBatch(int row, const QString &batch)
+{
+    EditCell(ColumnOf(ecBatch), row, batch);
+}
+
+void TBillEntry::CycleUnit(int row)
+{
+    if (!HasLine(row))
+        return;
+    TBillLine &line = Line(row - 1);
+    int next = 1;
+    switch (line.UnitChoice) {
+    case 1: next = !line.SecondUnit.isEmpty() ? 2 : !line.ThirdUnit.isEmpty() ? 3 : 1; break;
+    case 2: next = !line.ThirdUnit.isEmpty() ? 3 : 1; break;
+    default: next = 1; break;
+    }
+    line.UnitChoice = next;
+    line.Unit = next == 2 ? line.SecondUnit : next == 3 ? line.ThirdUnit : line.BaseUnit;
+    SetCell(ColumnOf(ecUnit), row, line.Unit);
+    StoreLine(row);
+}
+
+void TBillEntry::InsertRow(int row)
+{
+    if (row < 1 || row >= m_rowCount)
+        return;
+    const int linesBefore = LineCount();
+    RowCells(m_rowCount);
+    m_cells.insert(row, QStringList());
+    RowCells(row);
+    // Invalid marks move with their rows.
+    QSet<qint64> moved;
+    for (qint64 k : std::as_const(m_invalid))
+        moved.insert(int(k >> 16) >= row ? k + (qint64(1) << 16) : k);
+    m_invalid = moved;
+    if (HasLine(row))
+        InsertLine(row - 1);
+    if (linesBefore <= 5)
+        m_cells.removeAt(m_rowCount); // the grid keeps its rows
+    else
+        ++m_rowCount;
+}
+
+void TBillEntry::DeleteRow(int row)
+{
+    if (row < 1 || row >= m_rowCount)
+        return;
+    const int linesBefore = LineCount();
+    if (row < m_cells.size())
+        m_cells.removeAt(row);
+    QSet<qint64> moved;
+    for (qint64 k : std::as_const(m_invalid)) {
+        const int r = int(k >> 16);
+        if (r != row)
+            moved.insert(r > row ? k - (qint64(1) << 16) : k);
+    }
+    m_invalid = moved;
+    if (HasLine(row))
+        DeleteLine(row - 1);
+    if (linesBefore > 6)
+        --m_rowCount;
+    m_rowCount = std::max(m_rowCount, kMinRows);
+}
+
+QString TBillEntry::QtyTotal() const
+{
+    double sum = 0;
+    for (int row = 1; row < m_rowCount; ++row)
+        sum += CellNumber(ecQty, row);
+    return Qty(sum);
+}
+
+QString TBillEntry::AmountTotal() const
+{
+    double sum = 0;
+    for (int row = 1; row < m_rowCount; ++row)
+        sum += CellNumber(ecAmount, row);
+    return FormatByPrecision(pkAmount, sum);
+}
+
+void TBillEntry::AddKitLines(const TDataSet &kit, double kitCount)
+{
+    for (const QSqlRecord &r : kit.Rows()) {
+        TCailiaoInfo m;
+        m.clbm = r.value(QStringLiteral("f_clbm")).toString();
+        m.clmc = r.value(QStringLiteral("f_clmc")).toString();
+        m.clhh = r.value(QStringLiteral("f_clhh")).toString();
+        m.cltm = r.value(QStringLiteral("f_cltm")).toString();
+        m.clcd = r.value(QStringLiteral("f_clcd")).toString();
+        m.ggxh = r.value(QStringLiteral("f_ggxh")).toString();
+        m.clsl = r.value(QStringLiteral("f_clsl")).toDouble();
+        m.jldw1 = r.value(QStringLiteral("f_jldw1")).toString();
+        m.jldw2 = r.value(QStringLiteral("f_jldw2")).toString();
+        m.dwbl2 = r.value(QStringLiteral("f_dwbl2")).toDouble();
+        m.jldw3 = r.value(QStringLiteral("f_jldw3")).toString();
+        m.dwbl3 = r.value(QStringLiteral("f_dwbl3")).toDouble();
+        m.zhjj = r.value(QStringLiteral("f_zhjj")).toDouble();
+        m.jhcb = r.value(QStringLiteral("f_jhcb")).toDouble();
+        m.bzq = r.value(QStringLiteral("f_bzq")).toInt();
+        const int row = LineCount() + 1;
+        InsertLine(LineCount());
+        if (row >= m_rowCount)
+            m_rowCount = row + 1;
+        FillMaterial(row - 1, m);
+        ShowLineCells(row);
+        EditCell(ColumnOf(ecQty), row, Qty(r.value(QStringLiteral("f_bzsl")).toDouble() * kitCount));
+    }
+}
+
+QStringList TBillEntry::BatchChoices(int row) const
+{
+    Q_UNUSED(row)
+    return {};
+}
+
+QString TBillEntry::CheckQtyCell(int row) const
+{
+    Q_UNUSED(row)
+    return QString();
+}
+
+QString TBillEntry::Hint(int col, int row) const
+{
+    if (col < 0 || col >= ColumnCount())
+        return QString();
+    Q_UNUSED(row)
+    if (m_columns[size_t(col)].cell == ecUnit)
+        return QStringLiteral("提示：请按空格选择计量单位！");
+    return QString();
+}
+
+// --- Whole bill ---------------------------------------------------------------
+
+bool TBillEntry::CheckOwnField(int field) const
+{
+    Q_UNUSED(field)
+    return true;
+}
+
+TEntrySaveResult TBillEntry::Save()
+{
+    TEntrySaveResult r;
+    if (LineCount() == 0) {
+        r.status = TEntrySaveResult::NoLines;
+        r.message = QStringLiteral("没有数据，无法保存！");
+        r.information = true;
+        return r;
+    }
+    for (int f = 0; f < int(m_fields.size()); ++f) {
+        const TEntryField &field = m_fields[size_t(f)];
+        if (field.checkMessage.isEmpty())
+            continue;
+        const QString code = FieldCode(f), text = FieldText(f);
+        bool ok = true;
+        switch (field.lookup) {
+        case elBillNo: ok = !text.trimmed().isEmpty(); break;
+        case elDepartment: ok = CheckDepartment(code, text); break;
+        case elStoreRoom: ok = CheckStoreRoom(code, text); break;
+        case elKeeper: ok = CheckKeeper(code, text); break;
+        case elSupplier: ok = CheckSupplier(code, text); break;
+        case elType:
+        case elDate:
+        case elOther: ok = CheckOwnField(f); break;
+        }
+        if (!ok) {
+            r.status = TEntrySaveResult::HeaderInvalid;
+            r.message = field.checkMessage;
+            r.field = f;
+            return r;
+        }
+    }
+    for (int row = 1; row <= LineCount(); ++row) {
+        for (int col = 0; col < ColumnCount(); ++col)
+            if (!CellValid(col, row)) {
+                r.status = TEntrySaveResult::LineInvalid;
+                r.message = kBadNumber;
+                r.row = row;
+                r.col = col;
+                return r;
+            }
+        int col = 0;
+        const QString message = CheckLine(row, col);
+        if (!message.isEmpty()) {
+            r.status = TEntrySaveResult::LineInvalid;
+            r.message = message;
+            r.row = row;
+            r.col = col;
+            return r;
+        }
+    }
+    r = CheckBill();
+    if (!r.Ok())
+        return r;
+    // The right to change the bill may have gone since it was loaded.
+    if (m_editing && !MayEdit(m_editBillNo)) {
+        r.status = TEntrySaveResult::Refused;
+        r.message = QStringLiteral("此单据不存在或您没权限修改!");
+        return r;
+    }
+    BeforeSave();
+    const QString billNo = BillNo();
+    for (int i = 0; i < LineCount(); ++i) {
+        TBillLine &line = Line(i);
+        line.BillDate = m_billDate;
+        line.BillNo = billNo;
+        line.StoreCode = StoreCode();
+        line.MakerCode = g_sOperatorCode;
+        line.MakerName = g_sOperatorName;
+        line.Remark = StoredRemark(m_remark);
+        line.DeleteFlag = QStringLiteral("0");
+        CopyHeaderIntoLine(line);
+    }
+    if (!m_editing && BillExists(TableSuffix(), billNo)) {
+        r.status = TEntrySaveResult::Refused;
+        r.message = QStringLiteral("单据号重复，请重新输入单据号");
+        r.field = FieldOf(elBillNo);
+        return r;
+    }
+    QString message;
+    const int step = SaveLines(message);
+    if (step != -1) {
+        r.status = TEntrySaveResult::StepFailed;
+        r.message = message;
+        return r;
+    }
+    m_savedBillNo = billNo.trimmed();
+    m_savedWasEdit = m_editing;
+    return r;
+}
+
+void TBillEntry::ClearForm()
+{
+    m_lastBatch.clear();
+    const int store = FieldOf(elStoreRoom);
+    for (int f = 0; f < int(m_fields.size()); ++f) {
+        if (m_fields[size_t(f)].lookup == elBillNo || (f == store && m_storeFixed))
+            continue;
+        m_codes[f].clear();
+        m_texts[f].clear();
+    }
+    ClearOwnHeader();
+    m_makerName = g_sOperatorName;
+    m_remark.clear();
+    m_cells.clear();
+    m_invalid.clear();
+    ClearLines();
+    m_rowCount = kMinRows;
+}
+
+void TBillEntry::BeginNextBill()
+{
+    ClearForm();
+    if (!m_savedWasEdit) {
+        const QString next = IncBillNo(m_savedBillNo);
+        WriteBillCounter(CounterKind(), next);
+        SetBillNo(next);
+    } else {
+        SetBillNo(ReadCounter());
+    }
+    m_editing = false;
+}
+
+void TBillEntry::NewBill()
+{
+    ClearForm();
+    SetBillNo(ReadCounter());
+    m_editing = false;
+}
+
+bool TBillEntry::MayEdit(const QString &billNo) const
+{
+    return CanModifyBill(g_sOperatorCode, billNo, TableSuffix());
+}
+
+bool TBillEntry::LoadForEdit(const QString &billNo)
+{
+    if (!LoadLines(billNo))
+        return false;
+    m_rowCount = std::max(kMinRows, LineCount() + 1);
+    for (int row = 1; row <= LineCount(); ++row) {
+        for (int col = 0; col < ColumnCount(); ++col)
+            SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
+        StoreLine(row);
+    }
+    m_editing = true;
+    m_editBillNo = billNo;
+    SetBillNo(billNo);
+    return true;
+}
+
+void TBillEntry::FillCommonHead(TTextGrid &grid) const
+{
+    grid.SetCell(0, 0, BillNo());
+    grid.SetCell(0, 1, m_billDate.mid(0, 4));
+    grid.SetCell(0, 2, m_billDate.mid(4, 2));
+    grid.SetCell(0, 3, m_billDate.mid(6, 2));
+    grid.SetCell(0, 5, g_sOperatorName);
+    const double total = AmountTotal().toDouble();
+    const double rate = LineCount() > 0 ? Line(0).TaxRate : 0;
+    grid.SetCell(0, 17, QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, total * (rate / 100 + 1)));
+    grid.SetCell(0, 18, QStringLiteral("去税总计：") + AmountTotal());
+    grid.SetCell(0, 19, QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, total * rate / 100));
+}

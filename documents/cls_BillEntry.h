@@ -1,0 +1,360 @@
+#pragma once
+// The bill being entered in an entry window, free of widgets: the header
+// fields with their codes and checks, the grid's cell texts, the lines behind
+// them with the line maths run on every edit, the totals, unit cycling,
+// automatic batch numbers, bill numbering, loading a saved bill for editing,
+// the save flow and the two grids handed to the bill printer.
+//
+// One base carries what every bill kind's entry shares; a kind (stock-in,
+// stock-out, ...) describes its header fields and grid columns and overrides
+// only the rules where it differs. The windows hold the controls and show what
+// this model decides. A keystroke in a cell (EditCell) recomputes that line
+// and never reads the database.
+#include "cls_BillLine.h"
+#include "cls_LinkUnit.h"
+
+#include <QDate>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDataSet;
+struct TTextGrid;
+
+// What a grid column holds.
+enum TEntryCell
+{
+    ecMaterial,       // the material's name; typed text is the lookup text
+    ecSpec,           // specification; never edited
+    ecUnit,           // Space cycles the unit
+    ecPosition,       // typed text is the position lookup text
+    ecBatch,          // the batch number as typed or chosen
+    ecQty,            // quantity in the line's unit
+    ecPrice,          // unit price per entered unit
+    ecAmount,         // amount without tax (a stock-out's cost)
+    ecProductionDate, // "yyyy.mm.dd"
+    ecShelfLife,      // days
+    ecKindOwn,        // a column of the kind's own (a direction, a counted quantity)
+};
+
+// The keys a cell editor takes in a column.
+enum TEntryKeys
+{
+    ekAny,
+    ekNone,          // every character is dropped
+    ekSignedNumber,  // digits, ".", "-"
+    ekNumber,        // digits, "."
+    ekDate,          // digits, "."
+    ekDigits,        // digits
+};
+
+enum TEntryAlign { eaLeft, eaCentre, eaRight };
+
+struct TEntryColumn
+{
+    TEntryCell cell;
+    QString caption;
+    TEntryAlign align;
+    int width;
+    TEntryKeys keys;
+    // The columns that take the width of this one while it is hidden (the
+    // same one twice: it takes it all).
+    int shareLeft = -1, shareRight = -1;
+};
+
+// What a header field is and how Enter in it looks its text up.
+enum TEntryLookup
+{
+    elBillNo,
+    elDepartment,
+    elStoreRoom,
+    elKeeper,
+    elSupplier,
+    elType,   // a bill type from the kind's type list
+    elDate,   // the date labels with the calendar button (not an edit)
+    elOther,  // a field of the kind's own
+};
+
+struct TEntryField
+{
+    QString name;    // object name of the edit ("edtbm")
+    QString caption; // "部门："
+    TEntryLookup lookup;
+    int line;        // header line it is placed on, from 0
+    int column;      // place on that line, from 0
+    int maxLength = 0;
+    // The header check's message; the check itself is the field's lookup kind's
+    // (CheckDepartment ...) or the kind's CheckOwnField.
+    QString checkMessage;
+};
+
+// The outcome of a save, with what the window shows and where the focus goes.
+struct TEntrySaveResult
+{
+    enum TStatus { Saved, NoLines, HeaderInvalid, LineInvalid, Refused, StepFailed };
+    TStatus status = Saved;
+    QString message;
+    QString title = QStringLiteral("错误");
+    bool information = false; // an information icon rather than the error icon
+    int field = -1;           // header field to focus
+    int col = -1, row = -1;   // cell to put the editor on
+    bool Ok() const { return status == Saved; }
+};
+
+class TBillEntry
+{
+public:
+    virtual ~TBillEntry();
+    TBillEntry(const TBillEntry &) = delete;
+    TBillEntry &operator=(const TBillEntry &) = delete;
+
+    // --- Description of the kind --------------------------------------------
+    const std::vector<TEntryColumn> &Columns() const { return m_columns; }
+    const std::vector<TEntryField> &Fields() const { return m_fields; }
+    int ColumnCount() const { return int(m_columns.size()); }
+    // The grid column holding a kind of cell; -1 when the kind has none.
+    int ColumnOf(TEntryCell cell) const;
+    int FieldOf(TEntryLookup lookup) const;
+    // Hidden columns: batches without batch accounting, positions without
+    // position management.
+    virtual bool ColumnHidden(int col) const;
+    // The column an arrow key reaches: one step, skipping the specification
+    // and the hidden columns; col itself when there is none that way.
+    int NextColumn(int col, int direction) const;
+    int LastVisibleColumn() const;
+
+    // Bill kind texts.
+    virtual QString Title() const = 0;          // "货物入库单"
+    virtual QString KindName() const = 0;       // the print bill kind, "入库单"
+    virtual QString TableSuffix() const = 0;    // "_clrk"
+    virtual int CounterKind() const = 0;        // ReadBillCounter kind
+    virtual QString InputModeKey() const = 0;   // "rkd"
+    virtual QString MaterialParam() const = 0;  // "RKLX": materials of the store room only
+    virtual QString EditCaption() const = 0;    // "入库单单据号"
+
+    // --- Header ---------------------------------------------------------------
+    QString FieldCode(int field) const { return m_codes.value(field); }
+    QString FieldText(int field) const { return m_texts.value(field); }
+    // A lookup's choice: the code and the name the field shows.
+    void SetField(int field, const QString &code, const QString &text);
+    // What the operator typed; the code stays until a lookup replaces it.
+    void SetFieldText(int field, const QString &text);
+    QString BillNo() const;
+    void SetBillNo(const QString &billNo);
+    // The maker shown: the signed-on operator, or a loaded bill's maker.
+    QString MakerName() const { return m_makerName; }
+    QString Remark() const { return m_remark; }
+    void SetRemark(const QString &remark) { m_remark = remark; }
+    // The remark as it is stored: trimmed, "," and "'" in their full-width forms.
+    static QString StoredRemark(const QString &remark);
+
+    // The operator's own store room, fixed in the header; empty for one bound
+    // to none. Reads the database.
+    void FixOperatorStoreRoom();
+    bool StoreRoomFixed() const { return m_storeFixed; }
+    QString StoreCode() const;
+    QString StoreText() const;
+
+    // The supplier chosen in the header.
+    virtual void SetSupplier(const TGYSInfo &supplier);
+
+    // The kind's type list (name, code), read from its type table.
+    virtual QList<QPair<QString, int>> ReadTypes() const { return {}; }
+    // Enter in the type field: the typed code's name when it names a type.
+    virtual QString TypeName(int code) const;
+    // Whether Enter in the type field looks a typed code up (else it goes on
+    // to the grid, and the save checks the type).
+    virtual bool TypeLookupOnEnter() const { return true; }
+    // A key in the keeper field before a department was chosen.
+    virtual QString NoDepartmentMessage() const { return QStringLiteral("部门不能为空。"); }
+
+    // Bill date, YYYYMMDD. A date before the period's start is refused.
+    QString BillDate() const { return m_billDate; }
+    bool SetBillDate(const QDate &date);
+    // The later of the period's start and the program's now.
+    void SetInitialDate();
+
+    // --- Numbering and modes -------------------------------------------------
+    // The number a new bill starts with: the counter in the network edition,
+    // else the next after the highest of the table.
+    QString ProposeBillNo() const;
+    QString ReadCounter() const;
+    bool Editing() const { return m_editing; }
+    QString EditBillNo() const { return m_editBillNo; }
+    // The number the find-bill dialog proposes: the edited bill's + 1.
+    QString NextEditProposal() const;
+
+    int InputMode() const { return m_inputMode; }
+    void ReadInputModeSetting();
+    // 0 code, 1 name, 2 article number, 3 barcode, then 0 again; written back.
+    void CycleInputMode();
+    QString InputModeCaption() const;
+    QString MaterialColumnCaption() const;
+
+    // --- Lines and cells -----------------------------------------------------
+    virtual int LineCount() const = 0;
+    virtual TBillLine &Line(int index) = 0;
+    const TBillLine &Line(int index) const { return const_cast<TBillEntry *>(this)->Line(index); }
+    bool HasLine(int row) const { return row >= 1 && row <= LineCount(); }
+
+    // Grid rows, the title row included; never fewer than kMinRows.
+    static constexpr int kMinRows = 7;
+    int RowCount() const { return m_rowCount; }
+    void AppendRow() { ++m_rowCount; }
+    QString Cell(int col, int row) const;
+    void SetCell(int col, int row, const QString &text);
+    QString Cell(TEntryCell cell, int row) const { return Cell(ColumnOf(cell), row); }
+
+    // A keystroke in the cell editor: the text goes into the cell by the
+    // column's rules and the line follows. False when the text is not a
+    // number where one is needed: the cell keeps the text and counts as
+    // invalid until it converts (CellValid). A kind with other rules for a
+    // column (a stock-out's quantity) overrides it and calls this for the rest.
+    virtual bool EditCell(int col, int row, const QString &text);
+    bool CellValid(int col, int row) const;
+    // Why the editor may not leave the cell; empty when it may.
+    QString LeaveCellMessage(int col, int row) const;
+
+    // A material chosen on a row at most one below the last line. False (and
+    // nothing changed) on a row further down.
+    bool SetMaterial(int row, const TCailiaoInfo &material);
+    bool CanChooseMaterial(int row) const { return row >= 1 && row <= LineCount() + 1; }
+    void SetPosition(int row, const QString &positionCode);
+    void SetBatch(int row, const QString &batch);
+    // Space in the unit column: base -> second -> third -> base, skipping
+    // units the material lacks.
+    void CycleUnit(int row);
+
+    // Line insertion and deletion at a grid row, keeping kMinRows.
+    void InsertRow(int row);
+    void DeleteRow(int row);
+
+    QString QtyTotal() const;
+    QString AmountTotal() const;
+
+    // The kit's contents (rows of f_bzsl and the material's columns) added
+    // after the last line, each at its standard quantity x kitCount.
+    void AddKitLines(const TDataSet &kit, double kitCount);
+
+    // The batches in stock a batch cell may choose from; none by default.
+    virtual QStringList BatchChoices(int row) const;
+    // Enter on a quantity cell: empty text when the line may go on, else the
+    // refusal's message.
+    virtual QString CheckQtyCell(int row) const;
+    // The hint line's text for a cell; empty hides it.
+    virtual QString Hint(int col, int row) const;
+
+    // --- Whole bill ----------------------------------------------------------
+    // The operator's own checks pass; saves the bill. The window asks
+    // "数据是否正确，存盘否？" before.
+    TEntrySaveResult Save();
+    // After a save: the form cleared, the next number, edit mode off.
+    void BeginNextBill();
+    void ClearForm();
+    // "新单": cleared, the counter's number, edit mode off.
+    void NewBill();
+    // The right to change the saved bill (CanModifyBill).
+    bool MayEdit(const QString &billNo) const;
+    // Loads the live lines of a saved bill of the current period for editing;
+    // false, with the form unchanged, when there are none.
+    bool LoadForEdit(const QString &billNo);
+
+    // The head grid and the line grid for PrintBill.
+    virtual TTextGrid HeadGrid() const = 0;
+    virtual TTextGrid LineGrid() const = 0;
+
+    // The error box text for a cell that does not convert.
+    static const QString kBadNumber;
+
+protected:
+    TBillEntry(std::vector<TEntryColumn> columns, std::vector<TEntryField> fields);
+
+    virtual void InsertLine(int index) = 0; // index == LineCount() appends
+    virtual void DeleteLine(int index) = 0;
+    virtual void ClearLines() = 0;
+
+    // Fills a line's material fields (base unit chosen); a kind adds its own.
+    virtual void FillMaterial(int index, const TCailiaoInfo &material);
+    // After the material was set and its cells shown (automatic batches).
+    virtual void AfterMaterial(int row);
+    // Takes the quantity, price and amount cells into the line and recomputes
+    // its derived values. A kind with other money rules overrides it.
+    virtual void StoreLine(int row);
+    // The cell text of a loaded line for a column.
+    virtual QString LineCellText(int row, TEntryCell cell) const;
+    // A kind's own column: a keystroke in it. Returns whether it converted.
+    virtual bool EditOwnCell(int col, int row, const QString &text);
+    // The checks of the kind's own header fields.
+    virtual bool CheckOwnField(int field) const;
+    // The line checks in the kind's order: empty message when the line passes.
+    virtual QString CheckLine(int row, int &col) const = 0;
+    // Checks of the whole bill after the line checks (stock); Saved passes.
+    virtual TEntrySaveResult CheckBill() { return {}; }
+    // Before the header is copied: a new bill's automatic batches.
+    virtual void BeforeSave() {}
+    // The header into every line.
+    virtual void CopyHeaderIntoLine(TBillLine &line) = 0;
+    // The kind's save: -1 success, else the failed step's message in message.
+    virtual int SaveLines(QString &message) = 0;
+    // The kind's load: one line per live row, with its names; the header from
+    // the first. No rows: false with nothing changed; else it clears the form
+    // (ClearForm) before it fills it.
+    virtual bool LoadLines(const QString &billNo) = 0;
+
+    // Parsing of a number cell: empty is 0.
+    static bool ParseNumber(const QString &text, double &value);
+    double CellNumber(TEntryCell cell, int row) const;
+    void ShowLineCells(int row);
+    void SetFieldCode(int field, const QString &code) { m_codes[field] = code; }
+    void SetBillDateText(const QString &yyyymmdd) { m_billDate = yyyymmdd; }
+    void SetMakerName(const QString &name) { m_makerName = name; }
+    void SetInvalid(int col, int row, bool invalid);
+    // Clears the kind's own header state (lookup records) with the form.
+    virtual void ClearOwnHeader() {}
+
+    // The rows of a head grid that every kind shares: 0 number, 1 to 3 the
+    // date, 5 the maker, 17 to 19 the money totals at the first line's rate.
+    void FillCommonHead(TTextGrid &grid) const;
+
+    std::vector<TEntryColumn> m_columns;
+    std::vector<TEntryField> m_fields;
+    QString m_lastBatch; // the last automatic batch of this bill
+    QString m_savedBillNo;
+    bool m_savedWasEdit = false;
+    bool m_editing = false;
+    QString m_editBillNo;
+    QString m_makerName;
+
+private:
+    QStringList &RowCells(int row);
+
+    QList<QString> m_codes;
+    QList<QString> m_texts;
+    QString m_remark;
+    QString m_billDate;
+    bool m_storeFixed = false;
+    int m_inputMode = 0;
+    int m_rowCount = kMinRows;
+    QList<QStringList> m_cells; // by grid row; row 0 unused
+    QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
+};
+
+// A kind's lines kept in its bill class's Records.
+template <class TClass> class TBillEntryOf : public TBillEntry
+{
+public:
+    TClass Bill;
+
+    int LineCount() const override { return Bill.Records.Count(); }
+    TBillLine &Line(int index) override { return Bill.Records.Items(index); }
+    auto &Record(int index) { return Bill.Records.Items(index); }
+    const auto &Record(int index) const { return Bill.Records.Items(index); }
+
+protected:
+    using TBillEntry::TBillEntry;
+    void InsertLine(int index) override { Bill.Records.Insert(index); }
+    void DeleteLine(int index) override { Bill.Records.Delete(index); }
+    void ClearLines() override { Bill.Records.Clear(); }
+};

@@ -1,0 +1,1093 @@
+#include "gui_BillEntryWindow.h"
+
+#include "PrintData.h"
+#include "frm_EditBill.h"
+#include "frm_InputCalendar.h"
+#include "fun_Prompt.h"
+#include "fun_SysParam.h"
+#include "fun_inputpublic.h"
+#include "gui_DialogRunner.h"
+#include "gui_LinkList.h"
+#include "gui_BillEntryPrint.h"
+#include "gui_TitleGrids.h"
+#include "var_GlobeUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The focused field and the lookup lists in the pale yellow of tool tips.
+const QColor kFocusColour(0xFF, 0xFF, 0xE1);
+constexpr quint32 kListColour = 0xFFFFE1;
+constexpr int kRowHeight = 20;
+const QString kError = QStringLiteral("错误");
+const QString kNotice = QStringLiteral("提示");
+const QString kQuestion = QStringLiteral("询问");
+
+Qt::Alignment AlignmentOf(TEntryAlign a)
+{
+    switch (a) {
+    case eaCentre: return Qt::AlignCenter;
+    case eaRight: return Qt::AlignRight | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+void SetBase(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+} // namespace
+
+TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QString &windowClass,
+                                   const QString &caption, QWidget *parent)
+    : QWidget(parent), m_entry(std::move(entry)), m_caption(caption)
+{
+    setObjectName(windowClass);
+    setWindowTitle(caption);
+
+    auto *toolBar = new QToolBar(this);
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const struct
+    {
+        const char *name, *caption, *key;
+        TCommand command;
+    } commands[] = {
+        {"btnNew", "新单", "", cmNew},         {"btninsert", "插行", "Ctrl+I", cmInsert},
+        {"btnSave", "保存", "Ctrl+S", cmSave},  {"btnDelete", "删行", "Ctrl+D", cmDelete},
+        {"btnEdit", "修改", "Ctrl+E", cmEdit},  {"btnSet", "套件", "", cmKit},
+        {"btnPreview", "预览", "Ctrl+W", cmPreview}, {"btnPrint", "打印", "Ctrl+P", cmPrint},
+        {"btnInput", "编码", "Ctrl+M", cmInput}, {"btnClose", "退出", "Esc", cmClose},
+    };
+    for (const auto &c : commands) {
+        QAction *a = toolBar->addAction(QString::fromUtf8(c.caption));
+        a->setObjectName(QLatin1String(c.name));
+        if (*c.key) {
+            a->setShortcut(QKeySequence(QLatin1String(c.key)));
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
+        const TCommand command = c.command;
+        connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        if (c.command == cmInput)
+            btnInput = a;
+    }
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("pnlBill"));
+    panel->setAutoFillBackground(true);
+    QPalette white = panel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(white);
+    auto *body = new QVBoxLayout(panel);
+
+    auto *title = new QLabel(m_entry->Title(), panel);
+    title->setObjectName(QStringLiteral("labTitle"));
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 8);
+    big.setBold(true);
+    title->setFont(big);
+    title->setAlignment(Qt::AlignCenter);
+    body->addWidget(title);
+
+    auto *header = new QGridLayout;
+    BuildHeader(header);
+    body->addLayout(header);
+
+    BuildGrid();
+    body->addWidget(sgdinput, 0, Qt::AlignLeft);
+
+    auto *totals = new QWidget(panel);
+    totals->setObjectName(QStringLiteral("pnlTotals"));
+    totals->setFixedHeight(kRowHeight + 2);
+    auto *totalCaption = new QLabel(QStringLiteral("合                           计"), totals);
+    totalCaption->move(4, 2);
+    labslhj = new QLabel(totals);
+    labslhj->setObjectName(QStringLiteral("labslhj"));
+    labslhj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labjehj = new QLabel(totals);
+    labjehj->setObjectName(QStringLiteral("labjehj"));
+    labjehj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    body->addWidget(totals);
+
+    auto *remark = new QHBoxLayout;
+    remark->addWidget(new QLabel(QStringLiteral("备         注"), panel));
+    edtbz = new QLineEdit(panel);
+    edtbz->setObjectName(QStringLiteral("edtbz"));
+    edtbz->setMaxLength(200);
+    edtbz->installEventFilter(this);
+    connect(edtbz, &QLineEdit::textEdited, this, [this](const QString &t) { m_entry->SetRemark(t); });
+    remark->addWidget(edtbz, 1);
+    body->addLayout(remark);
+
+    auto *bottom = new QHBoxLayout;
+    labHint = new QLabel(panel);
+    labHint->setObjectName(QStringLiteral("labHint"));
+    QFont bold = labHint->font();
+    bold.setBold(true);
+    labHint->setFont(bold);
+    QPalette green = labHint->palette();
+    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    labHint->setPalette(green);
+    labHint->hide();
+    bottom->addWidget(labHint);
+    bottom->addStretch(1);
+    bottom->addWidget(new QLabel(QStringLiteral("制单人："), panel));
+    labzdr = new QLabel(panel);
+    labzdr->setObjectName(QStringLiteral("labzdr"));
+    bottom->addWidget(labzdr);
+    body->addLayout(bottom);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(panel, 1);
+
+    lstType = new QListWidget(this);
+    lstType->setObjectName(QStringLiteral("lstType"));
+    lstType->hide();
+    lstType->installEventFilter(this);
+    connect(lstType, &QListWidget::itemDoubleClicked, this, [this] { TakeType(); });
+
+    lbxBatch = new QListWidget(this);
+    lbxBatch->setObjectName(QStringLiteral("lbxBatch"));
+    lbxBatch->hide();
+    lbxBatch->installEventFilter(this);
+    connect(lbxBatch, &QListWidget::itemDoubleClicked, this, [this] { TakeBatch(); });
+
+    edtdjrq = new QLineEdit(this);
+    edtdjrq->setObjectName(QStringLiteral("edtdjrq"));
+    edtdjrq->hide();
+    connect(edtdjrq, &QLineEdit::textChanged, this, [this](const QString &t) { DateChosen(t); });
+
+    GuardSlot([this] { Open(); });
+}
+
+TBillEntryWindow::~TBillEntryWindow() = default;
+
+void TBillEntryWindow::BuildHeader(QGridLayout *header)
+{
+    const std::vector<TEntryField> &fields = m_entry->Fields();
+    for (int f = 0; f < int(fields.size()); ++f) {
+        const TEntryField &field = fields[size_t(f)];
+        header->addWidget(new QLabel(field.caption), field.line, field.column * 2,
+                          Qt::AlignRight | Qt::AlignVCenter);
+        if (field.lookup == elDate) {
+            m_edits.append(nullptr);
+            auto *date = new QWidget;
+            auto *row = new QHBoxLayout(date);
+            row->setContentsMargins(0, 0, 0, 0);
+            labnian = new QLabel;
+            labnian->setObjectName(QStringLiteral("labnian"));
+            labyue = new QLabel;
+            labyue->setObjectName(QStringLiteral("labyue"));
+            labri = new QLabel;
+            labri->setObjectName(QStringLiteral("labri"));
+            row->addWidget(labnian);
+            row->addWidget(new QLabel(QStringLiteral("年")));
+            row->addWidget(labyue);
+            row->addWidget(new QLabel(QStringLiteral("月")));
+            row->addWidget(labri);
+            row->addWidget(new QLabel(QStringLiteral("日")));
+            auto *button = new QToolButton;
+            button->setObjectName(field.name);
+            button->setText(QStringLiteral("…"));
+            button->setFocusPolicy(Qt::NoFocus);
+            connect(button, &QToolButton::clicked, this, [this, button] {
+                TfrmInputCalendar calendar(this, edtdjrq, true);
+                calendar.move(button->mapToGlobal(QPoint(0, button->height() + 20)));
+                ExecDialog(&calendar);
+            });
+            row->addWidget(button);
+            row->addStretch(1);
+            header->addWidget(date, field.line, field.column * 2 + 1);
+            continue;
+        }
+        auto *edit = new QLineEdit;
+        edit->setObjectName(field.name);
+        if (field.maxLength > 0)
+            edit->setMaxLength(field.maxLength);
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, f](const QString &text) { m_entry->SetFieldText(f, text); });
+        m_edits.append(edit);
+        header->addWidget(edit, field.line, field.column * 2 + 1);
+    }
+}
+
+void TBillEntryWindow::BuildGrid()
+{
+    sgdinput = new TTitleStringGrid(this);
+    sgdinput->setObjectName(QStringLiteral("sgdinput"));
+    sgdinput->setFocusPolicy(Qt::NoFocus);
+    const std::vector<TEntryColumn> &columns = m_entry->Columns();
+    for (const TEntryColumn &c : columns) {
+        TColumn *column = sgdinput->Columns().Add();
+        column->Title()->SetCaption(c.caption);
+        column->SetAlignment(AlignmentOf(c.align));
+    }
+    for (int i = 0; i < int(columns.size()); ++i)
+        sgdinput->SetColWidths(i, columns[size_t(i)].width);
+    TTitleGridColumnList list(*sgdinput);
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const TEntryColumn &c = columns[size_t(i)];
+        if (m_entry->ColumnHidden(i) && c.shareLeft >= 0)
+            HideBatchColumn(list, i, c.shareLeft, c.shareRight);
+    }
+    sgdinput->SetDefaultRowHeight(kRowHeight);
+    sgdinput->SetRowCount(TBillEntry::kMinRows);
+    sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
+            [this](int col, int row, Qt::MouseButton) {
+                if (row >= 1 && LeaveCell())
+                    SetCurrentCell(col, row);
+            });
+    connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] { PlaceEditor(); });
+
+    edtCELLS = new QLineEdit(sgdinput->viewport());
+    edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
+    edtCELLS->setFrame(false);
+    SetBase(edtCELLS, kFocusColour);
+    edtCELLS->installEventFilter(this);
+    connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &text) {
+        GuardSlot([&] {
+            m_entry->EditCell(m_col, m_row, text);
+            ShowRow(m_row);
+            ShowTotals();
+            ShowHint();
+        });
+    });
+    m_lastColWidth = sgdinput->ColWidths(m_entry->LastVisibleColumn());
+}
+
+void TBillEntryWindow::SizeGrid()
+{
+    // The last column gives way to the scroll bar while the rows outgrow the view.
+    const int last = m_entry->LastVisibleColumn();
+    const bool scrolling = sgdinput->RowCount() > TBillEntry::kMinRows;
+    sgdinput->SetColWidths(last, m_lastColWidth - (scrolling ? g_iVScrollWidth : 0));
+    int width = 0;
+    for (int c = 0; c < sgdinput->ColCount(); ++c)
+        if (sgdinput->ColWidths(c) >= 0)
+            width += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
+    const int height = sgdinput->horizontalHeader()->sizeHint().height()
+                       + (TBillEntry::kMinRows - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
+    sgdinput->setFixedSize(width + 2 + (scrolling ? 0 : 0), height);
+    // The totals stand under their columns.
+    int x = 1;
+    for (int c = 0; c < sgdinput->ColCount(); ++c) {
+        const int w = sgdinput->ColWidths(c);
+        if (w < 0)
+            continue;
+        if (c == m_entry->ColumnOf(ecQty))
+            labslhj->setGeometry(x, 1, w, kRowHeight);
+        if (c == m_entry->ColumnOf(ecAmount))
+            labjehj->setGeometry(x, 1, w, kRowHeight);
+        x += w + 1;
+    }
+}
+
+QLineEdit *TBillEntryWindow::FieldEdit(int field) const
+{
+    return m_edits.value(field);
+}
+
+void TBillEntryWindow::Open()
+{
+    m_types = m_entry->ReadTypes();
+    m_entry->SetInitialDate();
+    m_entry->SetBillNo(m_entry->ProposeBillNo());
+    m_entry->ReadInputModeSetting();
+    ShowInputMode();
+    ShowEntry();
+}
+
+void TBillEntryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
+        sub->adjustSize();
+        const QSize area = sub->mdiArea()->viewport()->size();
+        sub->move(std::max(0, (area.width() - sub->width()) / 2),
+                  std::max(0, (area.height() - sub->height()) / 2));
+    }
+    GuardSlot([this] { FirstActivation(); });
+}
+
+void TBillEntryWindow::FirstActivation()
+{
+    m_entry->FixOperatorStoreRoom();
+    const int store = m_entry->FieldOf(elStoreRoom);
+    if (m_entry->StoreRoomFixed() && FieldEdit(store)) {
+        FieldEdit(store)->setText(m_entry->StoreText());
+        FieldEdit(store)->setReadOnly(true);
+    }
+    const int number = m_entry->FieldOf(elBillNo);
+    if (g_iEdition == 1 && m_entry->ReadCounter() == QLatin1String("00000001")) {
+        Prompt::Message(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"),
+                        kNotice, Prompt::Icon::Information);
+        FocusField(number);
+        return;
+    }
+    FocusField(m_entry->FieldOf(elDepartment));
+}
+
+// --- Showing the entry --------------------------------------------------------
+
+void TBillEntryWindow::ShowEntry()
+{
+    for (int f = 0; f < m_edits.size(); ++f)
+        if (QLineEdit *e = m_edits.at(f))
+            e->setText(m_entry->FieldText(f));
+    if (QLineEdit *number = FieldEdit(m_entry->FieldOf(elBillNo)))
+        number->setReadOnly(m_entry->Editing());
+    edtbz->setText(m_entry->Remark());
+    labzdr->setText(m_entry->MakerName());
+    ShowDate();
+    const int rows = m_entry->RowCount();
+    sgdinput->SetRowCount(rows);
+    for (int row = 1; row < rows; ++row)
+        ShowRow(row);
+    SizeGrid();
+    ShowTotals();
+    m_row = std::clamp(m_row, 1, rows - 1);
+    PlaceEditor();
+}
+
+void TBillEntryWindow::ShowRow(int row)
+{
+    for (int col = 0; col < m_entry->ColumnCount(); ++col)
+        sgdinput->SetCells(col, row, m_entry->Cell(col, row));
+}
+
+void TBillEntryWindow::ShowTotals()
+{
+    labslhj->setText(m_entry->QtyTotal());
+    labjehj->setText(m_entry->AmountTotal());
+}
+
+void TBillEntryWindow::ShowDate()
+{
+    const QString d = m_entry->BillDate();
+    labnian->setText(d.mid(0, 4));
+    labyue->setText(d.mid(4, 2));
+    labri->setText(d.mid(6, 2));
+}
+
+void TBillEntryWindow::DateChosen(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    GuardSlot([&] {
+        if (!m_entry->SetBillDate(QDate::fromString(text, QStringLiteral("yyyy.MM.dd"))))
+            Prompt::Message(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), kError,
+                            Prompt::Icon::Error);
+        ShowDate();
+    });
+}
+
+void TBillEntryWindow::ShowInputMode()
+{
+    btnInput->setText(m_entry->InputModeCaption());
+    if (TColumn *c = sgdinput->ColumnAt(m_entry->ColumnOf(ecMaterial)))
+        c->Title()->SetCaption(m_entry->MaterialColumnCaption());
+}
+
+void TBillEntryWindow::SetCurrentCell(int col, int row)
+{
+    m_col = std::clamp(col, 0, m_entry->ColumnCount() - 1);
+    m_row = std::clamp(row, 1, sgdinput->RowCount() - 1);
+    sgdinput->SetCurrentCell(m_col, m_row);
+    PlaceEditor();
+    edtCELLS->setFocus();
+}
+
+void TBillEntryWindow::PlaceEditor()
+{
+    const QRect rect = sgdinput->CellRect(m_col, m_row);
+    edtCELLS->setText(m_entry->Cell(m_col, m_row));
+    edtCELLS->setAlignment(AlignmentOf(m_entry->Columns()[size_t(m_col)].align));
+    edtCELLS->setReadOnly(m_entry->Columns()[size_t(m_col)].cell == ecSpec);
+    if (rect.isEmpty()) {
+        edtCELLS->hide();
+        return;
+    }
+    edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
+    edtCELLS->show();
+    edtCELLS->raise();
+    edtCELLS->end(false);
+    ShowHint();
+}
+
+void TBillEntryWindow::ShowHint()
+{
+    const QString hint = m_entry->HasLine(m_row) ? m_entry->Hint(m_col, m_row) : QString();
+    labHint->setText(hint);
+    labHint->setVisible(!hint.isEmpty() && edtCELLS->hasFocus());
+}
+
+void TBillEntryWindow::TakeOverLookups()
+{
+    // The names of header choices made in lists that closed meanwhile.
+    for (int f = 0; f < m_edits.size(); ++f)
+        if (QLineEdit *e = m_edits.at(f); e && !m_entry->FieldCode(f).isEmpty()
+                                          && e->text() != m_entry->FieldText(f))
+            e->setText(m_entry->FieldText(f));
+}
+
+void TBillEntryWindow::FocusField(int field)
+{
+    if (QLineEdit *e = FieldEdit(field)) {
+        e->setFocus();
+        e->end(false);
+    }
+}
+
+int TBillEntryWindow::NeighbourField(int field, int direction, bool skipFixedStore) const
+{
+    const std::vector<TEntryField> &fields = m_entry->Fields();
+    for (int f = field + direction; f >= 0 && f < int(fields.size()); f += direction) {
+        const TEntryField &x = fields[size_t(f)];
+        if (x.lookup == elDate)
+            continue;
+        if (skipFixedStore && x.lookup == elStoreRoom && m_entry->StoreRoomFixed())
+            continue;
+        return f;
+    }
+    return -1;
+}
+
+void TBillEntryWindow::GoToGrid(int col, int row)
+{
+    SetCurrentCell(col, row);
+}
+
+// --- Keys ---------------------------------------------------------------------
+
+bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (auto *e = qobject_cast<QLineEdit *>(watched); e && e != edtCELLS) {
+            const bool in = event->type() == QEvent::FocusIn;
+            if (in || !m_link.IsListOpen())
+                SetBase(e, in ? kFocusColour : QColor(Qt::white));
+            if (in) {
+                TakeOverLookups();
+                e->end(false);
+            }
+        }
+        if (watched == edtCELLS) {
+            if (event->type() == QEvent::FocusIn)
+                TakeOverLookups();
+            labHint->setVisible(event->type() == QEvent::FocusIn && !labHint->text().isEmpty());
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier))
+        return QWidget::eventFilter(watched, event);
+    bool handled = false;
+    GuardSlot([&] {
+        if (watched == edtCELLS) {
+            handled = CellKey(key);
+        } else if (watched == lstType) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                TakeType();
+                handled = true;
+            }
+        } else if (watched == lbxBatch) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                TakeBatch();
+                handled = true;
+            }
+        } else if (watched == edtbz) {
+            if (key->key() == Qt::Key_Up) {
+                SetCurrentCell(0, sgdinput->RowCount() - 1);
+                handled = true;
+            }
+        } else if (const int field = int(m_edits.indexOf(qobject_cast<QLineEdit *>(watched)));
+                   field >= 0) {
+            handled = HeaderKey(field, key);
+        }
+    });
+    return handled || QWidget::eventFilter(watched, event);
+}
+
+bool TBillEntryWindow::HeaderKey(int field, QKeyEvent *key)
+{
+    const TEntryField &f = m_entry->Fields()[size_t(field)];
+    const int k = key->key();
+    if (f.lookup == elKeeper && m_entry->FieldCode(m_entry->FieldOf(elDepartment)).isEmpty()
+        && k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Shift) {
+        Prompt::Message(m_entry->NoDepartmentMessage(), kError, Prompt::Icon::Error);
+        FocusField(m_entry->FieldOf(elDepartment));
+        return true;
+    }
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: HeaderEnter(field); return true;
+    case Qt::Key_Up: {
+        const int up = NeighbourField(field, -1, false);
+        if (up >= 0)
+            FocusField(up);
+        return true;
+    }
+    case Qt::Key_Down: {
+        const int down = NeighbourField(field, +1, false);
+        if (down >= 0)
+            FocusField(down);
+        else
+            GoToGrid(m_col, m_row);
+        return true;
+    }
+    default: break;
+    }
+    if (f.lookup == elBillNo) {
+        // Digits and the characters from "A" to "z".
+        const QString t = key->text();
+        if (!t.isEmpty() && t.at(0).isPrint()
+            && !(t.at(0).isDigit() || (t.at(0) >= u'A' && t.at(0) <= u'z')))
+            return true;
+    }
+    return false;
+}
+
+void TBillEntryWindow::HeaderEnter(int field)
+{
+    QLineEdit *edit = FieldEdit(field);
+    const TEntryField &f = m_entry->Fields()[size_t(field)];
+    const int nextField = NeighbourField(field, +1, true);
+    QWidget *next = nextField >= 0 ? static_cast<QWidget *>(FieldEdit(nextField)) : edtCELLS;
+    const QString text = edit->text().trimmed();
+    const QPoint below = edit->mapTo(this, QPoint(0, edit->height()));
+    auto goNext = [&] {
+        if (nextField >= 0)
+            FocusField(nextField);
+        else
+            GoToGrid(m_col, m_row);
+    };
+    auto take = [&](const QString &code, const QString &name) {
+        if (code.isEmpty())
+            return;
+        m_entry->SetField(field, code, name);
+        edit->setText(name);
+        goNext();
+    };
+    switch (f.lookup) {
+    case elBillNo:
+    case elDate:
+    case elOther: goNext(); return;
+    case elDepartment:
+        m_link.LookupDepartment(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+                                m_department, edit, next, kListColour);
+        WaitForLinkList(m_link);
+        take(m_department.bmbm, m_department.bmmc);
+        m_department = {};
+        return;
+    case elStoreRoom:
+        if (m_entry->StoreRoomFixed()) {
+            goNext();
+            return;
+        }
+        m_link.LookupStoreRoom(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+                               m_storeRoom, edit, next, kListColour);
+        WaitForLinkList(m_link);
+        take(m_storeRoom.ckbm, m_storeRoom.ckmc);
+        m_storeRoom = {};
+        return;
+    case elKeeper:
+        m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+                            m_keeper, edit, next,
+                            m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kListColour);
+        WaitForLinkList(m_link);
+        take(m_keeper.clybm, m_keeper.clymc);
+        m_keeper = {};
+        return;
+    case elSupplier:
+        m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
+                              m_lookupData, this, below.x(), below.y(), 0, 0, m_supplier, edit,
+                              next, kListColour);
+        WaitForLinkList(m_link);
+        if (!m_supplier.gysbm.isEmpty()) {
+            m_entry->SetSupplier(m_supplier);
+            edit->setText(m_supplier.gysmc);
+            goNext();
+        }
+        m_supplier = {};
+        return;
+    case elType: TypeEnter(field); return;
+    }
+}
+
+void TBillEntryWindow::TypeEnter(int field)
+{
+    QLineEdit *edit = FieldEdit(field);
+    const QString text = edit->text().trimmed();
+    if (text.isEmpty()) {
+        ShowTypeList();
+        return;
+    }
+    if (!m_entry->TypeLookupOnEnter()) {
+        GoToGrid(0, 1);
+        return;
+    }
+    bool isCode = false;
+    const int code = text.toInt(&isCode);
+    if (isCode) {
+        const QString name = m_entry->TypeName(code);
+        if (name.isEmpty()) {
+            ShowTypeList();
+            return;
+        }
+        m_entry->SetField(field, QString::number(code), name);
+        edit->setText(name);
+    }
+    GoToGrid(m_col, m_row);
+}
+
+void TBillEntryWindow::ShowTypeList()
+{
+    QLineEdit *edit = FieldEdit(m_entry->FieldOf(elType));
+    lstType->clear();
+    for (const auto &t : std::as_const(m_types))
+        lstType->addItem(t.first);
+    if (lstType->count() == 0)
+        return;
+    const QPoint below = edit->mapTo(this, QPoint(0, edit->height()));
+    lstType->setGeometry(below.x(), below.y(), edit->width(), 120);
+    lstType->setCurrentRow(0);
+    lstType->show();
+    lstType->raise();
+    lstType->setFocus();
+}
+
+void TBillEntryWindow::TakeType()
+{
+    const int index = lstType->currentRow();
+    lstType->hide();
+    const int field = m_entry->FieldOf(elType);
+    if (index >= 0 && index < m_types.size()) {
+        m_entry->SetField(field, QString::number(m_types.at(index).second), m_types.at(index).first);
+        FieldEdit(field)->setText(m_types.at(index).first);
+    }
+    GoToGrid(m_entry->TypeLookupOnEnter() ? m_col : 0, m_entry->TypeLookupOnEnter() ? m_row : 1);
+}
+
+bool TBillEntryWindow::KeyAllowed(const QString &text) const
+{
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return true;
+    const QChar c = text.at(0);
+    switch (m_entry->Columns()[size_t(m_col)].keys) {
+    case ekAny: return true;
+    case ekNone: return false;
+    case ekSignedNumber: return c.isDigit() || c == u'.' || c == u'-';
+    case ekNumber:
+    case ekDate: return c.isDigit() || c == u'.';
+    case ekDigits: return c.isDigit();
+    }
+    return true;
+}
+
+bool TBillEntryWindow::LeaveCell()
+{
+    const QString message = m_entry->LeaveCellMessage(m_col, m_row);
+    if (message.isEmpty())
+        return true;
+    Prompt::Message(message, kError, Prompt::Icon::Error);
+    edtCELLS->setFocus();
+    return false;
+}
+
+bool TBillEntryWindow::CellKey(QKeyEvent *key)
+{
+    const TEntryCell cell = m_entry->Columns()[size_t(m_col)].cell;
+    switch (key->key()) {
+    case Qt::Key_Space:
+        if (cell != ecUnit)
+            break;
+        m_entry->CycleUnit(m_row);
+        ShowRow(m_row);
+        ShowTotals();
+        PlaceEditor();
+        return true;
+    case Qt::Key_Left:
+        if (edtCELLS->cursorPosition() != 0 || m_col == 0)
+            return false;
+        if (LeaveCell())
+            SetCurrentCell(m_entry->NextColumn(m_col, -1), m_row);
+        return true;
+    case Qt::Key_Right:
+        if (edtCELLS->cursorPosition() != edtCELLS->text().size()
+            || m_col == m_entry->LastVisibleColumn())
+            return false;
+        if (LeaveCell())
+            SetCurrentCell(m_entry->NextColumn(m_col, +1), m_row);
+        return true;
+    case Qt::Key_Up:
+        if (!LeaveCell())
+            return true;
+        if (m_row == 1)
+            FocusField(NeighbourField(int(m_entry->Fields().size()), -1, false));
+        else
+            SetCurrentCell(m_col, m_row - 1);
+        return true;
+    case Qt::Key_Down:
+        if (!LeaveCell())
+            return true;
+        if (m_row >= sgdinput->RowCount() - 1)
+            edtbz->setFocus();
+        else
+            SetCurrentCell(m_col, m_row + 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (LeaveCell())
+            CellEnter();
+        return true;
+    default: break;
+    }
+    return !KeyAllowed(key->text());
+}
+
+void TBillEntryWindow::CellEnter()
+{
+    const TEntryCell cell = m_entry->Columns()[size_t(m_col)].cell;
+    if (cell == ecMaterial) {
+        if (m_entry->CanChooseMaterial(m_row))
+            LookupMaterial();
+        return;
+    }
+    if (cell == ecPosition) {
+        LookupPosition();
+        return;
+    }
+    if (cell == ecBatch) {
+        if (!m_entry->Cell(m_col, m_row).isEmpty()) {
+            CellChosen(ecBatch, m_row);
+        } else if (const QStringList batches = m_entry->BatchChoices(m_row); !batches.isEmpty()) {
+            ShowBatchList(batches);
+            return;
+        }
+    }
+    if (cell == ecQty) {
+        const QString refusal = m_entry->CheckQtyCell(m_row);
+        if (!refusal.isEmpty()) {
+            Prompt::Message(refusal, kNotice, Prompt::Icon::Information);
+            edtCELLS->setFocus();
+            return;
+        }
+    }
+    if (m_col == m_entry->LastVisibleColumn()) {
+        // The end of a line: on to the next row, which the grid grows by.
+        if (m_row >= m_entry->RowCount() - 1) {
+            m_entry->AppendRow();
+            sgdinput->SetRowCount(m_entry->RowCount());
+            ShowRow(m_entry->RowCount() - 1);
+            SizeGrid();
+        }
+        SetCurrentCell(0, m_row + 1);
+        return;
+    }
+    SetCurrentCell(m_entry->NextColumn(m_col, +1), m_row);
+}
+
+void TBillEntryWindow::LookupMaterial()
+{
+    const QString text = edtCELLS->text().trimmed();
+    const int mode = HasDoubleByteChar(text) ? int(TLink::lmName) : m_entry->InputMode();
+    const QPoint below = edtCELLS->parentWidget()->mapTo(this, edtCELLS->geometry().bottomLeft());
+    m_material = {};
+    if (GetSysParam(m_entry->MaterialParam()) == QLatin1String("1")
+        && !m_entry->StoreText().isEmpty())
+        m_link.LookupStoreMaterial(mode, text, m_entry->StoreText(), m_lookupData, this, below.x(),
+                                   below.y() + 1, 0, 0, m_material, edtCELLS, edtCELLS, kListColour);
+    else
+        m_link.LookupMaterial(mode, text, m_lookupData, this, below.x(), below.y() + 1, 0, 0,
+                              m_material, edtCELLS, edtCELLS, kListColour);
+    WaitForLinkList(m_link);
+    const TCailiaoInfo chosen = std::exchange(m_material, {});
+    const int row = m_row;
+    if (!m_entry->SetMaterial(row, chosen)) {
+        edtCELLS->setFocus();
+        return;
+    }
+    sgdinput->SetRowCount(m_entry->RowCount());
+    ShowRow(row);
+    SizeGrid();
+    ShowTotals();
+    SetCurrentCell(m_entry->ColumnOf(ecUnit), row);
+    CellChosen(ecMaterial, row);
+}
+
+void TBillEntryWindow::LookupPosition()
+{
+    const int row = m_row;
+    if (m_entry->StoreCode().isEmpty()) {
+        FocusField(m_entry->FieldOf(elStoreRoom));
+        return;
+    }
+    const QPoint below = edtCELLS->parentWidget()->mapTo(this, edtCELLS->geometry().bottomLeft());
+    m_position = {};
+    m_link.LookupPosition(TLink::lmName, edtCELLS->text().trimmed(), m_lookupData, this, below.x(),
+                          below.y() + 1, 120, 120, m_position, edtCELLS, edtCELLS,
+                          m_entry->StoreCode(), kListColour);
+    WaitForLinkList(m_link);
+    const TcangWeiInfo chosen = std::exchange(m_position, {});
+    if (chosen.cwbm.isEmpty()) {
+        edtCELLS->setFocus();
+        return;
+    }
+    m_entry->SetPosition(row, chosen.cwbm);
+    ShowRow(row);
+    SetCurrentCell(m_entry->NextColumn(m_col, +1), row);
+    CellChosen(ecPosition, row);
+}
+
+void TBillEntryWindow::ShowBatchList(const QStringList &batches)
+{
+    lbxBatch->clear();
+    lbxBatch->addItems(batches);
+    const int qtyCol = m_entry->ColumnOf(ecQty);
+    const QRect qty = sgdinput->CellRect(qtyCol, m_row);
+    const QRect price = sgdinput->CellRect(m_entry->ColumnOf(ecPrice), m_row);
+    const QPoint at = sgdinput->mapTo(this, qty.bottomLeft());
+    lbxBatch->setGeometry(at.x(), at.y() + 1, qty.width() + price.width() + 1, 100);
+    lbxBatch->setCurrentRow(0);
+    lbxBatch->show();
+    lbxBatch->raise();
+    lbxBatch->setFocus();
+}
+
+void TBillEntryWindow::TakeBatch()
+{
+    QListWidgetItem *item = lbxBatch->currentItem();
+    lbxBatch->hide();
+    const int row = m_row;
+    if (item) {
+        m_entry->SetBatch(row, item->text());
+        ShowRow(row);
+    }
+    SetCurrentCell(m_col, row);
+    if (item)
+        CellChosen(ecBatch, row);
+}
+
+// --- Commands -------------------------------------------------------------------
+
+void TBillEntryWindow::RunCommand(TCommand command)
+{
+    // The keys wait while a lookup list is open; Esc closes an open list of ours.
+    if (m_link.IsListOpen())
+        return;
+    if (lstType->isVisible() || lbxBatch->isVisible()) {
+        if (command == cmClose) {
+            const bool type = lstType->isVisible();
+            lstType->hide();
+            lbxBatch->hide();
+            if (type)
+                FocusField(m_entry->FieldOf(elType));
+            else
+                edtCELLS->setFocus();
+        }
+        return;
+    }
+    GuardSlot([this, command] {
+        switch (command) {
+        case cmNew: NewBill(); break;
+        case cmInsert: InsertLine(); break;
+        case cmSave: Save(); break;
+        case cmDelete: DeleteLine(); break;
+        case cmEdit: EditBill(); break;
+        case cmPreview: PrintOrPreview(0); break;
+        case cmPrint: PrintOrPreview(1); break;
+        case cmInput: CycleInputMode(); break;
+        case cmKit: RunKit(); break;
+        case cmClose: CloseWindow(); break;
+        }
+    });
+}
+
+void TBillEntryWindow::KitLinesAdded()
+{
+    sgdinput->SetRowCount(m_entry->RowCount());
+    for (int row = 1; row < m_entry->RowCount(); ++row)
+        ShowRow(row);
+    SizeGrid();
+    ShowTotals();
+    SetCurrentCell(m_col, m_entry->RowCount() - 1);
+}
+
+void TBillEntryWindow::ShowSaveFailure(const TEntrySaveResult &r)
+{
+    Prompt::Message(r.message, r.title, r.information ? Prompt::Icon::Information : Prompt::Icon::Error);
+    if (r.field >= 0) {
+        FocusField(r.field);
+    } else if (r.row >= 1) {
+        sgdinput->SetTopRow(r.row > 6 ? r.row - 4 : 1);
+        SetCurrentCell(r.col, r.row);
+    }
+}
+
+bool TBillEntryWindow::SaveBill()
+{
+    if (!LeaveCell())
+        return false;
+    if (m_entry->LineCount() == 0) {
+        Prompt::Message(QStringLiteral("没有数据，无法保存！"), kError, Prompt::Icon::Information);
+        return false;
+    }
+    if (Prompt::Ask(QStringLiteral("数据是否正确，存盘否？"), kQuestion, Prompt::Buttons::YesNo,
+                    Prompt::Answer::Yes)
+        != Prompt::Answer::Yes)
+        return false;
+    const TEntrySaveResult result = m_entry->Save();
+    // A renumbered batch shows in its cell.
+    for (int row = 1; row <= m_entry->LineCount(); ++row)
+        ShowRow(row);
+    if (!result.Ok()) {
+        ShowSaveFailure(result);
+        return false;
+    }
+    return true;
+}
+
+void TBillEntryWindow::AfterSave()
+{
+    m_entry->BeginNextBill();
+    m_row = 1;
+    m_col = 0;
+    ShowEntry();
+    FocusField(m_entry->FieldOf(elDepartment));
+}
+
+void TBillEntryWindow::Save()
+{
+    if (SaveBill())
+        AfterSave();
+}
+
+void TBillEntryWindow::PrintOrPreview(int flag)
+{
+    if (m_entry->LineCount() == 0) {
+        Prompt::Message(flag == 1 ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"),
+                        kNotice, Prompt::Icon::Information);
+        return;
+    }
+    if (!SaveBill())
+        return;
+    const TTextGrid head = m_entry->HeadGrid();
+    const TTextGrid lines = m_entry->LineGrid();
+    // The bill is saved: the form goes on to the next one even if printing fails.
+    AfterSave();
+    PrintEntryBill(flag, head, lines, m_entry->KindName());
+}
+
+void TBillEntryWindow::NewBill()
+{
+    if (m_entry->LineCount() == 0)
+        return;
+    if (Prompt::Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"), kQuestion, Prompt::Buttons::YesNo,
+                    Prompt::Answer::No)
+        != Prompt::Answer::Yes)
+        return;
+    m_entry->NewBill();
+    m_row = 1;
+    m_col = 0;
+    ShowEntry();
+    FocusField(m_entry->FieldOf(elDepartment));
+}
+
+void TBillEntryWindow::EditBill()
+{
+    if (m_entry->LineCount() > 0
+        && Prompt::Ask(QStringLiteral("当前数据未保存,是否放弃?"), kQuestion, Prompt::Buttons::YesNo,
+                       Prompt::Answer::No)
+               != Prompt::Answer::Yes)
+        return;
+    TfrmEditBill dialog(this);
+    dialog.setWindowTitle(m_entry->EditCaption());
+    dialog.edtdjh->setText(m_entry->NextEditProposal());
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return;
+    const QString billNo = dialog.edtdjh->text().trimmed();
+    if (!m_entry->MayEdit(billNo)) {
+        Prompt::Message(QStringLiteral("此单据不存在或您没权限修改!"), kError, Prompt::Icon::Error);
+        return;
+    }
+    if (!m_entry->LoadForEdit(billNo)) {
+        Prompt::Message(QStringLiteral("此单据不存在!"), kError, Prompt::Icon::Error);
+        return;
+    }
+    ShowEntry();
+    SetCurrentCell(0, 1);
+}
+
+void TBillEntryWindow::InsertLine()
+{
+    if (m_row < 1)
+        return;
+    m_entry->InsertRow(m_row);
+    ShowEntry();
+    SetCurrentCell(m_col, m_row);
+}
+
+void TBillEntryWindow::DeleteLine()
+{
+    if (m_row < 1)
+        return;
+    m_entry->DeleteRow(m_row);
+    if (m_row > 1)
+        --m_row;
+    ShowEntry();
+    SetCurrentCell(m_col, m_row);
+}
+
+void TBillEntryWindow::CycleInputMode()
+{
+    m_entry->CycleInputMode();
+    ShowInputMode();
+}
+
+void TBillEntryWindow::CloseWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TBillEntryWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_entry->LineCount() > 0
+        && Prompt::Ask(QStringLiteral("当前数据未保存，是否确认退出？"), kQuestion, Prompt::Buttons::YesNo,
+                       Prompt::Answer::No)
+               != Prompt::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The entry window every bill kind shares: the title, the header edits with
+// their lookups, the date labels, the bill grid with its cell editor laid over
+// the current cell, the totals, the remark, the hint line and the maker, the
+// tool bar with its shortcuts, and the routes of Enter and the arrow keys
+// through the visible columns. The bill itself lives in a TBillEntry; a kind's
+// window hands in its entry and adds only what differs (its kit dialog,
+// checks of its own cells).
+#include "cls_BillEntry.h"
+#include "cls_DataSet.h"
+#include "cls_LinkUnit.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QKeyEvent;
+class QListWidget;
+class QAction;
+class TTitleStringGrid;
+
+class TBillEntryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TCommand { cmNew, cmInsert, cmSave, cmDelete, cmEdit, cmPreview, cmPrint, cmInput, cmKit,
+                    cmClose };
+
+    TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QString &windowClass,
+                     const QString &caption, QWidget *parent = nullptr);
+    ~TBillEntryWindow() override;
+
+    TBillEntry &Entry() { return *m_entry; }
+    // Runs a command as its tool button does (nothing while a lookup list is open).
+    void RunCommand(TCommand command);
+
+    // The header edit of a field (nullptr for the date).
+    QLineEdit *FieldEdit(int field) const;
+    int CurrentCol() const { return m_col; }
+    int CurrentRow() const { return m_row; }
+    // Makes a cell the current one and puts the editor on it.
+    void SetCurrentCell(int col, int row);
+
+    TTitleStringGrid *sgdinput = nullptr;
+    QLineEdit *edtCELLS = nullptr;
+    QLineEdit *edtbz = nullptr;
+    QLineEdit *edtdjrq = nullptr; // receives the calendar's "yyyy.mm.dd"
+    QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr;
+    QLabel *labslhj = nullptr, *labjehj = nullptr;
+    QLabel *labHint = nullptr, *labzdr = nullptr;
+    QListWidget *lstType = nullptr;  // the type list under the type field
+    QListWidget *lbxBatch = nullptr; // the batches in stock
+    QAction *btnInput = nullptr; // its caption names the input mode
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The kit command; a kind's window opens its kit dialog and hands the
+    // kit's contents to Entry().AddKitLines, then calls KitLinesAdded.
+    virtual void RunKit() {}
+    void KitLinesAdded();
+    // A key in a header edit or in the cell editor; true when it was handled
+    // (or dropped). A kind's own keys (Space toggling a direction) come first.
+    virtual bool HeaderKey(int field, QKeyEvent *key);
+    virtual bool CellKey(QKeyEvent *key);
+    // Enter in a header field; the default runs the field's lookup.
+    virtual void HeaderEnter(int field);
+    // Enter in a cell; the default follows the columns' roles.
+    virtual void CellEnter();
+    // After a material, a position or a batch was chosen on a row (a
+    // stock-out's expiry notice).
+    virtual void CellChosen(TEntryCell cell, int row)
+    {
+        Q_UNUSED(cell)
+        Q_UNUSED(row)
+    }
+    // The window's whole view taken again from the entry.
+    void ShowEntry();
+    void ShowRow(int row);
+    void ShowTotals();
+    void FocusField(int field);
+    // The next or previous header field in entry order (-1 past either end).
+    int NeighbourField(int field, int direction, bool skipFixedStore) const;
+
+    TLink m_link;
+    TDataSet m_lookupData;
+
+private:
+    void BuildHeader(class QGridLayout *header);
+    void BuildGrid();
+    void SizeGrid();
+    void Open();
+    void FirstActivation();
+    void ShowDate();
+    void DateChosen(const QString &text);
+    void ShowInputMode();
+    void PlaceEditor();
+    void ShowHint();
+    void TakeOverLookups();
+    bool KeyAllowed(const QString &text) const;
+    bool LeaveCell();
+    void GoToGrid(int col, int row);
+    void TypeEnter(int field);
+    void ShowTypeList();
+    void TakeType();
+    void ShowBatchList(const QStringList &batches);
+    void TakeBatch();
+    void LookupMaterial();
+    void LookupPosition();
+    void ShowSaveFailure(const TEntrySaveResult &result);
+    bool SaveBill();
+    void Save();
+    void PrintOrPreview(int flag);
+    void AfterSave();
+    void NewBill();
+    void EditBill();
+    void InsertLine();
+    void DeleteLine();
+    void CycleInputMode();
+    void CloseWindow();
+
+    std::unique_ptr<TBillEntry> m_entry;
+    QString m_caption;
+    QList<QLineEdit *> m_edits; // by field
+    QList<QPair<QString, int>> m_types;
+    int m_col = 0, m_row = 1;
+    bool m_activated = false;
+    int m_lastColWidth = 0;
+    TCailiaoInfo m_material;
+    TGYSInfo m_supplier;
+    TBuMenInfo m_department;
+    TCaiLiaoYuanInfo m_keeper;
+    TCangKuInfo m_storeRoom;
+    TcangWeiInfo m_position;
+};

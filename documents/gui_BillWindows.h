@@ -1,0 +1,3 @@
+#pragma once
+// Registers the bill windows with the launchers by class name.
+void RegisterBillWindows();
