@@ -57,7 +57,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmmovestoresearch",
     "Tfrmmovestoresearchcondition",
     "Tfrmoutputbillsearch",
-    "Tfrmoutputinstore",
     "Tfrmoutstoresearch",
     "Tfrmoutstoresearchcondition",
     "Tfrmstocktakingdownloadsearch",
