@@ -3,6 +3,7 @@
 #include "cls_OutStoreEntry.h"
 #include "frm_SelectSettPiece.h"
 #include "fun_Prompt.h"
+#include "gui_DialogRunner.h"
 #include "var_GlobeUnit.h"
 
 #include <QLineEdit>
@@ -27,7 +28,7 @@ void Tfrmoutputinstore::RunKit()
     }
     const std::unique_ptr<TDataSet> kit = CreateReadOnlyDataSet();
     TfrmSelectSetPiece dialog(*kit, this);
-    if (dialog.exec() != QDialog::Accepted || kit->IsEmpty())
+    if (ExecDialog(&dialog) != QDialog::Accepted || kit->IsEmpty())
         return;
     Entry().AddKitLines(*kit, dialog.KitQuantity());
     KitLinesAdded();
