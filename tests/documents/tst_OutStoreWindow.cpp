@@ -143,6 +143,7 @@ private Q_SLOTS:
         t.Enter(t.Editor()); // positions and batches are hidden: on to the quantity
         QCOMPARE(t.Cell(), (QPoint{E::colQty, 1}));
         QCOMPARE(t.w.labHint->text(), QStringLiteral("库存数量为：5.00"));
+        QVERIFY(t.w.labHint->isVisible());
 
         t.TypeEnter(t.Editor(), "6");
         QCOMPARE(t.LastMessage(), E::kStockRefused);
