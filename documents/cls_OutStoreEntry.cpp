@@ -118,7 +118,7 @@ bool TOutStoreEntry::EditCell(int col, int row, const QString &text)
     ToutStoreRecord &r = Record(row - 1);
     if (r.MaterialCode.isEmpty())
         return true;
-    const TStockBalance &stock = Balance(row);
+    const TStockBalance stock = m_stock.Credited(StoreCode(), r, Balance(row));
     if (col == colQty)
         PriceOutStoreLine(r, stock);
     else

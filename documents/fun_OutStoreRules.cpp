@@ -108,7 +108,9 @@ void TOutStoreStockCheck::SetEditedBill(const ToutStoreRecords &savedLines)
     m_credit.clear();
     for (int i = 0; i < savedLines.Count(); ++i) {
         const ToutStoreRecord &r = savedLines.Items(i);
-        m_credit[r.StoreCode][{r.MaterialCode, r.BatchNo}] += r.StandardQty;
+        TIssued &issued = m_credit[r.StoreCode][{r.MaterialCode, r.BatchNo}];
+        issued.qty += r.StandardQty;
+        issued.cost += r.Amount;
     }
 }
 
@@ -124,15 +126,18 @@ TOutStoreStockCheck::TKey TOutStoreStockCheck::KeyOf(const ToutStoreRecord &line
     return {line.MaterialCode, g_bBatchAccounting ? line.BatchNo : QString()};
 }
 
-double TOutStoreStockCheck::Credit(const QString &storeCode, const TKey &key) const
+TOutStoreStockCheck::TIssued TOutStoreStockCheck::Credit(const QString &storeCode,
+                                                          const TKey &key) const
 {
+    TIssued credit;
     const auto store = m_credit.find(storeCode);
     if (store == m_credit.end())
-        return 0;
-    double credit = 0;
-    for (const auto &[saved, qty] : store->second)
-        if (saved.first == key.first && (!g_bBatchAccounting || saved.second == key.second))
-            credit += qty;
+        return credit;
+    for (const auto &[saved, issued] : store->second)
+        if (saved.first == key.first && (!g_bBatchAccounting || saved.second == key.second)) {
+            credit.qty += issued.qty;
+            credit.cost += issued.cost;
+        }
     return credit;
 }
 
@@ -140,7 +145,21 @@ double TOutStoreStockCheck::Available(const QString &storeCode, const ToutStoreR
 {
     const TKey key = KeyOf(line);
     return GetStockQty(g_bBatchAccounting, storeCode, key.first, key.second) +
-           Credit(storeCode, key);
+           Credit(storeCode, key).qty;
+}
+
+TStockBalance TOutStoreStockCheck::Credited(const QString &storeCode,
+                                            const ToutStoreRecord &line,
+                                            TStockBalance stock) const
+{
+    const TIssued credit = Credit(storeCode, KeyOf(line));
+    if (credit.qty == 0 && credit.cost == 0)
+        return stock;
+    stock.qty = RoundedQty(stock.qty + credit.qty);
+    stock.amount = FormatByPrecision(pkAmount, stock.amount + credit.cost).toDouble();
+    stock.unitCost =
+        stock.qty != 0 ? FormatByPrecision(pkPrice, stock.amount / stock.qty).toDouble() : 0;
+    return stock;
 }
 
 bool TOutStoreStockCheck::LineFits(const QString &storeCode, const ToutStoreRecord &line) const
@@ -167,7 +186,7 @@ int TOutStoreStockCheck::FirstLineOverStock(const QString &storeCode,
             continue;
         const double available = GetStockQty(g_bBatchAccounting, storeCode, key.first,
                                              key.second) +
-                                 Credit(storeCode, key);
+                                 Credit(storeCode, key).qty;
         if (!Fits(sum.second, available))
             first = sum.first;
     }

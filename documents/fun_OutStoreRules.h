@@ -72,6 +72,11 @@ public:
     // What the line may issue from the store room: the balance of its
     // material (and batch) plus the credit of the edited bill.
     double Available(const QString &storeCode, const ToutStoreRecord &line) const;
+    // The balance a line of the edited bill takes its cost from: what it
+    // issued back in, quantity and cost, so that a bill that took the whole
+    // stock still finds its cost while it is edited.
+    TStockBalance Credited(const QString &storeCode, const ToutStoreRecord &line,
+                           TStockBalance stock) const;
 
     // The check at the quantity cell: true when the line's standard quantity
     // fits into what is available, always with negative stock allowed. A line
@@ -85,9 +90,14 @@ public:
 
 private:
     using TKey = std::pair<QString, QString>; // material, batch (empty without batch accounting)
+    struct TIssued
+    {
+        double qty = 0; // standard quantity
+        double cost = 0;
+    };
     static TKey KeyOf(const ToutStoreRecord &line);
-    double Credit(const QString &storeCode, const TKey &key) const;
+    TIssued Credit(const QString &storeCode, const TKey &key) const;
 
-    // Saved standard quantities by store room, then by material and batch.
-    std::map<QString, std::map<TKey, double>> m_credit;
+    // What the saved lines issued, by store room, then by material and batch.
+    std::map<QString, std::map<TKey, TIssued>> m_credit;
 };

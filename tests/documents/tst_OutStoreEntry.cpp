@@ -115,11 +115,17 @@ private Q_SLOTS:
         QVERIFY(e->Save().Ok());
         QCOMPARE(GetStockQty(false, "01", "001001", QString()), 0.0);
 
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 7").arg(CurTable("clda")));
         auto edit = std::make_unique<TOutStoreEntry>();
         QVERIFY(edit->LoadForEdit(billNo));
         QCOMPARE(edit->FieldText(E::fldType), QStringLiteral("出库"));
         QCOMPARE(edit->FieldText(E::fldKeeper), QStringLiteral("张三"));
         QCOMPARE(Cells(*edit, 1), QStringLiteral("5.00|10.0000|50.00"));
+        // The bill took the whole stock: it still finds its cost, not the
+        // latest purchase price.
+        QVERIFY(edit->EditCell(E::colQty, 1, "5"));
+        QCOMPARE(Cells(*edit, 1), QStringLiteral("5.00|10.0000|50.00"));
+        QCOMPARE(edit->Hint(E::colQty, 1), QStringLiteral("库存数量为：0.00"));
         QVERIFY(edit->EditCell(E::colQty, 1, "6"));
         QCOMPARE(edit->CheckQtyCell(1), E::kStockRefused);
         QCOMPARE(edit->Save().message, E::kNegativeStock);
