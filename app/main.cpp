@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <QTimer>
 
 #ifndef PELLAM_EDITION
@@ -54,6 +55,10 @@ int main(int argc, char **argv)
 
     TFrmOrvaneTessik mainWindow;
     TProgramHooks hooks(mainWindow);
+    // Maximising is the window manager's work; without one the frame would
+    // keep its natural size, so it starts as large as the screen.
+    if (QScreen *screen = mainWindow.screen())
+        mainWindow.setGeometry(screen->availableGeometry());
     mainWindow.showMaximized();
     // The start-up steps run as soon as the loop turns, not on the window's
     // first activation alone: without a window manager nothing activates it.

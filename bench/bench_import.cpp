@@ -8,33 +8,19 @@
 // Runs on a SQLite file and, when PELLAM_TEST_PG_HOST (with _PORT and _USER)
 // names a server, on PostgreSQL. Each measurement runs twice; the faster
 // run counts.
-#include "Registry.h"
+#include "BenchCommon.h"
 #include "Worksheet.h"
 #include "XlsxFixture.h"
-#include "dmd_DataModule.h"
 #include "fun_ArchivesShareFunction.h"
-#include "fun_CreateDatabase.h"
 #include "fun_ExcelImport.h"
 #include "fun_ImportLayouts.h"
 #include "fun_SQLPublic.h"
-#include "fun_SysParam.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <functional>
+#include <QFileInfo>
 
 namespace {
 
-void Fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_import: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using Bench::Fail;
 
 void WriteSheet(const QString &path, int count)
 {
@@ -116,21 +102,11 @@ qint64 TimeBare(const QString &path, int count)
     return t.nsecsElapsed();
 }
 
-qint64 Best(const std::function<qint64()> &run)
-{
-    const qint64 a = run();
-    const qint64 b = run();
-    return std::min(a, b);
-}
-
 void Measure(const char *kind, const QString &path, int count)
 {
-    const QString error = CreateDatabaseContent(QStringLiteral("200301"), QStringLiteral("基准"));
-    if (!error.isEmpty())
-        Fail(error);
-    LoadSysParams();
-    const qint64 bare = Best([&] { return TimeBare(path, count); });
-    const qint64 import = Best([&] { return TimeImport(path, count); });
+    Bench::CreateContent();
+    const qint64 bare = Bench::BestOfTwo([&] { return TimeBare(path, count); });
+    const qint64 import = Bench::BestOfTwo([&] { return TimeImport(path, count); });
     QElapsedTimer t;
     t.start();
     QString rebuildError;
@@ -144,61 +120,21 @@ void Measure(const char *kind, const QString &path, int count)
     std::fflush(stdout);
 }
 
-QString AdminExec(const QString &sql)
-{
-    QSqlDatabase db =
-        QSqlDatabase::contains(QStringLiteral("bench_admin"))
-            ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    if (!db.isOpen()) {
-        db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            return db.lastError().text();
-    }
-    QSqlQuery q(db);
-    return q.exec(sql) ? QString() : q.lastError().text();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
-    QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench-XXXXXX")
-                               : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
-    if (!dir.isValid())
-        Fail(QStringLiteral("no temporary folder"));
-    Registry::SetFile(dir.filePath(QStringLiteral("registry.ini")));
-    const QString path = dir.filePath(QStringLiteral("materials.xlsx"));
+    const int count = Bench::CountArg(argc, argv, 1, 50000);
+    const auto dir = Bench::WorkFolder(argc, argv, 2);
+    const QString path = dir->filePath(QStringLiteral("materials.xlsx"));
     WriteSheet(path, count);
     std::printf("%d materials of 21 columns from an .xlsx file of %lld bytes\n", count,
                 QFileInfo(path).size());
-
-    QString error;
-    if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench.db")), &error))
-        Fail(error);
-    Measure("SQLite", path, count);
-    DM.Close();
-
-    if (!qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
-        const QString name = QStringLiteral("pellam_bench_import_%1").arg(app.applicationPid());
-        error = AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-        if (!error.isEmpty())
-            Fail(error);
-        TServerAddress a;
-        a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-        a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-        a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-        a.database = name;
-        if (!DM.OpenServer(a, &error))
-            Fail(error);
-        Measure("PostgreSQL", path, count);
-        DM.Close();
-        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
+    Bench::OnBothKinds(*dir, QStringLiteral("import"),
+                       [&](const char *kind, const Bench::TOpen &open) {
+                           open(0);
+                           Measure(kind, path, count);
+                       });
     return 0;
 }

@@ -7,26 +7,14 @@
 //
 // Runs on a SQLite file in the folder, and on PostgreSQL when
 // PELLAM_TEST_PG_HOST (with _PORT and _USER) names a server.
-#include "Registry.h"
-#include "dmd_DataModule.h"
+#include "BenchCommon.h"
 #include "fun_AfreshAccount.h"
 #include "fun_CarryOver.h"
-#include "fun_CreateDatabase.h"
 #include "fun_PeriodTotals.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
-#include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -35,11 +23,8 @@ const QString kCur = QStringLiteral("200312");
 const QString kNext = QStringLiteral("200313");
 const QString kCarryDate = QStringLiteral("20031220");
 
-void Fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_periods: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using Bench::Fail;
+using Bench::Seconds;
 
 void Run(const QString &sql, const QVariantList &params = {})
 {
@@ -73,10 +58,7 @@ const QString kLive = QStringLiteral("CASE WHEN i % 100 = 7 THEN '1' ELSE '0' EN
 
 void Generate(int lines)
 {
-    const QString error = CreateDatabaseContent(kCur, QStringLiteral("基准"));
-    if (!error.isEmpty())
-        Fail(error);
-    LoadSysParams();
+    Bench::CreateContent(kCur);
     TTransaction t;
     Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20031201'"));
     Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) %2 "
@@ -262,14 +244,6 @@ QString Checksum()
     return out.join(u' ');
 }
 
-double Seconds(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
-
 TRebuildChoice Everything()
 {
     TRebuildChoice c;
@@ -277,9 +251,9 @@ TRebuildChoice Everything()
     return c;
 }
 
-void Measure(const char *kind, int lines, const std::function<void()> &open)
+void Measure(const char *kind, int lines, const Bench::TOpen &open)
 {
-    open();
+    open(0);
     SetTestNow(QDateTime(QDate(2004, 1, 5), QTime(10, 0)));
     const double gen = Seconds([&] { Generate(lines); });
     std::printf("%s: %d lines generated in %.1f s\n", kind, lines, gen);
@@ -343,63 +317,15 @@ void Measure(const char *kind, int lines, const std::function<void()> &open)
     std::fflush(stdout);
 }
 
-QString AdminExec(const QString &sql)
-{
-    QSqlDatabase db =
-        QSqlDatabase::contains(QStringLiteral("bench_admin"))
-            ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    if (!db.isOpen()) {
-        db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            return db.lastError().text();
-    }
-    QSqlQuery q(db);
-    return q.exec(sql) ? QString() : q.lastError().text();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-    const auto tempDir = argc > 2
-                             ? std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(argv[2]) +
-                                                               QStringLiteral("/bench-XXXXXX"))
-                             : std::make_unique<QTemporaryDir>();
-    if (!tempDir->isValid())
-        Fail(QStringLiteral("no temporary folder"));
-    Registry::SetFile(tempDir->filePath(QStringLiteral("registry.ini")));
-
-    Measure("SQLite", lines, [&] {
-        QString error;
-        if (!DM.OpenDesktop(tempDir->filePath(QStringLiteral("periods.db")), &error))
-            Fail(error);
-    });
-    DM.Close();
-
-    if (!qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
-        const QString name = QStringLiteral("pellam_bench_periods_%1").arg(app.applicationPid());
-        const QString error =
-            AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-        if (!error.isEmpty())
-            Fail(error);
-        Measure("PostgreSQL", lines, [&] {
-            TServerAddress a;
-            a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-            a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-            a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-            a.database = name;
-            QString e;
-            if (!DM.OpenServer(a, &e))
-                Fail(e);
-        });
-        DM.Close();
-        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
+    const int lines = Bench::CountArg(argc, argv, 1, 1000000);
+    const auto dir = Bench::WorkFolder(argc, argv, 2);
+    Bench::OnBothKinds(
+        *dir, QStringLiteral("periods"),
+        [&](const char *kind, const Bench::TOpen &open) { Measure(kind, lines, open); });
     return 0;
 }

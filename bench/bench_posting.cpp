@@ -9,27 +9,15 @@
 // PELLAM_TEST_PG_HOST (with _PORT and _USER) names a server. A durable commit
 // waits for the disk, so the rate of empty commits is measured first: no
 // posting can beat it.
-#include "Registry.h"
-#include "dmd_DataModule.h"
-#include "fun_CreateDatabase.h"
+#include "BenchCommon.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlDialect.h"
-#include "fun_SysParam.h"
 #include "fun_instore.h"
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -105,19 +93,12 @@ TBills MakeBills(int count)
     return b;
 }
 
-void Fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_posting: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using Bench::Fail;
 
 // A new database of the kind with the schema, the seed data and the materials.
 void Prepare()
 {
-    const QString error = CreateDatabaseContent(QStringLiteral("200301"), QStringLiteral("基准"));
-    if (!error.isEmpty())
-        Fail(error);
-    LoadSysParams();
+    Bench::CreateContent();
     TTransaction t;
     QSqlQuery q(DM.g_conn);
     q.prepare(QStringLiteral("INSERT INTO %1 (f_clbm, f_cltm, f_jb, f_mj) VALUES (?, '', 3, 1)")
@@ -352,7 +333,7 @@ void Report(const char *kind, std::pair<double, double> saves, std::pair<double,
 }
 
 // Runs both measurements, each on a database of its own, opened by open().
-void Measure(const char *kind, const TBills &bills, const std::function<void(int)> &open)
+void Measure(const char *kind, const TBills &bills, const Bench::TOpen &open)
 {
     open(1);
     Prepare();
@@ -365,72 +346,19 @@ void Measure(const char *kind, const TBills &bills, const std::function<void(int
     Report(kind, saves, bare);
 }
 
-QString AdminExec(const QString &sql)
-{
-    QSqlDatabase db =
-        QSqlDatabase::contains(QStringLiteral("bench_admin"))
-            ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    if (!db.isOpen()) {
-        db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            return db.lastError().text();
-    }
-    QSqlQuery q(db);
-    return q.exec(sql) ? QString() : q.lastError().text();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    const auto tempDir = argc > 2
-                             ? std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(argv[2]) +
-                                                               QStringLiteral("/bench-XXXXXX"))
-                             : std::make_unique<QTemporaryDir>();
-    const QTemporaryDir &dir = *tempDir;
-    if (!dir.isValid())
-        Fail(QStringLiteral("no temporary folder"));
-    Registry::SetFile(dir.filePath(QStringLiteral("registry.ini")));
+    const int count = Bench::CountArg(argc, argv, 1, 10000);
+    const auto dir = Bench::WorkFolder(argc, argv, 2);
     const TBills bills = MakeBills(count);
     std::printf("%d stock-in and %d stock-out bills of %d lines, %d materials; one durable "
                 "transaction per bill\n",
                 count, count, kLines, kMaterials);
-
-    Measure("SQLite", bills, [&](int n) {
-        QString error;
-        if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench%1.db").arg(n)), &error))
-            Fail(error);
-    });
-    DM.Close();
-
-    if (!qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
-        QStringList created;
-        Measure("PostgreSQL", bills, [&](int n) {
-            const QString name =
-                QStringLiteral("pellam_bench_%1_%2").arg(app.applicationPid()).arg(n);
-            QString error = AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE "
-                                                     "template0")
-                                          .arg(name));
-            if (!error.isEmpty())
-                Fail(error);
-            created << name;
-            TServerAddress a;
-            a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-            a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-            a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-            a.database = name;
-            if (!DM.OpenServer(a, &error))
-                Fail(error);
-        });
-        DM.Close();
-        for (const QString &name : created)
-            AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
+    Bench::OnBothKinds(
+        *dir, QStringLiteral("posting"),
+        [&](const char *kind, const Bench::TOpen &open) { Measure(kind, bills, open); });
     return 0;
 }

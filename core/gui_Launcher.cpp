@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 
 #include <stdexcept>
@@ -218,6 +219,12 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     }
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame's own menu takes Ctrl+W (close) and other keys on this
+    // platform; the windows use them for their commands (Ctrl+W previews) and
+    // close on Esc or their exit command, so the frame keeps only its menu.
+    if (QMenu *frameMenu = sub->systemMenu())
+        for (QAction *frameAction : frameMenu->actions())
+            frameAction->setShortcut(QKeySequence());
     sub->show();
     area->setActiveSubWindow(sub);
     return sub;

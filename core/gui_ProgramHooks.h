@@ -5,6 +5,9 @@
 // window's own (the MDI client of the launchers, the status bar, the sign-on
 // of the rights check, the login window, the data-version upgrade window, the
 // start-up dialogs of the bootstrap).
+#include <memory>
+
+class QObject;
 class TFrmOrvaneTessik;
 
 class TProgramHooks
@@ -23,4 +26,5 @@ public:
 
 private:
     Scope m_scope;
+    std::unique_ptr<QObject> m_focusKeeper;
 };

@@ -552,6 +552,9 @@ void TBillEntry::AddKitLines(const TDataSet &kit, double kitCount)
         m.zhjj = r.value(QStringLiteral("f_zhjj")).toDouble();
         m.jhcb = r.value(QStringLiteral("f_jhcb")).toDouble();
         m.bzq = r.value(QStringLiteral("f_bzq")).toInt();
+        // A list left without a choice leaves kits, not their materials.
+        if (m.clbm.isEmpty())
+            continue;
         const int row = LineCount() + 1;
         InsertLine(LineCount());
         if (row >= m_rowCount)

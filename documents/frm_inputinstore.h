@@ -1,6 +1,6 @@
 #pragma once
 // "入库单录入": the stock-in bill entry window. Everything but its kit
-// command is the shared entry window over a stock-in entry.
+// dialog is the shared entry window over a stock-in entry.
 #include "gui_BillEntryWindow.h"
 
 class TInStoreEntry;
@@ -12,4 +12,7 @@ public:
     explicit Tfrminputstore(QWidget *parent = nullptr);
 
     TInStoreEntry &InStore();
+
+protected:
+    void RunKit() override;
 };

@@ -157,8 +157,13 @@ void Tfrmsearchcondition::BitBtn2Click()
 void Tfrmsearchcondition::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focusWidget() == edtBillNo) {
-        BitBtn1Click();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // Only the bill number confirms; Enter on a button presses it, and
+        // in a date edit it does nothing.
+        if (focusWidget() == edtBillNo)
+            BitBtn1Click();
+        else if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
         return;
     }
     if (key == Qt::Key_Escape) {

@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,6 +34,9 @@ namespace {
 const QColor kFocusColour(0xFF, 0xFF, 0xE1);
 constexpr quint32 kListColour = 0xFFFFE1;
 constexpr int kRowHeight = 20;
+// Lookup lists open this large under their field or cell.
+constexpr int kListWidth = 300;
+constexpr int kListHeight = 200;
 const QString kError = QStringLiteral("错误");
 const QString kNotice = QStringLiteral("提示");
 const QString kQuestion = QStringLiteral("询问");
@@ -100,7 +104,7 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     auto *title = new QLabel(m_entry->Title(), panel);
     title->setObjectName(QStringLiteral("labTitle"));
     QFont big = title->font();
-    big.setPointSize(big.pointSize() + 8);
+    big.setPixelSize(22);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
@@ -350,7 +354,9 @@ void TBillEntryWindow::FirstActivation()
         FocusField(number);
         return;
     }
-    FocusField(m_entry->FieldOf(elDepartment));
+    // The MDI area activates the new child after this; the field takes the
+    // focus once that has happened.
+    QTimer::singleShot(0, this, [this] { FocusField(m_entry->FieldOf(elDepartment)); });
 }
 
 // --- Showing the entry --------------------------------------------------------
@@ -372,6 +378,7 @@ void TBillEntryWindow::ShowEntry()
     SizeGrid();
     ShowTotals();
     m_row = std::clamp(m_row, 1, rows - 1);
+    sgdinput->SetCurrentCell(m_col, m_row);
     PlaceEditor();
 }
 
@@ -456,6 +463,29 @@ void TBillEntryWindow::TakeOverLookups()
             e->setText(m_entry->FieldText(f));
 }
 
+void TBillEntryWindow::FinishLookup()
+{
+    WaitForLinkList(m_link);
+    // A list kept in memory (no drop-down installed) has nothing to wait for;
+    // its choice is taken as it stands.
+    if (m_link.IsListOpen())
+        m_link.CancelList();
+    PaintFields(nullptr, false);
+}
+
+void TBillEntryWindow::PaintFields(QLineEdit *changed, bool focusIn)
+{
+    // The field being typed in is drawn in the tooltip colour, and keeps it
+    // while its lookup list or the type list is open.
+    for (QLineEdit *e : std::as_const(m_edits)) {
+        if (!e)
+            continue;
+        const bool focused = e == changed ? focusIn : e->hasFocus();
+        const bool listOpen = (m_link.IsListOpen() || lstType->isVisible()) && e == m_listEdit;
+        SetBase(e, focused || listOpen ? kFocusColour : QColor(Qt::white));
+    }
+}
+
 void TBillEntryWindow::FocusField(int field)
 {
     if (QLineEdit *e = FieldEdit(field)) {
@@ -487,15 +517,21 @@ void TBillEntryWindow::GoToGrid(int col, int row)
 
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A line edit keeps Ctrl+E, Ctrl+D ... for its own editing; the tool
+        // bar's shortcuts come first in this window.
+        const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *a : actions())
+            if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return true;
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (auto *e = qobject_cast<QLineEdit *>(watched); e && e != edtCELLS) {
-            const bool in = event->type() == QEvent::FocusIn;
-            if (in || !m_link.IsListOpen())
-                SetBase(e, in ? kFocusColour : QColor(Qt::white));
-            if (in) {
+            if (event->type() == QEvent::FocusIn) {
                 TakeOverLookups();
                 e->end(false);
             }
+            PaintFields(e, event->type() == QEvent::FocusIn);
         }
         if (watched == edtCELLS) {
             if (event->type() == QEvent::FocusIn)
@@ -583,6 +619,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     QWidget *next = nextField >= 0 ? static_cast<QWidget *>(FieldEdit(nextField)) : edtCELLS;
     const QString text = edit->text().trimmed();
     const QPoint below = edit->mapTo(this, QPoint(0, edit->height()));
+    m_listEdit = edit;
     auto goNext = [&] {
         if (nextField >= 0)
             FocusField(nextField);
@@ -601,9 +638,9 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elDate:
     case elOther: goNext(); return;
     case elDepartment:
-        m_link.LookupDepartment(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+        m_link.LookupDepartment(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
                                 m_department, edit, next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_department.bmbm, m_department.bmmc);
         m_department = {};
         return;
@@ -612,25 +649,25 @@ void TBillEntryWindow::HeaderEnter(int field)
             goNext();
             return;
         }
-        m_link.LookupStoreRoom(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+        m_link.LookupStoreRoom(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
                                m_storeRoom, edit, next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_storeRoom.ckbm, m_storeRoom.ckmc);
         m_storeRoom = {};
         return;
     case elKeeper:
-        m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), 0, 0,
+        m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
                             m_keeper, edit, next,
                             m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         take(m_keeper.clybm, m_keeper.clymc);
         m_keeper = {};
         return;
     case elSupplier:
         m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
-                              m_lookupData, this, below.x(), below.y(), 0, 0, m_supplier, edit,
+                              m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight, m_supplier, edit,
                               next, kListColour);
-        WaitForLinkList(m_link);
+        FinishLookup();
         if (!m_supplier.gysbm.isEmpty()) {
             m_entry->SetSupplier(m_supplier);
             edit->setText(m_supplier.gysmc);
@@ -671,6 +708,7 @@ void TBillEntryWindow::TypeEnter(int field)
 void TBillEntryWindow::ShowTypeList()
 {
     QLineEdit *edit = FieldEdit(m_entry->FieldOf(elType));
+    m_listEdit = edit;
     lstType->clear();
     for (const auto &t : std::as_const(m_types))
         lstType->addItem(t.first);
@@ -688,6 +726,7 @@ void TBillEntryWindow::TakeType()
 {
     const int index = lstType->currentRow();
     lstType->hide();
+    PaintFields(nullptr, false);
     const int field = m_entry->FieldOf(elType);
     if (index >= 0 && index < m_types.size()) {
         m_entry->SetField(field, QString::number(m_types.at(index).second), m_types.at(index).first);
@@ -824,11 +863,11 @@ void TBillEntryWindow::LookupMaterial()
     if (GetSysParam(m_entry->MaterialParam()) == QLatin1String("1")
         && !m_entry->StoreText().isEmpty())
         m_link.LookupStoreMaterial(mode, text, m_entry->StoreText(), m_lookupData, this, below.x(),
-                                   below.y() + 1, 0, 0, m_material, edtCELLS, edtCELLS, kListColour);
+                                   below.y() + 1, kListWidth, kListHeight, m_material, edtCELLS, edtCELLS, kListColour);
     else
-        m_link.LookupMaterial(mode, text, m_lookupData, this, below.x(), below.y() + 1, 0, 0,
+        m_link.LookupMaterial(mode, text, m_lookupData, this, below.x(), below.y() + 1, kListWidth, kListHeight,
                               m_material, edtCELLS, edtCELLS, kListColour);
-    WaitForLinkList(m_link);
+    FinishLookup();
     const TCailiaoInfo chosen = std::exchange(m_material, {});
     const int row = m_row;
     if (!m_entry->SetMaterial(row, chosen)) {
@@ -855,7 +894,7 @@ void TBillEntryWindow::LookupPosition()
     m_link.LookupPosition(TLink::lmName, edtCELLS->text().trimmed(), m_lookupData, this, below.x(),
                           below.y() + 1, 120, 120, m_position, edtCELLS, edtCELLS,
                           m_entry->StoreCode(), kListColour);
-    WaitForLinkList(m_link);
+    FinishLookup();
     const TcangWeiInfo chosen = std::exchange(m_position, {});
     if (chosen.cwbm.isEmpty()) {
         edtCELLS->setFocus();
@@ -900,9 +939,13 @@ void TBillEntryWindow::TakeBatch()
 
 void TBillEntryWindow::RunCommand(TCommand command)
 {
-    // The keys wait while a lookup list is open; Esc closes an open list of ours.
-    if (m_link.IsListOpen())
+    // The keys wait while a lookup list is open; Esc (which the close
+    // command's shortcut takes before the list sees it) closes the list.
+    if (m_link.IsListOpen()) {
+        if (command == cmClose)
+            m_link.CancelList();
         return;
+    }
     if (lstType->isVisible() || lbxBatch->isVisible()) {
         if (command == cmClose) {
             const bool type = lstType->isVisible();
@@ -965,10 +1008,10 @@ bool TBillEntryWindow::SaveBill()
         != Prompt::Answer::Yes)
         return false;
     const TEntrySaveResult result = m_entry->Save();
-    // A renumbered batch shows in its cell.
-    for (int row = 1; row <= m_entry->LineCount(); ++row)
-        ShowRow(row);
     if (!result.Ok()) {
+        // A batch renumbered before the save failed shows in its cell.
+        for (int row = 1; row <= m_entry->LineCount(); ++row)
+            ShowRow(row);
         ShowSaveFailure(result);
         return false;
     }

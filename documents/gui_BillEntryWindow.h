@@ -82,6 +82,11 @@ protected:
     void ShowRow(int row);
     void ShowTotals();
     void FocusField(int field);
+    // Waits for the lookup list to close.
+    void FinishLookup();
+    // Colours the header edits: the focused one (changed gaining or losing
+    // the focus now) and the one whose list is open in the tooltip colour.
+    void PaintFields(QLineEdit *changed, bool focusIn);
     // The next or previous header field in entry order (-1 past either end).
     int NeighbourField(int field, int direction, bool skipFixedStore) const;
 
@@ -125,6 +130,7 @@ private:
     std::unique_ptr<TBillEntry> m_entry;
     QString m_caption;
     QList<QLineEdit *> m_edits; // by field
+    QLineEdit *m_listEdit = nullptr; // the edit whose lookup list opened last
     QList<QPair<QString, int>> m_types;
     int m_col = 0, m_row = 1;
     bool m_activated = false;

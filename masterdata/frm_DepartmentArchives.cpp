@@ -69,23 +69,10 @@ TfrmDepartmentArchives::TfrmDepartmentArchives(QWidget *parent)
     DropApostrophe(edtFzr);
     grid->setRowStretch(grid->rowCount(), 1);
     grid->setColumnStretch(1, 1);
-    Build(panel,
-          {{QStringLiteral("展开"), tgExpand, QStringLiteral("Ctrl+O"), QKeySequence(QStringLiteral("Ctrl+O"))},
-           {QStringLiteral("收缩"), tgCollapse, QStringLiteral("Ctrl+E"), QKeySequence(QStringLiteral("Ctrl+E"))},
-           {QStringLiteral("向上"), tgUp, QString(), QKeySequence(Qt::Key_PageUp)},
-           {QStringLiteral("向下"), tgDown, QString(), QKeySequence(Qt::Key_PageDown)},
-           {QStringLiteral("增加"), tgAdd, QStringLiteral("Ctrl+I"), QKeySequence(QStringLiteral("Ctrl+I"))},
-           {QStringLiteral("删除"), tgDelete, QStringLiteral("Ctrl+D"), QKeySequence(QStringLiteral("Ctrl+D"))},
-           {QStringLiteral("保存"), tgSave, QStringLiteral("Ctrl+S"), QKeySequence(QStringLiteral("Ctrl+S"))},
-           {QStringLiteral("刷新"), tgRefresh, QStringLiteral("Ctrl+R"), QKeySequence(QStringLiteral("Ctrl+R"))},
-           {QStringLiteral("预览"), tgPreview, QStringLiteral("Ctrl+W"), QKeySequence(QStringLiteral("Ctrl+W"))},
-           {QStringLiteral("打印"), tgPrint, QStringLiteral("Ctrl+P"), QKeySequence(QStringLiteral("Ctrl+P"))},
-           {QStringLiteral("导入"), tgImport, QString(), QKeySequence()},
-           {QStringLiteral("退出"), tgExit, QStringLiteral("ESC"), QKeySequence(Qt::Key_Escape)}},
-          {{QStringLiteral("增加同级别部门"), tgAddSibling},
-           {QStringLiteral("增加次级部门"), tgAdd},
-           {QStringLiteral("删除部门"), tgDelete}});
-    WireFields({edtBmbm, edtBmmc, edtFzr});
+    BuildEditing(panel, {edtBmbm, edtBmmc, edtFzr},
+                 {{QStringLiteral("增加同级别部门"), tgAddSibling},
+                  {QStringLiteral("增加次级部门"), tgAdd},
+                  {QStringLiteral("删除部门"), tgDelete}});
 }
 
 std::unique_ptr<TCodeTreeDocuments> TfrmDepartmentArchives::NewRecord() const

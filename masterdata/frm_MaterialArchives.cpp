@@ -76,25 +76,11 @@ TfrmMaterialArchives::TfrmMaterialArchives(QWidget *parent)
     : TCodeTreeArchive(MaterialTreeTexts(), true, parent)
 {
     m_panel = new TMaterialPanel(false, this);
-    Build(m_panel,
-          {{QStringLiteral("展开"), tgExpand, QStringLiteral("Ctrl+O"), QKeySequence(QStringLiteral("Ctrl+O"))},
-           {QStringLiteral("收缩"), tgCollapse, QStringLiteral("Ctrl+E"), QKeySequence(QStringLiteral("Ctrl+E"))},
-           {QStringLiteral("向上"), tgUp, QString(), QKeySequence(Qt::Key_PageUp)},
-           {QStringLiteral("向下"), tgDown, QString(), QKeySequence(Qt::Key_PageDown)},
-           {QStringLiteral("增加"), tgAdd, QStringLiteral("Ctrl+I"), QKeySequence(QStringLiteral("Ctrl+I"))},
-           {QStringLiteral("删除"), tgDelete, QStringLiteral("Ctrl+D"), QKeySequence(QStringLiteral("Ctrl+D"))},
-           {QStringLiteral("查询"), tgQuery, QStringLiteral("Ctrl+Q"), QKeySequence(QStringLiteral("Ctrl+Q"))},
-           {QStringLiteral("保存"), tgSave, QStringLiteral("Ctrl+S"), QKeySequence(QStringLiteral("Ctrl+S"))},
-           {QStringLiteral("刷新"), tgRefresh, QStringLiteral("Ctrl+R"), QKeySequence(QStringLiteral("Ctrl+R"))},
-           {QStringLiteral("预览"), tgPreview, QStringLiteral("Ctrl+W"), QKeySequence(QStringLiteral("Ctrl+W"))},
-           {QStringLiteral("打印"), tgPrint, QStringLiteral("Ctrl+P"), QKeySequence(QStringLiteral("Ctrl+P"))},
-           {QStringLiteral("导入"), tgImport, QString(), QKeySequence()},
-           {QStringLiteral("退出"), tgExit, QStringLiteral("ESC"), QKeySequence(Qt::Key_Escape)}},
-          {{QStringLiteral("增加同级别货物"), tgAddSibling},
-           {QStringLiteral("增加并复制同级别货物"), tgAddCopy},
-           {QStringLiteral("增加次级货物"), tgAdd},
-           {QStringLiteral("删除货物"), tgDelete}});
-    WireFields(m_panel->Fields());
+    BuildEditing(m_panel, m_panel->Fields(),
+                 {{QStringLiteral("增加同级别货物"), tgAddSibling},
+                  {QStringLiteral("增加并复制同级别货物"), tgAddCopy},
+                  {QStringLiteral("增加次级货物"), tgAdd},
+                  {QStringLiteral("删除货物"), tgDelete}}, true);
     Guard([this] { m_panel->FillStoreRooms(StoreRoomNames()); });
 }
 

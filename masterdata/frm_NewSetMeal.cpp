@@ -25,10 +25,8 @@ TfrmNewSetMeal::TfrmNewSetMeal(QWidget *parent) : QDialog(parent)
     DropApostrophe(edtTcmc);
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
     btnExit = new QPushButton(QStringLiteral("退出"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
-    btnExit->setAutoDefault(false);
     auto *grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("套件编码："), this), 0, 0);
     grid->addWidget(edtTcbm, 0, 1);
@@ -39,6 +37,10 @@ TfrmNewSetMeal::TfrmNewSetMeal(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnExit);
     grid->addLayout(buttons, 2, 0, 1, 2);
+    // Enter in the boxes only moves on (the filter below); on a button it
+    // presses that button.
+    btnOK->setAutoDefault(true);
+    btnExit->setAutoDefault(true);
     edtTcbm->installEventFilter(this);
     edtTcmc->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, &TfrmNewSetMeal::Button1Click);

@@ -169,6 +169,30 @@ void TCodeTreeArchive::Build(QWidget *panel, const QList<TTreeCommand> &commands
     layout->addWidget(splitter);
 }
 
+void TCodeTreeArchive::BuildEditing(QWidget *panel, const QList<QWidget *> &fields,
+                                    const QList<QPair<QString, int>> &menu, bool withQuery)
+{
+    auto key = [](const char *k) { return QKeySequence(QLatin1String(k)); };
+    QList<TTreeCommand> commands{
+        {QStringLiteral("展开"), tgExpand, QStringLiteral("Ctrl+O"), key("Ctrl+O")},
+        {QStringLiteral("收缩"), tgCollapse, QStringLiteral("Ctrl+E"), key("Ctrl+E")},
+        {QStringLiteral("向上"), tgUp, QString(), QKeySequence(Qt::Key_PageUp)},
+        {QStringLiteral("向下"), tgDown, QString(), QKeySequence(Qt::Key_PageDown)},
+        {QStringLiteral("增加"), tgAdd, QStringLiteral("Ctrl+I"), key("Ctrl+I")},
+        {QStringLiteral("删除"), tgDelete, QStringLiteral("Ctrl+D"), key("Ctrl+D")},
+        {QStringLiteral("保存"), tgSave, QStringLiteral("Ctrl+S"), key("Ctrl+S")},
+        {QStringLiteral("刷新"), tgRefresh, QStringLiteral("Ctrl+R"), key("Ctrl+R")},
+        {QStringLiteral("预览"), tgPreview, QStringLiteral("Ctrl+W"), key("Ctrl+W")},
+        {QStringLiteral("打印"), tgPrint, QStringLiteral("Ctrl+P"), key("Ctrl+P")},
+        {QStringLiteral("导入"), tgImport, QString(), QKeySequence()},
+        {QStringLiteral("退出"), tgExit, QStringLiteral("ESC"), QKeySequence(Qt::Key_Escape)}};
+    if (withQuery)
+        commands.insert(6, {QStringLiteral("查询"), tgQuery, QStringLiteral("Ctrl+Q"),
+                            key("Ctrl+Q")});
+    Build(panel, commands, menu);
+    WireFields(fields);
+}
+
 QTreeWidgetItem *TCodeTreeArchive::Root() const
 {
     return m_tree->topLevelItem(0);
@@ -211,13 +235,6 @@ void TCodeTreeArchive::FirstShow()
         if (sub->mdiArea() && (size.width() <= 0 || size.height() <= 0))
             size = sub->mdiArea()->viewport()->size();
         sub->setGeometry(0, 0, size.width(), size.height());
-        // The frame's own menu closes on Ctrl+W on this platform; here Ctrl+W previews.
-        if (QMenu *frameMenu = sub->systemMenu()) {
-            for (QAction *frameAction : frameMenu->actions())
-                for (QAction *own : actions())
-                    if (!own->shortcut().isEmpty() && frameAction->shortcut() == own->shortcut())
-                        frameAction->setShortcut(QKeySequence());
-        }
     }
     CreatePOSDM();
     g_sArchivePeriod = g_sCurPeriod;

@@ -103,6 +103,11 @@ protected:
     // Builds the tool bar, the tree and the pop-up menu around the panel.
     void Build(QWidget *panel, const QList<TTreeCommand> &commands,
                const QList<QPair<QString, int>> &menu);
+    // Build for the editing archives: their one tool bar (展开 to 退出, with
+    // 查询 after 删除 where the archive has a query) and their pop-up menu,
+    // then the fields' routes (WireFields).
+    void BuildEditing(QWidget *panel, const QList<QWidget *> &fields,
+                      const QList<QPair<QString, int>> &menu, bool withQuery = false);
 
     // The record class of the window, on POSelect and g_sArchivePeriod.
     virtual std::unique_ptr<TCodeTreeDocuments> NewRecord() const = 0;

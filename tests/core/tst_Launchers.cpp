@@ -175,6 +175,26 @@ private Q_SLOTS:
         QVERIFY(Prompt::Shown().isEmpty());
     }
 
+    // The MDI frame's own menu must not take a key a window uses for a command.
+    void windowCommandOnCtrlWWinsOverTheFrame()
+    {
+        auto *window = new QWidget;
+        auto *edit = new QLineEdit(window);
+        auto *preview = new QAction(window);
+        preview->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+        preview->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        window->addAction(preview);
+        int previews = 0;
+        connect(preview, &QAction::triggered, this, [&previews] { ++previews; });
+        QMdiSubWindow *frame = ShowAsMdiChild(window);
+        m_area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_area));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(previews, 1);
+        QVERIFY(frame->isVisible());
+    }
+
     void refusalsOpenNothing_data()
     {
         QTest::addColumn<QString>("dbName");

@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "SystemWindowsTest.h"
 #include "TestRegistry.h"
 
 #include "frm_ChangePassWord.h"
@@ -24,11 +24,6 @@
 #include <QtWidgets>
 
 namespace {
-int Count(const QString &sql, const QVariantList &params = {})
-{
-    return SelectValue(sql, params).toInt();
-}
-
 QStringList RightsOf(const QString &code)
 {
     QStringList codes;
@@ -59,61 +54,17 @@ void Select(TFrmOpPower &w, const QString &code)
     w.OpListView->setCurrentItem(line);
 }
 
-// Inserts a row of a period table with the given values; the other columns
-// that need a value get one of their type.
-void InsertRow(const QString &period, const QString &suffix, const QVariantMap &values)
-{
-    const TTableDef *def = FindPeriodTableDef(suffix);
-    QStringList names, marks;
-    QVariantList params;
-    for (const TColumnDef &c : def->columns) {
-        const auto given = std::find_if(values.keyBegin(), values.keyEnd(), [&](const QString &k) {
-            return k.compare(c.name, Qt::CaseInsensitive) == 0;
-        });
-        if (given == values.keyEnd() && (c.nullable || !c.defaultSql.isEmpty()))
-            continue;
-        names << c.name;
-        marks << "?";
-        params << (given != values.keyEnd()       ? values.value(*given)
-                   : c.type.startsWith("varchar") ? QVariant("1")
-                                                  : QVariant(1));
-    }
-    ExecSql(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(PeriodTable(period, suffix), names.join(','), marks.join(',')),
-            params);
-}
-
 void AddBill(const QString &suffix, const QString &maker, const QString &period = "200301")
 {
     InsertRow(period, suffix, {{"f_zdrbm", maker}});
 }
 } // namespace
 
-class tst_OpPower : public QObject
+class tst_OpPower : public TSystemWindowsTest
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        DialogRunner::SetScripted(true);
-        RegisterCoreLaunchers();
-        RegisterSystemWindowsI();
-    }
-    void init()
-    {
-        PELLAM_OPEN_NEW_DB();
-        g_sOperatorCode = "000";
-        g_sOperatorName = "管理员";
-        Prompt::ClearShown();
-        DialogRunner::Clear();
-    }
-    void cleanupTestCase()
-    {
-        DialogRunner::SetScripted(false);
-        TestDatabase::CloseAndDrop();
-    }
-
     void stripAccelerator_data()
     {
         QTest::addColumn<QString>("caption");

@@ -56,7 +56,9 @@ private Q_SLOTS:
         QTest::newRow("确定") << "ok" << false << int(QDialog::Accepted);
         QTest::newRow("Enter in the bill number") << "enter" << false << int(QDialog::Accepted);
         QTest::newRow("keypad Enter in the bill number") << "keypad" << false << int(QDialog::Accepted);
+        QTest::newRow("Enter on 确定") << "enter ok" << false << int(QDialog::Accepted);
         QTest::newRow("返回") << "back" << true << int(QDialog::Rejected);
+        QTest::newRow("Enter on 返回") << "enter back" << true << int(QDialog::Rejected);
         QTest::newRow("Esc") << "esc" << true << int(QDialog::Rejected);
         QTest::newRow("close box searches") << "close" << false << int(QDialog::Rejected);
     }
@@ -75,6 +77,11 @@ private Q_SLOTS:
                 QTest::mouseClick(d.BitBtn2, Qt::LeftButton);
             else if (how == QLatin1String("close"))
                 d.close();
+            else if (how.startsWith(QLatin1String("enter "))) {
+                QPushButton *button = how.endsWith(QLatin1String("ok")) ? d.BitBtn1 : d.BitBtn2;
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Return);
+            }
             else {
                 d.edtBillNo->setFocus();
                 const Qt::Key key = how == QLatin1String("enter")    ? Qt::Key_Return

@@ -242,13 +242,32 @@ private Q_SLOTS:
         QCOMPARE(k.dialog->KitQuantity(), quantity);
     }
 
-    void cancel()
+    // The buttons answer the mouse and, focused, Enter.
+    void buttons_data()
     {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("确定 clicked") << true << false;
+        QTest::newRow("Enter on 确定") << true << true;
+        QTest::newRow("取消 clicked") << false << false;
+        QTest::newRow("Enter on 取消") << false << true;
+    }
+    void buttons()
+    {
+        QFETCH(bool, ok);
+        QFETCH(bool, byKey);
         TKitDialog k(true);
         k.LookUp(QStringLiteral("01"));
-        QTest::mouseClick(k.dialog->btnCancel, Qt::LeftButton);
-        QCOMPARE(k.dialog->result(), int(QDialog::Rejected));
+        QPushButton *button = ok ? k.dialog->btnOk : k.dialog->btnCancel;
+        if (byKey) {
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCOMPARE(k.dialog->result(), int(ok ? QDialog::Accepted : QDialog::Rejected));
         QVERIFY(!k.dialog->isVisible());
+        QCOMPARE(k.kit->RecordCount(), 2);
     }
 
     void keyRoutes_data()

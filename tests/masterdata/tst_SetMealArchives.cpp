@@ -41,7 +41,8 @@ QStringList Saved(const QString &kit)
     return rows;
 }
 
-// Answers the next new-kit dialog: fills what is given, then OK (or the close box).
+// Answers the next new-kit dialog: fills what is given, then OK by the keys
+// (Enter in the name moves to OK, Enter there presses it) or the close box.
 void ScriptKitDialog(const QString &code, const QString &name, bool ok = true)
 {
     DialogRunner::QueueScript([=](QDialog &d) {
@@ -50,9 +51,11 @@ void ScriptKitDialog(const QString &code, const QString &name, bool ok = true)
             dlg.edtTcbm->setText(code);
         if (!name.isNull())
             dlg.edtTcmc->setText(name);
-        if (ok)
-            dlg.btnOK->click();
-        else
+        if (ok) {
+            QTest::keyClick(dlg.edtTcmc, Qt::Key_Return);
+            QCOMPARE(dlg.focusWidget(), dlg.btnOK);
+            QTest::keyClick(dlg.btnOK, Qt::Key_Return);
+        } else
             dlg.reject();
     });
 }

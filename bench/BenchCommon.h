@@ -1,0 +1,154 @@
+#pragma once
+// What every database benchmark needs around its measurements: the command
+// line, a private folder, a fresh database of each kind (a SQLite file, and a
+// PostgreSQL database when PELLAM_TEST_PG_HOST, _PORT and _USER name a
+// server) and the clocks. Each benchmark is its own program, so this stays a
+// header.
+#include "Registry.h"
+#include "dmd_DataModule.h"
+#include "fun_CreateDatabase.h"
+#include "fun_SysParam.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Bench {
+
+[[noreturn]] inline void Fail(const QString &what)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(what));
+    std::exit(1);
+}
+
+// argv[index] as a number, or the default when it is not given.
+inline int CountArg(int argc, char **argv, int index, int fallback)
+{
+    return argc > index ? QString::fromLocal8Bit(argv[index]).toInt() : fallback;
+}
+
+// A private folder, below the folder argv[index] when it is given, holding
+// the settings file.
+inline std::unique_ptr<QTemporaryDir> WorkFolder(int argc = 0, char **argv = nullptr, int index = 0)
+{
+    auto dir = argc > index ? std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(argv[index]) +
+                                                              QStringLiteral("/bench-XXXXXX"))
+                            : std::make_unique<QTemporaryDir>();
+    if (!dir->isValid())
+        Fail(QStringLiteral("no temporary folder"));
+    Registry::SetFile(dir->filePath(QStringLiteral("registry.ini")));
+    return dir;
+}
+
+// The schema and seed data of a new database, with its parameters loaded.
+inline void CreateContent(const QString &period = QStringLiteral("200301"))
+{
+    const QString error = CreateDatabaseContent(period, QStringLiteral("基准"));
+    if (!error.isEmpty())
+        Fail(error);
+    LoadSysParams();
+}
+
+inline QString AdminExec(const QString &sql)
+{
+    QSqlDatabase db =
+        QSqlDatabase::contains(QStringLiteral("bench_admin"))
+            ? QSqlDatabase::database(QStringLiteral("bench_admin"))
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
+    if (!db.isOpen()) {
+        db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
+        db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
+        db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (!db.open())
+            return db.lastError().text();
+    }
+    QSqlQuery q(db);
+    return q.exec(sql) ? QString() : q.lastError().text();
+}
+
+// Opens database number n of the kind, new and empty, on DM.g_conn.
+using TOpen = std::function<void(int n)>;
+
+// Runs measure on a SQLite file in the folder, then on PostgreSQL when a
+// server is named; the server databases are dropped at the end. The
+// connection is closed after each kind.
+inline void OnBothKinds(const QTemporaryDir &dir, const QString &tag,
+                        const std::function<void(const char *kind, const TOpen &open)> &measure)
+{
+    measure("SQLite", [&dir](int n) {
+        QString error;
+        if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench%1.db").arg(n)), &error))
+            Fail(error);
+    });
+    DM.Close();
+    if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST"))
+        return;
+    QStringList created;
+    measure("PostgreSQL", [&](int n) {
+        const QString name = QStringLiteral("pellam_bench_%1_%2_%3")
+                                 .arg(tag)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(n);
+        QString error = AdminExec(
+            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+        if (!error.isEmpty())
+            Fail(error);
+        created << name;
+        TServerAddress a;
+        a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
+        a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
+        a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
+        a.database = name;
+        if (!DM.OpenServer(a, &error))
+            Fail(error);
+    });
+    DM.Close();
+    for (const QString &name : created)
+        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+inline qint64 Nanoseconds(const std::function<void()> &body)
+{
+    QElapsedTimer t;
+    t.start();
+    body();
+    return t.nsecsElapsed();
+}
+
+inline double Seconds(const std::function<void()> &body)
+{
+    return Nanoseconds(body) / 1e9;
+}
+
+// The median of runs timings in milliseconds; before runs untimed each time.
+inline double MedianMs(int runs, const std::function<void()> &before,
+                       const std::function<void()> &body)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        before();
+        ms.push_back(Nanoseconds(body) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The faster of two runs of a body that times itself.
+inline qint64 BestOfTwo(const std::function<qint64()> &run)
+{
+    const qint64 a = run();
+    const qint64 b = run();
+    return std::min(a, b);
+}
+
+} // namespace Bench

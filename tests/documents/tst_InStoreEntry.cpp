@@ -1,0 +1,333 @@
+// The stock-in entry model against a real database of both kinds
+// (PELLAM_DB_TEST): numbering, automatic batches, the save flow with its
+// checks, kits, loading for editing and the grids handed to the printer.
+#include "EntryFixture.h"
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "PrintData.h"
+#include "cls_DataSet.h"
+#include "cls_InStoreEntry.h"
+#include "fun_inputpublic.h"
+
+#include <QtTest>
+
+using namespace PostingFixture;
+
+namespace {
+
+using E = TInStoreEntry;
+
+TCailiaoInfo Material(const QString &code)
+{
+    TDataSet ds;
+    ds.Open(QStringLiteral("SELECT * FROM %1 WHERE f_clbm = ?").arg(CurTable(QStringLiteral("clda"))), {code});
+    TCailiaoInfo m;
+    m.clbm = ds.Text(QStringLiteral("f_clbm"));
+    m.clmc = ds.Text(QStringLiteral("f_clmc"));
+    m.clhh = ds.Text(QStringLiteral("f_clhh"));
+    m.cltm = ds.Text(QStringLiteral("f_cltm"));
+    m.clcd = ds.Text(QStringLiteral("f_clcd"));
+    m.ggxh = ds.Text(QStringLiteral("f_ggxh"));
+    m.clsl = ds.Number(QStringLiteral("f_clsl"));
+    m.jldw1 = ds.Text(QStringLiteral("f_jldw1"));
+    m.jldw2 = ds.Text(QStringLiteral("f_jldw2"));
+    m.dwbl2 = ds.Number(QStringLiteral("f_dwbl2"));
+    m.jldw3 = ds.Text(QStringLiteral("f_jldw3"));
+    m.dwbl3 = ds.Number(QStringLiteral("f_dwbl3"));
+    m.jhcb = ds.Number(QStringLiteral("f_jhcb"));
+    m.bzq = int(ds.Number(QStringLiteral("f_bzq")));
+    return m;
+}
+
+// A complete header of the fixture's master data.
+void FillHeader(E &e)
+{
+    e.SetField(E::fldDepartment, QStringLiteral("101"), QStringLiteral("采购部"));
+    e.SetField(E::fldStoreRoom, QStringLiteral("31"), QStringLiteral("主仓库"));
+    e.SetField(E::fldKeeper, QStringLiteral("21"), QStringLiteral("张三"));
+    TGYSInfo supplier;
+    supplier.gysbm = QStringLiteral("401");
+    supplier.gysmc = QStringLiteral("北京供应商");
+    supplier.gyslx = QStringLiteral("一般");
+    supplier.khh = QStringLiteral("工行");
+    supplier.zh = QStringLiteral("123");
+    supplier.sh = QStringLiteral("TAX9");
+    supplier.dz = QStringLiteral("北京");
+    supplier.dh = QStringLiteral("010-1");
+    e.SetSupplier(supplier);
+    e.SetField(E::fldType, QStringLiteral("0"), QStringLiteral("购进"));
+}
+
+// A line of the material at quantity and price.
+void AddLine(E &e, const QString &material, const QString &qty, const QString &price)
+{
+    const int row = e.LineCount() + 1;
+    QVERIFY(e.SetMaterial(row, Material(material)));
+    e.EditCell(E::colQty, row, qty);
+    e.EditCell(E::colPrice, row, price);
+}
+
+void Open(E &e)
+{
+    e.SetInitialDate();
+    e.SetBillNo(e.ProposeBillNo());
+}
+
+} // namespace
+
+class tst_InStoreEntry : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ENTRY_OPEN_DB(); }
+    void cleanupTestCase()
+    {
+        SetTestNow(QDateTime());
+        TestDatabase::CloseAndDrop();
+    }
+
+    void numbersFollowTheSavedBillAndTheCounter()
+    {
+        E e;
+        Open(e);
+        QCOMPARE(e.BillNo(), QStringLiteral("00000001"));
+        QCOMPARE(e.BillDate(), QStringLiteral("20030115"));
+        FillHeader(e);
+        e.SetBillNo(QStringLiteral("00000041"));
+        AddLine(e, "501", "2", "3");
+        QVERIFY(e.Save().Ok());
+        e.BeginNextBill();
+        QCOMPARE(e.BillNo(), QStringLiteral("00000042"));
+        QString counter;
+        ReadBillCounter(1, counter);
+        QCOMPARE(counter, QStringLiteral("00000042"));
+        QCOMPARE(e.LineCount(), 0);
+        QCOMPARE(e.FieldText(E::fldDepartment), QString());
+
+        // A new window proposes the next after the highest saved number.
+        E other;
+        Open(other);
+        QCOMPARE(other.BillNo(), QStringLiteral("00000042"));
+
+        // A number a live bill holds is refused; in edit mode the bill itself is not.
+        FillHeader(e);
+        e.SetBillNo(QStringLiteral("00000041"));
+        AddLine(e, "502", "1", "1");
+        const TEntrySaveResult dup = e.Save();
+        QCOMPARE(dup.message, QStringLiteral("单据号重复，请重新输入单据号"));
+        QCOMPARE(dup.field, int(E::fldBillNo));
+        QVERIFY(e.LoadForEdit(QStringLiteral("00000041")));
+        QVERIFY(e.Save().Ok());
+        e.BeginNextBill();
+        // After an edited bill the counter gives the number.
+        QCOMPARE(e.BillNo(), QStringLiteral("00000042"));
+        QVERIFY(!e.Editing());
+        QCOMPARE(e.NextEditProposal(), QStringLiteral("00000042"));
+    }
+
+    void saveChecksInOrder()
+    {
+        E e;
+        Open(e);
+        QCOMPARE(e.Save().status, TEntrySaveResult::NoLines);
+        AddLine(e, "501", "2", "3");
+        QCOMPARE(e.Save().message, QStringLiteral("部门编码和名称为空或不一致"));
+        FillHeader(e);
+        e.SetFieldText(E::fldKeeper, QStringLiteral("李四"));
+        QCOMPARE(e.Save().message, QStringLiteral("业务员编码和名称为空或不一致"));
+        FillHeader(e);
+        e.SetField(E::fldType, QStringLiteral("7"), QStringLiteral("购进"));
+        QCOMPARE(e.Save().message, QStringLiteral("入库类型编码和名称为空或不一致"));
+        FillHeader(e);
+        e.EditCell(E::colPrice, 1, QString());
+        TEntrySaveResult r = e.Save();
+        QCOMPARE(r.message, QStringLiteral("计量单价不能为空"));
+        QCOMPARE(r.row, 1);
+        QCOMPARE(r.col, int(E::colPrice));
+        e.EditCell(E::colPrice, 1, QStringLiteral("3"));
+        e.EditCell(E::colProductionDate, 1, QStringLiteral("2003.1.5"));
+        QCOMPARE(e.Save().message, QStringLiteral("日期格式应为：2000.01.01"));
+        e.EditCell(E::colProductionDate, 1, QStringLiteral("2003.01.05"));
+        g_bPositionManagement = true;
+        QCOMPARE(e.Save().message, QStringLiteral("仓位不能为空"));
+        e.SetPosition(1, QStringLiteral("A01"));
+        QVERIFY(e.Save().Ok());
+        QCOMPARE(Dump(QStringLiteral("SELECT f_cwbm, f_scrq, f_sl, f_dj, f_je FROM %1").arg(CurTable(QStringLiteral("clrk")))),
+                 QStringLiteral("A01|20030105|2|3|6"));
+    }
+
+    void dateBeforeThePeriodIsRefused()
+    {
+        E e;
+        Open(e);
+        QVERIFY(!e.SetBillDate(QDate(2002, 12, 31)));
+        QCOMPARE(e.BillDate(), QStringLiteral("20030115"));
+        QVERIFY(e.SetBillDate(QDate(2003, 1, 1)));
+        QCOMPARE(e.BillDate(), QStringLiteral("20030101"));
+    }
+
+    void automaticBatchesNumberOnAndAreRenumberedWhenUsed()
+    {
+        g_bBatchAccounting = true;
+        g_bAutoBatch = true;
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "1", "1");
+        AddLine(e, "502", "1", "1");
+        QCOMPARE(e.Cell(E::colBatch, 1), QStringLiteral("0301150001"));
+        QCOMPARE(e.Cell(E::colBatch, 2), QStringLiteral("0301150002"));
+        // A material chosen again keeps the line's batch.
+        QVERIFY(e.SetMaterial(2, Material(QStringLiteral("503"))));
+        QCOMPARE(e.Cell(E::colBatch, 2), QStringLiteral("0301150002"));
+        QVERIFY(e.Save().Ok());
+        e.BeginNextBill();
+
+        // A second window began its bill before the first was saved: its
+        // batches are taken and get numbers of their own at the save.
+        E late;
+        Open(late);
+        late.SetBillNo(QStringLiteral("00000009"));
+        FillHeader(late);
+        AddLine(late, "501", "1", "1");
+        late.SetBatch(1, QStringLiteral("0301150001"));
+        AddLine(late, "502", "1", "1");
+        late.SetBatch(2, QStringLiteral("0301150002"));
+        AddLine(late, "503", "1", "1");
+        late.SetBatch(3, QStringLiteral("KEEP"));
+        QVERIFY(late.Save().Ok());
+        QCOMPARE(late.Cell(E::colBatch, 1), QStringLiteral("0301150003"));
+        QCOMPARE(late.Cell(E::colBatch, 2), QStringLiteral("0301150004"));
+        QCOMPARE(Dump(QStringLiteral("SELECT f_pc FROM %1 WHERE f_djh = '00000009' ORDER BY f_dnxh")
+                          .arg(CurTable(QStringLiteral("clrk")))),
+                 QStringLiteral("0301150003;0301150004;KEEP"));
+        QCOMPARE(TotalsDifferFromBills(), QStringList());
+    }
+
+    void kitContentsTimesTheKitQuantity()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_spbm, f_bzsl) VALUES ('01', '501', 3), ('01', '503', 1.5)")
+                    .arg(CurTable(QStringLiteral("tcnr"))));
+        TDataSet kit;
+        kit.Open(QStringLiteral("SELECT n.f_tcbm, n.f_bzsl, m.* FROM %1 n JOIN %2 m ON m.f_clbm = n.f_spbm "
+                                "ORDER BY m.f_clbm")
+                     .arg(CurTable(QStringLiteral("tcnr")), CurTable(QStringLiteral("clda"))));
+        E e;
+        Open(e);
+        AddLine(e, "502", "1", "1");
+        e.AddKitLines(kit, 2);
+        QCOMPARE(e.LineCount(), 3);
+        QCOMPARE(e.Record(1).MaterialCode, QStringLiteral("501"));
+        QCOMPARE(e.Record(1).Qty, 6.0);
+        QCOMPARE(e.Record(1).StandardQty, 6.0);
+        QCOMPARE(e.Record(1).Unit, QStringLiteral("个"));
+        QCOMPARE(e.Cell(E::colQty, 2), QStringLiteral("6.00"));
+        QCOMPARE(e.Cell(E::colName, 3), QStringLiteral("垫圈"));
+        QCOMPARE(e.Record(2).Qty, 3.0);
+        QCOMPARE(e.QtyTotal(), QStringLiteral("10.00"));
+    }
+
+    void loadForEditShowsTheSavedLines()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        e.SetRemark(QStringLiteral("a,b"));
+        AddLine(e, "501", "2", "3");
+        QVERIFY(e.SetMaterial(2, Material(QStringLiteral("502"))));
+        e.CycleUnit(2);
+        e.EditCell(E::colQty, 2, QStringLiteral("3"));
+        e.EditCell(E::colAmount, 2, QStringLiteral("-60"));
+        e.EditCell(E::colProductionDate, 2, QStringLiteral("2002.12.01"));
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        e.BeginNextBill();
+
+        E edit;
+        Open(edit);
+        QVERIFY(!edit.LoadForEdit(QStringLiteral("99")));
+        QVERIFY(edit.LoadForEdit(billNo));
+        QVERIFY(edit.Editing());
+        QCOMPARE(edit.LineCount(), 2);
+        QCOMPARE(edit.RowCount(), 7);
+        QCOMPARE(edit.FieldText(E::fldSupplier), QStringLiteral("北京供应商"));
+        QCOMPARE(edit.FieldCode(E::fldType), QStringLiteral("0"));
+        QCOMPARE(edit.Remark(), QStringLiteral("a，b"));
+        QCOMPARE(edit.MakerName(), QStringLiteral("管理员"));
+        QStringList row2;
+        for (int col = 0; col < edit.ColumnCount(); ++col)
+            row2 << edit.Cell(col, 2);
+        QCOMPARE(row2.join(u'|'), QStringLiteral("螺母|规格502|盒|-3.00|20.0000|-60.00|||2002.12.01|30"));
+        const TInStoreRecord &r = edit.Record(1);
+        QCOMPARE(r.UnitChoice, 2);
+        QCOMPARE(r.StandardQty, -30.0);
+        QCOMPARE(r.StandardUnitPrice, 2.0);
+        QCOMPARE(r.TaxAmount, -70.2);
+        QCOMPARE(edit.AmountTotal(), QStringLiteral("-54.00"));
+
+        // The printed bill: head rows and line columns by the print dictionary.
+        const TTextGrid head = edit.HeadGrid();
+        QCOMPARE(head.rows, 29);
+        QCOMPARE(head.Cell(0, 0), billNo);
+        QCOMPARE(head.Cell(0, 1) + head.Cell(0, 2) + head.Cell(0, 3), QStringLiteral("20030115"));
+        QCOMPARE(head.Cell(0, 4), QStringLiteral("张三"));
+        QCOMPARE(head.Cell(0, 6), QStringLiteral("采购部"));
+        QCOMPARE(head.Cell(0, 8), QStringLiteral("购进"));
+        QCOMPARE(head.Cell(0, 10), QStringLiteral("主仓库"));
+        QCOMPARE(head.Cell(0, 17), QStringLiteral("价税总计：-63.18"));
+        QCOMPARE(head.Cell(0, 18), QStringLiteral("去税总计：-54.00"));
+        QCOMPARE(head.Cell(0, 19), QStringLiteral("税金总计：-9.18"));
+        QCOMPARE(head.Cell(0, 23), QStringLiteral("工行123"));
+        QCOMPARE(head.Cell(0, 25), QStringLiteral("北京010-1"));
+        QCOMPARE(head.Cell(0, 26), QStringLiteral("a，b"));
+        const TTextGrid lines = edit.LineGrid();
+        QCOMPARE(lines.cols, 19);
+        QCOMPARE(lines.rows, 2);
+        QStringList line;
+        for (int c = 0; c < lines.cols; ++c)
+            line << lines.Cell(c, 1);
+        QCOMPARE(line.join(u'|'), QStringLiteral("502|HH502|69502|规格502|本地|螺母|盒|-3.00|-30.00|23.40|"
+                                                 "-70.20|20.0000|-60.00|17|-10.20|20021201|30||"));
+    }
+
+    void rightToChangeIsCheckedAgainAtTheSave()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "2", "3");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        QVERIFY(e.LoadForEdit(billNo));
+        // Meanwhile the operator is bound to a store room and the bill is
+        // someone else's.
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zdrbm = 'X'").arg(CurTable(QStringLiteral("clrk"))));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_ckbm = '31' WHERE f_czybm = '000'").arg(CurTable(QStringLiteral("czyda"))));
+        const TEntrySaveResult r = e.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("此单据不存在或您没权限修改!"));
+        QVERIFY(!e.MayEdit(billNo));
+        QCOMPARE(Dump(QStringLiteral("SELECT f_zdrbm, f_scbz FROM %1").arg(CurTable(QStringLiteral("clrk")))),
+                 QStringLiteral("X|0"));
+    }
+
+    void operatorsStoreRoomIsFixed()
+    {
+        ExecSql(QStringLiteral("UPDATE %1 SET f_ckbm = '31' WHERE f_czybm = '000'").arg(CurTable(QStringLiteral("czyda"))));
+        E e;
+        Open(e);
+        e.FixOperatorStoreRoom();
+        QVERIFY(e.StoreRoomFixed());
+        QCOMPARE(e.StoreCode(), QStringLiteral("31"));
+        QCOMPARE(e.StoreText(), QStringLiteral("主仓库"));
+        AddLine(e, "501", "1", "1");
+        e.ClearForm();
+        QCOMPARE(e.StoreCode(), QStringLiteral("31"));
+        QCOMPARE(e.LineCount(), 0);
+    }
+};
+
+PELLAM_DB_TEST(tst_InStoreEntry)
+#include "tst_InStoreEntry.moc"

@@ -1,0 +1,278 @@
+// The stock-in entry window as an operator drives it by keyboard, on both
+// database kinds (PELLAM_DB_TEST): header codes and grid lines typed, saved,
+// posted, numbered on and reopened for editing.
+#include "EntryFixture.h"
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "cls_InStoreEntry.h"
+#include "frm_EditBill.h"
+#include "frm_InputSetPiece.h"
+#include "frm_inputinstore.h"
+#include "fun_Prompt.h"
+#include "gui_DialogRunner.h"
+#include "gui_TitleGrids.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace PostingFixture;
+
+namespace {
+
+using W = Tfrminputstore;
+
+QStringList Messages()
+{
+    QStringList t;
+    for (const Prompt::TShown &s : Prompt::Shown())
+        if (s.icon != Prompt::Icon::Question)
+            t << s.text;
+    return t;
+}
+
+QLineEdit *Field(W &w, const char *name)
+{
+    return w.findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void TypeField(W &w, const char *name, const QString &text)
+{
+    QLineEdit *e = Field(w, name);
+    e->setFocus();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Types into the cell editor, then the keys given (Enter by default).
+void TypeCell(W &w, const QString &text, QList<Qt::Key> keys = {Qt::Key_Return})
+{
+    if (!text.isEmpty()) {
+        w.edtCELLS->selectAll();
+        QTest::keyClicks(w.edtCELLS, text);
+    }
+    for (Qt::Key k : keys)
+        QTest::keyClick(w.edtCELLS, k);
+}
+
+// The visible cells of the grid's rows, "|"-joined, rows ";"-joined.
+QString GridRows(W &w, int rows)
+{
+    QStringList out;
+    for (int row = 1; row <= rows; ++row) {
+        QStringList cells;
+        for (int col = 0; col < w.sgdinput->ColCount(); ++col)
+            if (w.sgdinput->ColWidths(col) >= 0)
+                cells << w.sgdinput->Cells(col, row);
+        out << cells.join(u'|');
+    }
+    return out.join(u';');
+}
+
+} // namespace
+
+class tst_InStoreWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        ENTRY_OPEN_DB();
+        Prompt::SetBackend({});
+        Prompt::ClearShown();
+        DialogRunner::SetScripted(true);
+        DialogRunner::Clear();
+    }
+    void cleanupTestCase()
+    {
+        SetTestNow(QDateTime());
+        TestDatabase::CloseAndDrop();
+    }
+
+    void typedBillIsSavedPostedAndReopened()
+    {
+        W w;
+        w.show();
+        QCOMPARE(Field(w, "edtdjh")->text(), QStringLiteral("00000001"));
+        QCOMPARE(w.labnian->text() + w.labyue->text() + w.labri->text(), QStringLiteral("20030115"));
+
+        TypeField(w, "edtbm", "101");
+        TypeField(w, "edtckmc", "31");
+        TypeField(w, "edtywy", "21");
+        TypeField(w, "edtgys", "401");
+        TypeField(w, "edtrklx", "0");
+        QCOMPARE(Field(w, "edtbm")->text(), QStringLiteral("采购部"));
+        QCOMPARE(Field(w, "edtckmc")->text(), QStringLiteral("主仓库"));
+        QCOMPARE(Field(w, "edtywy")->text(), QStringLiteral("张三"));
+        QCOMPARE(Field(w, "edtgys")->text(), QStringLiteral("北京供应商"));
+        QCOMPARE(Field(w, "edtrklx")->text(), QStringLiteral("购进"));
+        QCOMPARE(w.CurrentCol(), 0);
+        QCOMPARE(w.CurrentRow(), 1);
+
+        // Line 1 in the base unit with a production date.
+        TypeCell(w, "501");
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colUnit));
+        TypeCell(w, "");
+        TypeCell(w, "10");
+        TypeCell(w, "2.5");
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("25.00"));
+        TypeCell(w, "");
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colProductionDate));
+        TypeCell(w, "2003.01.01");
+        TypeCell(w, "");
+        QCOMPARE(w.CurrentRow(), 2);
+        QCOMPARE(w.CurrentCol(), 0);
+        // Line 2 in boxes of ten.
+        TypeCell(w, "502");
+        TypeCell(w, "", {Qt::Key_Space, Qt::Key_Return});
+        TypeCell(w, "3");
+        TypeCell(w, "20", {Qt::Key_Return, Qt::Key_Return, Qt::Key_Return, Qt::Key_Return});
+        // Line 3 turned into a return by a negative amount.
+        TypeCell(w, "503");
+        TypeCell(w, "");
+        TypeCell(w, "4");
+        TypeCell(w, "1");
+        TypeCell(w, "-8");
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 3), QStringLiteral("-4.00"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colPrice, 3), QStringLiteral("2.0000"));
+        QCOMPARE(w.labslhj->text(), QStringLiteral("9.00"));
+        QCOMPARE(w.labjehj->text(), QStringLiteral("77.00"));
+        w.edtbz->setFocus();
+        w.edtbz->insert(QStringLiteral("到货,'急'"));
+        const QString shown = GridRows(w, 3);
+
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList());
+
+        QCOMPARE(Dump(QStringLiteral("SELECT f_dnxh, f_djh, f_rkrq, f_clbm, f_jldw, f_sl, f_bzsl, f_dj, "
+                                     "f_je, f_clsl, f_bmbm, f_ckbm, f_gysbm, f_rklxbm, f_ywybm, f_scrq, "
+                                     "f_bzq, f_zdrbm, f_bz FROM %1 ORDER BY f_dnxh")
+                          .arg(CurTable(QStringLiteral("clrk")))),
+                 QStringLiteral("0|00000001|20030115|501|个|10|10|2.5|25|17|101|31|401|0|21|20030101|30|000|到货，＇急＇;"
+                                "1|00000001|20030115|502|盒|3|30|20|60|17|101|31|401|0|21||30|000|到货，＇急＇;"
+                                "2|00000001|20030115|503|个|-4|-4|2|-8|17|101|31|401|0|21||30|000|到货，＇急＇"));
+        QCOMPARE(Dump(QStringLiteral("SELECT f_ckbm, f_clbm, f_rksl, f_rkje FROM %1 ORDER BY f_clbm")
+                          .arg(CurTable(QStringLiteral("clyhj")))),
+                 QStringLiteral("31|501|10|25;31|502|30|60;31|503|-4|-8"));
+        // The payables take the tax-included amounts: 29.25 + 70.20 - 9.36.
+        QCOMPARE(Dump(QStringLiteral("SELECT f_gysbm, f_rkje FROM %1").arg(CurTable(QStringLiteral("yfyhj")))),
+                 QStringLiteral("401|90.09"));
+        QCOMPARE(TotalsDifferFromBills(), QStringList());
+        // The latest price is the price of one base unit: 20 a box is 2 apiece.
+        QCOMPARE(Dump(QStringLiteral("SELECT f_clbm, f_zhjj FROM %1 ORDER BY f_clbm")
+                          .arg(CurTable(QStringLiteral("clda")))),
+                 QStringLiteral("501|2.5;502|2;503|2"));
+
+        // The form begins the next bill with the number after the saved one.
+        QCOMPARE(Field(w, "edtdjh")->text(), QStringLiteral("00000002"));
+        QCOMPARE(w.Entry().LineCount(), 0);
+        QCOMPARE(w.sgdinput->RowCount(), 7);
+        QCOMPARE(w.labjehj->text(), QStringLiteral("0.00"));
+
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmEditBill &>(d);
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("入库单单据号"));
+            dialog.edtdjh->setText(QStringLiteral("00000001"));
+            dialog.accept();
+        });
+        w.RunCommand(W::cmEdit);
+        QCOMPARE(Messages(), QStringList());
+        QVERIFY(w.Entry().Editing());
+        QVERIFY(Field(w, "edtdjh")->isReadOnly());
+        QCOMPARE(GridRows(w, 3), shown);
+        QCOMPARE(Field(w, "edtgys")->text(), QStringLiteral("北京供应商"));
+        QCOMPARE(Field(w, "edtrklx")->text(), QStringLiteral("购进"));
+        QCOMPARE(w.edtbz->text(), QStringLiteral("到货，＇急＇"));
+        QCOMPARE(w.labjehj->text(), QStringLiteral("77.00"));
+
+        // Saving the edited bill again changes nothing in the totals.
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(Dump(QStringLiteral("SELECT f_ckbm, f_clbm, f_rksl, f_rkje FROM %1 ORDER BY f_clbm")
+                          .arg(CurTable(QStringLiteral("clyhj")))),
+                 QStringLiteral("31|501|10|25;31|502|30|60;31|503|-4|-8"));
+        QCOMPARE(TotalsDifferFromBills(), QStringList());
+    }
+
+    void saveRefusesAHeaderOrLineItCannotCheck()
+    {
+        W w;
+        w.show();
+        TypeField(w, "edtbm", "101");
+        TypeField(w, "edtckmc", "31");
+        w.SetCurrentCell(0, 1);
+        TypeCell(w, "501");
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("业务员编码和名称为空或不一致")});
+        QCOMPARE(QApplication::focusWidget() == Field(w, "edtywy") || !w.isActiveWindow(), true);
+
+        TypeField(w, "edtywy", "21");
+        TypeField(w, "edtgys", "401");
+        TypeField(w, "edtrklx", "1");
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList{QStringLiteral("数量不能为零或空")});
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        QCOMPARE(w.CurrentRow(), 1);
+        QCOMPARE(Dump(QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable(QStringLiteral("clrk")))),
+                 QStringLiteral("0"));
+
+        // Closing with lines asks first; No keeps the window.
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        QVERIFY(!w.close());
+        QCOMPARE(Prompt::Shown().value(0).text, QStringLiteral("当前数据未保存，是否确认退出？"));
+    }
+
+    void kitCommandAddsTheKitTimesItsQuantity()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_tcmc) VALUES ('01', '五金套件')")
+                    .arg(CurTable(QStringLiteral("tcda"))));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_spbm, f_bzsl) VALUES ('01', '501', 3), ('01', '502', 1)")
+                    .arg(CurTable(QStringLiteral("tcnr"))));
+        W w;
+        w.show();
+        w.SetCurrentCell(0, 1);
+        TypeCell(w, "503");
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmInputSetPiece &>(d);
+            dialog.edtBm->setText(QStringLiteral("01"));
+            dialog.spnbmClick();
+            QCOMPARE(dialog.edtMc->text(), QStringLiteral("五金套件"));
+            dialog.EdtNumber->setText(QStringLiteral("2"));
+            dialog.btnOk->click();
+        });
+        w.RunCommand(W::cmKit);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(w.Entry().LineCount(), 3);
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colName, 2), QStringLiteral("螺丝"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 2), QStringLiteral("6.00"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colName, 3), QStringLiteral("螺母"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 3), QStringLiteral("2.00"));
+        QCOMPARE(w.labslhj->text(), QStringLiteral("8.00"));
+
+        // Cancel adds nothing.
+        DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
+        w.RunCommand(W::cmKit);
+        QCOMPARE(w.Entry().LineCount(), 3);
+    }
+
+    void keeperWantsADepartmentFirst()
+    {
+        W w;
+        w.show();
+        QLineEdit *keeper = Field(w, "edtywy");
+        keeper->setFocus();
+        QTest::keyClicks(keeper, "2");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("部门不能为空。")});
+        QCOMPARE(keeper->text(), QString());
+    }
+};
+
+PELLAM_DB_TEST(tst_InStoreWindow)
+#include "tst_InStoreWindow.moc"
