@@ -148,6 +148,13 @@ void TOutStoreEntry::FillMaterial(int index, const TCailiaoInfo &material)
     Record(index).LatestPrice = material.zhjj;
 }
 
+bool TOutStoreEntry::CheckOwnField(int field) const
+{
+    if (field != fldType)
+        return true;
+    return CheckOutType(FieldCode(fldType).toInt(), FieldText(fldType));
+}
+
 QString TOutStoreEntry::CheckLine(int row, int &col) const
 {
     const ToutStoreRecord &r = Record(row - 1);

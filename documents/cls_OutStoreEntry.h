@@ -55,6 +55,7 @@ public:
 
 protected:
     void FillMaterial(int index, const TCailiaoInfo &material) override;
+    bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
     TEntrySaveResult CheckBill() override;
     void CopyHeaderIntoLine(TBillLine &line) override;

@@ -172,12 +172,17 @@ private Q_SLOTS:
         QCOMPARE(Cells(*e, 1), QStringLiteral("1.00|30.0000|30.00"));
     }
 
-    // A cell that does not convert is refused and keeps its text; the line
-    // keeps the last quantity it had.
-    void badNumberKeepsTheText()
+    // A typed stock-out type is checked at the save; a cell that does not
+    // convert is refused and keeps its text.
+    void headerTypeAndBadNumber()
     {
         auto e = NewBill();
         AddLine(*e, 1, "001001", "", "2");
+        e->SetField(E::fldType, QString(), "调拨");
+        TEntrySaveResult r = e->Save();
+        QCOMPARE(r.message, QStringLiteral("出库类型编码和名称为空或不一致"));
+        QCOMPARE(r.field, int(E::fldType));
+        e->SetField(E::fldType, "2", "借用");
         QVERIFY(!e->EditCell(E::colQty, 1, "2..5"));
         QCOMPARE(e->Cell(E::colQty, 1), QStringLiteral("2..5"));
         QVERIFY(!e->CellValid(E::colQty, 1));
