@@ -8,41 +8,27 @@
 // Runs on a SQLite file in a temporary folder, and on PostgreSQL when
 // PELLAM_TEST_PG_HOST (with _PORT and _USER) names a server. Medians of
 // seven runs; every save is its own durable transaction.
-#include "Registry.h"
+#include "BenchCommon.h"
 #include "cls_InStoreEntry.h"
-#include "dmd_DataModule.h"
 #include "frm_EditBill.h"
 #include "frm_inputinstore.h"
-#include "fun_CreateDatabase.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
-#include "fun_SysParam.h"
+#include "fun_inputpublic.h"
 #include "fun_instore.h"
 #include "gui_DialogRunner.h"
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QSqlError>
 #include <QSqlRecord>
-#include <QSqlQuery>
-#include <QTemporaryDir>
-#include <algorithm>
-#include <cstdio>
-#include <functional>
-#include <vector>
 
 namespace {
 
 constexpr int kRuns = 7;
 int g_lines = 200;
 
-void Fail(const QString &what)
-{
-    std::fprintf(stderr, "bench_entry: %s\n", qPrintable(what));
-    std::exit(1);
-}
+using Bench::Fail;
 
 QString MaterialCode(int i)
 {
@@ -51,10 +37,7 @@ QString MaterialCode(int i)
 
 void Prepare()
 {
-    const QString error = CreateDatabaseContent(QStringLiteral("200301"), QStringLiteral("基准"));
-    if (!error.isEmpty())
-        Fail(error);
-    LoadSysParams();
+    Bench::CreateContent();
     g_sOperatorCode = QStringLiteral("000");
     g_sOperatorName = QStringLiteral("管理员");
     TTransaction t;
@@ -114,10 +97,7 @@ double Median(std::vector<double> ms)
 
 double Timed(const std::function<void()> &body)
 {
-    QElapsedTimer t;
-    t.start();
-    body();
-    return t.nsecsElapsed() / 1e6;
+    return Bench::Nanoseconds(body) / 1e6;
 }
 
 void Measure(const char *kind)
@@ -168,9 +148,10 @@ void Measure(const char *kind)
             q.addBindValue(no);
             if (!q.exec())
                 Fail(q.lastError().text());
+            const int columns = q.record().count();
             int n = 0;
             while (q.next())
-                for (int c = 0; c < q.record().count(); ++c)
+                for (int c = 0; c < columns; ++c)
                     n += q.value(c).isNull() ? 0 : 1;
             if (n == 0)
                 Fail(QStringLiteral("no rows"));
@@ -180,6 +161,12 @@ void Measure(const char *kind)
         w.RunCommand(TBillEntryWindow::cmNew);
         Prompt::ClearShown();
     }
+
+    // The bill counter the window writes after every new bill it saved: a
+    // settings file written whole and synced.
+    std::vector<double> counter;
+    for (int run = 0; run < kRuns; ++run)
+        counter.push_back(Timed([&] { WriteBillCounter(1, QStringLiteral("C%1").arg(run)); }));
 
     // One keystroke in a quantity cell of a full bill: the line and the totals.
     FillBill(w.Entry(), QStringLiteral("K"));
@@ -193,28 +180,11 @@ void Measure(const char *kind)
     Prompt::QueueAnswer(Prompt::Answer::Yes);
     w.RunCommand(TBillEntryWindow::cmNew);
 
-    std::printf("%-11s save from window %7.2f ms, SaveInStoreBill %7.2f ms, ratio %.2f; "
-                "load for edit %6.2f ms, bare SELECT %6.2f ms, ratio %.2f; keystroke %.3f ms\n",
-                kind, Median(window), Median(bare), Median(window) / Median(bare), Median(load),
-                Median(select), Median(load) / Median(select), Median(key));
-}
-
-QString AdminExec(const QString &sql)
-{
-    QSqlDatabase db =
-        QSqlDatabase::contains(QStringLiteral("bench_admin"))
-            ? QSqlDatabase::database(QStringLiteral("bench_admin"))
-            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
-    if (!db.isOpen()) {
-        db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
-        db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
-        db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (!db.open())
-            return db.lastError().text();
-    }
-    QSqlQuery q(db);
-    return q.exec(sql) ? QString() : q.lastError().text();
+    std::printf("%-11s save from window %7.2f ms (of it the counter %.2f ms), SaveInStoreBill %7.2f ms, "
+                "ratio %.2f; load for edit %6.2f ms, bare SELECT %6.2f ms, ratio %.2f; "
+                "keystroke %.3f ms\n",
+                kind, Median(window), Median(counter), Median(bare), Median(window) / Median(bare),
+                Median(load), Median(select), Median(load) / Median(select), Median(key));
 }
 
 } // namespace
@@ -224,35 +194,12 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc > 1)
-        g_lines = std::max(1, QString::fromLocal8Bit(argv[1]).toInt());
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        Fail(QStringLiteral("no temporary folder"));
-    Registry::SetFile(dir.filePath(QStringLiteral("registry.ini")));
+    g_lines = std::max(1, Bench::CountArg(argc, argv, 1, 200));
+    const auto dir = Bench::WorkFolder();
     std::printf("lines: %d; median of %d runs\n", g_lines, kRuns);
-
-    QString error;
-    if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench.db")), &error))
-        Fail(error);
-    Measure("SQLite");
-    DM.Close();
-
-    if (!qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
-        const QString name = QStringLiteral("pellam_bench_entry_%1").arg(app.applicationPid());
-        error = AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-        if (!error.isEmpty())
-            Fail(error);
-        TServerAddress a;
-        a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-        a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-        a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-        a.database = name;
-        if (!DM.OpenServer(a, &error))
-            Fail(error);
-        Measure("PostgreSQL");
-        DM.Close();
-        AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-    }
+    Bench::OnBothKinds(*dir, QStringLiteral("entry"), [](const char *kind, const Bench::TOpen &open) {
+        open(0);
+        Measure(kind);
+    });
     return 0;
 }

@@ -245,68 +245,97 @@ int TInStoreEntry::SaveLines(QString &message)
 
 bool TInStoreEntry::LoadLines(const QString &billNo)
 {
-    // One statement: the lines with every name the window shows and prints.
+    // The lines with their materials; the header's names, which every line
+    // shares, are read once below.
     QSqlQuery q = ExecSql(
         QStringLiteral(
             "SELECT a.*, m.f_clmc AS j_clmc, m.f_clhh AS j_clhh, m.f_cltm AS j_cltm, "
             "m.f_clcd AS j_clcd, m.f_ggxh AS j_ggxh, m.f_jldw1 AS j_jldw1, m.f_jldw2 AS j_jldw2, "
-            "m.f_dwbl2 AS j_dwbl2, m.f_jldw3 AS j_jldw3, m.f_dwbl3 AS j_dwbl3, m.f_jhcb AS j_jhcb, "
-            "ck.f_ckmc AS j_ckmc, bm.f_bmmc AS j_bmmc, y.f_clymc AS j_clymc, "
-            "lx.f_rklxmc AS j_rklxmc, g.f_gysmc AS j_gysmc, g.f_gyslx AS j_gyslx, "
-            "g.f_khh AS j_khh, g.f_zh AS j_zh, g.f_sh AS j_sh, g.f_dz AS j_dz, g.f_dh AS j_dh, "
-            "z.f_czymc AS j_czymc "
+            "m.f_dwbl2 AS j_dwbl2, m.f_jldw3 AS j_jldw3, m.f_dwbl3 AS j_dwbl3, m.f_jhcb AS j_jhcb "
             "FROM %1 a LEFT JOIN %2 m ON m.f_clbm = a.f_clbm "
-            "LEFT JOIN %3 ck ON ck.f_ckbm = a.f_ckbm LEFT JOIN %4 bm ON bm.f_bmbm = a.f_bmbm "
-            "LEFT JOIN %5 y ON y.f_clybm = a.f_ywybm LEFT JOIN %6 lx ON lx.f_rklxbm = a.f_rklxbm "
-            "LEFT JOIN %7 g ON g.f_gysbm = a.f_gysbm LEFT JOIN %8 z ON z.f_czybm = a.f_zdrbm "
             "WHERE a.f_djh = ? AND a.f_scbz = '0' ORDER BY a.f_dnxh")
-            .arg(CurTable(QStringLiteral("clrk")), CurTable(QStringLiteral("clda")),
-                 CurTable(QStringLiteral("ckda")), CurTable(QStringLiteral("bmda")),
-                 CurTable(QStringLiteral("clyda")), CurTable(QStringLiteral("rklxda")),
-                 CurTable(QStringLiteral("gysda")), CurTable(QStringLiteral("czyda"))),
+            .arg(CurTable(QStringLiteral("clrk")), CurTable(QStringLiteral("clda"))),
         {billNo});
+    // Columns found once by name, values read by index.
+    const QSqlRecord rec = q.record();
+    std::vector<std::pair<const TColumnBinding<TInStoreRecord> *, int>> bound;
+    for (const TColumnBinding<TInStoreRecord> &b : InStoreColumns())
+        if (const int index = rec.indexOf(QLatin1String(b.column)); index >= 0)
+            bound.emplace_back(&b, index);
+    auto at = [&rec](const char *name) { return rec.indexOf(QLatin1String(name)); };
+    const int clmc = at("j_clmc"), clhh = at("j_clhh"), cltm = at("j_cltm"), clcd = at("j_clcd"),
+              ggxh = at("j_ggxh"), jldw1 = at("j_jldw1"), jldw2 = at("j_jldw2"),
+              dwbl2 = at("j_dwbl2"), jldw3 = at("j_jldw3"), dwbl3 = at("j_dwbl3"),
+              jhcb = at("j_jhcb");
     bool first = true;
     while (q.next()) {
-        const QSqlRecord rec = q.record();
-        TBillRow row;
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toLower(), rec.value(i));
-        auto text = [&](const char *name) { return row.value(QLatin1String(name)).toString(); };
+        auto text = [&q](int index) { return q.value(index).toString(); };
         if (first) {
             ClearForm();
             first = false;
         }
         TInStoreRecord &r = Bill.Records.Add();
-        SetFromBillRow(InStoreColumns(), row, r);
-        r.MaterialName = text("j_clmc");
-        r.ArticleNo = text("j_clhh");
-        r.Barcode = text("j_cltm");
-        r.Origin = text("j_clcd");
-        r.Specification = text("j_ggxh");
-        r.BaseUnit = text("j_jldw1");
-        r.SecondUnit = text("j_jldw2");
-        r.SecondRatio = row.value(QStringLiteral("j_dwbl2")).toDouble();
-        r.ThirdUnit = text("j_jldw3");
-        r.ThirdRatio = row.value(QStringLiteral("j_dwbl3")).toDouble();
-        r.PlannedCost = row.value(QStringLiteral("j_jhcb")).toDouble();
+        for (const auto &[b, index] : bound) {
+            const QVariant v = q.value(index);
+            std::visit(
+                [&](auto field) {
+                    using T = std::remove_reference_t<decltype(r.*field)>;
+                    r.*field = v.template value<T>();
+                },
+                b->field);
+        }
+        r.MaterialName = text(clmc);
+        r.ArticleNo = text(clhh);
+        r.Barcode = text(cltm);
+        r.Origin = text(clcd);
+        r.Specification = text(ggxh);
+        r.BaseUnit = text(jldw1);
+        r.SecondUnit = text(jldw2);
+        r.SecondRatio = q.value(dwbl2).toDouble();
+        r.ThirdUnit = text(jldw3);
+        r.ThirdRatio = q.value(dwbl3).toDouble();
+        r.PlannedCost = q.value(jhcb).toDouble();
         r.UnitChoice = r.Unit == r.BaseUnit ? 1 : r.Unit == r.SecondUnit ? 2
                                                : r.Unit == r.ThirdUnit  ? 3
                                                                         : 1;
-        r.StoreName = text("j_ckmc");
-        r.DepartmentName = text("j_bmmc");
-        r.KeeperName = text("j_clymc");
-        r.InTypeName = text("j_rklxmc");
-        r.SupplierName = text("j_gysmc");
-        r.SupplierType = text("j_gyslx");
-        r.SupplierBank = text("j_khh");
-        r.SupplierAccount = text("j_zh");
-        r.SupplierTaxNo = text("j_sh");
-        r.SupplierAddress = text("j_dz");
-        r.SupplierPhone = text("j_dh");
-        r.MakerName = text("j_czymc");
     }
+    q.finish();
     if (first)
         return false;
+
+    // The names of the first line's header codes, in one statement.
+    TInStoreRecord &h0 = Record(0);
+    QSqlQuery names = ExecSql(
+        QStringLiteral(
+            "SELECT (SELECT f_ckmc FROM %1 WHERE f_ckbm = ?), (SELECT f_bmmc FROM %2 WHERE f_bmbm = ?), "
+            "(SELECT f_clymc FROM %3 WHERE f_clybm = ?), (SELECT f_rklxmc FROM %4 WHERE f_rklxbm = ?), "
+            "(SELECT f_czymc FROM %5 WHERE f_czybm = ?), g.f_gysmc, g.f_gyslx, g.f_khh, g.f_zh, "
+            "g.f_sh, g.f_dz, g.f_dh FROM (SELECT 1 AS one) x LEFT JOIN %6 g ON g.f_gysbm = ?")
+            .arg(CurTable(QStringLiteral("ckda")), CurTable(QStringLiteral("bmda")),
+                 CurTable(QStringLiteral("clyda")), CurTable(QStringLiteral("rklxda")),
+                 CurTable(QStringLiteral("czyda")), CurTable(QStringLiteral("gysda"))),
+        {h0.StoreCode, h0.DepartmentCode, h0.KeeperCode, h0.InTypeCode, h0.MakerCode,
+         h0.SupplierCode});
+    QStringList n;
+    if (names.next())
+        for (int i = 0; i < 12; ++i)
+            n << names.value(i).toString();
+    n.resize(12);
+    for (int i = 0; i < LineCount(); ++i) {
+        TInStoreRecord &r = Record(i);
+        r.StoreName = n[0];
+        r.DepartmentName = n[1];
+        r.KeeperName = n[2];
+        r.InTypeName = n[3];
+        r.MakerName = n[4];
+        r.SupplierName = n[5];
+        r.SupplierType = n[6];
+        r.SupplierBank = n[7];
+        r.SupplierAccount = n[8];
+        r.SupplierTaxNo = n[9];
+        r.SupplierAddress = n[10];
+        r.SupplierPhone = n[11];
+    }
     const TInStoreRecord &h = Record(0);
     SetField(fldDepartment, h.DepartmentCode, h.DepartmentName);
     if (!StoreRoomFixed())
