@@ -255,6 +255,12 @@ void TBillEntryWindow::BuildGrid()
         if (m_entry->ColumnHidden(i) && c.shareLeft >= 0)
             HideBatchColumn(list, i, c.shareLeft, c.shareRight);
     }
+    // The cell editor marks the current cell; the grid's own selection would
+    // mark a second one.
+    QPalette plain = sgdinput->palette();
+    plain.setColor(QPalette::Highlight, plain.color(QPalette::Base));
+    plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
+    sgdinput->setPalette(plain);
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowCount(TBillEntry::kMinRows);
     sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -384,8 +390,10 @@ void TBillEntryWindow::ShowEntry()
 
 void TBillEntryWindow::ShowRow(int row)
 {
+    // Only the cells that changed repaint.
     for (int col = 0; col < m_entry->ColumnCount(); ++col)
-        sgdinput->SetCells(col, row, m_entry->Cell(col, row));
+        if (const QString text = m_entry->Cell(col, row); sgdinput->Cells(col, row) != text)
+            sgdinput->SetCells(col, row, text);
 }
 
 void TBillEntryWindow::ShowTotals()
