@@ -4,6 +4,7 @@
 // window's first activation opens or creates the database and signs an
 // operator on.
 #include "frm_MDIMain.h"
+#include "frm_StockGoodsInit.h"
 #include "gui_BillWindows.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
@@ -36,6 +37,7 @@ void RegisterProgramWindows()
     RegisterOutStoreWindows();
     RegisterPeriodWindows();
     RegisterSystemWindowsI();
+    RegisterStockGoodsInitWindows();
 }
 } // namespace
 

@@ -4,5 +4,5 @@ TfrmCalendar::TfrmCalendar(QWidget *owner, QLineEdit *target, bool longFormat)
     : TCalendarPicker(owner, target, longFormat)
 {
     setObjectName(QStringLiteral("frmCalendar"));
-    setFixedSize(267, 153);
+    SetClientSize(267, 153);
 }

@@ -10,5 +10,5 @@ TfrmInputCalendar::TfrmInputCalendar(QWidget *owner, QLineEdit *target, bool lon
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(267, 143);
+    SetClientSize(267, 143);
 }

@@ -30,6 +30,11 @@ TCalendarPicker::TCalendarPicker(QWidget *owner, QLineEdit *target, bool longFor
     connect(mc, &QCalendarWidget::activated, this, &TCalendarPicker::TakeDate);
 }
 
+void TCalendarPicker::SetClientSize(int width, int height)
+{
+    setFixedSize(QSize(width, height).expandedTo(mc->minimumSizeHint()));
+}
+
 void TCalendarPicker::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);

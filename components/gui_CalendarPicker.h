@@ -17,6 +17,9 @@ public:
     QCalendarWidget *mc = nullptr;
 
 protected:
+    // The picker's client size, widened where the month does not fit in it
+    // with the fonts at hand (a cut-off Sunday column or last week).
+    void SetClientSize(int width, int height);
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kQty = QStringLiteral("f_bzsl");
 const QString kSignQty = QStringLiteral("f_sl");
 
 // The line table's columns in schema order, lower case.
@@ -62,7 +61,7 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
 // The movement of one line in one pass; false when the pass does not take it.
 bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row, TStockMovement &m)
 {
-    double qty = row.value(kQty).toDouble();
+    double qty = row.value(pass.qtyColumn).toDouble();
     double amount = row.value(pass.amountColumn).toDouble();
     if (pass.sign != TKindPass::All) {
         const bool gain = row.value(kSignQty).toDouble() >= 0;
@@ -181,7 +180,10 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
         TBillRows oldLines;
         if (edit) {
             oldLines = LoadBill(kind, period, editBillNo);
-            DeleteLiveBillLines(table, editBillNo);
+            if (kind.keepsDeletedLines)
+                DeleteLiveBillLines(table, editBillNo);
+            else // its deleted lines would hold line numbers the new ones take
+                ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {editBillNo});
         }
         WriteLines(kind, table, lines);
         if (rules.afterWrite)

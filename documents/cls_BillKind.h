@@ -31,7 +31,7 @@ using TBillRows = std::vector<TBillRow>;
 
 // One movement pair that a kind posts per line into every stock totals table
 // it posts to: the pair's letters and where in the line the key and the
-// figures are found. Quantity is f_bzsl.
+// figures are found.
 struct TKindPass
 {
     enum TSign
@@ -43,6 +43,8 @@ struct TKindPass
     QString pair;
     QString storeColumn = QStringLiteral("f_ckbm");
     QString positionColumn = QStringLiteral("f_cwbm");
+    // Opening stock posts f_sl: an imported line may carry another f_bzsl.
+    QString qtyColumn = QStringLiteral("f_bzsl");
     QString amountColumn = QStringLiteral("f_je");
     TSign sign = All;
     // Column of the stock-in date that, with f_scrq and f_bzq, describes the

@@ -43,7 +43,6 @@ const char *const kWindowsToCome[] = {
     "TfrmProfitAndLossSearchCondition",
     "TfrmQualityAssureTimeWarningStat",
     "TfrmQualityAssureTimeWarningStatCondition",
-    "TfrmStockGoodsInit",
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",

@@ -75,11 +75,48 @@ private Q_SLOTS:
         QLineEdit edit;
         TfrmInputCalendar input(nullptr, &edit, true);
         TfrmCalendar query(nullptr, &edit, true);
-        QCOMPARE(input.size(), QSize(267, 143));
-        QCOMPARE(query.size(), QSize(267, 153));
+        // Their sizes, or larger where the month would not fit in them.
+        QCOMPARE(input.size(), QSize(267, 143).expandedTo(input.mc->minimumSizeHint()));
+        QCOMPARE(query.size(), QSize(267, 153).expandedTo(query.mc->minimumSizeHint()));
         QCOMPARE(input.font().pixelSize(), 12);
         QCOMPARE(input.windowTitle(), QString("日历"));
         QCOMPARE(query.windowTitle(), QString("日历"));
+    }
+
+    // Every day of the month shows whole, the Sunday column and the sixth
+    // week included, with the fonts the pickers are drawn in.
+    void wholeMonthIsShown_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("bill windows") << true;
+        QTest::newRow("query windows") << false;
+    }
+    void wholeMonthIsShown()
+    {
+        QFETCH(bool, input);
+        QLineEdit edit(QStringLiteral("2026.12.17"));
+        std::unique_ptr<TCalendarPicker> picker;
+        if (input)
+            picker = std::make_unique<TfrmInputCalendar>(nullptr, &edit, true);
+        else
+            picker = std::make_unique<TfrmCalendar>(nullptr, &edit, true);
+        picker->setAttribute(Qt::WA_DeleteOnClose, false);
+        picker->show();
+        QVERIFY(QTest::qWaitForWindowExposed(picker.get()));
+        auto *view = qobject_cast<QTableView *>(CalendarView(picker.get()));
+        QVERIFY(view);
+        const QAbstractItemModel *days = view->model();
+        const QModelIndex lastDay = days->index(days->rowCount() - 1, days->columnCount() - 1);
+        QVERIFY2(view->viewport()->rect().contains(view->visualRect(lastDay)),
+                 qPrintable(QStringLiteral("picker %1x%2, last day at %3,%4 %5x%6 in %7x%8")
+                                .arg(picker->width())
+                                .arg(picker->height())
+                                .arg(view->visualRect(lastDay).x())
+                                .arg(view->visualRect(lastDay).y())
+                                .arg(view->visualRect(lastDay).width())
+                                .arg(view->visualRect(lastDay).height())
+                                .arg(view->viewport()->width())
+                                .arg(view->viewport()->height())));
     }
 
     void pickerAtTheScreensCornerIsPulledBack()

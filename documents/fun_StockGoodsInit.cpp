@@ -1,0 +1,95 @@
+#include "fun_StockGoodsInit.h"
+
+#include "cls_BillKind.h"
+#include "fun_SQLPublic.h"
+#include "fun_inputpublic.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+
+const QString kLines = QStringLiteral("clkccsh");
+
+// The opening-stock kind as posted under the batch setting: the batch totals
+// first, then the period totals; without batch accounting the period totals only.
+TBillKind OpeningStockPostingKind(bool batch)
+{
+    TBillKind kind = OpeningStockKind();
+    // The window's copy of the setting decides, not the process-wide switch.
+    kind.batchTablesNeedBatchAccounting = false;
+    if (!batch)
+        kind.totals = {TStockTotals::Period};
+    return kind;
+}
+
+} // namespace
+
+bool OpeningStockBillExists(const QString &billNo)
+{
+    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ?").arg(CurTable(kLines)),
+                       {billNo})
+               .toInt() > 0;
+}
+
+int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edit,
+                         const QString &editBillNo, bool batch)
+{
+    try {
+        // The edited bill's own rows give way to its new lines in the save.
+        if (!(edit && billNo == editBillNo) && OpeningStockBillExists(billNo))
+            return osNumberExists;
+    } catch (const EDatabaseError &) {
+        return osFailed;
+    }
+    // Two workstations saving one new number at once: the key refuses the
+    // later insert and that save rolls back as a failure.
+    return SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo) == -1 ? osSaved
+                                                                                 : osFailed;
+}
+
+bool DeleteOpeningStockBill(const QString &billNo, bool batch)
+{
+    return DeleteBill(OpeningStockPostingKind(batch), g_sCurPeriod, billNo);
+}
+
+TBillRows LoadOpeningStockLines(const QString &billNo)
+{
+    const QStringList names{"f_djh",  "f_dnxh", "f_cshrq", "f_ckbm", "f_cwbm", "f_clbm",
+                            "f_jldw", "f_pc",   "f_sl",    "f_bzsl", "f_dj",   "f_je",
+                            "f_rkrq", "f_scrq", "f_bzq",   "f_zdrbm"};
+    QStringList columns;
+    for (const QString &n : names)
+        columns << QStringLiteral("k.") + n;
+    columns << QStringLiteral("ck.f_ckmc") << QStringLiteral("cl.f_clmc")
+            << QStringLiteral("cl.f_ggxh") << QStringLiteral("czy.f_czymc");
+    QSqlQuery q = ExecSql(
+        QStringLiteral("SELECT %1 FROM %2 k LEFT JOIN %3 ck ON ck.f_ckbm = k.f_ckbm "
+                       "LEFT JOIN %4 cl ON cl.f_clbm = k.f_clbm "
+                       "LEFT JOIN %5 czy ON UPPER(czy.f_czybm) = UPPER(k.f_zdrbm) "
+                       "WHERE k.f_djh = ? AND k.f_scbz = '0' ORDER BY k.f_dnxh")
+            .arg(columns.join(QStringLiteral(", ")), CurTable(kLines), CurTable("ckda"),
+                 CurTable("clda"), CurTable("czyda")),
+        {billNo});
+    TBillRows rows;
+    while (q.next()) {
+        TBillRow row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i).section(u'.', 1), q.value(i));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void PostOpeningStockLine(const TStockKey &key, double qty, double amount, const TBatchInfo &info,
+                          bool batch, bool subtract)
+{
+    const TPostingMode mode = subtract ? TPostingMode::Subtract : TPostingMode::AddWithBatchInfo;
+    for (TStockTotals table : OpeningStockPostingKind(batch).PostedTotals())
+        TStockPosting(g_sCurPeriod, table, QStringLiteral("qc"), mode).Post(key, qty, amount, info);
+}
+
+QString MaxOpeningStockBillNo()
+{
+    return SelectValue(QStringLiteral("SELECT f_djh FROM %1 ORDER BY %2 LIMIT 1")
+                           .arg(CurTable(kLines), BillNoOrder(QStringLiteral("f_djh"), true)))
+        .toString();
+}
