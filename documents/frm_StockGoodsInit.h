@@ -5,7 +5,6 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 #include "cls_StockGoodsInit.h"
-#include "gui_Print.h"
 
 #include <QWidget>
 
@@ -17,6 +16,11 @@ class QLineEdit;
 class QToolButton;
 class TLaydex;
 class TTitleStringGrid;
+// The print layer's bill scheme types share names with the bill records, so
+// this header leaves them out: the bill entry windows share a library with it.
+namespace PrintLayer {
+struct TPrintTarget;
+}
 
 class TfrmStockGoodsInit : public QWidget
 {
