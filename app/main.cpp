@@ -5,6 +5,7 @@
 // operator on.
 #include "frm_MDIMain.h"
 #include "frm_StockGoodsInit.h"
+#include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
@@ -38,6 +39,7 @@ void RegisterProgramWindows()
     RegisterPeriodWindows();
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();
+    RegisterBillBrowserWindows();
 }
 } // namespace
 

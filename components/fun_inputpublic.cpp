@@ -118,18 +118,40 @@ int CompareBillNo(const QString &a, const QString &b)
     return a.compare(b);
 }
 
-QString BillNoOrder(const QString &column, bool descending)
+namespace {
+// The four sort keys of a bill-number column: digits first, then by the
+// length and the text of the number without leading zeros, then as written.
+QStringList BillNoKeys(const QString &column)
 {
     const QString digits =
         QStringLiteral("%1 <> '' AND LTRIM(%1, '0123456789') = ''").arg(column);
-    const QStringList keys{
+    return {
         QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
         QStringLiteral("CASE WHEN %1 THEN LENGTH(LTRIM(%2, '0')) ELSE 0 END").arg(digits, column),
         QStringLiteral("CASE WHEN %1 THEN LTRIM(%2, '0') ELSE %2 END").arg(digits, column),
         column,
     };
-    return keys.join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
+}
+} // namespace
+
+QString BillNoOrder(const QString &column, bool descending)
+{
+    return BillNoKeys(column).join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
            (descending ? QStringLiteral(" DESC") : QString());
+}
+
+QString BillNoBeyond(const QString &column, const QString &billNo, bool before,
+                     QVariantList &params)
+{
+    // The keys of the given number are worked out here exactly as the SQL
+    // keys work them out of a column, so the comparison runs in the
+    // database's own collation, the one its ORDER BY uses.
+    const bool digits = IsDigits(billNo);
+    const QString stripped = digits ? StripZeros(billNo) : billNo;
+    params << (digits ? 0 : 1) << (digits ? int(stripped.size()) : 0) << stripped << billNo;
+    return QStringLiteral("(%1) %2 (?, ?, ?, ?)")
+        .arg(BillNoKeys(column).join(QStringLiteral(", ")),
+             before ? QStringLiteral("<") : QStringLiteral(">"));
 }
 
 QString GetMaxBillNo(const QString &tableSuffix)

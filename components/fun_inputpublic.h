@@ -18,6 +18,10 @@ class IGridColumns;
 int CompareBillNo(const QString &a, const QString &b);
 // The same order as SQL sort keys for an ORDER BY: "k1 DESC, k2 DESC, ...".
 QString BillNoOrder(const QString &column, bool descending = false);
+// "<sort key of column> > <sort key of billNo>" (or "<" when before is set) in
+// that same order, its four parameters appended to params.
+QString BillNoBeyond(const QString &column, const QString &billNo, bool before,
+                     QVariantList &params);
 
 // The highest bill number of the live rows of the current period's table
 // ("_clrk" or "clrk"); empty when there is none.

@@ -50,18 +50,25 @@ bool CheckRight(const QString &rightCode)
         if (g_sOperatorCode.isEmpty())
             return false;
     }
-    if (g_sOperatorCode.toUpper() == u"ADMIN")
-        return true;
-    // Operator codes are compared without regard to case, as the server did.
-    const QVariant found = SelectValue(
-        QStringLiteral("SELECT f_qxbm FROM tbczyqx WHERE UPPER(f_czybm) = UPPER(?) AND f_qxbm = ?"),
-        {g_sOperatorCode, rightCode});
-    if (!found.isValid()) {
+    if (!HoldsRight(rightCode)) {
         Prompt::Message(QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
         return false;
     }
     return true;
+}
+
+bool HoldsRight(const QString &rightCode)
+{
+    if (g_sOperatorCode.isEmpty())
+        return false;
+    if (g_sOperatorCode.toUpper() == u"ADMIN")
+        return true;
+    // Operator codes are compared without regard to case, as the server did.
+    return SelectValue(QStringLiteral("SELECT f_qxbm FROM tbczyqx WHERE UPPER(f_czybm) = UPPER(?) "
+                                      "AND f_qxbm = ?"),
+                       {g_sOperatorCode, rightCode})
+        .isValid();
 }
 
 void LogModuleEnter(const QString &rightCode)

@@ -12,6 +12,9 @@ bool CheckDatabase();
 // May the signed-on operator use the command? Shows the refusal itself.
 // Runs the sign-on first when nobody is signed on.
 bool CheckRight(const QString &rightCode);
+// Does the signed-on operator hold the right? Shows nothing; false while
+// nobody is signed on.
+bool HoldsRight(const QString &rightCode);
 // Operation log of the current period: the enter entry, and the exit time of
 // the latest open entry.
 void LogModuleEnter(const QString &rightCode);

@@ -12,8 +12,8 @@ class TBillClass : public TLink
 public:
     // Bill-number navigation over the live bills of tb + period + the kind's
     // line table dated within [lowerDate, upperDate] whose store-room code
-    // contains storeFilter (empty: all). Empty text when there is none.
-    // Throws EDatabaseError.
+    // starts with storeFilter (empty: all), in the order of GetMaxBillNo.
+    // Empty text when there is none. Throws EDatabaseError.
     QString FirstBillNo(const QString &period, const QString &lowerDate, const QString &upperDate,
                         const QString &storeFilter) const;
     QString LastBillNo(const QString &period, const QString &lowerDate, const QString &upperDate,

@@ -13,25 +13,13 @@ namespace {
 
 const QString kSignQty = QStringLiteral("f_sl");
 
-// The line table's columns in schema order, lower case.
-QStringList LineColumns(const TBillKind &kind)
-{
-    const TTableDef *def = FindPeriodTableDef(kind.lineTable);
-    if (!def)
-        throw std::logic_error("no line table " + kind.lineTable.toStdString());
-    QStringList columns;
-    for (const TColumnDef &c : def->columns)
-        columns << c.name.toLower();
-    return columns;
-}
-
 void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &lines)
 {
     if (lines.empty())
         return;
     const QString lineNo = QStringLiteral("f_dnxh");
     QStringList columns;
-    for (const QString &c : LineColumns(kind))
+    for (const QString &c : BillLineColumns(kind))
         if (c == lineNo || lines.front().contains(c))
             columns << c;
     QStringList marks;
@@ -120,6 +108,17 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 
 } // namespace
 
+QStringList BillLineColumns(const TBillKind &kind)
+{
+    const TTableDef *def = FindPeriodTableDef(kind.lineTable);
+    if (!def)
+        throw std::logic_error("no line table " + kind.lineTable.toStdString());
+    QStringList columns;
+    for (const TColumnDef &c : def->columns)
+        columns << c.name.toLower();
+    return columns;
+}
+
 QString TBillKind::StepMessage(int step) const
 {
     const auto it = messages.find(step);
@@ -139,7 +138,7 @@ std::vector<TStockTotals> TBillKind::PostedTotals() const
 
 TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo)
 {
-    const QStringList columns = LineColumns(kind);
+    const QStringList columns = BillLineColumns(kind);
     QSqlQuery &q = PrepareSql(
         QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? AND f_scbz = '0' ORDER BY f_dnxh")
             .arg(columns.join(QStringLiteral(", ")), PeriodTable(period, kind.lineTable)));

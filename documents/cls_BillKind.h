@@ -79,6 +79,9 @@ struct TBillKind
     std::vector<TStockTotals> PostedTotals() const;
 };
 
+// The line table's columns in schema order, lower case.
+QStringList BillLineColumns(const TBillKind &kind);
+
 // The six kinds of the system.
 const TBillKind &InStoreKind();
 const TBillKind &OutStoreKind();

@@ -1,6 +1,8 @@
 #include "dmd_inputDataModule.h"
 
 #include "fun_SQLPublic.h"
+#include "fun_SqlMatch.h"
+#include "fun_inputpublic.h"
 
 TDMinput DMinput;
 
@@ -9,19 +11,20 @@ QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &t
                        const QString &upperDate, const QString &storeFilter,
                        const QString &storeColumn)
 {
-    const bool greatest = seek == bsLast || seek == bsPrior;
-    // The columns are constants of the bill kind, never input.
-    QString sql = QStringLiteral("SELECT %1(f_Djh) AS %2 FROM %3 WHERE f_scbz = '0' AND "
-                                 "%4 <= ? AND %4 >= ? AND %5 LIKE ?")
-                      .arg(greatest ? QStringLiteral("MAX") : QStringLiteral("MIN"),
-                           greatest ? QStringLiteral("MaxDjh") : QStringLiteral("MinDjh"),
-                           PeriodTable(period, tableSuffix), dateColumn, storeColumn);
-    QVariantList params{upperDate, lowerDate, QStringLiteral("%") + storeFilter + u'%'};
-    if (seek == bsPrior || seek == bsNext) {
-        sql +=
-            seek == bsPrior ? QStringLiteral(" AND f_Djh < ?") : QStringLiteral(" AND f_Djh > ?");
-        params << current;
+    // The columns are constants of the bill kind, never input. Numbers follow
+    // the order of GetMaxBillNo, so "100" comes after "99".
+    QString sql = QStringLiteral("SELECT f_djh FROM %1 WHERE f_scbz = '0' AND %2 <= ? AND %2 >= ?")
+                      .arg(PeriodTable(period, tableSuffix), dateColumn);
+    QVariantList params{upperDate, lowerDate};
+    if (!storeFilter.isEmpty()) {
+        sql += QStringLiteral(" AND ") + LikeCI(storeColumn);
+        params << LikePrefix(storeFilter);
     }
+    if (seek == bsPrior || seek == bsNext)
+        sql += QStringLiteral(" AND ") +
+               BillNoBeyond(QStringLiteral("f_djh"), current, seek == bsPrior, params);
+    const bool greatest = seek == bsLast || seek == bsPrior;
+    sql += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(BillNoOrder(QStringLiteral("f_djh"), greatest));
     TDataSet &ds = DMinput.ADSinput;
     ds.Close();
     ds.Open(sql, params);

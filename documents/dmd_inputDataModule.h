@@ -24,10 +24,10 @@ enum TBillNoSeek
 };
 
 // One navigation query over the live rows of tb + period + suffix whose date
-// column lies within [lowerDate, upperDate] and whose store-room code contains
-// storeFilter anywhere (empty: every store room). Bill numbers compare as
-// text. Returns the bill number, empty when there is none. Throws
-// EDatabaseError.
+// column lies within [lowerDate, upperDate] and whose store-room code starts
+// with storeFilter ("%" and "_" match themselves; empty: every store room).
+// Bill numbers follow the order of GetMaxBillNo (CompareBillNo). Returns the
+// bill number, empty when there is none. Throws EDatabaseError.
 QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &tableSuffix,
                        const QString &dateColumn, const QString &current, const QString &lowerDate,
                        const QString &upperDate, const QString &storeFilter,

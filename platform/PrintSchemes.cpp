@@ -323,7 +323,7 @@ bool IsTotal(const QString &name)
 
 } // namespace
 
-QString LoadBillKinds(const QSqlDatabase &db, QList<TBillKind> *kinds)
+QString LoadBillKinds(const QSqlDatabase &db, QList<TPrintBillKind> *kinds)
 {
     if (QString e = CheckOpen(db); !e.isEmpty())
         return e;
@@ -332,7 +332,7 @@ QString LoadBillKinds(const QSqlDatabase &db, QList<TBillKind> *kinds)
         return r.Error(QStringLiteral("打印单据种类"));
     kinds->clear();
     while (r.Next())
-        kinds->append(TBillKind{r.Str(0), r.Str(1)});
+        kinds->append(TPrintBillKind{r.Str(0), r.Str(1)});
     return QString();
 }
 

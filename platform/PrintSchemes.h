@@ -156,13 +156,13 @@ QString LoadReportScheme(const QSqlDatabase &db, int formId, std::optional<TRepo
 
 // ---- editing bill schemes (the bill-print designer)
 
-struct TBillKind
+struct TPrintBillKind
 {
     QString invKind; // "001"
     QString name;    // tbPrnInv.InvName
 };
 // The bill kinds of tbPrnInv, by InvKind.
-QString LoadBillKinds(const QSqlDatabase &db, QList<TBillKind> *kinds);
+QString LoadBillKinds(const QSqlDatabase &db, QList<TPrintBillKind> *kinds);
 
 // A scheme for a kind that has none, laid out as the default bill layout
 // places a bill on A4 (landscape for more than eight line items): the title,

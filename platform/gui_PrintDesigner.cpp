@@ -533,11 +533,11 @@ TfrmPrintDesigner::TfrmPrintDesigner(const QSqlDatabase &db, TPrintDesignerPromp
     connect(btnSave, &QPushButton::clicked, this, [this] { Save(); });
     connect(btnExit, &QPushButton::clicked, this, &QDialog::close);
 
-    QList<TBillKind> kinds;
+    QList<TPrintBillKind> kinds;
     const QString e = LoadBillKinds(m_db, &kinds);
     if (!e.isEmpty() && m_prompts.error)
         m_prompts.error(e);
-    for (const TBillKind &k : kinds)
+    for (const TPrintBillKind &k : kinds)
         cbKind->addItem(k.name, k.invKind);
     if (!kinds.isEmpty())
         LoadKind(kinds.first().invKind);

@@ -50,7 +50,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmclinstoresearchcondition",
     "Tfrmindecreaseinstore",
     "Tfrmindecreasesearch",
-    "Tfrminstorebillsearch",
     "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
     "Tfrmmovestoresearch",

@@ -86,10 +86,10 @@ private Q_SLOTS:
                                                  << "0001"
                                                  << ""
                                                  << "";
-        QTest::newRow("filter 01 also matches 101") << "last"
-                                                    << ""
-                                                    << "01"
-                                                    << "0002";
+        QTest::newRow("filter 01 is a prefix: not 101") << "last"
+                                                        << ""
+                                                        << "01"
+                                                        << "0001";
         QTest::newRow("filter 02") << "first"
                                    << ""
                                    << "02"
@@ -110,6 +110,45 @@ private Q_SLOTS:
         ToutStoreClass out;
         QCOMPARE(Seek(in, seek, current, filter), expected);
         QCOMPARE(Seek(out, seek, current, filter), expected);
+    }
+
+    // Numbers in the order of GetMaxBillNo, "%" and "_" of the filter taken
+    // as they are: store rooms "7%1", "7x1" and "7_1".
+    void numbersAsNumbersAndFilterLiterally_data()
+    {
+        QTest::addColumn<QString>("seek");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first") << "first" << "" << "7%" << "99";
+        QTest::newRow("100 after 99") << "next" << "99" << "7%" << "100";
+        QTest::newRow("letters after digits") << "next" << "100" << "7%" << "A1";
+        QTest::newRow("last") << "last" << "" << "7%" << "A1";
+        QTest::newRow("prior") << "prior" << "A1" << "7%" << "100";
+        QTest::newRow("99 before 100") << "prior" << "100" << "7%" << "99";
+        QTest::newRow("underscore literally") << "first" << "" << "7_" << "0101";
+        QTest::newRow("no lower case difference") << "last" << "" << "7X" << "98";
+    }
+
+    void numbersAsNumbersAndFilterLiterally()
+    {
+        static bool inserted = false;
+        if (!inserted) {
+            inserted = true;
+            const char *rows[][2] = {
+                {"99", "7%1"}, {"100", "7%1"}, {"A1", "7%1"}, {"98", "7x1"}, {"0101", "7_1"}};
+            for (const auto &r : rows)
+                ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, "
+                                       "f_dnxh, f_ckbm, f_cwbm, f_scbz) VALUES ('20030106', 'D', "
+                                       "'M', 'G', ?, 0, ?, '', '0')")
+                            .arg(CurTable("clrk")),
+                        {r[0], r[1]});
+        }
+        QFETCH(QString, seek);
+        QFETCH(QString, current);
+        QFETCH(QString, filter);
+        QFETCH(QString, expected);
+        QCOMPARE(Seek(TInStoreClass(), seek, current, filter), expected);
     }
 
     void periodWithoutLiveBillsGivesNothing()

@@ -1,0 +1,353 @@
+#include "cls_BillBrowser.h"
+
+#include "cls_BillLine.h"
+#include "fun_Public.h"
+#include "fun_Rights.h"
+#include "fun_SQLPublic.h"
+#include "fun_inputpublic.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+const QString kError = QStringLiteral("错误");
+
+TBrowserNotice Hint(const QString &text)
+{
+    return {text, kHint, Prompt::Icon::Information};
+}
+
+// A message of a kind's texts with the bill number in it.
+QString WithNumber(const QString &text, const QString &billNo)
+{
+    return QString(text).replace(QStringLiteral("%1"), billNo);
+}
+
+// Sum of the texts of one figure of every line as the window shows them,
+// formatted again with the same decimals.
+QString Total(const TBillRows &lines, const QString &column, int kind)
+{
+    if (lines.empty())
+        return QString();
+    double sum = 0;
+    for (const TBillRow &row : lines)
+        sum += FormatByPrecision(kind, row.value(column).toDouble()).toDouble();
+    return FormatByPrecision(kind, sum);
+}
+
+} // namespace
+
+TBrowserTexts StandardBrowserTexts(const QString &billWord)
+{
+    return {
+        .noneInPeriod = QStringLiteral("本期中没有%1!\n如需查询，请查询其它期的%1").arg(billWord),
+        .atFirst = QStringLiteral("已是首号%1!").arg(billWord),
+        .noPrior = QStringLiteral("已是最首号%1!").arg(billWord),
+        .noNext = QStringLiteral("已是最末号%1!").arg(billWord),
+        .noFirst = QStringLiteral("没有%1!").arg(billWord),
+        .noLast = QStringLiteral("没有%1!").arg(billWord),
+        .deleteQuestion = QStringLiteral("确认要删除第 %1 号") + billWord + QStringLiteral("吗?"),
+        .closedPeriod = Hint(QStringLiteral("该期已结转过，不能删除该单号")),
+        .notMaker = Hint(QStringLiteral("你无权对该单据删除")),
+        .deleteFailed = {QStringLiteral("删单时出现错误"), kError, Prompt::Icon::Error},
+        .outOfRange = Hint(QStringLiteral("此单据在该日期范围内不存在!")),
+        .missing = {QStringLiteral("该单据不存在"), kError, Prompt::Icon::Information},
+    };
+}
+
+QString DottedDate(const QString &date)
+{
+    if (date.isEmpty())
+        return QString();
+    return date.left(4) + u'.' + date.mid(4, 2) + u'.' + date.mid(6, 2);
+}
+
+QString UndottedDate(const QString &dotted)
+{
+    return dotted.mid(0, 4) + dotted.mid(5, 2) + dotted.mid(8, 2);
+}
+
+TBillBrowser::TBillBrowser(const TBrowserKind &kind) : m_kind(kind), m_bill(kind.billClass()) {}
+
+TBillBrowser::~TBillBrowser() = default;
+
+TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &drillBillNo)
+{
+    if (!drillBillNo.isEmpty()) {
+        // One bill of the period the query found it in. A period the query
+        // could not name shows nothing rather than failing the opening.
+        m_drillDown = true;
+        m_period = drillPeriod;
+        if (IsValidPeriodCode(drillPeriod) && LoadBill(drillPeriod, drillBillNo))
+            m_current = drillBillNo;
+        return {};
+    }
+    m_period = g_sCurPeriod;
+    SetOpeningRange();
+    const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+    if (!last.isEmpty() && LoadBill(m_period, last)) {
+        m_current = last;
+        return {};
+    }
+    ClearBill();
+    return last.isEmpty() ? Hint(m_kind.texts.noneInPeriod) : TBrowserNotice{};
+}
+
+void TBillBrowser::SetOpeningRange()
+{
+    m_lowerDate = GetMinDate(m_period, m_kind.bill->dateColumn, m_kind.bill->lineTable);
+    m_upperDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+    m_storeFilter = GetOperatorStoreRoom(g_sOperatorCode);
+}
+
+TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
+{
+    const TBillClass &b = *m_bill;
+    QString found;
+    switch (seek) {
+    case bsFirst:
+        found = b.FirstBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+        if (found == m_current)
+            return Hint(m_kind.texts.atFirst);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noFirst);
+        break;
+    case bsLast:
+        found = b.LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+        if (found == m_current)
+            return Hint(m_kind.texts.noNext);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noLast);
+        break;
+    case bsPrior:
+        found = b.PriorBillNo(m_period, m_current, m_lowerDate, m_upperDate, m_storeFilter);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noPrior);
+        break;
+    case bsNext:
+        found = b.NextBillNo(m_period, m_current, m_lowerDate, m_upperDate, m_storeFilter);
+        if (found.isEmpty())
+            return Hint(m_kind.texts.noNext);
+        break;
+    }
+    // A bill deleted meanwhile elsewhere cannot be shown: the shown one stays.
+    if (LoadBill(m_period, found))
+        m_current = found;
+    return {};
+}
+
+TBrowserNotice TBillBrowser::First()
+{
+    return Seek(bsFirst);
+}
+
+TBrowserNotice TBillBrowser::Prior()
+{
+    return Seek(bsPrior);
+}
+
+TBrowserNotice TBillBrowser::Next()
+{
+    return Seek(bsNext);
+}
+
+TBrowserNotice TBillBrowser::Last()
+{
+    return Seek(bsLast);
+}
+
+QString TBillBrowser::FindBeginPreset() const
+{
+    return DottedDate(m_lowerDate.isEmpty() ? m_upperDate : m_lowerDate);
+}
+
+QString TBillBrowser::FindEndPreset() const
+{
+    return DottedDate(m_upperDate);
+}
+
+bool TBillBrowser::BillInDateRange(const QString &period, const QString &billNo) const
+{
+    // Live rows first, so a bill saved again after a deletion is judged by
+    // its own date.
+    const QVariant date = SelectValue(
+        QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? ORDER BY f_scbz, f_dnxh LIMIT 1")
+            .arg(m_kind.bill->dateColumn, PeriodTable(period, m_kind.bill->lineTable)),
+        {billNo});
+    if (!date.isValid())
+        return false;
+    const QString d = date.toString();
+    return m_lowerDate <= d && d <= m_upperDate;
+}
+
+bool TBillBrowser::LoadFound(const QString &period, const QString &billNo)
+{
+    // The store filter binds a find as it binds the navigation.
+    if (!m_storeFilter.isEmpty()) {
+        const QVariant store = SelectValue(
+            QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? AND f_scbz = '0' ORDER BY f_dnxh "
+                           "LIMIT 1")
+                .arg(m_kind.bill->storeColumn, PeriodTable(period, m_kind.bill->lineTable)),
+            {billNo});
+        if (!store.toString().startsWith(m_storeFilter, Qt::CaseInsensitive))
+            return false;
+    }
+    if (!LoadBill(period, billNo))
+        return false;
+    m_period = period;
+    m_current = billNo;
+    return true;
+}
+
+TBrowserNotice TBillBrowser::Find(const QString &beginDate, const QString &endDate,
+                                  const QString &billNo)
+{
+    m_lowerDate = beginDate;
+    m_upperDate = endDate;
+    const TBrowserNotice &outOfRange = m_kind.texts.outOfRange;
+    const TBrowserNotice &missing = m_kind.texts.missing;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE (f_qsrq <= ? AND "
+                                         "f_jsrq >= ?) OR (f_qsrq <= ? AND f_jsrq >= ?) "
+                                         "ORDER BY f_jzq"),
+                          {beginDate, beginDate, endDate, endDate});
+    QStringList periods;
+    while (q.next())
+        periods << q.value(0).toString().trimmed();
+    q.finish();
+    if (periods.isEmpty()) {
+        const QString lastEnd = SelectValue(QStringLiteral("SELECT MAX(f_jsrq) FROM tbxtjzq")).toString();
+        if (endDate <= lastEnd)
+            return missing;
+        if (!BillInDateRange(g_sCurPeriod, billNo))
+            return outOfRange;
+        return LoadFound(g_sCurPeriod, billNo) ? TBrowserNotice{} : missing;
+    }
+    // Only the last period's date check binds: a bill of an earlier period
+    // dated outside the range is still shown.
+    for (qsizetype i = 0; i < periods.size(); ++i) {
+        const QString &period = periods.at(i);
+        if (!IsValidPeriodCode(period))
+            continue;
+        if (i == periods.size() - 1 && !BillInDateRange(period, billNo))
+            return outOfRange;
+        if (LoadFound(period, billNo))
+            return {};
+    }
+    return {};
+}
+
+bool TBillBrowser::MayDelete(TBrowserNotice &refusal) const
+{
+    refusal = {};
+    if (m_current.isEmpty() || m_lines.empty())
+        return false;
+    // The drill-down opener checks no right: only an operator who could open
+    // this browser from the menu may delete in it.
+    if (m_drillDown && !HoldsRight(GetRightCode(m_kind.rightName)))
+        return false;
+    if (m_period != g_sCurPeriod) {
+        refusal = m_kind.texts.closedPeriod;
+        return false;
+    }
+    if (!m_kind.texts.notMaker.IsEmpty() &&
+        !CanModifyBill(g_sOperatorCode, m_current, m_kind.bill->lineTable)) {
+        refusal = m_kind.texts.notMaker;
+        return false;
+    }
+    return true;
+}
+
+QString TBillBrowser::DeleteQuestion() const
+{
+    return WithNumber(m_kind.texts.deleteQuestion, m_current);
+}
+
+TBrowserNotice TBillBrowser::DeleteShown()
+{
+    TBrowserNotice refusal;
+    if (!MayDelete(refusal))
+        return refusal;
+    bool deleted = false;
+    try {
+        deleted = m_kind.deleteBill(m_period, m_current);
+    } catch (const std::exception &) {
+        // Rolled back by the deletion: the bill and its postings stay.
+        deleted = false;
+    }
+    if (!deleted)
+        return m_kind.texts.deleteFailed;
+    const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+    m_current.clear();
+    if (!last.isEmpty() && LoadBill(m_period, last))
+        m_current = last;
+    else
+        ClearBill();
+    return {};
+}
+
+bool TBillBrowser::LoadBill(const QString &period, const QString &billNo)
+{
+    QStringList select;
+    for (const QString &c : BillLineColumns(*m_kind.bill))
+        select << QStringLiteral("l.") + c;
+    QString joins;
+    for (const TBrowserJoin &j : m_kind.joins) {
+        for (const QString &c : j.columns)
+            select << j.alias + u'.' + c;
+        joins += QStringLiteral(" LEFT JOIN %1 %2 ON %3")
+                     .arg(PeriodTable(period, j.table), j.alias, j.on);
+    }
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1 FROM %2 l%3 WHERE l.f_djh = ? AND "
+                                         "l.f_scbz = '0' ORDER BY l.f_dnxh")
+                              .arg(select.join(QStringLiteral(", ")),
+                                   PeriodTable(period, m_kind.bill->lineTable), joins),
+                          {billNo});
+    TBillRows lines;
+    while (q.next()) {
+        TBillRow row;
+        for (int i = 0; i < select.size(); ++i)
+            row.insert(select.at(i).section(u'.', 1).toLower(), q.value(i));
+        TBillLine figures;
+        figures.Qty = row.value(m_kind.qtyColumn).toDouble();
+        figures.Amount = row.value(m_kind.amountColumn).toDouble();
+        figures.TaxRate = row.value(m_kind.taxRateColumn).toDouble();
+        figures.ComputeTaxFigures();
+        row.insert(kLineTax, figures.Tax);
+        row.insert(kLineTaxAmount, figures.TaxAmount);
+        row.insert(kLineTaxPrice, figures.TaxUnitPrice);
+        lines.push_back(std::move(row));
+    }
+    q.finish();
+    if (lines.empty())
+        return false;
+    m_lines = std::move(lines);
+    return true;
+}
+
+void TBillBrowser::ClearBill()
+{
+    m_lines.clear();
+}
+
+TBrowserNotice TBillBrowser::PrintRefusal(int flag) const
+{
+    if (!m_lines.empty())
+        return {};
+    return Hint(flag == 0 ? QStringLiteral("没有数据，无法预览！")
+                          : QStringLiteral("没有数据，无法打印！"));
+}
+
+QString TBillBrowser::ShownBillNo() const
+{
+    return m_lines.empty() ? QString() : m_lines.front().value(QStringLiteral("f_djh")).toString();
+}
+
+QString TBillBrowser::QtyTotal() const
+{
+    return Total(m_lines, m_kind.qtyColumn, pkQuantity);
+}
+
+QString TBillBrowser::AmountTotal() const
+{
+    return Total(m_lines, m_kind.amountColumn, pkAmount);
+}

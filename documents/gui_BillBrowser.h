@@ -1,0 +1,128 @@
+#pragma once
+// The window every bill browser is: a tool bar "ToolBar1" with the commands
+// 首单, 前单, 后单, 末单, 单号, 删单, 预览, 打印 and 退出 (their keys act while
+// their buttons are shown, so a browser stripped by the drill-down opener
+// answers only 预览, 打印 and 退出), and a white panel laid out like the
+// paper bill: the title, the bill date, the number, the header fields, the
+// read-only line grid with its totals, the remark and the maker. A browser
+// window is a TBrowserLayout (its texts and grid) over a TBrowserKind; the
+// work is done by TBillBrowser.
+#include "cls_BillBrowser.h"
+#include "gui_Launcher.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class TTitleStringGrid;
+
+// A header field: its caption, object name and what it shows of the first line.
+struct TBrowserField
+{
+    QString caption;
+    QString name;
+    std::function<QString(const TBillRow &first)> text;
+};
+
+// A grid column and what it shows of a line.
+struct TBrowserColumn
+{
+    QString caption;
+    int width = 60;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    std::function<QString(const TBillRow &line)> text;
+};
+
+// A column hidden while a setting is off; its width goes to two neighbours
+// (the same one twice takes it all).
+struct TBrowserHiddenColumn
+{
+    int column = -1;
+    int left = -1;
+    int right = -1;
+};
+
+struct TBrowserLayout
+{
+    QString windowClass; // the object name, "Tfrminstorebillsearch"
+    QString caption;     // "入库单查询"
+    QString title;       // "货物入库单"
+    std::vector<TBrowserField> fields;
+    std::vector<TBrowserColumn> columns;
+    int qtyColumn = -1;    // the totals stand under these columns
+    int amountColumn = -1;
+    TBrowserHiddenColumn batch;    // hidden without batch accounting
+    TBrowserHiddenColumn position; // hidden without position management
+};
+
+// Cell texts shared by the browsers' grids.
+QString LineText(const TBillRow &line, const QString &column);
+QString LineFigure(const TBillRow &line, const QString &column, int precisionKind);
+// A production date of 8 characters as "yyyy.mm.dd"; another length has its
+// characters 1-4, 6-7 and 9-10 joined with ".".
+QString LineProductionDate(const TBillRow &line, const QString &column);
+// Empty for 0.
+QString LineShelfLife(const TBillRow &line, const QString &column);
+
+class TBillBrowserWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum TCommand
+    {
+        cmFirst,
+        cmPrior,
+        cmNext,
+        cmLast,
+        cmFind,
+        cmDelete,
+        cmPreview,
+        cmPrint,
+        cmClose,
+    };
+
+    TBillBrowserWindow(const TBrowserKind &kind, const TBrowserLayout &layout,
+                       const TWindowArgs &args, QWidget *parent = nullptr);
+    ~TBillBrowserWindow() override;
+
+    // Runs a command as its button does.
+    void RunCommand(TCommand command);
+    TBillBrowser &Browser() { return *m_browser; }
+
+    QToolBar *ToolBar1 = nullptr;
+    QLabel *labDjh = nullptr;
+    QLabel *labnian = nullptr;
+    QLabel *labyue = nullptr;
+    QLabel *labri = nullptr;
+    QLineEdit *edtbz = nullptr;
+    QLabel *labzdr = nullptr;
+    QLabel *labslhj = nullptr;
+    QLabel *labjehj = nullptr;
+    TTitleStringGrid *sgdinput = nullptr;
+    // The header fields, in the order of the layout.
+    std::vector<QLineEdit *> fields;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *BuildPanel();
+    // Shows what the browser holds: the bill, or an empty form.
+    void ShowBill();
+    void PlaceTotals();
+    void Notify(const TBrowserNotice &notice);
+    void FindBillNo();
+    void DeleteBill();
+    void PrintShown(int flag);
+    void CloseWindow();
+
+    TBrowserLayout m_layout;
+    std::unique_ptr<TBillBrowser> m_browser;
+    QWidget *m_totals = nullptr;
+    bool m_shown = false;
+};

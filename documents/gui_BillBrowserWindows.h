@@ -1,0 +1,3 @@
+#pragma once
+// Registers the bill browsers with the launchers, by class name.
+void RegisterBillBrowserWindows();

@@ -1,0 +1,367 @@
+#include "BillSamples.h"
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "dmd_DataModule.h"
+#include "frm_inputbillsearch.h"
+#include "fun_BillBrowsers.h"
+#include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_Schema.h"
+#include "gui_BillBrowserWindows.h"
+#include "gui_CallBillQueryForm.h"
+#include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_TitleGrids.h"
+#include "var_GlobeUnit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+using namespace BillSamples;
+
+namespace {
+
+// Three stock-in bills of store room 01 in January 2003, of one line each
+// on material 001001; the third adds a second line on 001002.
+void SaveThreeBills()
+{
+    QCOMPARE(SaveInStoreBill(InBill("00000001", "20030110", "D01",
+                                    {{"001001", "", "", 10, 10, 2, 20, 17, 2, "20030101", 30}}),
+                             false, QString()),
+             -1);
+    QCOMPARE(SaveInStoreBill(InBill("00000002", "20030115", "D01",
+                                    {{"001001", "", "", 5, 5, 3, 15, 17, 3, "", 0}}),
+                             false, QString()),
+             -1);
+}
+
+void SaveThirdBill()
+{
+    QCOMPARE(SaveInStoreBill(InBill("00000003", "20030120", "D02",
+                                    {{"001001", "", "", 4, 4, 2.5, 10, 13, 2.5, "20030105", 60},
+                                     {"001002", "", "", 2, 2, 7, 14, 17, 7, "", 0}}),
+                             false, QString()),
+             -1);
+}
+
+// The stock and payables totals with their figures (columns ending in "sl",
+// "je" or "fk"), rows whose figures are all zero left out: a reversal keeps
+// the rows a posting created and zeroes them.
+QStringList Totals()
+{
+    QStringList all;
+    for (const char *suffix : {"clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"}) {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT * FROM %1").arg(CurTable(suffix)));
+        while (q.next()) {
+            QStringList cols;
+            bool moved = false;
+            for (int i = 0; i < q.record().count(); ++i) {
+                const QString name = q.record().fieldName(i).toLower();
+                const bool figure =
+                    name.endsWith(u"sl") || name.endsWith(u"je") || name.endsWith(u"fk");
+                if (figure && std::abs(q.value(i).toDouble()) > 1e-9)
+                    moved = true;
+                if (figure || name == u"f_ckbm" || name == u"f_clbm" || name == u"f_gysbm" ||
+                    name == u"f_rq")
+                    cols << name + u'=' + PostingFixture::Text(figure ? QVariant(q.value(i).toDouble()) : q.value(i));
+            }
+            if (moved)
+                all << QString::fromLatin1(suffix) + u':' + cols.join(u'|');
+        }
+    }
+    all.sort();
+    return all;
+}
+
+QString LastShown()
+{
+    return Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().constLast().text;
+}
+
+// Period 200301 closed on 20030131, 200302 the open one and current.
+void OpenFebruary()
+{
+    ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '20030131' WHERE f_jzq = '200301'"));
+    {
+        TTransaction t;
+        CreatePeriodTables(QStringLiteral("200302"));
+        t.Commit();
+    }
+    ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200302', "
+                           "'20030201', '99999999')"));
+    g_sCurPeriod = QStringLiteral("200302");
+}
+
+std::unique_ptr<Tfrminstorebillsearch> ShownBrowser(const TWindowArgs &args = {})
+{
+    auto w = std::make_unique<Tfrminstorebillsearch>(args);
+    w->show();
+    w->activateWindow();
+    w->sgdinput->setFocus();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("browser window not active");
+    return w;
+}
+
+} // namespace
+
+class tst_InStoreBrowser : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        PostingFixture::AddMaterials({"001001", "001002"});
+        ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '螺丝' WHERE f_clbm = '001001'")
+                    .arg(CurTable("clda")));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库')")
+                    .arg(CurTable("ckda")));
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
+        g_sOperatorCode = QStringLiteral("000");
+        SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        DialogRunner::SetScripted(true);
+        SaveThreeBills();
+        SaveThirdBill();
+    }
+    void cleanup()
+    {
+        DialogRunner::SetScripted(false);
+        SetTestNow(QDateTime());
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // The browser opens on the last bill; the four keys walk the three
+    // bills and say so at either end.
+    void keysWalkTheBills()
+    {
+        auto w = ShownBrowser();
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        QCOMPARE(w->fields.at(1)->text(), QStringLiteral("一号库"));
+        QCOMPARE(w->sgdinput->Cells(0, 1), QStringLiteral("螺丝"));
+        QCOMPARE(w->sgdinput->Cells(8, 1), QStringLiteral("2003.01.05"));
+        QCOMPARE(w->labslhj->text(), FormatByPrecision(pkQuantity, 6));
+        QCOMPARE(w->labjehj->text(), FormatByPrecision(pkAmount, 24));
+        QVERIFY(Prompt::Shown().isEmpty());
+
+        const struct
+        {
+            Qt::Key key;
+            const char *shown;
+            const char *message;
+        } steps[] = {
+            {Qt::Key_End, "00000003", "已是最末号入库单!"},
+            {Qt::Key_PageDown, "00000003", "已是最末号入库单!"},
+            {Qt::Key_PageUp, "00000002", ""},
+            {Qt::Key_Home, "00000001", ""},
+            {Qt::Key_Home, "00000001", "已是首号入库单!"},
+            {Qt::Key_PageUp, "00000001", "已是最首号入库单!"},
+            {Qt::Key_PageDown, "00000002", ""},
+            {Qt::Key_End, "00000003", ""},
+        };
+        for (const auto &s : steps) {
+            Prompt::ClearShown();
+            QTest::keyClick(w->sgdinput, s.key);
+            QCOMPARE(w->labDjh->text(), QString::fromLatin1(s.shown));
+            QCOMPARE(LastShown(), QString::fromUtf8(s.message));
+        }
+        // A bill of one line leaves the second grid row empty.
+        QTest::keyClick(w->sgdinput, Qt::Key_Home);
+        QCOMPARE(w->sgdinput->Cells(0, 2), QString());
+        QCOMPARE(w->sgdinput->RowCount(), 7);
+    }
+
+    // Deleting the shown bill takes its postings back out and shows the
+    // bill before it; the lines stay, marked deleted.
+    void deleteRestoresTheTotals()
+    {
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clrk")));
+        for (const char *t : {"clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(t)));
+        SaveThreeBills();
+        const QStringList before = Totals();
+        SaveThirdBill();
+        QVERIFY(Totals() != before);
+
+        auto w = ShownBrowser();
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(LastShown(), QStringLiteral("确认要删除第 00000003 号入库单吗?"));
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(Totals(), before);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = '00000003' "
+                                            "AND f_scbz = '1'")
+                                 .arg(CurTable("clrk")))
+                     .toInt(),
+                 2);
+    }
+
+    // A deletion that fails on the way leaves the bill and its postings as
+    // they were, and says so.
+    void failedDeleteChangesNothing()
+    {
+        const QStringList before = Totals();
+        auto w = ShownBrowser();
+        PostingFixture::FailWritesTo(QStringLiteral("clrk"), true);
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        PostingFixture::StopFailing(QStringLiteral("clrk"));
+        QCOMPARE(LastShown(), QStringLiteral("删单时出现错误"));
+        QCOMPARE(Totals(), before);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_scbz = '1'")
+                                 .arg(CurTable("clrk")))
+                     .toInt(),
+                 0);
+    }
+
+    // A find moves the browser to the period that holds the number; there
+    // the bill cannot be deleted. A number dated outside a range of the
+    // current period only is refused.
+    void findAndTheClosedPeriod()
+    {
+        OpenFebruary();
+        auto w = ShownBrowser();
+        QCOMPARE(LastShown(), QStringLiteral("本期中没有入库单!\n如需查询，请查询其它期的入库单"));
+        QCOMPARE(w->labDjh->text(), QString());
+        QCOMPARE(w->Browser().Period(), QStringLiteral("200302"));
+
+        TBillBrowser &b = w->Browser();
+        Prompt::ClearShown();
+        QCOMPARE(b.Find("20030201", "20030210", "00000002").text,
+                 QStringLiteral("此单据在该日期范围内不存在!"));
+        QCOMPARE(b.Lines().size(), size_t(0));
+
+        QVERIFY(b.Find("20030110", "20030228", "00000002").IsEmpty());
+        QCOMPARE(b.Period(), QStringLiteral("200301"));
+        QCOMPARE(b.CurrentBillNo(), QStringLiteral("00000002"));
+        // The navigation now runs in the found period and range.
+        QVERIFY(b.Next().IsEmpty());
+        QCOMPARE(b.CurrentBillNo(), QStringLiteral("00000003"));
+
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(LastShown(), QStringLiteral("该期已结转过，不能删除该单号"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM tb200301_clrk WHERE f_scbz = '1'"))
+                     .toInt(),
+                 0);
+    }
+
+    // The search dialog starts from the shown number and range; "返回"
+    // changes nothing.
+    void findThroughTheDialog()
+    {
+        auto w = ShownBrowser();
+        DialogRunner::QueueScript([](QDialog &d) {
+            QCOMPARE(d.findChild<QLineEdit *>("edtBillNo")->text(), QStringLiteral("00000003"));
+            QCOMPARE(d.findChild<QLineEdit *>("edtDjrqBegin")->text(), QStringLiteral("2003.01.10"));
+            QCOMPARE(d.findChild<QLineEdit *>("edtDjrqEnd")->text(), QStringLiteral("2003.01.31"));
+            d.findChild<QLineEdit *>("edtBillNo")->setText(QStringLiteral("00000001"));
+            d.findChild<QPushButton *>("BitBtn1")->click();
+        });
+        QTest::keyClick(w->sgdinput, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000001"));
+
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QLineEdit *>("edtBillNo")->setText(QStringLiteral("00000002"));
+            d.findChild<QPushButton *>("BitBtn2")->click();
+        });
+        QTest::keyClick(w->sgdinput, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000001"));
+    }
+
+    // A drill-down shows the one bill with only 预览, 打印 and 退出; the keys
+    // of the hidden commands do nothing, and without the browser's right the
+    // bill cannot be deleted in it by any way.
+    void drillDownShowsOneBill()
+    {
+        RegisterBillBrowserWindows();
+        OpenBillQueryByTitle(QStringLiteral("入库单查询"), QStringLiteral("200301"),
+                             QStringLiteral("00000002"));
+        auto *w = qobject_cast<Tfrminstorebillsearch *>(
+            FormVariable(QStringLiteral("Tfrminstorebillsearch")));
+        QVERIFY(w);
+        std::unique_ptr<QWidget> owner(w);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
+        QStringList visible;
+        for (QAction *a : w->ToolBar1->actions())
+            if (a->isVisible())
+                visible << a->text();
+        QCOMPARE(visible, (QStringList{"预览", "打印", "退出"}));
+        w->activateWindow();
+        w->sgdinput->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w->sgdinput, Qt::Key_End);
+        QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
+        QVERIFY(Prompt::Shown().isEmpty());
+
+        // An operator without the right of "入库单查询".
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_czybm, f_czymc, f_czykl, f_ckbm) VALUES "
+                               "('009', '查询员', '', '')")
+                    .arg(CurTable("czyda")));
+        g_sOperatorCode = QStringLiteral("009");
+        TBrowserNotice refusal;
+        QVERIFY(!w->Browser().MayDelete(refusal));
+        QVERIFY(w->Browser().DeleteShown().IsEmpty());
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_scbz = '1'")
+                                 .arg(CurTable("clrk")))
+                     .toInt(),
+                 0);
+        g_sOperatorCode = QStringLiteral("ADMIN");
+        QVERIFY(w->Browser().MayDelete(refusal));
+
+        // A later opening from the menu is an ordinary one.
+        Tfrminstorebillsearch menu;
+        QVERIFY(!menu.Browser().IsDrillDown());
+        QCOMPARE(menu.labDjh->text(), QStringLiteral("00000003"));
+    }
+
+    // The print grids follow the stock-in's print dictionary.
+    void printGrids()
+    {
+        TBillBrowser b(InStoreBrowserKind());
+        QCOMPARE(b.PrintRefusal(0).text, QStringLiteral("没有数据，无法预览！"));
+        QVERIFY(b.Open().IsEmpty());
+        QVERIFY(b.PrintRefusal(1).IsEmpty());
+        const TTextGrid head = b.PrintHead();
+        QCOMPARE(head.rows, 29);
+        QCOMPARE(head.Cell(0, 0), QStringLiteral("00000003"));
+        QCOMPARE(head.Cell(0, 3), QStringLiteral("20"));
+        QCOMPARE(head.Cell(0, 7), QStringLiteral("D02"));
+        QCOMPARE(head.Cell(0, 9), QStringLiteral("01"));
+        QCOMPARE(head.Cell(0, 10), QStringLiteral("一号库"));
+        QCOMPARE(head.Cell(0, 18), QStringLiteral("去税总计：") + FormatByPrecision(pkAmount, 24));
+        // The tax rate of the first line (13%) prices the whole bill.
+        QCOMPARE(head.Cell(0, 19), QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 3.12));
+        QCOMPARE(head.Cell(0, 20), QStringLiteral("G01"));
+        QCOMPARE(head.Cell(0, 26), QStringLiteral("备注"));
+        const TTextGrid lines = b.PrintLines();
+        QCOMPARE(lines.rows, 2);
+        QCOMPARE(lines.cols, 19);
+        QCOMPARE(lines.Cell(0, 0), QStringLiteral("001001"));
+        QCOMPARE(lines.Cell(5, 0), QStringLiteral("螺丝"));
+        QCOMPARE(lines.Cell(10, 0), FormatByPrecision(pkAmount, 11.3));
+        QCOMPARE(lines.Cell(14, 0), FormatByPrecision(pkAmount, 1.3));
+        QCOMPARE(lines.Cell(15, 0), QStringLiteral("20030105"));
+        QCOMPARE(lines.Cell(16, 0), QStringLiteral("60"));
+    }
+};
+
+PELLAM_DB_TEST(tst_InStoreBrowser)
+#include "tst_InStoreBrowser.moc"
