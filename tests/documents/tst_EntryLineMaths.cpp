@@ -203,6 +203,40 @@ private Q_SLOTS:
         QCOMPARE(e.LineCount(), 3);
     }
 
+    void arrowRoutesSkipTheSpecificationAndHiddenColumns_data()
+    {
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<bool>("positions");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("left from the unit") << true << true << 2 << -1 << 0;
+        QTest::newRow("left from the batch, positions hidden") << true << false << 7 << -1 << 5;
+        QTest::newRow("left from the date") << true << true << 8 << -1 << 7;
+        QTest::newRow("left from the date, batches hidden") << false << true << 8 << -1 << 6;
+        QTest::newRow("left from the date, both hidden") << false << false << 8 << -1 << 5;
+        QTest::newRow("left from the first") << true << true << 0 << -1 << 0;
+        QTest::newRow("right from the name") << true << true << 0 << 1 << 2;
+        QTest::newRow("right from the amount") << true << true << 5 << 1 << 6;
+        QTest::newRow("right from the amount, positions hidden") << true << false << 5 << 1 << 7;
+        QTest::newRow("right from the amount, both hidden") << false << false << 5 << 1 << 8;
+        QTest::newRow("right from the position, batches hidden") << false << true << 6 << 1 << 8;
+        QTest::newRow("right from the last") << true << true << 9 << 1 << 9;
+    }
+    void arrowRoutesSkipTheSpecificationAndHiddenColumns()
+    {
+        QFETCH(bool, batches);
+        QFETCH(bool, positions);
+        QFETCH(int, col);
+        QFETCH(int, direction);
+        QFETCH(int, expected);
+        g_bBatchAccounting = batches;
+        g_bPositionManagement = positions;
+        E e;
+        QCOMPARE(e.NextColumn(col, direction), expected);
+        QCOMPARE(e.LastVisibleColumn(), int(E::colShelfLife));
+    }
+
     void remarkIsStoredWithFullWidthSigns()
     {
         QCOMPARE(TBillEntry::StoredRemark(QStringLiteral("  a,b'c  ")), QStringLiteral("a，b＇c"));
