@@ -10,6 +10,7 @@
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
+#include "gui_OutStoreWindows.h"
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsI.h"
@@ -34,6 +35,7 @@ void RegisterProgramWindows()
     RegisterSystemWindowsII();
     RegisterMasterDataWindows();
     RegisterBillWindows();
+    RegisterOutStoreWindows();
     RegisterPeriodWindows();
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();

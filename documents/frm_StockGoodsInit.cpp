@@ -13,6 +13,7 @@
 #include "gui_Launcher.h"
 #include "gui_Laydex.h"
 #include "gui_LinkList.h"
+#include "gui_Print.h"
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
 

@@ -23,6 +23,11 @@ class QLineEdit;
 class QToolButton;
 class TLaydex;
 class TTitleStringGrid;
+// The print layer's bill scheme types share names with the bill records, so
+// this header leaves them out: the bill entry windows share a library with it.
+namespace PrintLayer {
+struct TPrintTarget;
+}
 
 class TfrmStockGoodsInit : public QWidget
 {

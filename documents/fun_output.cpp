@@ -49,10 +49,15 @@ QString OutStoreSaveMessage(int step)
     return OutStoreKind().StepMessage(step);
 }
 
-double OutStoreLineCost(double standardQty, double stockQty, double stockAmount, double unitCost)
+bool OutStoreIsFullIssue(double standardQty, double stockQty)
 {
     // Compared as the quantity is shown: the balance is kept to those decimals.
-    if (FormatByPrecision(pkQuantity, standardQty) == FormatByPrecision(pkQuantity, stockQty))
+    return FormatByPrecision(pkQuantity, standardQty) == FormatByPrecision(pkQuantity, stockQty);
+}
+
+double OutStoreLineCost(double standardQty, double stockQty, double stockAmount, double unitCost)
+{
+    if (OutStoreIsFullIssue(standardQty, stockQty))
         return FormatByPrecision(pkAmount, stockAmount).toDouble();
     return FormatByPrecision(pkAmount, unitCost * standardQty).toDouble();
 }

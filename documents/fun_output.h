@@ -34,6 +34,9 @@ QString OutStoreSaveMessage(int step);
 // base units, whatever unit the quantity was entered in. Rounded to the amount
 // decimals.
 double OutStoreLineCost(double standardQty, double stockQty, double stockAmount, double unitCost);
+// Whether a line of standardQty base units issues exactly the remaining stock
+// of stockQty base units, compared as quantities are shown.
+bool OutStoreIsFullIssue(double standardQty, double stockQty);
 
 // The unit price per entered unit of that cost: unitCost x base units per
 // entered unit (standardQty / qty), rounded to the unit-price decimals.

@@ -55,7 +55,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmmovestoresearch",
     "Tfrmmovestoresearchcondition",
     "Tfrmoutputbillsearch",
-    "Tfrmoutputinstore",
     "Tfrmoutstoresearch",
     "Tfrmoutstoresearchcondition",
     "Tfrmstocktakingdownloadsearch",

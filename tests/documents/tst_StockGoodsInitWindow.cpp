@@ -13,6 +13,7 @@
 #include "fun_SQLPublic.h"
 #include "gui_DialogRunner.h"
 #include "gui_ExcelImport.h"
+#include "gui_Print.h"
 #include "gui_TitleGrids.h"
 
 #include <QAction>

@@ -1,0 +1,3 @@
+#pragma once
+// Registers the stock-out entry window with the launchers.
+void RegisterOutStoreWindows();
