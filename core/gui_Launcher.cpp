@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -268,6 +269,17 @@ void GiveCommandKeysPriority(QWidget *window)
 {
     if (!window->findChild<TCommandKeysFirst *>(QString(), Qt::FindDirectChildrenOnly))
         new TCommandKeysFirst(window);
+}
+
+void CentreInMdiClient(QWidget *window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!sub || !sub->mdiArea())
+        return;
+    sub->adjustSize();
+    const QSize client = sub->mdiArea()->viewport()->size();
+    sub->move(std::max(0, (client.width() - sub->width()) / 2),
+              std::max(0, (client.height() - sub->height()) / 2));
 }
 
 void BringToFront(QWidget *window)

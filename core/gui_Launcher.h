@@ -103,6 +103,8 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window);
 // Alt key that one of the window's enabled actions carries runs that action.
 // ShowAsMdiChild does it for every MDI child; calling it again is harmless.
 void GiveCommandKeysPriority(QWidget *window);
+// An MDI child at its own size, centred in the MDI client (the bill windows).
+void CentreInMdiClient(QWidget *window);
 // Shows an MDI child again and in front of the others.
 void BringToFront(QWidget *window);
 

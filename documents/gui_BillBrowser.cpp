@@ -1,5 +1,6 @@
 #include "gui_BillBrowser.h"
 
+#include "gui_Launcher.h"
 #include "frm_searchcondition.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -313,13 +313,7 @@ void TBillBrowserWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    // Centred in the MDI client, as the entry windows are.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
-        sub->adjustSize();
-        const QSize client = sub->mdiArea()->viewport()->size();
-        sub->move(std::max(0, (client.width() - sub->width()) / 2),
-                  std::max(0, (client.height() - sub->height()) / 2));
-    }
+    CentreInMdiClient(this);
 }
 
 bool TBillBrowserWindow::eventFilter(QObject *watched, QEvent *event)

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTimer>
@@ -338,12 +337,7 @@ void TBillEntryWindow::showEvent(QShowEvent *event)
     if (m_activated)
         return;
     m_activated = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea()) {
-        sub->adjustSize();
-        const QSize area = sub->mdiArea()->viewport()->size();
-        sub->move(std::max(0, (area.width() - sub->width()) / 2),
-                  std::max(0, (area.height() - sub->height()) / 2));
-    }
+    CentreInMdiClient(this);
     GuardSlot([this] { FirstActivation(); });
 }
 
