@@ -32,12 +32,11 @@ QString Text(const QSqlRecord &r, const char *name)
     return r.value(QLatin1String(name)).toString();
 }
 
-// The name as lists show it: name[specification] when there is one.
+// The name as lists show it: name[model and size] when there is one.
 QString MaterialDisplayName(const QSqlRecord &r)
 {
-    const QString spec = Text(r, "f_ggxh").trimmed();
-    return spec.isEmpty() ? Text(r, "f_clmc")
-                          : Text(r, "f_clmc") + u'[' + Text(r, "f_ggxh") + u']';
+    const QString model = Text(r, "f_ggxh").trimmed();
+    return model.isEmpty() ? Text(r, "f_clmc") : Text(r, "f_clmc") + u'[' + Text(r, "f_ggxh") + u']';
 }
 
 QStringList ColumnsOf(TLink::TKind kind, int mode)

@@ -24,7 +24,7 @@ struct TCailiaoInfo
     QString clmc;  // name
     QString cltm;  // barcode (the extra barcode when found by it)
     QString clcd;  // origin (of that barcode)
-    QString ggxh;  // specification and model
+    QString ggxh;  // model and size
     double clsl = 0; // tax rate, percent
     QString jldw1; // standard unit
     QString jldw2; // middle unit

@@ -22,7 +22,7 @@ class TTitleStringGrid;
 class TLaydex
 {
 public:
-    // Font specifications of the title and footer lines.
+    // font descriptions of the title and footer lines.
     static const QString kTitleFont; // level 1
     static const QString kSmallFont; // other titles, footers
 

@@ -72,7 +72,7 @@ bool TBillEntry::ColumnHidden(int col) const
 int TBillEntry::NextColumn(int col, int direction) const
 {
     for (int c = col + direction; c >= 0 && c < ColumnCount(); c += direction)
-        if (!ColumnHidden(c) && m_columns[size_t(c)].cell != ecSpec)
+        if (!ColumnHidden(c) && m_columns[size_t(c)].cell != ecModelAndSize)
             return c;
     return col;
 }
@@ -290,7 +290,7 @@ bool TBillEntry::EditCell(int col, int row, const QString &text)
     bool ok = true;
     switch (cell) {
     case ecMaterial:
-    case ecSpec:
+    case ecModelAndSize:
     case ecPosition:
         // The typed text is a lookup's text; the cell changes with the choice.
         return true;
@@ -388,7 +388,7 @@ void TBillEntry::FillMaterial(int index, const TCailiaoInfo &m)
     line.ArticleNo = m.clhh;
     line.Barcode = m.cltm;
     line.Origin = m.clcd;
-    line.Specification = m.ggxh;
+    line.ModelAndSize = m.ggxh;
     line.BaseUnit = m.jldw1;
     line.SecondUnit = m.jldw2;
     line.SecondRatio = m.dwbl2;
@@ -425,7 +425,7 @@ void TBillEntry::ShowLineCells(int row)
 {
     for (int col = 0; col < ColumnCount(); ++col) {
         const TEntryCell cell = m_columns[size_t(col)].cell;
-        if (cell == ecMaterial || cell == ecSpec || cell == ecUnit || cell == ecShelfLife)
+        if (cell == ecMaterial || cell == ecModelAndSize || cell == ecUnit || cell == ecShelfLife)
             SetCell(col, row, LineCellText(row, cell));
     }
 }
@@ -435,7 +435,7 @@ QString TBillEntry::LineCellText(int row, TEntryCell cell) const
     const TBillLine &line = Line(row - 1);
     switch (cell) {
     case ecMaterial: return line.MaterialName;
-    case ecSpec: return line.Specification;
+    case ecModelAndSize: return line.ModelAndSize;
     case ecUnit: return line.Unit;
     case ecPosition: return line.PositionCode;
     case ecBatch: return line.BatchNo;

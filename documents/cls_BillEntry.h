@@ -27,7 +27,7 @@ struct TTextGrid;
 enum TEntryCell
 {
     ecMaterial,       // the material's name; typed text is the lookup text
-    ecSpec,           // specification; never edited
+    ecModelAndSize,   // model and size; never edited
     ecUnit,           // Space cycles the unit
     ecPosition,       // typed text is the position lookup text
     ecBatch,          // the batch number as typed or chosen
@@ -120,7 +120,7 @@ public:
     // Hidden columns: batches without batch accounting, positions without
     // position management.
     virtual bool ColumnHidden(int col) const;
-    // The column an arrow key reaches: one step, skipping the specification
+    // The column an arrow key reaches: one step, skipping the model and size
     // and the hidden columns; col itself when there is none that way.
     int NextColumn(int col, int direction) const;
     int LastVisibleColumn() const;

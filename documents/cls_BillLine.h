@@ -17,7 +17,7 @@ struct TBillLine
     QString ArticleNo;
     QString Barcode;
     QString Origin;
-    QString Specification;
+    QString ModelAndSize;
     QString BaseUnit;       // unit choice 1
     QString SecondUnit;     // unit choice 2
     QString ThirdUnit;      // unit choice 3

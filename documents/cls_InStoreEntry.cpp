@@ -16,7 +16,7 @@ std::vector<TEntryColumn> InStoreColumnsOfGrid()
 {
     return {
         {ecMaterial, QStringLiteral("货物名称"), eaLeft, 165, ekAny},
-        {ecSpec, QStringLiteral("规格型号"), eaLeft, 56, ekAny},
+        {ecModelAndSize, QStringLiteral("规格型号"), eaLeft, 56, ekAny},
         {ecUnit, QStringLiteral("计量单位"), eaCentre, 50, ekNone},
         {ecQty, QStringLiteral("数量"), eaRight, 66, ekSignedNumber},
         {ecPrice, QStringLiteral("单价"), eaRight, 70, ekNumber},
@@ -288,7 +288,7 @@ bool TInStoreEntry::LoadLines(const QString &billNo)
         r.ArticleNo = text(clhh);
         r.Barcode = text(cltm);
         r.Origin = text(clcd);
-        r.Specification = text(ggxh);
+        r.ModelAndSize = text(ggxh);
         r.BaseUnit = text(jldw1);
         r.SecondUnit = text(jldw2);
         r.SecondRatio = q.value(dwbl2).toDouble();
@@ -391,7 +391,7 @@ TTextGrid TInStoreEntry::LineGrid() const
             r.MaterialCode,
             r.ArticleNo,
             r.Barcode,
-            r.Specification,
+            r.ModelAndSize,
             r.Origin,
             r.MaterialName,
             r.Unit,

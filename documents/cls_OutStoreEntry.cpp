@@ -21,10 +21,10 @@ std::vector<TEntryColumn> OutStoreColumnsOfGrid()
 {
     return {
         {ecMaterial, QStringLiteral("货物名称"), eaLeft, 168, ekAny},
-        {ecSpec, QStringLiteral("规格型号"), eaLeft, 67, ekAny},
+        {ecModelAndSize, QStringLiteral("规格型号"), eaLeft, 67, ekAny},
         {ecUnit, QStringLiteral("计量单位"), eaCentre, 59, ekNone},
         // Hidden, the position's and the batch's widths go to the name and
-        // the specification.
+        // the model and size.
         {ecPosition, QStringLiteral("仓位"), eaLeft, 66, ekAny, 0, 1},
         {ecBatch, QStringLiteral("批次"), eaLeft, 70, ekAny, 0, 1},
         {ecQty, QStringLiteral("数量"), eaRight, 79, ekSignedNumber},
@@ -253,7 +253,7 @@ bool TOutStoreEntry::LoadLines(const QString &billNo)
         r.ArticleNo = text("j_clhh");
         r.Barcode = text("j_cltm");
         r.Origin = text("j_clcd");
-        r.Specification = text("j_ggxh");
+        r.ModelAndSize = text("j_ggxh");
         r.BaseUnit = text("j_jldw1");
         r.SecondUnit = text("j_jldw2");
         r.SecondRatio = number("j_dwbl2");
@@ -319,7 +319,7 @@ TTextGrid TOutStoreEntry::LineGrid() const
             r.MaterialCode,
             r.ArticleNo,
             r.Barcode,
-            r.Specification,
+            r.ModelAndSize,
             r.Origin,
             r.MaterialName,
             r.Unit,

@@ -439,7 +439,7 @@ void TBillEntryWindow::PlaceEditor()
     const QRect rect = sgdinput->CellRect(m_col, m_row);
     edtCELLS->setText(m_entry->Cell(m_col, m_row));
     edtCELLS->setAlignment(AlignmentOf(m_entry->Columns()[size_t(m_col)].align));
-    edtCELLS->setReadOnly(m_entry->Columns()[size_t(m_col)].cell == ecSpec);
+    edtCELLS->setReadOnly(m_entry->Columns()[size_t(m_col)].cell == ecModelAndSize);
     if (rect.isEmpty()) {
         edtCELLS->hide();
         return;

@@ -11,7 +11,7 @@ struct TMaterialInfo
     QString f_clmc; // name
     QString f_cltm; // barcode
     QString f_clcd; // origin
-    QString f_ggxh; // specification/model
+    QString f_ggxh; // model and size
     QString f_clsl; // tax rate, percent
     QString f_jldw1; // standard unit
     QString f_jldw2; // middle unit

@@ -16,7 +16,7 @@ class TfrmGoodsSearch : public QDialog
 public:
     explicit TfrmGoodsSearch(QWidget *parent = nullptr);
 
-    // In the dialog's order: name, code, article number, barcode, origin, specification.
+    // In the dialog's order: name, code, article number, barcode, origin, model and size.
     QList<QCheckBox *> checks;
     QLineEdit *EdtSpmc, *edtSpbm, *edtSphh, *edtsptm, *edtGysbm, *edtGysmc;
     QPushButton *BitBtn1, *BitBtn2;

@@ -29,7 +29,7 @@ struct TReportLine
     QString text;
     int level = 1; // 1: the report title (large type); 2, 3: condition lines (small type)
     int align = paLeft;
-    QString fontSpec; // a font specification (see ParseFontSpec); empty: the level's font
+    QString fontSpec; // a font description (see ParseFontSpec); empty: the level's font
 };
 
 struct TReportColumn

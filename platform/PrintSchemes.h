@@ -5,7 +5,7 @@
 // Units of the schemes: every position, size, margin and distance is in
 // millimetres, measured from the top left corner of the paper; y grows down.
 // Alignment columns use the codes of TPrintAlign (0 left, 1 centred, 2 right).
-// Font columns hold a font specification (ParseFontSpec).
+// Font columns hold a font description (ParseFontSpec).
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <optional>
 
-// A font specification: comma-separated items, the third the font name and the
+// A font description: comma-separated items, the third the font name and the
 // fourth the size in points, the fifth and sixth non-zero for bold and italic;
 // the other items are kept by the designer and not used for printing.
 // "1, 0, 宋体, 14, 0, 0, 255" is 宋体 14 pt.

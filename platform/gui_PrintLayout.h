@@ -54,7 +54,7 @@ struct TPrintDocument
 // Kai faces map to Noto Serif CJK SC, "黑体" and the sans faces to Noto Sans CJK SC;
 // any other name is tried first, with the CJK faces behind it for the glyphs it lacks.
 QFont PrintFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
-// The font of a font specification (ParseFontSpec); what it leaves out comes from fallback.
+// The font of a font description (ParseFontSpec); what it leaves out comes from fallback.
 QFont PrintFont(const QString &fontSpec, const QFont &fallback);
 
 double TextWidthMm(const QFont &font, const QString &text);

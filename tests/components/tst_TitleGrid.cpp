@@ -32,7 +32,7 @@ void TypeText(QWidget *w, const QString &text)
     }
 }
 
-// A bill-entry grid: goods, a read-only specification, a quantity limited to
+// A bill-entry grid: goods, a read-only model and size, a quantity limited to
 // 4 bytes and a hidden batch column, with 6 empty lines.
 struct TBillGrid
 {

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(e.LineCount(), 3);
     }
 
-    void arrowRoutesSkipTheSpecificationAndHiddenColumns_data()
+    void arrowRoutesSkipModelAndSizeAndHiddenColumns_data()
     {
         QTest::addColumn<bool>("batches");
         QTest::addColumn<bool>("positions");
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTest::newRow("right from the position, batches hidden") << false << true << 6 << 1 << 8;
         QTest::newRow("right from the last") << true << true << 9 << 1 << 9;
     }
-    void arrowRoutesSkipTheSpecificationAndHiddenColumns()
+    void arrowRoutesSkipModelAndSizeAndHiddenColumns()
     {
         QFETCH(bool, batches);
         QFETCH(bool, positions);

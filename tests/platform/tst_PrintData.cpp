@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(some.rows.at(0), (QStringList{"r0c2", "r0c0"}));
     }
 
-    void fontSpecification_data()
+    void fontDescription_data()
     {
         QTest::addColumn<QString>("spec");
         QTest::addColumn<QString>("family");
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QTest::newRow("short") << "1, 0, 宋体"
                                << "宋体" << 0.0 << false;
     }
-    void fontSpecification()
+    void fontDescription()
     {
         QFETCH(QString, spec);
         const TFontSpec f = ParseFontSpec(spec);
