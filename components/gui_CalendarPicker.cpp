@@ -3,6 +3,7 @@
 #include "fun_Public.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +20,9 @@ TCalendarPicker::TCalendarPicker(QWidget *owner, QLineEdit *target, bool longFor
     mc = new QCalendarWidget(this);
     mc->setObjectName(QStringLiteral("mc"));
     mc->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in Chinese, as the rest of the program, whatever
+    // the desktop's language.
+    mc->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     // Title in the desktop colour, as the picker has always looked.
     mc->setStyleSheet(
         QStringLiteral("#qt_calendar_navigationbar { background-color: palette(highlight); }"));

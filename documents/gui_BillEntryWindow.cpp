@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -216,9 +217,10 @@ void TBillEntryWindow::BuildHeader(QGridLayout *header)
             button->setText(QStringLiteral("…"));
             button->setFocusPolicy(Qt::NoFocus);
             connect(button, &QToolButton::clicked, this, [this, button] {
-                TfrmInputCalendar calendar(this, edtdjrq, true);
-                calendar.move(button->mapToGlobal(QPoint(0, button->height() + 20)));
-                ExecDialog(&calendar);
+                // The picker frees itself when it closes.
+                QPointer<TfrmInputCalendar> calendar = new TfrmInputCalendar(this, edtdjrq, true);
+                calendar->move(button->mapToGlobal(QPoint(0, button->height() + 20)));
+                ExecDialog(calendar);
             });
             row->addWidget(button);
             row->addStretch(1);
