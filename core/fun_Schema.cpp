@@ -267,6 +267,36 @@ const TTableDef *FindPeriodTableDef(const QString &suffix)
     return nullptr;
 }
 
+const QStringList &ContractTableNames()
+{
+    static const QStringList names{QStringLiteral("tb_Contract"), QStringLiteral("tb_ContractType"),
+                                   QStringLiteral("tb_Template")};
+    return names;
+}
+
+bool IsAllowedTableName(const QString &name)
+{
+    for (const auto *defs : {&BaseTableDefs(), &PrintTableDefs()})
+        for (const TTableDef &d : *defs)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    if (ContractTableNames().contains(name, Qt::CaseInsensitive))
+        return true;
+    // "tb" + six digits + "_" + a defined suffix. Identifiers are matched
+    // without case, as both databases do; a name passing here holds only the
+    // letters of a defined name and digits, so it can stand in a statement.
+    if (name.size() < 10 || !name.startsWith(u"tb", Qt::CaseInsensitive) || name.at(8) != u'_')
+        return false;
+    const QString period = name.mid(2, 6);
+    if (!IsValidPeriodCode(period))
+        return false;
+    const QString suffix = name.mid(9);
+    for (const TTableDef &d : PeriodTableDefs())
+        if (d.name.section(u'_', 1).compare(suffix, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 QStringList CreateTableStatements(const TTableDef &def, const QString &infix)
 {
     auto name = [&](const QString &pattern) {

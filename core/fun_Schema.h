@@ -40,6 +40,14 @@ const std::vector<TTableDef> &PrintTableDefs();
 // The definition of one period table by its suffix ("clrk"), case-insensitive;
 // nullptr when there is none.
 const TTableDef *FindPeriodTableDef(const QString &suffix);
+// The one allow-list for table names read from files and peers (manifests,
+// archives, exchange packages): a base, print or contract table by its exact
+// name, or "tb" + a six-digit period + "_" + a known period-table suffix.
+// Names match without case, as in both databases; anything else (padding,
+// quotes, another suffix, a five-digit period) is refused.
+bool IsAllowedTableName(const QString &name);
+// The contract tables (kept outside the schema definition: identity columns).
+const QStringList &ContractTableNames();
 
 // The statements that create a table and its indexes. The infix replaces %1:
 // a period code, or an infix the program itself chooses ("tmp").

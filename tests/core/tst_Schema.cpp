@@ -92,6 +92,30 @@ private Q_SLOTS:
         QVERIFY(tables.contains("tb200304_clyhj", Qt::CaseInsensitive));
     }
 
+    void tableNameAllowList_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("base table") << "tbczyqx" << true;
+        QTest::newRow("print table") << "tbPrnCellData" << true;
+        QTest::newRow("contract table") << "tb_Contract" << true;
+        QTest::newRow("period table") << "tb200311_clrk" << true;
+        QTest::newRow("period table, other case") << "TB200311_CLDA" << true;
+        QTest::newRow("unknown suffix") << "tb200311_clxx" << false;
+        QTest::newRow("five-digit period") << "tb20031_clrk" << false;
+        QTest::newRow("letters in period") << "tb2003ab_clrk" << false;
+        QTest::newRow("path") << "../tbczyqx" << false;
+        QTest::newRow("padding") << "tbczyqx " << false;
+        QTest::newRow("injection") << "tb200311_clrk;DROP TABLE tbqx" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void tableNameAllowList()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, allowed);
+        QCOMPARE(IsAllowedTableName(name), allowed);
+    }
+
     void badPeriodCodeIsRefusedBeforeAnySql_data()
     {
         QTest::addColumn<QString>("period");
