@@ -200,6 +200,24 @@ public:
                                           QStringLiteral("0")});
             ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0").arg(table));
         }
+        AddMaterialIndexes();
+    }
+
+    // The stock ledger reads one material's lines of every bill table; the
+    // index on the material code is part of this version's period tables.
+    void AddMaterialIndexes()
+    {
+        for (const QString &period : m_periods)
+            for (const char *s : {"clrk", "clck", "clsy", "clyk"}) {
+                const QString suffix = QString::fromLatin1(s);
+                const QString table = PeriodTable(period, suffix);
+                if (!TableExists(table))
+                    continue;
+                for (const TIndexDef &ix : FindPeriodTableDef(suffix)->indexes)
+                    if (ix.columns == QStringList{QStringLiteral("f_clbm")})
+                        ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (f_clbm)")
+                                    .arg(ix.name.arg(period), table));
+            }
     }
 
     void Finished() { SetPosition(m_progress, int(m_periods.size())); }

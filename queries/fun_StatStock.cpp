@@ -1,0 +1,176 @@
+#include "fun_StatStock.h"
+
+#include "cls_DataSet.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+
+QString Qty(const char *move) { return QStringLiteral("f_%1sl").arg(QLatin1String(move)); }
+QString Amt(const char *move) { return QStringLiteral("f_%1je").arg(QLatin1String(move)); }
+
+// In minus out over one column kind ("sl" or "je") of a totals row.
+QString NetSql(bool quantities)
+{
+    QString s;
+    for (int i = 0; i < 8; ++i) {
+        const QString col = quantities ? Qty(kStatMoves[i]) : Amt(kStatMoves[i]);
+        s += (i < 4 ? (i ? QStringLiteral(" + ") : QString()) : QStringLiteral(" - ")) + col;
+    }
+    return u'(' + s + u')';
+}
+
+// One branch of the union: the key columns, the opening pair, the sixteen
+// range columns (each given, or 0).
+QString Branch(const QString &table, const QString &opening, bool rangeMoves,
+               const QString &where)
+{
+    QStringList cols{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")};
+    cols << opening;
+    for (const char *m : kStatMoves) {
+        cols << (rangeMoves ? Qty(m) : QStringLiteral("0.0")) + QStringLiteral(" AS r_") + Qty(m);
+        cols << (rangeMoves ? Amt(m) : QStringLiteral("0.0")) + QStringLiteral(" AS r_") + Amt(m);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1%3")
+        .arg(cols.join(QStringLiteral(", ")), table, where);
+}
+
+} // namespace
+
+TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
+{
+    const bool current = report == TStockReport::CurrentStock;
+    const bool byPosition = current && g_bPositionManagement;
+
+    // Conditions on the totals' own key columns go into every branch, so each
+    // period's rows are narrowed before they are summed.
+    TStatFilter keys;
+    keys.StoreScope(QStringLiteral("f_ckbm"), c.storeCode);
+    keys.StartsWith(QStringLiteral("f_cwbm"), c.position);
+    keys.StartsWith(QStringLiteral("f_clbm"), c.materialCode);
+
+    TStatQuery q;
+    QStringList branches;
+    const QStringList periods = StatPeriods(c.beginDate, c.endDate);
+    const QString zeroOpening = QStringLiteral("0.0 AS o_sl, 0.0 AS o_je");
+    for (int i = 0; i < periods.size(); ++i) {
+        const QString yhj = PeriodTable(periods.at(i), QStringLiteral("clyhj"));
+        const QString rhj = PeriodTable(periods.at(i), QStringLiteral("clrhj"));
+        if (i == 0) {
+            branches << Branch(yhj, QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je"), false,
+                               keys.Sql());
+            q.params += keys.Params();
+            branches << Branch(rhj,
+                               NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
+                                   QStringLiteral(" AS o_je"),
+                               false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
+            q.params << c.beginDate;
+            q.params += keys.Params();
+        } else {
+            // The keys a later period adds enter with opening 0.
+            branches << Branch(yhj, zeroOpening, false, keys.Sql());
+            q.params += keys.Params();
+        }
+        branches << Branch(rhj, zeroOpening, true,
+                           QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
+        q.params << c.beginDate << c.endDate;
+        q.params += keys.Params();
+    }
+
+    QStringList groupKeys{QStringLiteral("f_ckbm")};
+    if (byPosition)
+        groupKeys << QStringLiteral("f_cwbm");
+    groupKeys << QStringLiteral("f_clbm");
+    QStringList sums{QStringLiteral("SUM(o_sl) AS o_sl"), QStringLiteral("SUM(o_je) AS o_je")};
+    for (const char *m : kStatMoves)
+        sums << QStringLiteral("SUM(r_%1) AS %1").arg(Qty(m))
+             << QStringLiteral("SUM(r_%1) AS %1").arg(Amt(m));
+    if (branches.isEmpty()) // no period meets the range: no row
+        branches << Branch(CurTable(QStringLiteral("clyhj")), zeroOpening, false,
+                           QStringLiteral(" AND 1 = 0"));
+    const QString grouped = QStringLiteral("SELECT %1, %2 FROM (%3) u GROUP BY %1")
+                                .arg(groupKeys.join(QStringLiteral(", ")),
+                                     sums.join(QStringLiteral(", ")),
+                                     branches.join(QStringLiteral(" UNION ALL ")));
+
+    // Names and material fields of the current period, by the totals' codes.
+    TStatFilter names;
+    if (c.storeName.Active()) {
+        names.StartsWith(QStringLiteral("ckda.f_ckmc"), c.storeName.text);
+        if (!g_sOperatorStore.isEmpty())
+            names.StartsWith(QStringLiteral("s.f_ckbm"), g_sOperatorStore);
+    }
+    names.StartsWith(QStringLiteral("clda.f_clmc"), c.materialName);
+    if (current)
+        names.StartsWith(QStringLiteral("clda.f_ggxh"), c.spec);
+    names.StartsWith(QStringLiteral("clda.f_clhh"), c.articleNo);
+    q.params += names.Params();
+
+    const QString openQty = QStringLiteral("s.o_sl + ") + NetSql(true).replace(
+                                QStringLiteral("f_"), QStringLiteral("s.f_"));
+    const QString openAmt = QStringLiteral("s.o_je + ") + NetSql(false).replace(
+                                QStringLiteral("f_"), QStringLiteral("s.f_"));
+    QStringList inner{QStringLiteral("s.f_ckbm AS f_ckbm"),
+                      QStringLiteral("COALESCE(ckda.f_ckmc, '') AS f_ckmc")};
+    if (current)
+        inner << (byPosition ? QStringLiteral("s.f_cwbm AS f_cwbm")
+                             : QStringLiteral("'' AS f_cwbm"));
+    inner << QStringLiteral("s.f_clbm AS f_clbm") << QStringLiteral("COALESCE(clda.f_clmc, '') AS f_clmc")
+          << QStringLiteral("COALESCE(clda.f_clhh, '') AS f_clhh");
+    if (!current)
+        inner << QStringLiteral("COALESCE(clda.f_cltm, '') AS f_cltm");
+    inner << QStringLiteral("COALESCE(clda.f_ggxh, '') AS f_ggxh");
+    if (!current)
+        inner << QStringLiteral("COALESCE(clda.f_clcd, '') AS f_clcd")
+              << QStringLiteral("COALESCE(clda.f_jldw1, '') AS f_jldw")
+              << QStringLiteral("clda.f_clsl AS f_clsl");
+    inner << QStringLiteral("s.o_sl AS o_sl") << QStringLiteral("s.o_je AS o_je");
+    for (const char *m : kStatMoves)
+        inner << QStringLiteral("s.%1 AS %1").arg(Qty(m)) << QStringLiteral("s.%1 AS %1").arg(Amt(m));
+    inner << openQty + QStringLiteral(" AS f_qmsl") << openAmt + QStringLiteral(" AS f_qmje");
+
+
+    // The opening at the begin date is carried in o_*; the closing adds the
+    // range movements to it.
+    QStringList cols;
+    cols << QStringLiteral("t.f_ckbm") << QStringLiteral("t.f_ckmc");
+    if (current)
+        cols << QStringLiteral("t.f_cwbm");
+    cols << QStringLiteral("t.f_clbm") << QStringLiteral("t.f_clmc") << QStringLiteral("t.f_clhh");
+    if (!current)
+        cols << QStringLiteral("t.f_cltm");
+    cols << QStringLiteral("t.f_ggxh");
+    if (!current) {
+        cols << QStringLiteral("t.f_clcd") << QStringLiteral("t.f_jldw")
+             << QStringLiteral("t.f_clsl") << QStringLiteral("t.o_sl AS f_qcsl")
+             << QStringLiteral("t.o_je AS f_qcje");
+        for (const char *m : {"rk", "yr", "sy", "ck", "yc", "sh"})
+            cols << QStringLiteral("t.") + Qty(m) << QStringLiteral("t.") + Amt(m);
+        cols << QStringLiteral("t.f_qmsl")
+             << StatUnitCostSql(QStringLiteral("t.f_qmje"), QStringLiteral("t.f_qmsl")) +
+                    QStringLiteral(" AS f_cbdj")
+             << QStringLiteral("t.f_qmje");
+        for (const char *m : {"qtsr", "qtzc"})
+            cols << QStringLiteral("t.") + Qty(m) << QStringLiteral("t.") + Amt(m);
+    } else {
+        cols << QStringLiteral("t.f_qmsl")
+             << StatUnitCostSql(QStringLiteral("t.f_qmje"), QStringLiteral("t.f_qmsl")) +
+                    QStringLiteral(" AS f_cbdj")
+             << QStringLiteral("t.f_qmje");
+    }
+
+    q.sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM (%3) s "
+                           "LEFT JOIN %4 ckda ON ckda.f_ckbm = s.f_ckbm "
+                           "LEFT JOIN %5 clda ON clda.f_clbm = s.f_clbm WHERE 1 = 1%6) t "
+                           "ORDER BY t.f_ckbm, t.f_clbm%7")
+                .arg(cols.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), grouped,
+                     CurTable(QStringLiteral("ckda")), CurTable(QStringLiteral("clda")),
+                     names.Sql(), byPosition ? QStringLiteral(", t.f_cwbm") : QString());
+    return q;
+}
+
+void RunStockStat(TStockReport report, const TStockStatCriteria &criteria, TDataSet &out)
+{
+    const TStatQuery q = BuildStockStatSql(report, criteria);
+    out.Open(q.sql, q.params);
+}
