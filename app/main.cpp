@@ -14,6 +14,7 @@
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_QueriesWindows.h"
+#include "gui_StatWindows.h"
 #include "gui_SystemWindowsI.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
@@ -42,6 +43,7 @@ void RegisterProgramWindows()
     RegisterStockGoodsInitWindows();
     RegisterBillBrowserWindows();
     RegisterQueriesWindows();
+    RegisterStatWindows();
 }
 } // namespace
 

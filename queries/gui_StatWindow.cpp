@@ -1,0 +1,147 @@
+#include "gui_StatWindow.h"
+
+#include "cls_DataSet.h"
+#include "frm_SearchWait.h"
+#include "fun_Rights.h"
+#include "fun_SQLPublic.h"
+#include "fun_SearchPublic.h"
+#include "gui_DialogRunner.h"
+#include "gui_Laydex.h"
+#include "gui_Launcher.h"
+#include "gui_ResultGrid.h"
+#include "gui_SearchPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QTableView>
+
+TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget *parent)
+    : TSystemQueryWindow(QLatin1String(desc.objectName), QString::fromUtf8(desc.caption),
+                         desc.columnsKey, parent),
+      m_desc(desc)
+{
+    AddCommand("btnSearch", QStringLiteral("查询"), QKeySequence(QStringLiteral("Ctrl+Q")),
+               [this] { btnSearchClick(); });
+    AddCommand("btnChoose", QStringLiteral("选项"), QKeySequence(QStringLiteral("Ctrl+D")),
+               &TSystemQueryWindow::btnchooseClick);
+    ToolBar1->addSeparator();
+    AddCommand("btnPreview", QStringLiteral("预览"), QKeySequence(QStringLiteral("Ctrl+W")),
+               [this] { btnPreviewClick(); });
+    AddCommand("btnPrint", QStringLiteral("打印"), QKeySequence(QStringLiteral("Ctrl+P")),
+               [this] { btnPrintClick(); });
+    ToolBar1->addSeparator();
+    AddCommand("btnExit", QStringLiteral("退出"), QKeySequence(), &TSystemQueryWindow::btnexitClick);
+    if (g_iMdiWidth > 0 && g_iMdiHeight > 0)
+        resize(g_iMdiWidth, g_iMdiHeight);
+
+    TResultModel *m = sgdview->Model();
+    for (const TStatColumn &c : desc.columns) {
+        const QString field = QLatin1String(c.field);
+        m->SetTitle(field, QString::fromUtf8(c.title));
+        if (c.format >= 0)
+            m->SetDisplayFormat(field, GetDecimalFormat(c.format));
+        if (c.sum)
+            m->SetFooterSum(field);
+    }
+    m->SetFooterText(QLatin1String(desc.columns.front().field), QStringLiteral("合    计"));
+    sgdview->View()->setSortingEnabled(desc.sortable);
+
+    GuardSlot([this] {
+        m_rightCode = GetRightCode(QString::fromUtf8(m_desc.caption));
+        if (!m_rightCode.isEmpty())
+            LogModuleEnter(m_rightCode);
+    });
+    if (auto *dialog = qobject_cast<TStatCriteriaDialog *>(criteria))
+        RunStatistics(dialog->Values());
+}
+
+void TStatWindow::ApplyColumns()
+{
+    // Columns the report selects but does not show stay hidden; the position
+    // column only with position management.
+    for (int pos = 0; pos < sgdview->ColumnCount(); ++pos) {
+        const QString field = sgdview->Model()->FieldName(sgdview->LogicalColumn(pos));
+        bool shown = false;
+        for (const TStatColumn &c : m_desc.columns)
+            if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+                shown = !c.hidden;
+        if (field.compare(QStringLiteral("f_cwbm"), Qt::CaseInsensitive) == 0)
+            shown = shown && g_bPositionManagement;
+        sgdview->SetColumnVisible(pos, shown);
+    }
+    if (!m_layoutLoaded) {
+        AutoSizeGridColumns(*sgdview);
+        ApplyStoredLayout();
+        m_layoutLoaded = true;
+    }
+}
+
+bool TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
+{
+    m_criteria = criteria;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    auto wait = std::make_unique<TfrmSearchWait>(this);
+    wait->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TDataSet rows;
+    QString note;
+    bool ok = true;
+    try {
+        note = m_desc.run(criteria, rows);
+    } catch (const std::exception &) {
+        ok = false;
+    }
+    QApplication::restoreOverrideCursor();
+    wait.reset();
+    if (!ok) {
+        sgdview->Close();
+        Prompt::Message(QStringLiteral("查询出错"), QString::fromUtf8(m_desc.errorTitle),
+                        m_desc.errorIcon);
+        return false;
+    }
+    sgdview->Model()->SetRows(rows);
+    ApplyColumns();
+    if (rows.IsEmpty())
+        Prompt::Message(QStringLiteral("没有符合条件的记录"), QStringLiteral("提示"),
+                        Prompt::Icon::Information);
+    if (!note.isEmpty())
+        Prompt::Message(note, QStringLiteral("提示"), Prompt::Icon::Information);
+    return true;
+}
+
+void TStatWindow::btnSearchClick()
+{
+    std::unique_ptr<QWidget> created(CreateWindow(QLatin1String(m_desc.criteriaClass)));
+    auto *dialog = qobject_cast<TStatCriteriaDialog *>(created.get());
+    if (!dialog)
+        return;
+    dialog->SetValues(m_criteria);
+    QPointer<TStatCriteriaDialog> guard(dialog);
+    if (ExecDialog(dialog) != QDialog::Accepted || !guard)
+        return;
+    const TStatCriteriaValues values = dialog->Values();
+    created.reset();
+    show();
+    RunStatistics(values);
+}
+
+void TStatWindow::PrintReport(int flag)
+{
+    TLaydex print;
+    print.AddTitle(QString::fromUtf8(m_desc.printTitle), 1, 1);
+    if (*m_desc.pageLine)
+        print.AddTitle(QString::fromUtf8(m_desc.pageLine), 3, 2);
+    if (*m_desc.footer)
+        print.AddFooter(QString::fromUtf8(m_desc.footer), 1, 2);
+    print.PrintDBGridEh(*sgdview, flag);
+}
+
+void TStatWindow::closeEvent(QCloseEvent *event)
+{
+    TSystemQueryWindow::closeEvent(event);
+    if (event->isAccepted() && !m_rightCode.isEmpty())
+        GuardSlot([this] { LogModuleExit(m_rightCode); });
+}
