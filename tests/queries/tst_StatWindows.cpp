@@ -1,0 +1,249 @@
+#include "StatFixture.h"
+#include "TestRegistry.h"
+
+#include "MDIStatForm.h"
+#include "fun_Prompt.h"
+#include "fun_SearchPublic.h"
+#include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_ResultGrid.h"
+#include "gui_SearchPublic.h"
+#include "gui_StatCriteria.h"
+#include "gui_StatLedger.h"
+#include "gui_StatWindow.h"
+#include "gui_StatWindows.h"
+#include "gui_TitleGrids.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+using namespace StatFixture;
+
+namespace {
+
+std::vector<TLine> Lines()
+{
+    auto l = [](TKind k, const char *bill, const char *date, const char *store, const char *mat,
+                double q, double a) {
+        return TLine{k, bill, date, store, "", mat, q, a};
+    };
+    return {l(TKind::Opening, "", "20030101", "01", "0101", 10, 100),
+            l(TKind::In, "R1", "20030105", "01", "0101", 5, 50),
+            l(TKind::Out, "C1", "20030120", "01", "0101", 2, 20),
+            l(TKind::In, "R2", "20030203", "01", "0101", 4, 44),
+            l(TKind::In, "R3", "20030204", "02", "02", 1, 10)};
+}
+
+// A script that sets the dates of a date-range dialog and presses "确定".
+DialogRunner::Script Dates(const QString &begin, const QString &end)
+{
+    return [=](QDialog &d) {
+        d.findChild<QLineEdit *>("edtBeginDate")->setText(begin);
+        d.findChild<QLineEdit *>("edtEndDate")->setText(end);
+        d.findChild<QPushButton *>("btnOk")->click();
+    };
+}
+
+} // namespace
+
+class tst_StatWindows : public QObject
+{
+    Q_OBJECT
+    QMdiArea *m_area = nullptr;
+
+    template <class W> W *Open(const QString &windowClass)
+    {
+        return qobject_cast<W *>(FormVariable(windowClass));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DialogRunner::SetScripted(true);
+        m_area = new QMdiArea;
+        m_area->resize(900, 600);
+        m_area->show();
+        SetMdiArea(m_area);
+        RegisterCoreLaunchers();
+        RegisterStatWindows();
+    }
+    void init()
+    {
+        const QString e = StatFixture::Open();
+        if (e == QLatin1String("skip"))
+            QSKIP("no PostgreSQL server");
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        Write(Lines());
+        g_sOperatorCode = QStringLiteral("ADMIN");
+        g_sOperatorName = QStringLiteral("测试员");
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+    }
+    void cleanup()
+    {
+        m_area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g_sOperatorStore.clear();
+        TestDatabase::CloseAndDrop();
+    }
+    void cleanupTestCase()
+    {
+        SetMdiArea(nullptr);
+        delete m_area;
+        DialogRunner::SetScripted(false);
+        SetTestNow({});
+    }
+
+    void dateRangeChecks_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("operatorStore");
+        QTest::addColumn<bool>("storeTicked");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no calendar date") << "2003.02.30" << "2003.03.01" << "" << false << "开始日期错误";
+        QTest::newRow("bad end") << "2003.01.01" << "2003.13.01" << "" << false << "结束日期错误";
+        QTest::newRow("before the first period") << "2002.12.31" << "2003.03.01" << "" << false
+                                                 << "开始日期不能小于首期的起始日期";
+        QTest::newRow("first period's start") << "2003.01.01" << "2003.03.01" << "" << false << "";
+        QTest::newRow("begin after end") << "2003.03.02" << "2003.03.01" << "" << false
+                                         << "开始日期不能大于结束日期";
+        QTest::newRow("one day") << "2003.03.01" << "2003.03.01" << "" << false << "";
+        QTest::newRow("bound operator, box off") << "2003.03.01" << "2003.03.01" << "01" << false
+                                                 << kStoreScopeMessage;
+        QTest::newRow("bound operator, inside") << "2003.03.01" << "2003.03.01" << "01" << true << "";
+    }
+    void dateRangeChecks()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        QFETCH(QString, operatorStore);
+        QFETCH(bool, storeTicked);
+        QFETCH(QString, message);
+        g_sOperatorStore = operatorStore;
+        std::unique_ptr<QWidget> w(CreateWindow("TfrmJCCStatCondition"));
+        auto *d = qobject_cast<TStatCriteriaDialog *>(w.get());
+        QVERIFY(d);
+        // A bound operator starts with his store room ticked.
+        QCOMPARE(d->Check("ckbm")->isChecked(), !operatorStore.isEmpty());
+        d->Check("ckbm")->setChecked(storeTicked);
+        d->edtBeginDate->setText(begin);
+        d->edtEndDate->setText(end);
+        d->btnOkClick();
+        QCOMPARE(d->result() == QDialog::Accepted, message.isEmpty());
+        QCOMPARE(Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().last().text, message);
+        if (message == kStoreScopeMessage)
+            QCOMPARE(d->focusWidget(), d->Edit("ckbm"));
+    }
+
+    // The launcher runs the report once; a second call only brings the window
+    // to the front; "查询" offers the last criteria and Cancel keeps the rows.
+    void criteriaCycle()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        auto *w = Open<TStatWindow>("TfrmJCCStat");
+        QVERIFY(w);
+        TResultModel *m = w->sgdview->Model();
+        QCOMPARE(m->rowCount(), 2);
+        const int qm = m->FieldIndex("f_qmsl");
+        QCOMPARE(m->Value(0, qm).toDouble(), 17.0); // 10 + 5 - 2 + 4
+        QCOMPARE(m->FooterText(0), QString("合    计"));
+        QCOMPARE(m->FooterKind(m->FieldIndex("f_cbdj")), TResultModel::fkNone);
+        QVERIFY(!w->sgdview->ColumnVisible(w->sgdview->PositionOf(m->FieldIndex("f_qtsrsl"))));
+
+        const int shown = DialogRunner::Shown().size();
+        RunLauncher("OpenJCCStat", "0401");
+        QCOMPARE(DialogRunner::Shown().size(), shown);
+        QCOMPARE(Open<TStatWindow>("TfrmJCCStat"), w);
+
+        QString seen;
+        DialogRunner::QueueScript([&](QDialog &d) {
+            seen = d.findChild<QLineEdit *>("edtBeginDate")->text() + u'-' +
+                   d.findChild<QLineEdit *>("edtEndDate")->text();
+            d.reject();
+        });
+        w->btnSearchClick();
+        QCOMPARE(seen, QString("2003.01.10-2003.02.28"));
+        QCOMPARE(m->rowCount(), 2);
+
+        DialogRunner::QueueScript(Dates("2003.02.04", "2003.02.04"));
+        w->btnSearchClick();
+        QCOMPARE(w->Criteria().beginDate, QString("20030204"));
+        QCOMPARE(m->rowCount(), 2);
+    }
+
+    void noRowsSaysSo()
+    {
+        DialogRunner::QueueScript([](QDialog &d) {
+            d.findChild<QCheckBox *>("chbClbm")->setChecked(true);
+            d.findChild<QLineEdit *>("edtClbm")->setText("nothing");
+            d.findChild<QPushButton *>("btnOk")->click();
+        });
+        RunLauncher("OpenTopStockAmountWarningStat", "0403");
+        QVERIFY(Open<TStatWindow>("TfrmTopStockAmountWarningStat"));
+        QCOMPARE(Prompt::Shown().last().text, QString("没有符合条件的记录"));
+    }
+
+    // The ledger of 0101 over two periods: two openings, the bills with their
+    // numbers, the total; a double click on a stock-in row opens that bill in
+    // its period, one on an opening row opens nothing.
+    void ledgerAndDrillDown()
+    {
+        TWindowArgs opened;
+        RegisterWindow("Tfrminstorebillsearch", [&](const TWindowArgs &args) {
+            opened = args;
+            auto *w = new QWidget;
+            w->setObjectName("Tfrminstorebillsearch");
+            return w;
+        });
+        DialogRunner::QueueScript([](QDialog &dialog) {
+            auto &d = static_cast<TfrmGoodsDetailAccountCondition &>(dialog);
+            QCOMPARE(d.tnt->topLevelItem(0)->text(0), QString("所有货物"));
+            SelectTreeNode(d.tnt, "0101");
+            d.sedtBeginYear->setValue(2003);
+            d.sedtBeginMonth->setValue(1);
+            d.sedtEndMonth->setValue(2);
+            d.findChild<QPushButton *>("btnOk")->click();
+        });
+        RunLauncher("OpenGoodsDetailAccount", "0304");
+        auto *w = Open<TfrmGoodsDetailAccount>("TfrmGoodsDetailAccount");
+        QVERIFY(w);
+        QCOMPARE(w->lblGoodsName->text(), QString("大米"));
+        QStringList rows;
+        for (int r = 1; r < w->asg->RowCount(); ++r)
+            rows << w->asg->Cells(2, r) + u' ' + w->asg->Cells(3, r) + u' ' + w->asg->Cells(10, r);
+        QCOMPARE(rows, QStringList({"第200301期 期初余额 10.00", "R1 入库 备R1 15.00",
+                                    "C1 出库  13.00", "第200302期 期初余额 13.00",
+                                    "R2 入库 备R2 17.00", "总发生额  17.00"}));
+        w->OpenLedgerBill(1);
+        QVERIFY(opened.drillBillNo.isEmpty());
+        w->OpenLedgerBill(5);
+        QCOMPARE(opened.drillPeriod, QString("200302"));
+        QCOMPARE(opened.drillBillNo, QString("R2"));
+        UnregisterWindow("Tfrminstorebillsearch");
+    }
+
+    void ledgerPeriodRange()
+    {
+        std::unique_ptr<QWidget> w(CreateWindow("TfrmGoodsDetailAccountCondition"));
+        auto *d = qobject_cast<TfrmGoodsDetailAccountCondition *>(w.get());
+        QVERIFY(d);
+        QCOMPARE(d->sedtBeginMonth->value(), 3);
+        d->sedtBeginMonth->setValue(4);
+        d->sedtEndMonth->setValue(4);
+        d->btnOkClick();
+        QCOMPARE(Prompt::Shown().last().text, QString("超出期的范围"));
+        d->sedtBeginMonth->setValue(3);
+        d->sedtEndMonth->setValue(2);
+        d->btnOkClick();
+        QCOMPARE(Prompt::Shown().last().text, QString("开始期不能大于结束期"));
+        d->sedtBeginMonth->setValue(2);
+        d->btnOkClick();
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        QCOMPARE(d->Choice().criteria.periods, QStringList{"200302"});
+    }
+};
+
+PELLAM_TEST(tst_StatWindows)
+#include "tst_StatWindows.moc"
