@@ -9,28 +9,46 @@ namespace {
 QString Qty(const char *move) { return QStringLiteral("f_%1sl").arg(QLatin1String(move)); }
 QString Amt(const char *move) { return QStringLiteral("f_%1je").arg(QLatin1String(move)); }
 
-// In minus out over one column kind ("sl" or "je") of a totals row.
-QString NetSql(bool quantities)
+// In minus out of a totals row, over quantities or amounts, the columns
+// prefixed (an alias and a dot, or nothing).
+QString NetSql(bool quantities, const QString &prefix = QString())
 {
     QString s;
     for (int i = 0; i < 8; ++i) {
-        const QString col = quantities ? Qty(kStatMoves[i]) : Amt(kStatMoves[i]);
+        const QString col = prefix + (quantities ? Qty(kStatMoves[i]) : Amt(kStatMoves[i]));
         s += (i < 4 ? (i ? QStringLiteral(" + ") : QString()) : QStringLiteral(" - ")) + col;
     }
     return u'(' + s + u')';
 }
 
-// One branch of the union: the key columns, the opening pair, the sixteen
-// range columns (each given, or 0).
-QString Branch(const QString &table, const QString &opening, bool rangeMoves,
-               const QString &where)
+// The range columns a report sums: every movement pair for the in/out
+// report; the net movement alone for the current stock, which shows only
+// the closing (fewer columns to sort and sum over a year of totals).
+struct TRangeColumn
 {
-    QStringList cols{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm")};
-    cols << opening;
+    QString name, expression;
+};
+std::vector<TRangeColumn> RangeColumns(TStockReport report)
+{
+    std::vector<TRangeColumn> out;
+    if (report == TStockReport::CurrentStock)
+        return {{QStringLiteral("n_sl"), NetSql(true)}, {QStringLiteral("n_je"), NetSql(false)}};
     for (const char *m : kStatMoves) {
-        cols << (rangeMoves ? Qty(m) : QStringLiteral("0.0")) + QStringLiteral(" AS r_") + Qty(m);
-        cols << (rangeMoves ? Amt(m) : QStringLiteral("0.0")) + QStringLiteral(" AS r_") + Amt(m);
+        out.push_back({Qty(m), Qty(m)});
+        out.push_back({Amt(m), Amt(m)});
     }
+    return out;
+}
+
+// One branch of the union: the keys, the opening pair, the range columns
+// (each given, or 0).
+QString Branch(const QString &table, const QString &opening,
+               const std::vector<TRangeColumn> &range, bool rangeMoves, const QString &where)
+{
+    QStringList cols{QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), QStringLiteral("f_clbm"),
+                     opening};
+    for (const TRangeColumn &r : range)
+        cols << (rangeMoves ? r.expression : QStringLiteral("0.0")) + QStringLiteral(" AS r_") + r.name;
     return QStringLiteral("SELECT %1 FROM %2 WHERE 1 = 1%3")
         .arg(cols.join(QStringLiteral(", ")), table, where);
 }
@@ -41,6 +59,7 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
 {
     const bool current = report == TStockReport::CurrentStock;
     const bool byPosition = current && g_bPositionManagement;
+    const std::vector<TRangeColumn> range = RangeColumns(report);
 
     // Conditions on the totals' own key columns go into every branch, so each
     // period's rows are narrowed before they are summed.
@@ -57,37 +76,39 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         const QString yhj = PeriodTable(periods.at(i), QStringLiteral("clyhj"));
         const QString rhj = PeriodTable(periods.at(i), QStringLiteral("clrhj"));
         if (i == 0) {
-            branches << Branch(yhj, QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je"), false,
+            branches << Branch(yhj, QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je"), range, false,
                                keys.Sql());
             q.params += keys.Params();
             branches << Branch(rhj,
                                NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
                                    QStringLiteral(" AS o_je"),
-                               false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
+                               range, false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
             q.params << c.beginDate;
             q.params += keys.Params();
-        } else {
-            // The keys a later period adds enter with opening 0.
-            branches << Branch(yhj, zeroOpening, false, keys.Sql());
+        } else if (i + 1 == periods.size()) {
+            // The keys a later period adds enter with opening 0. A period's
+            // totals hold every key of the one before (the carry-over copies
+            // them), so the last period's keys stand for those in between;
+            // keys with movements in the range come with their movements.
+            branches << Branch(yhj, zeroOpening, range, false, keys.Sql());
             q.params += keys.Params();
         }
-        branches << Branch(rhj, zeroOpening, true,
+        branches << Branch(rhj, zeroOpening, range, true,
                            QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
         q.params << c.beginDate << c.endDate;
         q.params += keys.Params();
     }
+    if (branches.isEmpty()) // no period meets the range: no row
+        branches << Branch(CurTable(QStringLiteral("clyhj")), zeroOpening, range, false,
+                           QStringLiteral(" AND 1 = 0"));
 
     QStringList groupKeys{QStringLiteral("f_ckbm")};
     if (byPosition)
         groupKeys << QStringLiteral("f_cwbm");
     groupKeys << QStringLiteral("f_clbm");
     QStringList sums{QStringLiteral("SUM(o_sl) AS o_sl"), QStringLiteral("SUM(o_je) AS o_je")};
-    for (const char *m : kStatMoves)
-        sums << QStringLiteral("SUM(r_%1) AS %1").arg(Qty(m))
-             << QStringLiteral("SUM(r_%1) AS %1").arg(Amt(m));
-    if (branches.isEmpty()) // no period meets the range: no row
-        branches << Branch(CurTable(QStringLiteral("clyhj")), zeroOpening, false,
-                           QStringLiteral(" AND 1 = 0"));
+    for (const TRangeColumn &r : range)
+        sums << QStringLiteral("SUM(r_%1) AS %1").arg(r.name);
     const QString grouped = QStringLiteral("SELECT %1, %2 FROM (%3) u GROUP BY %1")
                                 .arg(groupKeys.join(QStringLiteral(", ")),
                                      sums.join(QStringLiteral(", ")),
@@ -106,15 +127,10 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
     names.StartsWith(QStringLiteral("clda.f_clhh"), c.articleNo);
     q.params += names.Params();
 
-    const QString openQty = QStringLiteral("s.o_sl + ") + NetSql(true).replace(
-                                QStringLiteral("f_"), QStringLiteral("s.f_"));
-    const QString openAmt = QStringLiteral("s.o_je + ") + NetSql(false).replace(
-                                QStringLiteral("f_"), QStringLiteral("s.f_"));
     QStringList inner{QStringLiteral("s.f_ckbm AS f_ckbm"),
                       QStringLiteral("COALESCE(ckda.f_ckmc, '') AS f_ckmc")};
     if (current)
-        inner << (byPosition ? QStringLiteral("s.f_cwbm AS f_cwbm")
-                             : QStringLiteral("'' AS f_cwbm"));
+        inner << (byPosition ? QStringLiteral("s.f_cwbm AS f_cwbm") : QStringLiteral("'' AS f_cwbm"));
     inner << QStringLiteral("s.f_clbm AS f_clbm") << QStringLiteral("COALESCE(clda.f_clmc, '') AS f_clmc")
           << QStringLiteral("COALESCE(clda.f_clhh, '') AS f_clhh");
     if (!current)
@@ -125,15 +141,16 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
               << QStringLiteral("COALESCE(clda.f_jldw1, '') AS f_jldw")
               << QStringLiteral("clda.f_clsl AS f_clsl");
     inner << QStringLiteral("s.o_sl AS o_sl") << QStringLiteral("s.o_je AS o_je");
-    for (const char *m : kStatMoves)
-        inner << QStringLiteral("s.%1 AS %1").arg(Qty(m)) << QStringLiteral("s.%1 AS %1").arg(Amt(m));
-    inner << openQty + QStringLiteral(" AS f_qmsl") << openAmt + QStringLiteral(" AS f_qmje");
+    for (const TRangeColumn &r : range)
+        inner << QStringLiteral("s.%1 AS %1").arg(r.name);
+    // The closing: the opening at the begin date and the range's movements.
+    if (current)
+        inner << QStringLiteral("s.o_sl + s.n_sl AS f_qmsl") << QStringLiteral("s.o_je + s.n_je AS f_qmje");
+    else
+        inner << QStringLiteral("s.o_sl + ") + NetSql(true, QStringLiteral("s.")) + QStringLiteral(" AS f_qmsl")
+              << QStringLiteral("s.o_je + ") + NetSql(false, QStringLiteral("s.")) + QStringLiteral(" AS f_qmje");
 
-
-    // The opening at the begin date is carried in o_*; the closing adds the
-    // range movements to it.
-    QStringList cols;
-    cols << QStringLiteral("t.f_ckbm") << QStringLiteral("t.f_ckmc");
+    QStringList cols{QStringLiteral("t.f_ckbm"), QStringLiteral("t.f_ckmc")};
     if (current)
         cols << QStringLiteral("t.f_cwbm");
     cols << QStringLiteral("t.f_clbm") << QStringLiteral("t.f_clmc") << QStringLiteral("t.f_clhh");
@@ -141,23 +158,18 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         cols << QStringLiteral("t.f_cltm");
     cols << QStringLiteral("t.f_ggxh");
     if (!current) {
-        cols << QStringLiteral("t.f_clcd") << QStringLiteral("t.f_jldw")
-             << QStringLiteral("t.f_clsl") << QStringLiteral("t.o_sl AS f_qcsl")
-             << QStringLiteral("t.o_je AS f_qcje");
+        cols << QStringLiteral("t.f_clcd") << QStringLiteral("t.f_jldw") << QStringLiteral("t.f_clsl")
+             << QStringLiteral("t.o_sl AS f_qcsl") << QStringLiteral("t.o_je AS f_qcje");
         for (const char *m : {"rk", "yr", "sy", "ck", "yc", "sh"})
             cols << QStringLiteral("t.") + Qty(m) << QStringLiteral("t.") + Amt(m);
-        cols << QStringLiteral("t.f_qmsl")
-             << StatUnitCostSql(QStringLiteral("t.f_qmje"), QStringLiteral("t.f_qmsl")) +
-                    QStringLiteral(" AS f_cbdj")
-             << QStringLiteral("t.f_qmje");
+    }
+    cols << QStringLiteral("t.f_qmsl")
+         << StatUnitCostSql(QStringLiteral("t.f_qmje"), QStringLiteral("t.f_qmsl")) +
+                QStringLiteral(" AS f_cbdj")
+         << QStringLiteral("t.f_qmje");
+    if (!current)
         for (const char *m : {"qtsr", "qtzc"})
             cols << QStringLiteral("t.") + Qty(m) << QStringLiteral("t.") + Amt(m);
-    } else {
-        cols << QStringLiteral("t.f_qmsl")
-             << StatUnitCostSql(QStringLiteral("t.f_qmje"), QStringLiteral("t.f_qmsl")) +
-                    QStringLiteral(" AS f_cbdj")
-             << QStringLiteral("t.f_qmje");
-    }
 
     q.sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM (%3) s "
                            "LEFT JOIN %4 ckda ON ckda.f_ckbm = s.f_ckbm "
