@@ -1,6 +1,8 @@
 #include "fun_StatCommon.h"
 
 #include "fun_SQLPublic.h"
+
+#include <QSqlQuery>
 #include "fun_SearchPublic.h"
 #include "fun_SqlMatch.h"
 #include "var_GlobeUnit.h"
@@ -56,14 +58,32 @@ QString StatUnitCostSql(const QString &amount, const QString &quantity)
         .arg(amount, quantity, QString::number(ZeroQuantityBound(), 'g', 17));
 }
 
-QStringList StatPeriods(const QString &beginDate, const QString &endDate)
+QList<TStatPeriod> StatPeriods(const QString &beginDate, const QString &endDate)
 {
-    const QStringList periods =
-        GetStatPeriodList(beginDate, endDate).split(u';', Qt::SkipEmptyParts);
-    for (const QString &p : periods)
-        if (!IsValidPeriodCode(p))
-            throw EInvalidPeriod(p);
+    // The same overlap as GetStatPeriodList, with each period's dates.
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq, f_qsrq, f_jsrq FROM tbxtjzq WHERE "
+                                         "(f_qsrq >= ? AND f_qsrq <= ?) OR "
+                                         "(f_jsrq >= ? AND f_jsrq <= ?) OR "
+                                         "(f_qsrq <= ? AND f_jsrq >= ?) ORDER BY f_jzq"),
+                          {beginDate, endDate, beginDate, endDate, beginDate, endDate});
+    QList<TStatPeriod> periods;
+    while (q.next()) {
+        const TStatPeriod p{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+        if (!IsValidPeriodCode(p.code))
+            throw EInvalidPeriod(p.code);
+        periods << p;
+    }
     return periods;
+}
+
+void CodePrefix(TStatFilter &filter, const QString &column, const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    QString above = code;
+    above[above.size() - 1] = QChar(above.back().unicode() + 1);
+    filter.Add(QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {code, above});
+    filter.StartsWith(column, code);
 }
 
 QString StatDateText(const QString &d)

@@ -58,7 +58,21 @@ QString StatUnitCostSql(const QString &amount, const QString &quantity);
 
 // The periods of tbxtjzq that meet begin..end (YYYYMMDD), ascending; every
 // code is checked to be six digits before it names a table.
-QStringList StatPeriods(const QString &beginDate, const QString &endDate);
+struct TStatPeriod
+{
+    QString code, start, end; // YYYYMMDD
+    // The whole period lies in the range: its rows need no date condition,
+    // and a full scan beats an index walk over every row.
+    bool Within(const QString &beginDate, const QString &endDate) const
+    {
+        return start >= beginDate && end <= endDate;
+    }
+};
+QList<TStatPeriod> StatPeriods(const QString &beginDate, const QString &endDate);
+
+// The codes starting with a tree code, as a range the material-code index
+// serves ("f_clbm >= ? AND f_clbm < ?") with the prefix match beside it.
+void CodePrefix(TStatFilter &filter, const QString &column, const QString &code);
 
 // "YYYYMMDD" as "YYYY-MM-DD"; any other text as it is.
 QString StatDateText(const QString &yyyymmdd);

@@ -7,14 +7,22 @@
 
 TStatQuery BuildDepartStatSql(const TDepartStatCriteria &c)
 {
-    QStringList periods = StatPeriods(c.beginDate, c.endDate);
+    QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
     if (periods.isEmpty())
-        periods << g_sCurPeriod;
+        periods << TStatPeriod{g_sCurPeriod, c.beginDate, QString()};
+    // The master data of a period are joined only for the criteria that ask
+    // for them: the lines alone are summed faster.
+    const bool departs = c.departName.Active();
+    const bool materials = c.materialName.Active() || c.articleNo.Active() ||
+                           c.unitName.Active() || c.spec.Active();
 
     TStatQuery q;
     QStringList branches;
-    for (const QString &p : periods) {
+    for (const TStatPeriod &period : periods) {
+        const QString &p = period.code;
         TStatFilter f;
+        if (!period.Within(c.beginDate, c.endDate))
+            f.Add(QStringLiteral("clck.f_ckrq >= ? AND clck.f_ckrq <= ?"), {c.beginDate, c.endDate});
         f.StartsWith(QStringLiteral("clck.f_bmbm"), c.departCode);
         f.StartsWith(QStringLiteral("bmda.f_bmmc"), c.departName);
         f.StartsWith(QStringLiteral("clck.f_clbm"), c.materialCode);
@@ -34,18 +42,20 @@ TStatQuery BuildDepartStatSql(const TDepartStatCriteria &c)
                   {pattern, pattern, pattern});
         }
         f.StartsWith(QStringLiteral("clda.f_ggxh"), c.spec);
+        QString joins;
+        if (departs)
+            joins += QStringLiteral(" LEFT JOIN %1 bmda ON bmda.f_bmbm = clck.f_bmbm")
+                         .arg(PeriodTable(p, QStringLiteral("bmda")));
+        if (materials)
+            joins += QStringLiteral(" LEFT JOIN %1 clda ON clda.f_clbm = clck.f_clbm")
+                         .arg(PeriodTable(p, QStringLiteral("clda")));
         branches << QStringLiteral("SELECT clck.f_bmbm AS f_bmbm, clck.f_clbm AS f_clbm, "
-                                   "SUM(COALESCE(clck.f_bzsl, 0)) AS q, SUM(COALESCE(clck.f_cb, 0)) AS a "
-                                   "FROM %1 clck LEFT JOIN %2 bmda ON bmda.f_bmbm = clck.f_bmbm "
-                                   "LEFT JOIN %3 clda ON clda.f_clbm = clck.f_clbm "
-                                   "WHERE clck.f_ckrq >= ? AND clck.f_ckrq <= ? AND clck.f_scbz = '0'%4 "
-                                   "GROUP BY clck.f_bmbm, clck.f_clbm")
-                        .arg(PeriodTable(p, QStringLiteral("clck")), PeriodTable(p, QStringLiteral("bmda")),
-                             PeriodTable(p, QStringLiteral("clda")), f.Sql());
-        q.params << c.beginDate << c.endDate;
+                                   "COALESCE(clck.f_bzsl, 0) AS q, COALESCE(clck.f_cb, 0) AS a "
+                                   "FROM %1 clck%2 WHERE clck.f_scbz = '0'%3")
+                        .arg(PeriodTable(p, QStringLiteral("clck")), joins, f.Sql());
         q.params += f.Params();
     }
-    const QString last = periods.last();
+    const QString last = periods.last().code;
     q.sql = QStringLiteral("SELECT t.f_bmbm, COALESCE(bmda.f_bmmc, '') AS f_bmmc, t.f_clbm, "
                            "COALESCE(clda.f_clmc, '') AS f_clmc, COALESCE(clda.f_clhh, '') AS f_clhh, "
                            "COALESCE(clda.f_jldw1, '') AS f_jldw1, COALESCE(clda.f_ggxh, '') AS f_ggxh, "

@@ -60,8 +60,8 @@ TLedger RunLedger(const TLedgerCriteria &c)
         TStatFilter f;
         if (single)
             f.Add(QStringLiteral("f_clbm = ?"), {c.goodsCode});
-        else if (!c.goodsCode.isEmpty())
-            f.StartsWith(QStringLiteral("f_clbm"), c.goodsCode);
+        else
+            CodePrefix(f, QStringLiteral("f_clbm"), c.goodsCode);
         f.StoreScope(store, TStatCriterion{!c.storeCode.isEmpty(), c.storeCode});
         if (!c.position.isEmpty())
             f.StartsWith(position, c.position);

@@ -70,21 +70,24 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
 
     TStatQuery q;
     QStringList branches;
-    const QStringList periods = StatPeriods(c.beginDate, c.endDate);
+    const QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
     const QString zeroOpening = QStringLiteral("0.0 AS o_sl, 0.0 AS o_je");
     for (int i = 0; i < periods.size(); ++i) {
-        const QString yhj = PeriodTable(periods.at(i), QStringLiteral("clyhj"));
-        const QString rhj = PeriodTable(periods.at(i), QStringLiteral("clrhj"));
+        const TStatPeriod &period = periods.at(i);
+        const QString yhj = PeriodTable(period.code, QStringLiteral("clyhj"));
+        const QString rhj = PeriodTable(period.code, QStringLiteral("clrhj"));
         if (i == 0) {
             branches << Branch(yhj, QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je"), range, false,
                                keys.Sql());
             q.params += keys.Params();
-            branches << Branch(rhj,
-                               NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
-                                   QStringLiteral(" AS o_je"),
-                               range, false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
-            q.params << c.beginDate;
-            q.params += keys.Params();
+            if (c.beginDate > period.start) {
+                branches << Branch(rhj,
+                                   NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
+                                       QStringLiteral(" AS o_je"),
+                                   range, false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
+                q.params << c.beginDate;
+                q.params += keys.Params();
+            }
         } else if (i + 1 == periods.size()) {
             // The keys a later period adds enter with opening 0. A period's
             // totals hold every key of the one before (the carry-over copies
@@ -93,9 +96,13 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
             branches << Branch(yhj, zeroOpening, range, false, keys.Sql());
             q.params += keys.Params();
         }
-        branches << Branch(rhj, zeroOpening, range, true,
-                           QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
-        q.params << c.beginDate << c.endDate;
+        if (period.Within(c.beginDate, c.endDate)) {
+            branches << Branch(rhj, zeroOpening, range, true, keys.Sql());
+        } else {
+            branches << Branch(rhj, zeroOpening, range, true,
+                               QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
+            q.params << c.beginDate << c.endDate;
+        }
         q.params += keys.Params();
     }
     if (branches.isEmpty()) // no period meets the range: no row

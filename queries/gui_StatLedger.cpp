@@ -54,6 +54,21 @@ QPushButton *Button(QWidget *parent, const char *name, const char *text)
     return b;
 }
 
+// "确定" (running onOk) and "取消" at the right of a row.
+QHBoxLayout *OkCancelRow(QDialog *dialog, std::function<void()> onOk)
+{
+    QPushButton *ok = Button(dialog, "btnOk", "确定");
+    QPushButton *cancel = Button(dialog, "btnCancel", "取消");
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [onOk] { GuardSlot(onOk); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    return buttons;
+}
+
 bool HasChildLevel(const QString &code, int level)
 {
     return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_jb = ? AND %2")
@@ -86,15 +101,7 @@ TfrmGoodsLookup::TfrmGoodsLookup(QWidget *parent)
     row(1, "chbGoodsName", "货物名称", "edtGoodsName", chbGoodsName, edtGoodsName);
     row(2, "chbGoodsHh", "货物货号", "edtGoodshh", chbGoodsHh, edtGoodshh);
     row(3, "chbGoodsTipNo", "货物条码", "edtGoodsTipNo", chbGoodsTipNo, edtGoodsTipNo);
-    QPushButton *ok = Button(this, "btnOk", "确定");
-    QPushButton *cancel = Button(this, "btnCancel", "取消");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = OkCancelRow(this, [this] { accept(); });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
@@ -214,15 +221,7 @@ TfrmGoodsDetailAccountCondition::TfrmGoodsDetailAccountCondition(QWidget *parent
     connect(tnt, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *n) { GuardSlot([&] { LoadGoodsChildren(n); }); });
 
-    QPushButton *ok = Button(this, "btnOk", "确定");
-    QPushButton *cancel = Button(this, "btnCancel", "取消");
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { GuardSlot([this] { btnOkClick(); }); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = OkCancelRow(this, [this] { btnOkClick(); });
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(g);
     layout->addWidget(goods, 1);

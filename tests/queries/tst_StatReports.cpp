@@ -350,6 +350,15 @@ private Q_SLOTS:
         c.storeName = {true, QStringLiteral("一号")};
         RunDepartStat(c, ds);
         QCOMPARE(ds.RecordCount(), 0);
+        c = {};
+        c.beginDate = QStringLiteral("20030101");
+        c.endDate = QStringLiteral("20030331");
+        c.departName = {true, QStringLiteral("餐")};
+        c.materialName = {true, QStringLiteral("面")};
+        RunDepartStat(c, ds);
+        QCOMPARE(ds.RecordCount(), 1);
+        QCOMPARE(ds.Text("f_bmmc"), QString("餐厅"));
+        QCOMPARE(ds.Number("f_cksl"), 9.0);
     }
 
     void ledgerOfOneMaterial()
@@ -426,6 +435,19 @@ private Q_SLOTS:
             openings += r.kind == lkOpening;
         }
         QCOMPARE(openings, 3);
+
+        // The group 01 holds 0101 and 0102 only.
+        c.goodsCode = QStringLiteral("01");
+        double groupInc = 0;
+        for (const TLedgerRow &r : RunLedger(c).rows)
+            groupInc += r.incQty;
+        double wantInc = 0;
+        for (const TLine &x : Lines())
+            if (!x.deleted && x.material.startsWith("01") &&
+                (x.kind == TKind::In || x.kind == TKind::Move ||
+                 (x.kind == TKind::ProfitLoss && x.qty > 0)))
+                wantInc += x.qty;
+        QCOMPARE(groupInc, wantInc);
         // The last balance: period 200303's opening and its bill movements.
         const auto closing = ByStore(Balances(Lines(), "20030331"));
         double stock = 0;
