@@ -76,9 +76,17 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         const TStatPeriod &period = periods.at(i);
         const QString yhj = PeriodTable(period.code, QStringLiteral("clyhj"));
         const QString rhj = PeriodTable(period.code, QStringLiteral("clrhj"));
+        const QString opening = i == 0 ? QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je") : zeroOpening;
+        if (period.Within(c.beginDate, c.endDate)) {
+            // A whole period's movements are its period totals' movement
+            // columns, which every posting and the rebuild keep equal to the
+            // sum of its daily totals: one row per key instead of one per day.
+            branches << Branch(yhj, opening, range, true, keys.Sql());
+            q.params += keys.Params();
+            continue;
+        }
         if (i == 0) {
-            branches << Branch(yhj, QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je"), range, false,
-                               keys.Sql());
+            branches << Branch(yhj, opening, range, false, keys.Sql());
             q.params += keys.Params();
             if (c.beginDate > period.start) {
                 branches << Branch(rhj,
@@ -96,13 +104,9 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
             branches << Branch(yhj, zeroOpening, range, false, keys.Sql());
             q.params += keys.Params();
         }
-        if (period.Within(c.beginDate, c.endDate)) {
-            branches << Branch(rhj, zeroOpening, range, true, keys.Sql());
-        } else {
-            branches << Branch(rhj, zeroOpening, range, true,
-                               QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
-            q.params << c.beginDate << c.endDate;
-        }
+        branches << Branch(rhj, zeroOpening, range, true,
+                           QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
+        q.params << c.beginDate << c.endDate;
         q.params += keys.Params();
     }
     if (branches.isEmpty()) // no period meets the range: no row
