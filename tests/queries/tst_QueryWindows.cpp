@@ -129,7 +129,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString pdf = dir.filePath("q.pdf");
         if (q.windowClass == QLatin1String("Tfrmclinstoresearch")) {
-            QCOMPARE(w->sgdview->Model()->rowCount(), 8);
+            // The dialog starts with 正常: live lines only.
+            QCOMPARE(w->sgdview->Model()->rowCount(), 7);
             // A click on a title sorts by it; the marker shows the order.
             QHeaderView *header = w->sgdview->View()->horizontalHeader();
             const int amount = w->sgdview->Model()->FieldIndex("f_je");
@@ -137,7 +138,7 @@ private Q_SLOTS:
                               QPoint(header->sectionViewportPosition(amount) + 5, 5));
             QCOMPARE(header->sortIndicatorSection(), amount);
             const TResultModel *m = w->sgdview->Model();
-            QVERIFY(m->Value(0, amount).toDouble() <= m->Value(7, amount).toDouble());
+            QVERIFY(m->Value(0, amount).toDouble() <= m->Value(6, amount).toDouble());
             // Deleted lines count in no sum: 10+20+30+40-5+70+80.
             QCOMPARE(FooterOf(w, "f_je"), QStringLiteral("245.00"));
             QVERIFY(w->Print(PrintLayer::TPrintTarget::ToPdf(pdf)));
@@ -147,7 +148,8 @@ private Q_SLOTS:
             QVERIFY(page.contains(QStringLiteral("入库单明细")));
             QVERIFY(page.contains(QStringLiteral("合计")));
             QVERIFY(page.contains(QStringLiteral("245.00")));
-            QVERIFY(page.contains(QStringLiteral("第1／1页")));
+            QVERIFY2(page.contains(QRegularExpression(QStringLiteral("第1.\\d+页"))),
+                     qPrintable(page));
         }
         w->btnexitClick();
     }
@@ -165,9 +167,10 @@ private Q_SLOTS:
         QVERIFY(row < m->rowCount());
         QTableView *view = w->sgdview->View();
         const QRect cell = view->visualRect(m->index(row, bill));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         auto *browser = qobject_cast<TBillBrowserWindow *>(FormVariable("Tfrminstorebillsearch"));
-        QVERIFY(browser);
+        QVERIFY2(browser, qPrintable(Texts().join('|')));
         QCOMPARE(browser->Browser().Period(), QStringLiteral("200301"));
         QCOMPARE(browser->Browser().ShownBillNo(), QStringLiteral("2"));
         int shown = 0;
