@@ -78,8 +78,8 @@ void Generate(int lines)
         Run(QStringLiteral("INSERT INTO %1 (f_bmbm, f_bmmc, f_jb) %2 SELECT 'D' || i, "
                            "'部门' || i, 1 FROM n")
                 .arg(T("bmda"), Numbers(10)));
-        Run(QStringLiteral("INSERT INTO %1 (f_gysbm, f_gysmc) %2 SELECT 'G' || i, "
-                           "'供应商' || i FROM n")
+        Run(QStringLiteral("INSERT INTO %1 (f_gysbm, f_gysmc, f_jb) %2 SELECT 'G' || i, "
+                           "'供应商' || i, 1 FROM n")
                 .arg(T("gysda"), Numbers(50)));
         const int n = lines / kPeriods;
         Run(QStringLiteral(
@@ -96,7 +96,8 @@ void Generate(int lines)
     g_sCurPeriod = Period(kPeriods);
 }
 
-// The stock-in detail statement of the periods as one would write it by hand.
+// The stock-in detail statement of the periods as one would write it by hand:
+// the same columns and joins, the conditions as literals.
 QString HandWritten(const QStringList &periods, const QString &where)
 {
     QStringList selects;
@@ -105,9 +106,12 @@ QString HandWritten(const QStringList &periods, const QString &where)
         selects << QStringLiteral(
                        "SELECT a.f_djh, a.f_bmbm, b.f_bmmc, a.f_clbm, c.f_clhh, c.f_cltm, "
                        "a.f_gysbm, s.f_gysmc, c.f_clmc, c.f_ggxh, c.f_clcd, a.f_jldw, a.f_ckbm, "
-                       "d.f_ckmc, a.f_cwbm, a.f_rkrq, a.f_pc, a.f_sl, a.f_dj, a.f_je, "
+                       "d.f_ckmc, a.f_cwbm, SUBSTR(a.f_rkrq, 1, 4) || '-' || SUBSTR(a.f_rkrq, 5, 2) || "
+                       "'-' || SUBSTR(a.f_rkrq, 7, 2), a.f_pc, a.f_sl, a.f_dj, a.f_je, "
                        "a.f_dj * (1 + a.f_clsl / 100.0), a.f_je * (1 + a.f_clsl / 100.0), "
-                       "a.f_scrq, a.f_bzq, a.f_bz, a.f_zdrbm, e.f_czymc, a.f_ywybm, g.f_clymc, "
+                       "SUBSTR(a.f_scrq, 1, 4) || '-' || SUBSTR(a.f_scrq, 5, 2) || '-' || "
+                       "SUBSTR(a.f_scrq, 7, 2), a.f_bzq, a.f_bz, a.f_zdrbm, e.f_czymc, a.f_ywybm, "
+                       "g.f_clymc, "
                        "a.f_clsl, a.f_bzsl, a.f_scbz FROM %1 a "
                        "LEFT JOIN %2 c ON a.f_clbm = c.f_clbm LEFT JOIN %3 b ON a.f_bmbm = b.f_bmbm "
                        "LEFT JOIN %4 d ON a.f_ckbm = d.f_ckbm LEFT JOIN %5 g ON a.f_ywybm = g.f_clybm "
@@ -141,13 +145,22 @@ qint64 BareFetch(const QString &sql, const QVariantList &params)
 
 // The window's path: the statement built from the description, run off this
 // thread on a connection of its own, the rows into the result model.
-qint64 QueryToModel(const TQueryValues &v, TResultModel &model)
+qint64 QueryToModel(const TQueryValues &v, TResultModel &model, double *firstMs = nullptr)
 {
+    QElapsedTimer clock;
+    clock.start();
     const QStringList periods = GetPeriodList(v.begin, v.end).split(u';', Qt::SkipEmptyParts);
     const TBuiltQuery built = BuildPeriodQuery(InStoreQuery(), v, periods);
     TQueryRunner runner;
     QEventLoop loop;
     QString error;
+    bool early = false;
+    QObject::connect(&runner, &TQueryRunner::firstRows, &loop, [&] {
+        model.SetTable(runner.TakeResult());
+        early = true;
+        if (firstMs)
+            *firstMs = clock.nsecsElapsed() / 1e6;
+    });
     QObject::connect(&runner, &TQueryRunner::finished, &loop, [&](const QString &e) {
         error = e;
         loop.quit();
@@ -156,7 +169,12 @@ qint64 QueryToModel(const TQueryValues &v, TResultModel &model)
     loop.exec();
     if (!error.isEmpty())
         Fail(error);
-    model.SetTable(runner.TakeResult());
+    if (early)
+        model.AppendTable(runner.TakeResult());
+    else
+        model.SetTable(runner.TakeResult());
+    if (firstMs && !early)
+        *firstMs = clock.nsecsElapsed() / 1e6;
     return model.rowCount();
 }
 
@@ -219,15 +237,19 @@ void Measure(const char *kind, const Bench::TOpen &open, int lines)
 
     for (TCase &c : cases) {
         qint64 rows = 0, bareRows = 0;
+        std::vector<double> firsts;
         const double ms = Bench::MedianMs(5, [] {}, [&] {
             TResultModel model;
-            rows = QueryToModel(c.values, model);
+            double first = 0;
+            rows = QueryToModel(c.values, model, &first);
+            firsts.push_back(first);
         });
+        std::sort(firsts.begin(), firsts.end());
         const double bare = Bench::MedianMs(5, [] {}, [&] { bareRows = BareFetch(c.bare, c.bareParams); });
-        std::printf("%s: %-20s %8lld rows  query to model %8.1f ms   bare fetch %8.1f ms (%lld "
-                    "rows)  ratio %.2f\n",
-                    kind, c.name, static_cast<long long>(rows), ms, bare,
-                    static_cast<long long>(bareRows), ms / bare);
+        std::printf("%s: %-20s %8lld rows  first screen %7.1f ms  all rows in the model %8.1f ms"
+                    "   bare fetch %8.1f ms (%lld rows)  ratio %.2f\n",
+                    kind, c.name, static_cast<long long>(rows), firsts[firsts.size() / 2], ms,
+                    bare, static_cast<long long>(bareRows), ms / bare);
         std::fflush(stdout);
     }
 

@@ -62,6 +62,26 @@ void TResultModel::SetTable(TResultTable table)
     Load(std::move(table));
 }
 
+void TResultModel::AppendTable(const TResultTable &table)
+{
+    if (table.RowCount() == 0)
+        return;
+    const int first = int(m_order.size());
+    beginInsertRows(QModelIndex(), first, first + int(table.RowCount()) - 1);
+    m_table.Append(table);
+    for (int i = first; i < int(m_table.RowCount()); ++i)
+        m_order << i;
+    endInsertRows();
+    Q_EMIT footersChanged();
+}
+
+TResultTable TResultModel::TakeTable()
+{
+    TResultTable out = std::move(m_table);
+    Load(TResultTable());
+    return out;
+}
+
 void TResultModel::Close()
 {
     Load(TResultTable());

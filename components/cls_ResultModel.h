@@ -28,6 +28,10 @@ public:
     // Shows rows fetched elsewhere (a query run off the GUI thread).
     void SetTable(TResultTable table);
     const TResultTable &Table() const { return m_table; }
+    // Adds rows of the same columns at the end (the rest of a result shown early).
+    void AppendTable(const TResultTable &table);
+    // Hands the rows over and shows none.
+    TResultTable TakeTable();
     void Close();
 
     int FieldIndex(const QString &field) const; // -1 when there is none

@@ -30,13 +30,15 @@ void TResultTable::Reset(const QSqlRecord &fields)
 
 qint32 TResultTable::Code(TColumn &c, const QString &text)
 {
+    if (c.last >= 0 && c.dict.at(c.last) == text)
+        return c.last;
     auto it = c.index.constFind(text);
     if (it != c.index.constEnd())
-        return *it;
+        return c.last = *it;
     const qint32 code = qint32(c.dict.size());
     c.dict << text;
     c.index.insert(text, code);
-    return code;
+    return c.last = code;
 }
 
 void TResultTable::ToText(TColumn &c)
@@ -168,4 +170,35 @@ std::pair<double, double> TResultTable::Range(int column) const
         first = false;
     }
     return {lo, hi};
+}
+
+void TResultTable::Append(const TResultTable &other)
+{
+    if (m_columns.empty()) {
+        *this = other;
+        return;
+    }
+    for (size_t i = 0; i < m_columns.size() && i < other.m_columns.size(); ++i) {
+        TColumn &c = m_columns[i];
+        const TColumn &o = other.m_columns[i];
+        c.any = c.any || o.any;
+        if (!c.text && !o.text) {
+            c.numbers.insert(c.numbers.end(), o.numbers.begin(), o.numbers.end());
+            continue;
+        }
+        if (!c.text)
+            ToText(c);
+        if (!o.text) {
+            for (double v : o.numbers)
+                c.codes.push_back(std::isnan(v) ? -1 : Code(c, NumberText(v)));
+            continue;
+        }
+        // The other table's texts by their codes here.
+        std::vector<qint32> map(size_t(o.dict.size()));
+        for (qsizetype k = 0; k < o.dict.size(); ++k)
+            map[size_t(k)] = Code(c, o.dict.at(k));
+        for (qint32 code : o.codes)
+            c.codes.push_back(code < 0 ? -1 : map[size_t(code)]);
+    }
+    m_rows += other.m_rows;
 }

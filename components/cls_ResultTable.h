@@ -23,6 +23,9 @@ public:
     void AppendRow(const QSqlQuery &query);
     void AppendRow(const QSqlRecord &row);
 
+    // Adds the rows of a table of the same columns (a later part of one result).
+    void Append(const TResultTable &other);
+
     const QSqlRecord &Fields() const { return m_fields; }
     int ColumnCount() const { return m_fields.count(); }
     qsizetype RowCount() const { return m_rows; }
@@ -55,6 +58,7 @@ private:
         std::vector<qint32> codes;    // -1 for null, once text
         QStringList dict;
         QHash<QString, qint32> index;
+        qint32 last = -1; // the code of the text appended last: rows repeat their neighbours
     };
     void Put(TColumn &c, const QVariant &value);
     qint32 Code(TColumn &c, const QString &text);

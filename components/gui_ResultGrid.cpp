@@ -132,6 +132,12 @@ void TResultGrid::SetTable(TResultTable table)
     SyncFooter();
 }
 
+void TResultGrid::AppendTable(const TResultTable &table)
+{
+    m_model->AppendTable(table);
+    SyncFooter();
+}
+
 void TResultGrid::Close()
 {
     m_model->Close();

@@ -30,6 +30,7 @@ public:
     void Open(const QString &sql, const QVariantList &params = {});
     // Shows rows fetched elsewhere, keeping the layout as Open does.
     void SetTable(TResultTable table);
+    void AppendTable(const TResultTable &table);
     void Close();
 
     // Whether the footer row is shown (the sums are active).

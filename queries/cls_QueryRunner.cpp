@@ -23,6 +23,8 @@ struct TQueryRunner::TRun
     TQueryRunner *owner = nullptr; // cleared when the run is cancelled or the owner goes
     std::atomic<bool> cancelled{false};
     TResultTable result;
+    TResultTable first; // under mutex
+    bool firstSent = false;
     QString error;
 };
 
@@ -46,7 +48,7 @@ void ReadAll(QSqlDatabase db, const QString &sql, const QVariantList &params, TR
     qint64 n = 0;
     while (q.next()) {
         out.AppendRow(q);
-        if ((++n & 0x3fff) == 0) {
+        if (++n == TQueryRunner::kFirstRows || (n & 0x3fff) == 0) {
             if (stop())
                 return;
             progress(n);
@@ -85,12 +87,19 @@ TResultTable TQueryRunner::Fetch(const QString &connectionName, const QString &s
     return out;
 }
 
-void TQueryRunner::Deliver(const std::shared_ptr<TRun> &run, bool done, qint64 rows)
+void TQueryRunner::Deliver(const std::shared_ptr<TRun> &run, TEvent event, qint64 rows)
 {
     if (run != m_run)
         return; // an earlier run that was cancelled
-    if (!done) {
+    if (event == evProgress) {
         Q_EMIT progress(rows);
+        return;
+    }
+    if (event == evFirst) {
+        QMutexLocker lock(&run->mutex);
+        m_result = std::move(run->first);
+        lock.unlock();
+        Q_EMIT firstRows();
         return;
     }
     m_run.reset();
@@ -220,12 +229,13 @@ void TQueryRunner::Start(const QString &sql, const QVariantList &params)
     m_run = run;
     // Posts to the owner while it still wants the run; the lock keeps the
     // owner alive for the call.
-    auto post = [run](bool done, qint64 rows) {
+    auto post = [run](TEvent event, qint64 rows) {
         QMutexLocker lock(&run->mutex);
         if (!run->owner)
             return;
         QMetaObject::invokeMethod(
-            run->owner, [owner = run->owner, run, done, rows] { owner->Deliver(run, done, rows); },
+            run->owner,
+            [owner = run->owner, run, event, rows] { owner->Deliver(run, event, rows); },
             Qt::QueuedConnection);
     };
     TQueryThreads::Instance().Submit(
@@ -236,7 +246,19 @@ void TQueryRunner::Start(const QString &sql, const QVariantList &params)
                 if (!db.isOpen() && !db.open())
                     throw EDatabaseError(db.lastError().text());
                 ReadAll(db, sql, params, run->result, [&run] { return bool(run->cancelled); },
-                        [&post](qint64 n) { post(false, n); });
+                        [&run, &post](qint64 n) {
+                            if (!run->firstSent) {
+                                // The first screen goes ahead of the rest.
+                                QMutexLocker lock(&run->mutex);
+                                run->first = std::move(run->result);
+                                run->result.Reset(run->first.Fields());
+                                run->firstSent = true;
+                                lock.unlock();
+                                post(evFirst, n);
+                                return;
+                            }
+                            post(evProgress, n);
+                        });
             } catch (const EDatabaseError &e) {
                 run->error = e.Text();
             } catch (const std::exception &e) {
@@ -245,7 +267,7 @@ void TQueryRunner::Start(const QString &sql, const QVariantList &params)
             if (!run->error.isEmpty())
                 db.close(); // opened again for the next run
             if (!run->cancelled)
-                post(true, run->result.RowCount());
+                post(evDone, run->result.RowCount());
             else
                 run->result = TResultTable();
         });

@@ -1,7 +1,8 @@
 #pragma once
 // Runs one read-only statement on a database connection of its own, on a
 // thread of its own, so the window that asked stays responsive. The rows
-// arrive compact (TResultTable) with the finished signal; progress reports
+// arrive compact (TResultTable) in two parts: the first screen's worth as
+// soon as it is read (firstRows), the rest with finished; progress reports
 // the rows read so far. A cancelled or abandoned run delivers nothing: its
 // thread finishes reading on its own and drops what it read, so the caller
 // never waits for the database.
@@ -29,9 +30,14 @@ public:
     static TResultTable Fetch(const QString &connectionName, const QString &sql,
                               const QVariantList &params);
 
+    // Rows of the first part: enough to fill a screen.
+    static constexpr int kFirstRows = 200;
+
 Q_SIGNALS:
     void progress(qint64 rows);
-    // error is empty on success; the rows are in result.
+    // The first kFirstRows rows are in TakeResult (not sent when fewer came).
+    void firstRows();
+    // error is empty on success; the rows (after the first part) are in TakeResult.
     void finished(const QString &error);
 
 public:
@@ -39,7 +45,8 @@ public:
 
 private:
     struct TRun;
-    void Deliver(const std::shared_ptr<TRun> &run, bool done, qint64 rows);
+    enum TEvent { evProgress, evFirst, evDone };
+    void Deliver(const std::shared_ptr<TRun> &run, TEvent event, qint64 rows);
 
     std::shared_ptr<TRun> m_run;
     TResultTable m_result;

@@ -44,7 +44,11 @@ void AddStoreCondition(const TQueryDescription &query, const TQueryCondition &c,
     const QString own = g_sOperatorStore;
     QString shown;
     if (NeedStoreFilter(given, text)) {
-        w.Prefix(c.column, own);
+        // Unbound: every row whose store code is set.
+        if (own.isEmpty())
+            w.sql += QStringLiteral(" and ") + c.column + QStringLiteral(" IS NOT NULL");
+        else
+            w.Prefix(c.column, own);
         shown = own;
     } else {
         if (query.storePlainPrefix)

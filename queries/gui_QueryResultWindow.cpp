@@ -88,6 +88,7 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     connect(m_runner, &TQueryRunner::progress, this, [this](qint64 rows) {
         lblprogress->setText(QStringLiteral("已读取 %1 行").arg(rows));
     });
+    connect(m_runner, &TQueryRunner::firstRows, this, &TQueryResultWindow::FirstRows);
     connect(m_runner, &TQueryRunner::finished, this, &TQueryResultWindow::Finished);
 
     m_rightCode = GetRightCode(query.caption);
@@ -125,7 +126,8 @@ void TQueryResultWindow::RunQuery(const TQueryValues &values)
                         Prompt::Icon::Question);
         return;
     }
-    m_runner->Cancel();
+    if (IsRunning())
+        btncancelClick();
     m_previousValues = m_values;
     m_previousMemo = Memo1->toPlainText();
     m_values = values;
@@ -152,19 +154,42 @@ void TQueryResultWindow::btncancelClick()
     m_runner->Cancel();
     m_values = m_previousValues;
     Memo1->setPlainText(m_previousMemo);
+    if (m_previousRows) {
+        sgdview->SetTable(std::move(*m_previousRows));
+        m_previousRows.reset();
+        ApplyColumns();
+        SetGridFooter(*sgdview);
+        ApplyZeroFilter();
+    }
     ShowRun(false);
     Q_EMIT queryDone();
+}
+
+// The first screen of rows shows while the rest is read; the rows before
+// wait aside in case the run is cancelled.
+void TQueryResultWindow::FirstRows()
+{
+    if (!m_previousRows)
+        m_previousRows = sgdview->Model()->TakeTable();
+    sgdview->SetTable(m_runner->TakeResult());
+    ApplyColumns();
+    SetGridFooter(*sgdview);
 }
 
 void TQueryResultWindow::Finished(const QString &error)
 {
     ShowRun(false);
+    const bool shownEarly = m_previousRows.has_value();
+    m_previousRows.reset();
     GuardSlot([&] {
         if (!error.isEmpty()) {
             sgdview->Close();
             Prompt::Message(m_query.errorMessage, QStringLiteral("提示"), Prompt::Icon::Question);
         } else {
-            sgdview->SetTable(m_runner->TakeResult());
+            if (shownEarly)
+                sgdview->AppendTable(m_runner->TakeResult());
+            else
+                sgdview->SetTable(m_runner->TakeResult());
             ApplyColumns();
             FitAndStoreColumns();
             ApplyColumns();

@@ -7,8 +7,11 @@
 // rows read so far and 取消 ends the run, leaving the rows and conditions of
 // the run before.
 #include "cls_QueryDescription.h"
+#include "cls_ResultTable.h"
 #include "gui_Launcher.h"
 #include "gui_SystemQueryWindow.h"
+
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -52,6 +55,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void FirstRows();
     void Finished(const QString &error);
     void ShowRun(bool running);
     void ApplyColumns();
@@ -63,5 +67,7 @@ private:
     TQueryValues m_previousValues;
     QString m_previousMemo;
     TQueryRunner *m_runner = nullptr;
+    // The rows of the run before while a run shows its first rows; back on cancel.
+    std::optional<TResultTable> m_previousRows;
     bool m_zeroFilter = false;
 };

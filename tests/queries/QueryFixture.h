@@ -62,4 +62,17 @@ inline void Build()
     g_sCurPeriod = "200303";
 }
 
+// More lines of one kind in period 200303, enough for a first screen and more.
+inline void AddMany(int n)
+{
+    TTransaction t;
+    for (int i = 0; i < n; ++i)
+        ExecSql(QString("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, "
+                        "f_cwbm, f_sl, f_dj, f_je, f_bz, f_scbz) "
+                        "VALUES ('20030305', '09', 'A1', 'G1', 'M', ?, '01', '', 1, 1, 1, '', '0')")
+                    .arg(PeriodTable("200303", "clrk")),
+                {i});
+    t.Commit();
+}
+
 } // namespace QueryFixture

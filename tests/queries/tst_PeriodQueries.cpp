@@ -210,6 +210,18 @@ private Q_SLOTS:
         QVERIFY(!runner.IsRunning());
         QVERIFY(!done.wait(500));
 
+        // A larger result: the first screen ahead of the rest.
+        QueryFixture::AddMany(500);
+        QSignalSpy first(&runner, &TQueryRunner::firstRows);
+        qsizetype early = 0;
+        connect(&runner, &TQueryRunner::firstRows, this,
+                [&] { early = runner.TakeResult().RowCount(); });
+        runner.Start(built.sql, built.params);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(early, qsizetype(TQueryRunner::kFirstRows));
+        QCOMPARE(runner.TakeResult().RowCount(), qsizetype(508 - TQueryRunner::kFirstRows));
+
         runner.Start(QStringLiteral("SELECT * FROM no_such_table"), {});
         QVERIFY(done.wait(10000));
         QVERIFY(!done.last().first().toString().isEmpty());

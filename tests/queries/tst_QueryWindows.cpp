@@ -3,6 +3,7 @@
 
 #include "../platform/PdfText.h"
 #include "cls_BillBrowser.h"
+#include "cls_QueryRunner.h"
 #include "fun_Prompt.h"
 #include "fun_QueryDescriptions.h"
 #include "fun_SearchPublic.h"
@@ -220,6 +221,30 @@ private Q_SLOTS:
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         QCOMPARE(w->Memo1->toPlainText(), memo);
         QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+    }
+
+    // Cancelled after its first screen was shown: the rows before come back.
+    void cancelAfterTheFirstScreen()
+    {
+        QueryFixture::AddMany(500);
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TResultModel *m = w->sgdview->Model();
+        QCOMPARE(m->rowCount(), 3);
+        int seen = 0;
+        connect(m, &QAbstractItemModel::modelReset, this, [&] {
+            if (m->rowCount() == TQueryRunner::kFirstRows && w->IsRunning()) {
+                seen = m->rowCount();
+                w->btncancelClick();
+            }
+        });
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QTRY_COMPARE(seen, TQueryRunner::kFirstRows);
+        QTest::qWait(200);
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+        QCOMPARE(FooterOf(w, "f_je"), QStringLiteral("60.00"));
     }
 
     // The dialog refuses what it can check before the run.
