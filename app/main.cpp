@@ -7,6 +7,7 @@
 #include "frm_StockGoodsInit.h"
 #include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
+#include "gui_LinkList.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
@@ -62,7 +63,7 @@ int main(int argc, char **argv)
     RegisterProgramWindows();
 
     TFrmOrvaneTessik mainWindow;
-    TProgramHooks hooks(mainWindow);
+    TProgramHooks hooks(mainWindow, TProgramHooks::Scope::Program, &MakeLinkDropDown);
     // Maximising is the window manager's work; without one the frame would
     // keep its natural size, so it starts as large as the screen.
     if (QScreen *screen = mainWindow.screen())
