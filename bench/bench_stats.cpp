@@ -7,7 +7,7 @@
 //     bench_stats [lines [folder]]
 #include "BenchCommon.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_AfreshAccount.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -134,13 +134,13 @@ std::pair<double, int> Time(const std::function<int()> &body)
 
 int Count(const QString &sql, const QVariantList &params = {})
 {
-    TDataSet ds;
+    TResultTable rows;
     try {
-        ds.Open(sql, params);
+        OpenStatTable({sql, params}, rows);
     } catch (const EDatabaseError &e) {
         Fail(e.Text());
     }
-    return ds.RecordCount();
+    return int(rows.RowCount());
 }
 
 void Report(const char *what, const std::pair<double, int> &ours, const std::pair<double, int> &bare)
@@ -256,24 +256,24 @@ void Measure(const char *kind, int lines, const Bench::TOpen &open)
     c.beginDate = QStringLiteral("20030101");
     c.endDate = QStringLiteral("20031231");
     Report("current stock, all store rooms, the year", Time([&] {
-               TDataSet ds;
-               RunStockStat(TStockReport::CurrentStock, c, ds);
-               return ds.RecordCount();
+               TResultTable rows;
+               RunStockStat(TStockReport::CurrentStock, c, rows);
+               return int(rows.RowCount());
            }),
            Time([] { return Count(BareStock(false)); }));
     Report("in/out/balance, the year", Time([&] {
-               TDataSet ds;
-               RunStockStat(TStockReport::InOutBalance, c, ds);
-               return ds.RecordCount();
+               TResultTable rows;
+               RunStockStat(TStockReport::InOutBalance, c, rows);
+               return int(rows.RowCount());
            }),
            Time([] { return Count(BareStock(true)); }));
     TDepartStatCriteria d;
     d.beginDate = c.beginDate;
     d.endDate = c.endDate;
     Report("stock-out by department, the year", Time([&] {
-               TDataSet ds;
-               RunDepartStat(d, ds);
-               return ds.RecordCount();
+               TResultTable rows;
+               RunDepartStat(d, rows);
+               return int(rows.RowCount());
            }),
            Time([] { return Count(BareDepart()); }));
     auto ledger = [&](const QString &code) {

@@ -19,16 +19,6 @@ void TDataSet::Open(const QString &sql, const QVariantList &params)
     m_active = true;
 }
 
-void TDataSet::Assign(const QSqlRecord &fields, QList<QSqlRecord> rows)
-{
-    m_fields = fields;
-    for (int i = 0; i < m_fields.count(); ++i)
-        m_fields.setValue(i, QVariant());
-    m_rows = std::move(rows);
-    m_pos = 0;
-    m_active = true;
-}
-
 void TDataSet::Close()
 {
     m_rows.clear();

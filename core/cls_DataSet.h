@@ -15,9 +15,6 @@ public:
     // row; the first row becomes current. Throws EDatabaseError, leaving the
     // data set closed.
     void Open(const QString &sql, const QVariantList &params = {});
-    // Rows a report computed itself (dates worked out in the program), shown
-    // like the rows of a SELECT; the first row becomes current.
-    void Assign(const QSqlRecord &fields, QList<QSqlRecord> rows);
     void Close();
     bool Active() const { return m_active; }
 

@@ -1,5 +1,6 @@
 #include "fun_StatCommon.h"
 
+#include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 
 #include <QSqlQuery>
@@ -84,6 +85,14 @@ void CodePrefix(TStatFilter &filter, const QString &column, const QString &code)
     above[above.size() - 1] = QChar(above.back().unicode() + 1);
     filter.Add(QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {code, above});
     filter.StartsWith(column, code);
+}
+
+void OpenStatTable(const TStatQuery &query, TResultTable &out)
+{
+    QSqlQuery q = ExecSql(query.sql, query.params);
+    out.Reset(q.record());
+    while (q.next())
+        out.AppendRow(q);
 }
 
 QString StatDateText(const QString &d)

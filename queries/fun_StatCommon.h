@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+class TResultTable;
+
 // A criterion of a dialog: its box and its text.
 struct TStatCriterion
 {
@@ -73,6 +75,10 @@ QList<TStatPeriod> StatPeriods(const QString &beginDate, const QString &endDate)
 // The codes starting with a tree code, as a range the material-code index
 // serves ("f_clbm >= ? AND f_clbm < ?") with the prefix match beside it.
 void CodePrefix(TStatFilter &filter, const QString &column, const QString &code);
+
+// Runs the statement into the table, which holds a year of rows in little
+// memory (codes and names kept once per column). Throws EDatabaseError.
+void OpenStatTable(const TStatQuery &query, TResultTable &out);
 
 // "YYYYMMDD" as "YYYY-MM-DD"; any other text as it is.
 QString StatDateText(const QString &yyyymmdd);

@@ -1,6 +1,6 @@
 #include "fun_StatDepart.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlMatch.h"
 #include "var_GlobeUnit.h"
@@ -71,8 +71,8 @@ TStatQuery BuildDepartStatSql(const TDepartStatCriteria &c)
     return q;
 }
 
-void RunDepartStat(const TDepartStatCriteria &criteria, TDataSet &out)
+void RunDepartStat(const TDepartStatCriteria &criteria, TResultTable &out)
 {
     const TStatQuery q = BuildDepartStatSql(criteria);
-    out.Open(q.sql, q.params);
+    OpenStatTable(q, out);
 }

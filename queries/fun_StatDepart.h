@@ -7,7 +7,7 @@
 // One SELECT, no transaction.
 #include "fun_StatCommon.h"
 
-class TDataSet;
+class TResultTable;
 
 struct TDepartStatCriteria
 {
@@ -18,4 +18,4 @@ struct TDepartStatCriteria
 
 // Columns: f_bmbm f_bmmc f_clbm f_clmc f_clhh f_jldw1 f_ggxh f_cksl f_ckcb f_cbdj.
 TStatQuery BuildDepartStatSql(const TDepartStatCriteria &criteria);
-void RunDepartStat(const TDepartStatCriteria &criteria, TDataSet &out);
+void RunDepartStat(const TDepartStatCriteria &criteria, TResultTable &out);

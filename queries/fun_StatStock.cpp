@@ -1,6 +1,6 @@
 #include "fun_StatStock.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -192,8 +192,8 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
     return q;
 }
 
-void RunStockStat(TStockReport report, const TStockStatCriteria &criteria, TDataSet &out)
+void RunStockStat(TStockReport report, const TStockStatCriteria &criteria, TResultTable &out)
 {
     const TStatQuery q = BuildStockStatSql(report, criteria);
-    out.Open(q.sql, q.params);
+    OpenStatTable(q, out);
 }

@@ -12,7 +12,7 @@
 // shows an empty name. One SELECT, no transaction.
 #include "fun_StatCommon.h"
 
-class TDataSet;
+class TResultTable;
 
 enum class TStockReport
 {
@@ -35,4 +35,4 @@ inline constexpr const char *kStatMoves[] = {"rk", "yr", "sy", "qtsr", "ck", "yc
 // current-stock report. No period in the range gives a statement without rows.
 TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &criteria);
 // Runs it into the data set. Throws EDatabaseError.
-void RunStockStat(TStockReport report, const TStockStatCriteria &criteria, TDataSet &out);
+void RunStockStat(TStockReport report, const TStockStatCriteria &criteria, TResultTable &out);

@@ -1,6 +1,7 @@
 #include "fun_StatWarnings.h"
 
 #include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlMatch.h"
 #include "var_GlobeUnit.h"
@@ -47,7 +48,7 @@ double QuantityBound()
 
 } // namespace
 
-TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today, TDataSet &out)
+TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today, TResultTable &out)
 {
     TStatFilter f = KeyFilter(c, QStringLiteral("ypc"));
     MaterialFilter(f, c);
@@ -116,7 +117,9 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
         r.setValue(QStringLiteral("f_jdqts"), int(daysLeft));
         rows << r;
     }
-    out.Assign(fields, rows);
+    out.Reset(fields);
+    for (const QSqlRecord &r : rows)
+        out.AppendRow(r);
     return result;
 }
 
@@ -158,8 +161,7 @@ TStatQuery BuildStockLimitSql(TStockLimit limit, const TWarningCriteria &c)
     return q;
 }
 
-void RunStockLimitStat(TStockLimit limit, const TWarningCriteria &criteria, TDataSet &out)
+void RunStockLimitStat(TStockLimit limit, const TWarningCriteria &criteria, TResultTable &out)
 {
-    const TStatQuery q = BuildStockLimitSql(limit, criteria);
-    out.Open(q.sql, q.params);
+    OpenStatTable(BuildStockLimitSql(limit, criteria), out);
 }

@@ -8,7 +8,7 @@
 
 #include <QDate>
 
-class TDataSet;
+class TResultTable;
 
 // The criteria of the three warning dialogs.
 struct TWarningCriteria
@@ -29,7 +29,7 @@ struct TShelfLifeResult
     int invalidDates = 0;
 };
 TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &criteria, const QDate &today,
-                                  TDataSet &out);
+                                  TResultTable &out);
 
 enum class TStockLimit
 {
@@ -41,4 +41,4 @@ enum class TStockLimit
 // room are summed; a stock equal to the limit (at the quantity decimals) is
 // not listed, nor a material missing from the archive.
 TStatQuery BuildStockLimitSql(TStockLimit limit, const TWarningCriteria &criteria);
-void RunStockLimitStat(TStockLimit limit, const TWarningCriteria &criteria, TDataSet &out);
+void RunStockLimitStat(TStockLimit limit, const TWarningCriteria &criteria, TResultTable &out);

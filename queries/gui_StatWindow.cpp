@@ -1,6 +1,6 @@
 #include "gui_StatWindow.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "frm_SearchWait.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
@@ -86,7 +86,7 @@ bool TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
     wait->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TDataSet rows;
+    TResultTable rows;
     QString note;
     bool ok = true;
     try {
@@ -102,9 +102,10 @@ bool TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
                         m_desc.errorIcon);
         return false;
     }
-    sgdview->Model()->SetRows(rows);
+    const bool empty = rows.RowCount() == 0;
+    sgdview->Model()->SetTable(std::move(rows));
     ApplyColumns();
-    if (rows.IsEmpty())
+    if (empty)
         Prompt::Message(QStringLiteral("没有符合条件的记录"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
     if (!note.isEmpty())

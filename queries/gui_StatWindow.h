@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-class TDataSet;
+class TResultTable;
 
 struct TStatColumn
 {
@@ -39,7 +39,7 @@ struct TStatWindowDesc
     std::vector<TStatColumn> columns;
     // Fills the data set for the criteria; returns a note to show after the
     // rows (empty: none). Throws EDatabaseError.
-    std::function<QString(const TStatCriteriaValues &, TDataSet &)> run;
+    std::function<QString(const TStatCriteriaValues &, TResultTable &)> run;
 };
 
 class TStatWindow : public TSystemQueryWindow

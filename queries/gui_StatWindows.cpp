@@ -1,6 +1,6 @@
 #include "gui_StatWindows.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_Public.h"
 #include "fun_SearchPublic.h"
 #include "fun_StatDepart.h"
@@ -130,7 +130,7 @@ const TStatWindowDesc &StoreWindow()
          {"f_clmc", "货物名称", -1, false, false}, {"f_clhh", "货物货号", -1, false, false},
          {"f_ggxh", "规格型号", -1, false, false}, {"f_qmsl", "期末数量", 0, true, false},
          {"f_cbdj", "成本单价", 1, false, false},  {"f_qmje", "期末金额", 3, true, false}},
-        [](const TStatCriteriaValues &v, TDataSet &out) {
+        [](const TStatCriteriaValues &v, TResultTable &out) {
             RunStockStat(TStockReport::CurrentStock, StockCriteria(v), out);
             return QString();
         }};
@@ -157,7 +157,7 @@ const TStatWindowDesc &JCCWindow()
                    {"f_clbm", "货物编码", -1, false, false}, {"f_clmc", "货物名称", -1, false, false}},
                   MaterialColumns()),
              numbers),
-        [](const TStatCriteriaValues &v, TDataSet &out) {
+        [](const TStatCriteriaValues &v, TResultTable &out) {
             RunStockStat(TStockReport::InOutBalance, StockCriteria(v), out);
             return QString();
         }};
@@ -175,7 +175,7 @@ const TStatWindowDesc &DepartWindow()
          {"f_clhh", "货物货号", -1, false, false}, {"f_ggxh", "规格型号", -1, false, false},
          {"f_jldw1", "计量单位", -1, false, false}, {"f_cksl", "出库数量", 0, true, false},
          {"f_ckcb", "出库成本", 3, true, false},    {"f_cbdj", "单价", 1, false, false}},
-        [](const TStatCriteriaValues &v, TDataSet &out) {
+        [](const TStatCriteriaValues &v, TResultTable &out) {
             TDepartStatCriteria c;
             c.beginDate = v.beginDate;
             c.endDate = v.endDate;
@@ -207,7 +207,7 @@ const TStatWindowDesc &ShelfLifeWindow()
               {"f_scrq", "生产日期", -1, false, false}, {"f_bzq", "保质期(天)", -1, false, false},
               {"f_dqrq", "到期日期", -1, false, false}, {"f_jdqts", "距到期日天数", -1, false, false},
               {"f_pc", "批次", -1, false, false}}),
-        [](const TStatCriteriaValues &v, TDataSet &out) {
+        [](const TStatCriteriaValues &v, TResultTable &out) {
             const TShelfLifeResult r =
                 RunShelfLifeStat(WarningCriteria(v), GetServerNow().date(), out);
             if (r.invalidDates == 0)
@@ -234,7 +234,7 @@ TStatWindowDesc LimitWindow(TStockLimit limit)
                  {{"f_dqkc", "当前库存", 0, true, false},
                   {top ? "f_zgkc" : "f_zdkc", top ? "最高库存" : "最低库存", 0, true, false},
                   {top ? "f_ccsl" : "f_qssl", top ? "超出数量" : "缺少数量", 0, true, false}}),
-            [limit](const TStatCriteriaValues &v, TDataSet &out) {
+            [limit](const TStatCriteriaValues &v, TResultTable &out) {
                 RunStockLimitStat(limit, WarningCriteria(v), out);
                 return QString();
             }};

@@ -6,6 +6,7 @@
 // table. Each later period opens with the earlier one's closing, as the
 // carry-over leaves it. The expected figures are computed here from the lines.
 #include "TestDatabase.h"
+#include "cls_ResultTable.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
@@ -38,6 +39,20 @@ struct TLine
     bool deleted = false;
     QString batch = {}, made = {};
     int shelfDays = 0;
+};
+
+// A report's rows walked like a data set, fields found by name.
+struct TRows : TResultTable
+{
+    int pos = 0;
+    int RecordCount() const { return int(RowCount()); }
+    void First() { pos = 0; }
+    void Next() { ++pos; }
+    bool Eof() const { return pos >= RowCount(); }
+    int Column(const char *name) const { return Fields().indexOf(QLatin1String(name)); }
+    double Number(const char *name) const { return TResultTable::Number(pos, Column(name)); }
+    double Number(const QString &name) const { return Number(qPrintable(name)); }
+    QString Text(const char *name) const { return TResultTable::Text(pos, Column(name)); }
 };
 
 inline const QStringList kPeriods{QStringLiteral("200301"), QStringLiteral("200302"),

@@ -1,7 +1,6 @@
 #include "StatFixture.h"
 #include "TestRegistry.h"
 
-#include "cls_DataSet.h"
 #include "fun_StatDepart.h"
 #include "fun_StatLedger.h"
 #include "fun_StatStock.h"
@@ -157,7 +156,7 @@ private Q_SLOTS:
         c.endDate = QStringLiteral("20030131");
         c.materialCode = {true, QStringLiteral("0101")};
         c.storeCode = {true, QStringLiteral("01")};
-        TDataSet ds;
+        TRows ds;
         RunStockStat(TStockReport::InOutBalance, c, ds);
         QCOMPARE(ds.RecordCount(), 1);
         QCOMPARE(ds.Number("f_qcsl"), 15.0);
@@ -202,7 +201,7 @@ private Q_SLOTS:
         TStockStatCriteria c;
         c.beginDate = begin;
         c.endDate = end;
-        TDataSet ds;
+        TRows ds;
         RunStockStat(TStockReport::InOutBalance, c, ds);
         QStringList got, want;
         for (ds.First(); !ds.Eof(); ds.Next())
@@ -241,7 +240,7 @@ private Q_SLOTS:
         c.beginDate = QStringLiteral("20030101");
         c.endDate = QStringLiteral("20030310");
         c.materialCode = {true, QStringLiteral("09")};
-        TDataSet ds;
+        TRows ds;
         RunStockStat(TStockReport::CurrentStock, c, ds);
         QCOMPARE(ds.RecordCount(), 1);
         QCOMPARE(ds.Text("f_clbm"), QString("09"));
@@ -255,7 +254,7 @@ private Q_SLOTS:
         c.beginDate = QStringLiteral("20030101");
         c.endDate = QStringLiteral("20030331");
         g_bPositionManagement = true;
-        TDataSet ds;
+        TRows ds;
         RunStockStat(TStockReport::CurrentStock, c, ds);
         QStringList rows;
         for (ds.First(); !ds.Eof(); ds.Next())
@@ -306,7 +305,7 @@ private Q_SLOTS:
         c.beginDate = QStringLiteral("20030301");
         c.endDate = QStringLiteral("20030331");
         c.storeCode = {true, QStringLiteral("03")};
-        TDataSet ds;
+        TRows ds;
         for (TStockReport r : {TStockReport::CurrentStock, TStockReport::InOutBalance}) {
             RunStockStat(r, c, ds);
             QCOMPARE(ds.RecordCount(), 1);
@@ -320,7 +319,7 @@ private Q_SLOTS:
         TDepartStatCriteria c;
         c.beginDate = QStringLiteral("20030101");
         c.endDate = QStringLiteral("20030228");
-        TDataSet ds;
+        TRows ds;
         RunDepartStat(c, ds);
         std::map<QString, std::pair<double, double>> want;
         for (const TLine &l : Lines())
@@ -462,7 +461,7 @@ private Q_SLOTS:
     {
         TWarningCriteria c;
         c.warningDays = 10;
-        TDataSet ds;
+        TRows ds;
         const TShelfLifeResult r = RunShelfLifeStat(c, QDate(2003, 3, 10), ds);
         QCOMPARE(r.invalidDates, 1);
         QStringList rows;
@@ -498,14 +497,14 @@ private Q_SLOTS:
             }
         }
         TWarningCriteria c;
-        TDataSet ds;
+        TRows ds;
         auto run = [&](TStockLimit limit) {
             RunStockLimitStat(limit, c, ds);
             QStringList rows;
             const char *diff = limit == TStockLimit::Maximum ? "f_ccsl" : "f_qssl";
             for (ds.First(); !ds.Eof(); ds.Next())
                 rows << ds.Text("f_ckbm") + u' ' + ds.Text("f_clbm") + u' ' +
-                            QString::number(ds.Number(QLatin1String(diff)));
+                            QString::number(ds.Number(diff));
             return rows;
         };
         QCOMPARE(run(TStockLimit::Maximum), wantTop);
@@ -525,7 +524,7 @@ private Q_SLOTS:
         }
         TWarningCriteria c;
         c.storeCode = {true, QStringLiteral("05")};
-        TDataSet ds;
+        TRows ds;
         RunStockLimitStat(TStockLimit::Maximum, c, ds);
         QCOMPARE(ds.RecordCount(), 1);
         QCOMPARE(ds.Text("f_clbm"), QString("0103"));
