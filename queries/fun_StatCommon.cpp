@@ -36,18 +36,15 @@ void TStatFilter::StoreScope(const QString &column, const TStatCriterion &storeC
         StartsWith(column, code);
 }
 
-namespace {
-// Half a unit of the last quantity decimal: below it a quantity shows as 0.
-double ZeroQuantityBound()
+double StatZeroQuantity()
 {
     const int decimals = qBound(0, g_iQtyDecimals, 10);
     return 0.5 * std::pow(10.0, -decimals);
 }
-} // namespace
 
 double StatUnitCost(double amount, double quantity)
 {
-    if (std::fabs(quantity) < ZeroQuantityBound())
+    if (std::fabs(quantity) < StatZeroQuantity())
         return 0;
     return amount / quantity;
 }
@@ -56,7 +53,7 @@ QString StatUnitCostSql(const QString &amount, const QString &quantity)
 {
     // The bound is the program's own number, not input: it may be spliced.
     return QStringLiteral("CASE WHEN ABS(%2) < %3 THEN 0.0 ELSE (%1) / (%2) END")
-        .arg(amount, quantity, QString::number(ZeroQuantityBound(), 'g', 17));
+        .arg(amount, quantity, QString::number(StatZeroQuantity(), 'g', 17));
 }
 
 QList<TStatPeriod> StatPeriods(const QString &beginDate, const QString &endDate)

@@ -53,6 +53,9 @@ private:
     QVariantList m_params;
 };
 
+// Half a unit of the last quantity decimal: a quantity below it shows as 0.
+double StatZeroQuantity();
+
 // Unit cost = amount over the unrounded quantity; 0 when the quantity
 // rounds to 0 at the quantity decimals. The SQL form gives the same figure.
 double StatUnitCost(double amount, double quantity);

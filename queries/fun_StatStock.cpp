@@ -70,14 +70,24 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
 
     TStatQuery q;
     QStringList branches;
-    const QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
+    QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
+    QString begin = c.beginDate;
+    if (current && !periods.isEmpty()) {
+        // The current stock shows the closing alone, and the closing at the
+        // end date does not depend on the begin date: the last period's
+        // opening (the carry of every period before) and its movements up to
+        // the end date give it without reading the earlier periods.
+        const TStatPeriod last = periods.last();
+        periods = {last};
+        begin = last.start;
+    }
     const QString zeroOpening = QStringLiteral("0.0 AS o_sl, 0.0 AS o_je");
     for (int i = 0; i < periods.size(); ++i) {
         const TStatPeriod &period = periods.at(i);
         const QString yhj = PeriodTable(period.code, QStringLiteral("clyhj"));
         const QString rhj = PeriodTable(period.code, QStringLiteral("clrhj"));
         const QString opening = i == 0 ? QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je") : zeroOpening;
-        if (period.Within(c.beginDate, c.endDate)) {
+        if (period.Within(begin, c.endDate)) {
             // A whole period's movements are its period totals' movement
             // columns, which every posting and the rebuild keep equal to the
             // sum of its daily totals: one row per key instead of one per day.
@@ -88,12 +98,12 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         if (i == 0) {
             branches << Branch(yhj, opening, range, false, keys.Sql());
             q.params += keys.Params();
-            if (c.beginDate > period.start) {
+            if (begin > period.start) {
                 branches << Branch(rhj,
                                    NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
                                        QStringLiteral(" AS o_je"),
                                    range, false, QStringLiteral(" AND f_rq < ?") + keys.Sql());
-                q.params << c.beginDate;
+                q.params << begin;
                 q.params += keys.Params();
             }
         } else if (i + 1 == periods.size()) {
@@ -106,7 +116,7 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         }
         branches << Branch(rhj, zeroOpening, range, true,
                            QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());
-        q.params << c.beginDate << c.endDate;
+        q.params << begin << c.endDate;
         q.params += keys.Params();
     }
     if (branches.isEmpty()) // no period meets the range: no row

@@ -7,9 +7,11 @@
 // The opening is the first overlapping period's opening plus that period's
 // movements before the begin date; the movements of every overlapping period
 // inside the range follow; a key first present in a later period enters with
-// opening 0. Rows are keyed by the codes of the totals themselves: a store
-// room or material missing from the current master data keeps its code and
-// shows an empty name. One SELECT, no transaction.
+// opening 0. The current stock reads the closing from the last period alone
+// (its opening carries the periods before). Rows are keyed by the codes of
+// the totals themselves: a store room or material missing from the current
+// master data keeps its code and shows an empty name. One SELECT, no
+// transaction.
 #include "fun_StatCommon.h"
 
 class TResultTable;

@@ -41,11 +41,6 @@ void MaterialFilter(TStatFilter &f, const TWarningCriteria &c)
     f.StartsWith(QStringLiteral("clda.f_clhh"), c.articleNo);
 }
 
-double QuantityBound()
-{
-    return 0.5 * std::pow(10.0, -qBound(0, g_iQtyDecimals, 10));
-}
-
 } // namespace
 
 TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today, TResultTable &out)
@@ -89,10 +84,10 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
                                                        : QMetaType::QString)));
     }
     TShelfLifeResult result;
-    QList<QSqlRecord> rows;
+    out.Reset(fields);
     for (raw.First(); !raw.Eof(); raw.Next()) {
         const double stock = raw.Number(QStringLiteral("f_dqkc"));
-        if (std::fabs(stock) < QuantityBound())
+        if (std::fabs(stock) < StatZeroQuantity())
             continue;
         const QString made = raw.Text(QStringLiteral("f_scrq"));
         const QDate madeOn = QDate::fromString(made, QStringLiteral("yyyyMMdd"));
@@ -115,11 +110,8 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
         r.setValue(QStringLiteral("f_bzq"), shelfDays);
         r.setValue(QStringLiteral("f_dqrq"), expiry.toString(QStringLiteral("yyyy-MM-dd")));
         r.setValue(QStringLiteral("f_jdqts"), int(daysLeft));
-        rows << r;
-    }
-    out.Reset(fields);
-    for (const QSqlRecord &r : rows)
         out.AppendRow(r);
+    }
     return result;
 }
 
@@ -130,7 +122,7 @@ TStatQuery BuildStockLimitSql(TStockLimit limit, const TWarningCriteria &c)
     TStatFilter keys = KeyFilter(c, QStringLiteral("yhj"));
     TStatFilter material;
     MaterialFilter(material, c);
-    const QString bound = QString::number(QuantityBound(), 'g', 17);
+    const QString bound = QString::number(StatZeroQuantity(), 'g', 17);
     TStatQuery q;
     q.sql =
         QStringLiteral(

@@ -73,6 +73,9 @@ std::vector<TLine> Lines()
     batch(23, "B7", "20020101", 30); // expired
     batch(24, "B6", "20030305", 365);
     batch(25, "B9", "", 0);
+    // A department the archive does not know.
+    v.push_back(L(TKind::Out, "C8", "20030207", "02", "", "0102", 1, 10));
+    v.back().dept = QStringLiteral("D9");
     return v;
 }
 
@@ -340,6 +343,10 @@ private Q_SLOTS:
         QVERIFY(got.contains("D1 0101 3 30 10"));
         ds.First();
         QCOMPARE(ds.Text("f_bmmc"), QString("厨房"));
+        ds.pos = ds.RecordCount() - 1;
+        QCOMPARE(ds.Text("f_bmbm"), QString("D9"));
+        QCOMPARE(ds.Text("f_bmmc"), QString());
+        ds.First();
 
         c.unitName = {true, QStringLiteral("箱")}; // the second unit
         c.departCode = {true, QStringLiteral("D2")};
