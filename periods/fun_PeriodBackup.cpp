@@ -49,9 +49,8 @@ QString SysMsgQuery()
 TFileResult SaveForPeriod(const QString &table, const QString &period, const QString &file)
 {
     if (table.compare(QLatin1String("tbxtjzq"), Qt::CaseInsensitive) == 0)
-        return RecordSetFile::SaveQuery(DM.g_conn,
-                                        QStringLiteral("SELECT * FROM tbxtjzq WHERE f_jzq <= ?"),
-                                        {period}, file);
+        return RecordSetFile::SaveQuery(
+            DM.g_conn, QStringLiteral("SELECT * FROM tbxtjzq WHERE f_jzq <= ?"), {period}, file);
     if (table.compare(QLatin1String("tbSysMsg"), Qt::CaseInsensitive) == 0)
         return RecordSetFile::SaveQuery(DM.g_conn, SysMsgQuery(), {period}, file);
     return RecordSetFile::SaveTable(DM.g_conn, table, file);
@@ -121,10 +120,12 @@ QStringList BuildPeriodRange(const QString &start, const QString &end,
     QStringList periods;
     for (int year = firstYear; year <= lastYear; ++year) {
         const int from = year == firstYear ? start.mid(4, 2).toInt() : 1;
-        const int to = year == lastYear ? end.mid(4, 2).toInt()
-                                        : std::clamp(lastOfYear(year), from, 99);
+        const int to =
+            year == lastYear ? end.mid(4, 2).toInt() : std::clamp(lastOfYear(year), from, 99);
         for (int n = from; n <= to; ++n)
-            periods << QStringLiteral("%1%2").arg(year, 4, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
+            periods << QStringLiteral("%1%2")
+                           .arg(year, 4, 10, QLatin1Char('0'))
+                           .arg(n, 2, 10, QLatin1Char('0'));
     }
     return periods;
 }
@@ -199,8 +200,7 @@ TFileResult BackupPeriod(const QString &period, const QString &folder,
 }
 
 TBackupRun BackupPeriods(const QStringList &periods, const QString &folder,
-                         const TOverwriteQuestion &overwrite,
-                         const TSafekeepingProgress &progress)
+                         const TOverwriteQuestion &overwrite, const TSafekeepingProgress &progress)
 {
     TBackupRun run;
     for (const QString &period : periods) {

@@ -212,13 +212,14 @@ QString ArchiveFile(const QString &folder, const QString &period)
 
 } // namespace
 
-QStringList BuildRestorePeriodList(const QString &start, const QString &end,
-                                   const QString &folder, QString *message, TRangeField *field)
+QStringList BuildRestorePeriodList(const QString &start, const QString &end, const QString &folder,
+                                   QString *message, TRangeField *field)
 {
     auto lastOfYear = [&](int year) {
         const QString y = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
         int last = 0;
-        for (const QString &name : QDir(folder).entryList({y + QStringLiteral("??.Vrx")}, QDir::Files))
+        for (const QString &name :
+             QDir(folder).entryList({y + QStringLiteral("??.Vrx")}, QDir::Files))
             if (IsPeriodCode(name.left(6)))
                 last = std::max(last, name.mid(4, 2).toInt());
         return last;
@@ -226,8 +227,8 @@ QStringList BuildRestorePeriodList(const QString &start, const QString &end,
     return BuildPeriodRange(start, end, lastOfYear, message, field);
 }
 
-TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder,
-                           bool withEnvironment, const TSafekeepingProgress &progress)
+TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bool withEnvironment,
+                           const TSafekeepingProgress &progress)
 {
     if (periods.isEmpty())
         return Failed(QString());
@@ -283,7 +284,8 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
         TTransaction t;
         for (qsizetype i = 0; i < a.tables.size(); ++i) {
             const QString &table = a.tables.at(i);
-            const QString suffix = TablePeriod(table).isEmpty() ? QString() : table.mid(9).toLower();
+            const QString suffix =
+                TablePeriod(table).isEmpty() ? QString() : table.mid(9).toLower();
             if (SameName(table, QStringLiteral("tbSysMsg"))) {
                 RestoreCodingLevels(a.Member(table));
             } else if (suffix == u"tcnr") {

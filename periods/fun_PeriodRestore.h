@@ -26,9 +26,8 @@ struct TRestoreRun
 
 // The periods from start to end (BuildPeriodRange) where, in the years before
 // the end's, the numbers run up to the highest period with an archive in folder.
-QStringList BuildRestorePeriodList(const QString &start, const QString &end,
-                                   const QString &folder, QString *message,
-                                   TRangeField *field = nullptr);
+QStringList BuildRestorePeriodList(const QString &start, const QString &end, const QString &folder,
+                                   QString *message, TRangeField *field = nullptr);
 
 // Restores the periods from their archives folder/P.Vrx, in order. The
 // current period is rebuilt whole (its tables and the global tables dropped,
@@ -36,8 +35,8 @@ QStringList BuildRestorePeriodList(const QString &start, const QString &end,
 // filled and the global tables rebuilt; another period without it only its
 // own tables. After the commit the current period is the last period restored
 // whole or with the environment, whose system parameters are then loaded.
-TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder,
-                           bool withEnvironment, const TSafekeepingProgress &progress = {});
+TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bool withEnvironment,
+                           const TSafekeepingProgress &progress = {});
 
 // The master-data tables ("...da" and the kit contents) of one archive into
 // the current period, and the coding levels of its system parameters. The

@@ -51,7 +51,8 @@ QString FindListFile(const QString &folder, const QString &archiveFile)
 
 QString SchemeName(TSchemeKind kind, const QDate &date)
 {
-    return (kind == TSchemeKind::Bill ? QStringLiteral("单据打印方案") : QStringLiteral("报表打印方案")) +
+    return (kind == TSchemeKind::Bill ? QStringLiteral("单据打印方案")
+                                      : QStringLiteral("报表打印方案")) +
            date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
@@ -67,7 +68,8 @@ QStringList SchemeTables(TSchemeKind kind)
 bool IsDictionaryTable(const QString &table)
 {
     static const QStringList names{QStringLiteral("TBPRNSOURCENAME"), QStringLiteral("TBPRNINV"),
-                                   QStringLiteral("TBPRNCELLDATA"), QStringLiteral("TBPRNFORMDATA")};
+                                   QStringLiteral("TBPRNCELLDATA"),
+                                   QStringLiteral("TBPRNFORMDATA")};
     return names.contains(table.toUpper());
 }
 
@@ -122,8 +124,8 @@ TFileResult ImportScheme(TSchemeKind kind, const QString &archiveFile,
         return r;
     const QString listFile = FindListFile(work.path(), archiveFile);
     if (listFile.isEmpty())
-        return TFileResult::Fail(QStringLiteral("打印方案 %1 中没有表清单")
-                                     .arg(QFileInfo(archiveFile).fileName()));
+        return TFileResult::Fail(
+            QStringLiteral("打印方案 %1 中没有表清单").arg(QFileInfo(archiveFile).fileName()));
     QStringList lines;
     if (const TFileResult r = ReadListFile(work.filePath(listFile), &lines); !r)
         return r;

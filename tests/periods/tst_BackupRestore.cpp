@@ -29,7 +29,8 @@ QByteArray AllBytes(int salt)
 
 void InsertContracts()
 {
-    ExecSql(QStringLiteral("INSERT INTO tb_ContractType (ct_ContractTypeName) VALUES ('采购'), ('维修')"));
+    ExecSql(QStringLiteral(
+        "INSERT INTO tb_ContractType (ct_ContractTypeName) VALUES ('采购'), ('维修')"));
     ExecSql(QStringLiteral("INSERT INTO tb_Template (t_ContractTypeID, t_TemplateName, "
                            "t_PaperWidth, t_Template) VALUES (1, '模板一', 210.5, ?)"),
             {AllBytes(7)});
@@ -45,7 +46,8 @@ void InsertContracts()
 QList<QByteArray> Blobs()
 {
     QList<QByteArray> out;
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT c_pkid, c_Detail FROM tb_Contract ORDER BY c_pkid"));
+    QSqlQuery q =
+        ExecSql(QStringLiteral("SELECT c_pkid, c_Detail FROM tb_Contract ORDER BY c_pkid"));
     while (q.next())
         out << q.value(0).toByteArray() + ':' + q.value(1).toByteArray();
     q = ExecSql(QStringLiteral("SELECT t_Template FROM tb_Template"));
@@ -157,8 +159,7 @@ void InsertPrintRow(const QString &table, int n)
 QStringList DumpTables(const QStringList &tables)
 {
     QStringList out;
-    for (const QString &t : tables)
-    {
+    for (const QString &t : tables) {
         QStringList rows = Rows(QStringLiteral("SELECT * FROM %1").arg(t)).split(u';');
         rows.sort();
         out << t + u'=' + rows.join(u';');
@@ -198,20 +199,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("message");
         const QString reversed = QStringLiteral("起始业务期大于终止业务期！\r\n请重新选择！");
-        QTest::newRow("across a year") << "200311" << "200402" << 12
-                                       << "200311,200312,200401,200402" << "";
-        QTest::newRow("thirteen periods") << "200312" << "200401" << 13
-                                          << "200312,200313,200401" << "";
-        QTest::newRow("a short year") << "200301" << "200402" << 2
-                                      << "200301,200302,200401,200402" << "";
-        QTest::newRow("a year without periods") << "200302" << "200401" << 0
-                                                << "200302,200401" << "";
-        QTest::newRow("one year") << "200302" << "200304" << 12 << "200302,200303,200304" << "";
-        QTest::newRow("reversed") << "200402" << "200311" << 12 << "" << reversed;
-        QTest::newRow("reversed in a year") << "200305" << "200304" << 12 << "" << reversed;
-        QTest::newRow("short end") << "200311" << "20031" << 12 << ""
+        QTest::newRow("across a year") << "200311"
+                                       << "200402" << 12 << "200311,200312,200401,200402"
+                                       << "";
+        QTest::newRow("thirteen periods") << "200312"
+                                          << "200401" << 13 << "200312,200313,200401"
+                                          << "";
+        QTest::newRow("a short year") << "200301"
+                                      << "200402" << 2 << "200301,200302,200401,200402"
+                                      << "";
+        QTest::newRow("a year without periods") << "200302"
+                                                << "200401" << 0 << "200302,200401"
+                                                << "";
+        QTest::newRow("one year") << "200302"
+                                  << "200304" << 12 << "200302,200303,200304"
+                                  << "";
+        QTest::newRow("reversed") << "200402"
+                                  << "200311" << 12 << "" << reversed;
+        QTest::newRow("reversed in a year") << "200305"
+                                            << "200304" << 12 << "" << reversed;
+        QTest::newRow("short end") << "200311"
+                                   << "20031" << 12 << ""
                                    << "输入的终止期不对，请检查！";
-        QTest::newRow("period 00") << "200300" << "200302" << 12 << ""
+        QTest::newRow("period 00") << "200300"
+                                   << "200302" << 12 << ""
                                    << "输入的起始期不对，请检查！";
     }
     void periodRanges()
@@ -251,8 +262,9 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(ArchiveOf(m_dir.path(), "200312")));
         QVERIFY(!QFileInfo::exists(ArchiveOf(m_dir.path(), "200402")));
         // Nothing but the archives in the folder.
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                 QStringList({"200311.Vrx", "200312.Vrx"}));
+        QCOMPARE(
+            QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({"200311.Vrx", "200312.Vrx"}));
 
         // The archive of 200311: its manifest, the period list up to it, the
         // system parameters with it as the current period, the live ones unchanged.
@@ -263,14 +275,18 @@ private Q_SLOTS:
         QCOMPARE(manifest.mid(0, 2), QStringList({kBackupMark, g_sProgramVersion}));
         QCOMPARE(manifest.size(), 2 + 4 + 13 + 3); // no table of 200312 in it
         RecordSetFile::TRecordSet set;
-        QVERIFY(RecordSetFile::Read(QDir(out.path()).filePath(manifest.at(manifest.indexOf(
-                                        QRegularExpression("tbxtjzq", QRegularExpression::CaseInsensitiveOption)))),
-                                    set));
+        QVERIFY(
+            RecordSetFile::Read(QDir(out.path())
+                                    .filePath(manifest.at(manifest.indexOf(QRegularExpression(
+                                        "tbxtjzq", QRegularExpression::CaseInsensitiveOption)))),
+                                set));
         QCOMPARE(set.rows.size(), size_t(1));
         QCOMPARE(set.rows[0][set.ColumnIndex("f_jzq")].toString(), QStringLiteral("200311"));
-        QVERIFY(RecordSetFile::Read(QDir(out.path()).filePath(manifest.at(manifest.indexOf(
-                                        QRegularExpression("tbsysmsg", QRegularExpression::CaseInsensitiveOption)))),
-                                    set));
+        QVERIFY(
+            RecordSetFile::Read(QDir(out.path())
+                                    .filePath(manifest.at(manifest.indexOf(QRegularExpression(
+                                        "tbsysmsg", QRegularExpression::CaseInsensitiveOption)))),
+                                set));
         bool found = false;
         for (const QVariantList &row : set.rows)
             if (row[set.ColumnIndex("f_Csmc")].toString() == u"DQYWQ") {
@@ -286,6 +302,48 @@ private Q_SLOTS:
                               kVrxMaxUnpackedBytes));
         QVERIFY(ListLines(QDir(out.path()).filePath("200312.Txt"))
                     .contains(PeriodTable(kCur, "cltm"), Qt::CaseInsensitive));
+    }
+
+    // Another workstation saves while the backup runs: the archive holds all
+    // of its rows or none, never the line without its material.
+    void backupReadsOneState()
+    {
+        TFileResult r;
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, QStringLiteral("other"));
+            QVERIFY(other.open());
+            int calls = 0;
+            r = BackupPeriod(kCur, m_dir.path(), [&](int) {
+                if (calls++ != 0)
+                    return;
+                QVERIFY(other.transaction());
+                QSqlQuery q(other);
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) "
+                                              "VALUES ('M9', 'M9名', '', 1, 1)")
+                                   .arg(CurTable("clda"))));
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO tbczyqx (f_CzyBm, f_QxBm) VALUES ('Z', '0101')")));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO tbqx (f_QxBm) VALUES ('9999')")));
+                QVERIFY(other.commit());
+            });
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY2(r, qPrintable(r.error));
+        QCOMPARE(Rows("SELECT COUNT(*) FROM tbczyqx WHERE f_CzyBm = 'Z'"), QStringLiteral("1"));
+
+        QTemporaryDir out;
+        QVERIFY(UnpackVrxFile(ArchiveOf(m_dir.path(), kCur), out.path(), kVrxOverwrite,
+                              kVrxMaxUnpackedBytes));
+        for (const QString &table :
+             {CurTable("clda"), QStringLiteral("tbczyqx"), QStringLiteral("tbqx")}) {
+            RecordSetFile::TRecordSet set;
+            QVERIFY(RecordSetFile::Read(MemberPath(QDir(out.path()), table), set));
+            for (const QVariantList &row : set.rows)
+                QVERIFY2(row[0].toString() != u"M9" && row[0].toString() != u"Z" &&
+                             row[0].toString() != u"9999",
+                         qPrintable(table));
+        }
     }
 
     // No to the question: the old archive stays and the period is not counted.
@@ -341,7 +399,8 @@ private Q_SLOTS:
 
         Write({{TKind::In, "R3", "20031220", "C", "", "M3", "", 8, 16}});
         DeleteInStoreBill("R1");
-        ExecSql(QStringLiteral("UPDATE tb_Contract SET c_Detail = ? WHERE c_J = '甲方0'"), {QByteArray("x")});
+        ExecSql(QStringLiteral("UPDATE tb_Contract SET c_Detail = ? WHERE c_J = '甲方0'"),
+                {QByteArray("x")});
         ExecSql(QStringLiteral("DELETE FROM tb_Template"));
         ExecSql(QStringLiteral("INSERT INTO tb_ContractType (ct_ContractTypeName) VALUES ('新')"));
         ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("cltm")));
@@ -368,11 +427,16 @@ private Q_SLOTS:
         QTest::newRow("wrong header") << "header" << bad;
         QTest::newRow("missing member") << "missing" << bad;
         QTest::newRow("member climbing out") << "climb" << bad;
-        QTest::newRow("checksum mismatch") << "checksum" << "已损坏";
-        QTest::newRow("table outside the allow-list") << "foreigntable" << "不是本系统的表";
-        QTest::newRow("table of another period") << "otherperiod" << "不属于业务期";
-        QTest::newRow("later data version") << "version" << "请先升级本程序";
-        QTest::newRow("no archive") << "absent" << "没有业务期200313的备份数据，无法恢复！";
+        QTest::newRow("checksum mismatch") << "checksum"
+                                           << "已损坏";
+        QTest::newRow("table outside the allow-list") << "foreigntable"
+                                                      << "不是本系统的表";
+        QTest::newRow("table of another period") << "otherperiod"
+                                                 << "不属于业务期";
+        QTest::newRow("later data version") << "version"
+                                            << "请先升级本程序";
+        QTest::newRow("no archive") << "absent"
+                                    << "没有业务期200313的备份数据，无法恢复！";
     }
     void damagedSecondArchiveChangesNothing()
     {
@@ -500,8 +564,9 @@ private Q_SLOTS:
         const TRestoreRun run = RestoreArchives(ArchiveOf(m_dir.path(), kCur));
         QVERIFY2(run.ok, qPrintable(run.message));
         QCOMPARE(g_sCurPeriod, kNext);
-        QCOMPARE(Rows(QStringLiteral("SELECT f_clbm FROM %1 ORDER BY f_clbm").arg(CurTable("clda"))),
-                 QStringLiteral("M1;M2;M3;M4"));
+        QCOMPARE(
+            Rows(QStringLiteral("SELECT f_clbm FROM %1 ORDER BY f_clbm").arg(CurTable("clda"))),
+            QStringLiteral("M1;M2;M3;M4"));
         QCOMPARE(Rows(QStringLiteral("SELECT * FROM %1").arg(CurTable("clrk"))), bills);
         QCOMPARE(Rows(QStringLiteral("SELECT * FROM %1").arg(CurTable("clyhj"))), totals);
         QCOMPARE(GetSysParam("CLJB"), QStringLiteral("333"));
@@ -569,8 +634,8 @@ private Q_SLOTS:
             ExecSql(QStringLiteral("UPDATE %1 SET PrjNo = 9").arg(t));
         const QStringList before = DumpTables(kBillLayouts);
         FailWritesTo("tbPrnLabel", "INSERT");
-        const TFileResult r = ImportScheme(TSchemeKind::Bill,
-                                           QDir(m_dir.path()).filePath("单据打印方案2003-01-15.Vrx"));
+        const TFileResult r = ImportScheme(
+            TSchemeKind::Bill, QDir(m_dir.path()).filePath("单据打印方案2003-01-15.Vrx"));
         QVERIFY(!r);
         QCOMPARE(DumpTables(kBillLayouts), before);
     }
