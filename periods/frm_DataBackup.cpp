@@ -1,0 +1,144 @@
+#include "frm_DataBackup.h"
+
+#include "Registry.h"
+#include "fun_PeriodBackup.h"
+#include "fun_Prompt.h"
+#include "gui_ArchivesShareFunction.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("提示");
+} // namespace
+
+TfrmDataBackup::TfrmDataBackup(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      start(this, QStringLiteral("Start"), false), end(this, QStringLiteral("End"), false)
+{
+    setObjectName(QStringLiteral("frmDataBackup"));
+    setWindowTitle(QStringLiteral("数据备份"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    edtPath = new QLineEdit(this);
+    edtPath->setObjectName(QStringLiteral("edtPath"));
+    btnBrowse = new QPushButton(QStringLiteral("浏览"), this);
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    btnBrowse->setAutoDefault(false);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setAutoDefault(false);
+    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+
+    auto *range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("备份时间： "), this));
+    range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至 ")));
+    range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
+    range->addStretch();
+    auto *path = new QHBoxLayout;
+    path->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this));
+    path->addWidget(edtPath, 1);
+    path->addWidget(btnBrowse);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(range);
+    layout->addLayout(path);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+
+    new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath, BitBtn1},
+                    false);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmDataBackup::btnBrowseClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataBackup::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDataBackup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmDataBackup::FormShow()
+{
+    start.SetCode(g_sCurPeriod);
+    end.SetCode(g_sCurPeriod);
+    QString folder = Registry::ReadString(kBackupPathKey, kBackupPathValue);
+    if (!Registry::ValueExists(kBackupPathKey, kBackupPathValue)) {
+        folder = QDir::toNativeSeparators(DefaultSafekeepingFolder(QStringLiteral("备份")));
+        Registry::WriteString(kBackupPathKey, kBackupPathValue, folder);
+    }
+    edtPath->setText(folder);
+    start.year->setFocus();
+}
+
+void TfrmDataBackup::btnBrowseClick()
+{
+    QString folder;
+    SelectFolder(QString(), QDir::homePath(), folder);
+    if (!folder.isEmpty())
+        edtPath->setText(folder);
+    BitBtn1->setFocus();
+}
+
+void TfrmDataBackup::BitBtn1Click()
+{
+    const QString folder = edtPath->text().trimmed();
+    if (folder.isEmpty()) {
+        Prompt::Message(QStringLiteral("请选择备份数据路径！"), kTitle, Prompt::Icon::Information);
+        edtPath->setFocus();
+        return;
+    }
+    GuardSlot([&] {
+        Registry::WriteString(kBackupPathKey, kBackupPathValue, folder);
+        QString message;
+        TRangeField field = TRangeField::None;
+        const QStringList periods =
+            BuildBackupPeriodList(start.Code(), end.Code(), &message, &field);
+        if (periods.isEmpty()) {
+            Prompt::Message(message, kTitle, Prompt::Icon::Information);
+            (field == TRangeField::End ? end.year : start.year)->setFocus();
+            return;
+        }
+        auto overwrite = [](const QString &period) {
+            return Prompt::Ask(QStringLiteral("备份期") + period +
+                                   QStringLiteral("的备份数据已存在，是否覆盖？"),
+                               kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No,
+                               Prompt::Icon::Information) == Prompt::Answer::Yes;
+        };
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+        BitBtn1->setEnabled(false);
+        const TBackupRun run = BackupPeriods(
+            periods, QDir::fromNativeSeparators(folder), overwrite, [this](int percent) {
+                ProgressBar1->setValue(percent);
+                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        ProgressBar1->hide();
+        BitBtn1->setEnabled(true);
+        if (!run.message.isEmpty())
+            Prompt::Message(run.message, kTitle, Prompt::Icon::Information);
+        if (run.saved > 0)
+            Prompt::Message(QStringLiteral("备份成功！"), kTitle, Prompt::Icon::Information);
+    });
+}

@@ -1,0 +1,200 @@
+#include "frm_DataRestore.h"
+
+#include "Registry.h"
+#include "fun_PeriodRestore.h"
+#include "fun_Prompt.h"
+#include "gui_ArchivesShareFunction.h"
+#include "var_GlobeUnit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kTitle = QStringLiteral("提示");
+} // namespace
+
+TfrmDataRestore::TfrmDataRestore(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      start(this, QStringLiteral("Start"), false), end(this, QStringLiteral("End"), true)
+{
+    setObjectName(QStringLiteral("frmDataRestore"));
+    setWindowTitle(QStringLiteral("数据恢复"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto button = [this](const QString &text, const char *name) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    edtPath = new QLineEdit(this);
+    edtPath->setObjectName(QStringLiteral("edtPath"));
+    btnBrowse = button(QStringLiteral("浏览"), "btnBrowse");
+    chkArchivesOnly = new QCheckBox(QStringLiteral("仅恢复挡案信息"), this);
+    chkArchivesOnly->setObjectName(QStringLiteral("chkArchivesOnly"));
+    chkEnvironment = new QCheckBox(QStringLiteral("是否环境恢复"), this);
+    chkEnvironment->setObjectName(QStringLiteral("chkEnvironment"));
+    edtFile = new QLineEdit(this);
+    edtFile->setObjectName(QStringLiteral("edtFile"));
+    btnBrowseFile = button(QStringLiteral("浏览"), "btnBrowseFile");
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    BitBtn1 = button(QStringLiteral("确定"), "BitBtn1");
+    BitBtn1->setDefault(true);
+    BitBtn2 = button(QStringLiteral("退出"), "BitBtn2");
+
+    auto *range = new QHBoxLayout;
+    range->addWidget(new QLabel(QStringLiteral("恢复时间："), this));
+    range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至")));
+    range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
+    range->addStretch();
+    auto *path = new QHBoxLayout;
+    path->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this));
+    path->addWidget(edtPath, 1);
+    path->addWidget(btnBrowse);
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(chkArchivesOnly);
+    checks->addWidget(chkEnvironment);
+    checks->addStretch();
+    auto *file = new QHBoxLayout;
+    file->addWidget(new QLabel(QStringLiteral("备份数据："), this));
+    file->addWidget(edtFile, 1);
+    file->addWidget(btnBrowseFile);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(range);
+    layout->addLayout(path);
+    layout->addLayout(checks);
+    layout->addLayout(file);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+
+    new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath}, true);
+    new TFocusChain(this, {edtPath, BitBtn1}, false);
+    ArchivesOnlyToggled(false);
+    connect(chkArchivesOnly, &QCheckBox::toggled, this, &TfrmDataRestore::ArchivesOnlyToggled);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmDataRestore::btnBrowseClick);
+    connect(btnBrowseFile, &QPushButton::clicked, this, &TfrmDataRestore::btnBrowseFileClick);
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataRestore::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmDataRestore::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmDataRestore::FormShow()
+{
+    start.SetCode(g_sCurPeriod);
+    end.SetCode(g_sCurPeriod);
+    if (Registry::ValueExists(kBackupPathKey, kBackupPathValue))
+        edtPath->setText(Registry::ReadString(kBackupPathKey, kBackupPathValue));
+    else
+        Prompt::Message(QStringLiteral("没有备份的数据，无法恢复！"), kTitle,
+                        Prompt::Icon::Information);
+    start.year->setFocus();
+}
+
+void TfrmDataRestore::ArchivesOnlyToggled(bool on)
+{
+    edtFile->setEnabled(on);
+    btnBrowseFile->setEnabled(on);
+    start.SetEnabled(!on);
+    end.SetEnabled(!on);
+    edtPath->setEnabled(!on);
+    btnBrowse->setEnabled(!on);
+    chkEnvironment->setEnabled(!on);
+}
+
+void TfrmDataRestore::btnBrowseClick()
+{
+    QString folder;
+    SelectFolder(QString(), QDir::homePath(), folder);
+    if (!folder.isEmpty())
+        edtPath->setText(folder);
+    BitBtn1->setFocus();
+}
+
+void TfrmDataRestore::btnBrowseFileClick()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), edtPath->text(), QStringLiteral("(*.Vrx)"));
+    if (!file.isEmpty())
+        edtFile->setText(QDir::toNativeSeparators(file));
+}
+
+void TfrmDataRestore::BitBtn1Click()
+{
+    if (chkEnvironment->isChecked() && edtPath->text().trimmed().isEmpty()) {
+        Prompt::Message(QStringLiteral("请选择备份数据路径！"), kTitle, Prompt::Icon::Information);
+        edtPath->setFocus();
+        return;
+    }
+    if (chkArchivesOnly->isChecked() && edtFile->text().trimmed().isEmpty()) {
+        Prompt::Message(QStringLiteral("请选择备份数！"), kTitle, Prompt::Icon::Information);
+        edtFile->setFocus();
+        return;
+    }
+    bool ok = false;
+    GuardSlot([&] { ok = Restore(); });
+    ProgressBar1->hide();
+    BitBtn1->setEnabled(true);
+    if (ok) {
+        Prompt::Message(QStringLiteral("恢复数据成功！"), kTitle, Prompt::Icon::Information);
+        accept();
+    } else {
+        Prompt::Message(QStringLiteral("恢复数据失败！"), kTitle, Prompt::Icon::Information);
+    }
+}
+
+bool TfrmDataRestore::Restore()
+{
+    auto progress = [this](int percent) {
+        ProgressBar1->setValue(percent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    TRestoreRun run;
+    if (chkArchivesOnly->isChecked()) {
+        ProgressBar1->show();
+        BitBtn1->setEnabled(false);
+        run = RestoreArchives(QDir::fromNativeSeparators(edtFile->text().trimmed()), progress);
+    } else {
+        const QString folder = QDir::fromNativeSeparators(edtPath->text().trimmed());
+        QString message;
+        TRangeField field = TRangeField::None;
+        const QStringList periods =
+            BuildRestorePeriodList(start.Code(), end.Code(), folder, &message, &field);
+        if (periods.isEmpty()) {
+            Prompt::Message(message, kTitle, Prompt::Icon::Information);
+            if (field == TRangeField::End)
+                end.year->setFocus();
+            else
+                start.period->setFocus();
+            return false;
+        }
+        ProgressBar1->show();
+        BitBtn1->setEnabled(false);
+        run = RestorePeriods(periods, folder, chkEnvironment->isChecked(), progress);
+    }
+    if (!run.ok && !run.message.isEmpty())
+        Prompt::Message(run.message, kTitle, Prompt::Icon::Information);
+    return run.ok;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The print-scheme import "打印方案导入": the layouts of one kind replaced
+// from an exported archive.
+#include <QDialog>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+class TfrmInportPrintScheme : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmInportPrintScheme(QWidget *owner = nullptr);
+
+    QRadioButton *RadioButton1 = nullptr; // 单据
+    QRadioButton *RadioButton2 = nullptr; // 报表
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Button1Click();
+    void BitBtn1Click();
+
+    QString m_lastChoice;
+};
