@@ -81,13 +81,14 @@ private Q_SLOTS:
                 });
                 QVERIFY(RunLauncher(launchers[i], codes[i]));
             }
-        QCOMPARE(titles, QStringList({"数据备份", "数据恢复", "打印方案导出", "打印方案导入", "数据备份",
-                                      "数据恢复", "打印方案导出", "打印方案导入"}));
+        QCOMPARE(titles, QStringList({"数据备份", "数据恢复", "打印方案导出", "打印方案导入",
+                                      "数据备份", "数据恢复", "打印方案导出", "打印方案导入"}));
         for (const QString &code : codes)
-            QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ? AND f_tcsj <> ''")
-                              .arg(CurTable("czrz")),
-                          {code}),
-                     QStringLiteral("2"));
+            QCOMPARE(
+                Rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ? AND f_tcsj <> ''")
+                         .arg(CurTable("czrz")),
+                     {code}),
+                QStringLiteral("2"));
     }
 
     void backupDialog()
@@ -105,8 +106,8 @@ private Q_SLOTS:
         QVERIFY(w->ProgressBar1->isHidden());
 
         // Enter walks the fields to "确定"; the spin buttons step the year.
-        const QList<QWidget *> chain = {w->start.year, w->start.period, w->end.year, w->end.period,
-                                        w->edtPath, w->BitBtn1};
+        const QList<QWidget *> chain = {w->start.year, w->start.period, w->end.year,
+                                        w->end.period, w->edtPath,      w->BitBtn1};
         for (int i = 0; i + 1 < chain.size(); ++i) {
             chain[i]->setFocus();
             QTest::keyClick(chain[i], Qt::Key_Return);
@@ -193,7 +194,8 @@ private Q_SLOTS:
         w->edtPath->setText(m_dir->path());
         w->start.SetCode("200311");
         w->BitBtn1->click();
-        QCOMPARE(Texts(), QStringList({"没有业务期200311的备份数据，无法恢复！", "恢复数据失败！"}));
+        QCOMPARE(Texts(),
+                 QStringList({"没有业务期200311的备份数据，无法恢复！", "恢复数据失败！"}));
         QVERIFY(w->ProgressBar1->isHidden());
 
         ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clda")));
