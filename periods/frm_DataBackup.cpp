@@ -23,48 +23,27 @@ const QString kTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmDataBackup::TfrmDataBackup(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
-      start(this, QStringLiteral("Start"), false), end(this, QStringLiteral("End"), false)
+    : QDialog(owner, kSafekeepingDialogFlags), start(this, QStringLiteral("Start"), false),
+      end(this, QStringLiteral("End"), false)
 {
-    setObjectName(QStringLiteral("frmDataBackup"));
-    setWindowTitle(QStringLiteral("数据备份"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
+    SetUpSafekeepingDialog(this, QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"));
     edtPath = new QLineEdit(this);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBrowse = new QPushButton(QStringLiteral("浏览"), this);
-    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
-    btnBrowse->setAutoDefault(false);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
+    btnBrowse = MakeButton(this, QStringLiteral("浏览"), "btnBrowse");
+    ProgressBar1 = MakeProgressBar(this);
+    BitBtn1 = MakeButton(this, QStringLiteral("确定"), "BitBtn1");
+    BitBtn2 = MakeButton(this, QStringLiteral("退出"), "BitBtn2");
 
     auto *range = new QHBoxLayout;
     range->addWidget(new QLabel(QStringLiteral("备份时间： "), this));
     range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至 ")));
     range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
     range->addStretch();
-    auto *path = new QHBoxLayout;
-    path->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this));
-    path->addWidget(edtPath, 1);
-    path->addWidget(btnBrowse);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(range);
-    layout->addLayout(path);
+    layout->addLayout(FieldRow(this, QStringLiteral("备份数据路径： "), edtPath, btnBrowse));
     layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
 
     new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath, BitBtn1},
                     false);
@@ -129,11 +108,8 @@ void TfrmDataBackup::BitBtn1Click()
         ProgressBar1->setValue(0);
         ProgressBar1->show();
         BitBtn1->setEnabled(false);
-        const TBackupRun run = BackupPeriods(
-            periods, QDir::fromNativeSeparators(folder), overwrite, [this](int percent) {
-                ProgressBar1->setValue(percent);
-                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
+        const TBackupRun run = BackupPeriods(periods, QDir::fromNativeSeparators(folder), overwrite,
+                                             ProgressTo(ProgressBar1));
         ProgressBar1->hide();
         BitBtn1->setEnabled(true);
         if (!run.message.isEmpty())

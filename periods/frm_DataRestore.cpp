@@ -24,66 +24,41 @@ const QString kTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmDataRestore::TfrmDataRestore(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint),
-      start(this, QStringLiteral("Start"), false), end(this, QStringLiteral("End"), true)
+    : QDialog(owner, kSafekeepingDialogFlags), start(this, QStringLiteral("Start"), false),
+      end(this, QStringLiteral("End"), true)
 {
-    setObjectName(QStringLiteral("frmDataRestore"));
-    setWindowTitle(QStringLiteral("数据恢复"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
+    SetUpSafekeepingDialog(this, QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"));
     edtPath = new QLineEdit(this);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBrowse = button(QStringLiteral("浏览"), "btnBrowse");
+    btnBrowse = MakeButton(this, QStringLiteral("浏览"), "btnBrowse");
     chkArchivesOnly = new QCheckBox(QStringLiteral("仅恢复挡案信息"), this);
     chkArchivesOnly->setObjectName(QStringLiteral("chkArchivesOnly"));
     chkEnvironment = new QCheckBox(QStringLiteral("是否环境恢复"), this);
     chkEnvironment->setObjectName(QStringLiteral("chkEnvironment"));
     edtFile = new QLineEdit(this);
     edtFile->setObjectName(QStringLiteral("edtFile"));
-    btnBrowseFile = button(QStringLiteral("浏览"), "btnBrowseFile");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-    BitBtn1 = button(QStringLiteral("确定"), "BitBtn1");
+    btnBrowseFile = MakeButton(this, QStringLiteral("浏览"), "btnBrowseFile");
+    ProgressBar1 = MakeProgressBar(this);
+    BitBtn1 = MakeButton(this, QStringLiteral("确定"), "BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn2 = button(QStringLiteral("退出"), "BitBtn2");
+    BitBtn2 = MakeButton(this, QStringLiteral("退出"), "BitBtn2");
 
     auto *range = new QHBoxLayout;
     range->addWidget(new QLabel(QStringLiteral("恢复时间："), this));
     range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至")));
     range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
     range->addStretch();
-    auto *path = new QHBoxLayout;
-    path->addWidget(new QLabel(QStringLiteral("备份数据路径： "), this));
-    path->addWidget(edtPath, 1);
-    path->addWidget(btnBrowse);
     auto *checks = new QHBoxLayout;
     checks->addWidget(chkArchivesOnly);
     checks->addWidget(chkEnvironment);
     checks->addStretch();
-    auto *file = new QHBoxLayout;
-    file->addWidget(new QLabel(QStringLiteral("备份数据："), this));
-    file->addWidget(edtFile, 1);
-    file->addWidget(btnBrowseFile);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(range);
-    layout->addLayout(path);
+    layout->addLayout(FieldRow(this, QStringLiteral("备份数据路径： "), edtPath, btnBrowse));
     layout->addLayout(checks);
-    layout->addLayout(file);
+    layout->addLayout(FieldRow(this, QStringLiteral("备份数据："), edtFile, btnBrowseFile));
     layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
 
     new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath}, true);
     new TFocusChain(this, {edtPath, BitBtn1}, false);
@@ -167,10 +142,7 @@ void TfrmDataRestore::BitBtn1Click()
 
 bool TfrmDataRestore::Restore()
 {
-    auto progress = [this](int percent) {
-        ProgressBar1->setValue(percent);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    const auto progress = ProgressTo(ProgressBar1);
     TRestoreRun run;
     if (chkArchivesOnly->isChecked()) {
         ProgressBar1->show();

@@ -5,6 +5,7 @@
 #include "fun_PrintSchemeExchange.h"
 #include "fun_Prompt.h"
 #include "gui_ArchivesShareFunction.h"
+#include "gui_SafekeepingParts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,55 +24,19 @@ const QString kPathValue = QStringLiteral("BackupPath");
 } // namespace
 
 TfrmExportPrintScheme::TfrmExportPrintScheme(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint)
+    : TPrintSchemeDialog(owner, QStringLiteral("frmExportPrintScheme"),
+                         QStringLiteral("打印方案导出"))
 {
-    setObjectName(QStringLiteral("frmExportPrintScheme"));
-    setWindowTitle(QStringLiteral("打印方案导出"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *group = new QGroupBox(QStringLiteral("导出类型"), this);
-    CheckBox1 = new QCheckBox(QStringLiteral("单据"), group);
+    CheckBox1 = new QCheckBox(QStringLiteral("单据"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("报表"), group);
+    CheckBox2 = new QCheckBox(QStringLiteral("报表"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    auto *kinds = new QHBoxLayout(group);
-    kinds->addWidget(CheckBox1);
-    kinds->addWidget(CheckBox2);
     edtPath = new QLineEdit(this);
     edtPath->setObjectName(QStringLiteral("edtPath"));
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = button(QStringLiteral("浏览"), "Button1");
-    BitBtn1 = button(QStringLiteral("确定"), "BitBtn1");
-    BitBtn2 = button(QStringLiteral("退出"), "BitBtn2");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-
-    auto *path = new QHBoxLayout;
-    path->addWidget(new QLabel(QStringLiteral("导出数据路径："), this));
-    path->addWidget(edtPath, 1);
-    path->addWidget(Button1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(path);
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
-    setFixedSize(420, 180);
-
+    LayOut(QStringLiteral("导出类型"), CheckBox1, CheckBox2, QStringLiteral("导出数据路径："),
+           edtPath);
     connect(Button1, &QPushButton::clicked, this, &TfrmExportPrintScheme::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmExportPrintScheme::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmExportPrintScheme::showEvent(QShowEvent *event)
@@ -111,10 +76,7 @@ void TfrmExportPrintScheme::BitBtn1Click()
     }
     Registry::WriteString(kPrintSchemeKey, kPathValue, folder);
     const QDate today = QDate::currentDate();
-    auto progress = [this](int percent) {
-        ProgressBar1->setValue(percent);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
+    const auto progress = ProgressTo(ProgressBar1);
     struct TKindTexts
     {
         QCheckBox *box;

@@ -1,14 +1,11 @@
 #pragma once
 // The print-scheme export "打印方案导出": the bill layouts, the report
 // layouts or both into archives in a chosen folder.
-#include <QDialog>
+#include "gui_PrintSchemeDialog.h"
 
 class QCheckBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
-class TfrmExportPrintScheme : public QDialog
+class TfrmExportPrintScheme : public TPrintSchemeDialog
 {
     Q_OBJECT
 public:
@@ -17,10 +14,6 @@ public:
     QCheckBox *CheckBox1 = nullptr; // 单据
     QCheckBox *CheckBox2 = nullptr; // 报表
     QLineEdit *edtPath = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "fun_PrintSchemeExchange.h"
 #include "fun_Prompt.h"
+#include "gui_SafekeepingParts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,55 +22,19 @@ const QString kTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint)
+    : TPrintSchemeDialog(owner, QStringLiteral("frmInportPrintScheme"),
+                         QStringLiteral("打印方案导入"))
 {
-    setObjectName(QStringLiteral("frmInportPrintScheme"));
-    setWindowTitle(QStringLiteral("打印方案导入"));
-    setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *group = new QGroupBox(QStringLiteral("导入类型"), this);
-    RadioButton1 = new QRadioButton(QStringLiteral("单据"), group);
+    RadioButton1 = new QRadioButton(QStringLiteral("单据"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(QStringLiteral("报表"), group);
+    RadioButton2 = new QRadioButton(QStringLiteral("报表"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    auto *kinds = new QHBoxLayout(group);
-    kinds->addWidget(RadioButton1);
-    kinds->addWidget(RadioButton2);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    auto button = [this](const QString &text, const char *name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Button1 = button(QStringLiteral("浏览"), "Button1");
-    BitBtn1 = button(QStringLiteral("确定"), "BitBtn1");
-    BitBtn2 = button(QStringLiteral("退出"), "BitBtn2");
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->hide();
-
-    auto *path = new QHBoxLayout;
-    path->addWidget(new QLabel(QStringLiteral("导入方案："), this));
-    path->addWidget(Edit1, 1);
-    path->addWidget(Button1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(group);
-    layout->addLayout(path);
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(buttons);
-    setFixedSize(420, 180);
-
+    LayOut(QStringLiteral("导入类型"), RadioButton1, RadioButton2, QStringLiteral("导入方案："),
+           Edit1);
     connect(Button1, &QPushButton::clicked, this, &TfrmInportPrintScheme::Button1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmInportPrintScheme::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmInportPrintScheme::showEvent(QShowEvent *event)
@@ -107,12 +72,8 @@ void TfrmInportPrintScheme::BitBtn1Click()
     }
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    const TFileResult r =
-        ImportScheme(bill ? TSchemeKind::Bill : TSchemeKind::Report,
-                     QDir::fromNativeSeparators(path), [this](int percent) {
-                         ProgressBar1->setValue(percent);
-                         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                     });
+    const TFileResult r = ImportScheme(bill ? TSchemeKind::Bill : TSchemeKind::Report,
+                                       QDir::fromNativeSeparators(path), ProgressTo(ProgressBar1));
     ProgressBar1->hide();
     QString text = r ? (bill ? QStringLiteral("导入单据打印方案成功！")
                              : QStringLiteral("导入报表打印方案成功！"))

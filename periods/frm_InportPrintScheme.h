@@ -1,14 +1,11 @@
 #pragma once
 // The print-scheme import "打印方案导入": the layouts of one kind replaced
 // from an exported archive.
-#include <QDialog>
+#include "gui_PrintSchemeDialog.h"
 
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QRadioButton;
 
-class TfrmInportPrintScheme : public QDialog
+class TfrmInportPrintScheme : public TPrintSchemeDialog
 {
     Q_OBJECT
 public:
@@ -17,10 +14,6 @@ public:
     QRadioButton *RadioButton1 = nullptr; // 单据
     QRadioButton *RadioButton2 = nullptr; // 报表
     QLineEdit *Edit1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -205,6 +205,22 @@ TRestoreRun Failed(const QString &message)
     return run;
 }
 
+// Runs the work of a restore: what the checks or the database refuse becomes
+// the run's message (the work's transaction has rolled back by then).
+TRestoreRun Attempt(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const ERestoreRefused &e) {
+        return Failed(e.text);
+    } catch (const EDatabaseError &e) {
+        return Failed(e.Text());
+    }
+    TRestoreRun run;
+    run.ok = true;
+    return run;
+}
+
 QString ArchiveFile(const QString &folder, const QString &period)
 {
     return QDir(folder).filePath(period + QStringLiteral(".Vrx"));
@@ -241,7 +257,7 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
 
     QString last;
-    try {
+    const TRestoreRun run = Attempt([&] {
         TTransaction t;
         for (const QString &period : periods) {
             const TArchive a =
@@ -251,14 +267,9 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
             QDir(a.folder).removeRecursively(); // made by this restore, inside its own folder
         }
         t.Commit();
-    } catch (const ERestoreRefused &e) {
-        return Failed(e.text);
-    } catch (const EDatabaseError &e) {
-        return Failed(e.Text());
-    }
-
-    TRestoreRun run;
-    run.ok = true;
+    });
+    if (!run.ok)
+        return run;
     if (!last.isEmpty()) {
         try {
             LoadSysParams();
@@ -279,7 +290,7 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
     if (!work.isValid())
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     const QString current = g_sCurPeriod;
-    try {
+    return Attempt([&] {
         const TArchive a = OpenArchive(archiveFile.trimmed(), work.path(), QString());
         TTransaction t;
         for (qsizetype i = 0; i < a.tables.size(); ++i) {
@@ -302,12 +313,5 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
                 progress(int((i + 1) * 100 / a.tables.size()));
         }
         t.Commit();
-    } catch (const ERestoreRefused &e) {
-        return Failed(e.text);
-    } catch (const EDatabaseError &e) {
-        return Failed(e.Text());
-    }
-    TRestoreRun run;
-    run.ok = true;
-    return run;
+    });
 }

@@ -1,10 +1,13 @@
 #include "gui_SafekeepingParts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -117,4 +120,54 @@ bool TFocusChain::eventFilter(QObject *watched, QEvent *event)
     if (to >= 0 && to < m_chain.size())
         m_chain.at(to)->setFocus();
     return true;
+}
+
+void SetUpSafekeepingDialog(QDialog *dialog, const QString &objectName, const QString &title)
+{
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+}
+
+QPushButton *MakeButton(QWidget *owner, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, owner);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QProgressBar *MakeProgressBar(QWidget *owner)
+{
+    auto *bar = new QProgressBar(owner);
+    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    bar->setRange(0, 100);
+    bar->hide();
+    return bar;
+}
+
+std::function<void(int)> ProgressTo(QProgressBar *bar)
+{
+    return [bar](int percent) {
+        bar->setValue(percent);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
+
+QHBoxLayout *FieldRow(QWidget *owner, const QString &caption, QWidget *field, QWidget *button)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, owner));
+    row->addWidget(field, 1);
+    row->addWidget(button);
+    return row;
+}
+
+QHBoxLayout *ButtonRow(QPushButton *ok, QPushButton *exit)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(exit);
+    return row;
 }

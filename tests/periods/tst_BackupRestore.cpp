@@ -528,6 +528,9 @@ private Q_SLOTS:
         ExecSql(QStringLiteral("DELETE FROM %1").arg(PeriodTable(kNext, "clda")));
         SqlDialect::DropTable(PeriodTable(kCur, "cltm"));
         ExecSql(QStringLiteral("INSERT INTO tbczyqx (f_CzyBm, f_QxBm) VALUES ('Z', '0101')"));
+        // Saved without rows: the restored table holds none either.
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_tcbm, f_tcmc) VALUES ('T1', '套餐')")
+                    .arg(PeriodTable(kNext, "tcda")));
 
         TRestoreRun run = RestorePeriods({kCur, kNext}, m_dir.path(), false);
         QVERIFY2(run.ok, qPrintable(run.message));
@@ -538,6 +541,8 @@ private Q_SLOTS:
                  QStringLiteral("6900001"));
         QCOMPARE(Rows("SELECT COUNT(*) FROM tbczyqx WHERE f_CzyBm = 'Z'"), QStringLiteral("1"));
         QCOMPARE(Rows("SELECT MAX(f_jzq) FROM tbxtjzq"), QStringLiteral("200314"));
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(PeriodTable(kNext, "tcda"))),
+                 QStringLiteral("0"));
 
         run = RestorePeriods({kCur, kNext}, m_dir.path(), true);
         QVERIFY2(run.ok, qPrintable(run.message));
@@ -561,6 +566,18 @@ private Q_SLOTS:
 
         QCOMPARE(RestoreArchives(QDir(m_dir.path()).filePath("200312.zip")).message,
                  QStringLiteral("请正确选择备份数据！"));
+        // The header is checked here too.
+        const QString bad = QDir(m_dir.path()).filePath("bad/200312.Vrx");
+        QDir().mkpath(QFileInfo(bad).path());
+        QVERIFY(QFile::copy(ArchiveOf(m_dir.path(), kCur), bad));
+        Repack(bad, [](const QDir &d) {
+            QStringList lines = ListLines(d.filePath("200312.Txt"));
+            lines[0] = QStringLiteral("Orvane");
+            WriteLines(d.filePath("200312.Txt"), lines);
+        });
+        const QStringList before = DumpDatabase();
+        QCOMPARE(RestoreArchives(bad).message, QStringLiteral("备份数据不正确，请检查！"));
+        QCOMPARE(DumpDatabase(), before);
         const TRestoreRun run = RestoreArchives(ArchiveOf(m_dir.path(), kCur));
         QVERIFY2(run.ok, qPrintable(run.message));
         QCOMPARE(g_sCurPeriod, kNext);
