@@ -23,33 +23,12 @@ const QString kTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmDataBackup::TfrmDataBackup(QWidget *owner)
-    : QDialog(owner, kSafekeepingDialogFlags), start(this, QStringLiteral("Start"), false),
-      end(this, QStringLiteral("End"), false)
+    : TPeriodRangeDialog(owner, QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"), false)
 {
-    SetUpSafekeepingDialog(this, QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"));
-    edtPath = new QLineEdit(this);
-    edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBrowse = MakeButton(this, QStringLiteral("浏览"), "btnBrowse");
-    ProgressBar1 = MakeProgressBar(this);
-    BitBtn1 = MakeButton(this, QStringLiteral("确定"), "BitBtn1");
-    BitBtn2 = MakeButton(this, QStringLiteral("退出"), "BitBtn2");
-
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("备份时间： "), this));
-    range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至 ")));
-    range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
-    range->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(range);
-    layout->addLayout(FieldRow(this, QStringLiteral("备份数据路径： "), edtPath, btnBrowse));
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
-
+    LayOutButtons(LayOutRange(QStringLiteral("备份时间： "), QStringLiteral("期至 ")));
     new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath, BitBtn1},
                     false);
-    connect(btnBrowse, &QPushButton::clicked, this, &TfrmDataBackup::btnBrowseClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataBackup::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmDataBackup::showEvent(QShowEvent *event)
@@ -60,24 +39,13 @@ void TfrmDataBackup::showEvent(QShowEvent *event)
 
 void TfrmDataBackup::FormShow()
 {
-    start.SetCode(g_sCurPeriod);
-    end.SetCode(g_sCurPeriod);
+    ShowCurrentPeriod();
     QString folder = Registry::ReadString(kBackupPathKey, kBackupPathValue);
     if (!Registry::ValueExists(kBackupPathKey, kBackupPathValue)) {
         folder = QDir::toNativeSeparators(DefaultSafekeepingFolder(QStringLiteral("备份")));
         Registry::WriteString(kBackupPathKey, kBackupPathValue, folder);
     }
     edtPath->setText(folder);
-    start.year->setFocus();
-}
-
-void TfrmDataBackup::btnBrowseClick()
-{
-    QString folder;
-    SelectFolder(QString(), QDir::homePath(), folder);
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
-    BitBtn1->setFocus();
 }
 
 void TfrmDataBackup::BitBtn1Click()

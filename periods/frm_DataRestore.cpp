@@ -24,13 +24,8 @@ const QString kTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmDataRestore::TfrmDataRestore(QWidget *owner)
-    : QDialog(owner, kSafekeepingDialogFlags), start(this, QStringLiteral("Start"), false),
-      end(this, QStringLiteral("End"), true)
+    : TPeriodRangeDialog(owner, QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"), true)
 {
-    SetUpSafekeepingDialog(this, QStringLiteral("frmDataRestore"), QStringLiteral("数据恢复"));
-    edtPath = new QLineEdit(this);
-    edtPath->setObjectName(QStringLiteral("edtPath"));
-    btnBrowse = MakeButton(this, QStringLiteral("浏览"), "btnBrowse");
     chkArchivesOnly = new QCheckBox(QStringLiteral("仅恢复挡案信息"), this);
     chkArchivesOnly->setObjectName(QStringLiteral("chkArchivesOnly"));
     chkEnvironment = new QCheckBox(QStringLiteral("是否环境恢复"), this);
@@ -38,36 +33,23 @@ TfrmDataRestore::TfrmDataRestore(QWidget *owner)
     edtFile = new QLineEdit(this);
     edtFile->setObjectName(QStringLiteral("edtFile"));
     btnBrowseFile = MakeButton(this, QStringLiteral("浏览"), "btnBrowseFile");
-    ProgressBar1 = MakeProgressBar(this);
-    BitBtn1 = MakeButton(this, QStringLiteral("确定"), "BitBtn1");
     BitBtn1->setDefault(true);
-    BitBtn2 = MakeButton(this, QStringLiteral("退出"), "BitBtn2");
 
-    auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("恢复时间："), this));
-    range->addLayout(start.Row(QStringLiteral("年  第"), QStringLiteral("期至")));
-    range->addLayout(end.Row(QStringLiteral("年  第 "), QStringLiteral("期 ")));
-    range->addStretch();
+    QVBoxLayout *layout = LayOutRange(QStringLiteral("恢复时间："), QStringLiteral("期至"));
     auto *checks = new QHBoxLayout;
     checks->addWidget(chkArchivesOnly);
     checks->addWidget(chkEnvironment);
     checks->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(range);
-    layout->addLayout(FieldRow(this, QStringLiteral("备份数据路径： "), edtPath, btnBrowse));
     layout->addLayout(checks);
     layout->addLayout(FieldRow(this, QStringLiteral("备份数据："), edtFile, btnBrowseFile));
-    layout->addWidget(ProgressBar1);
-    layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
+    LayOutButtons(layout);
 
     new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath}, true);
     new TFocusChain(this, {edtPath, BitBtn1}, false);
     ArchivesOnlyToggled(false);
     connect(chkArchivesOnly, &QCheckBox::toggled, this, &TfrmDataRestore::ArchivesOnlyToggled);
-    connect(btnBrowse, &QPushButton::clicked, this, &TfrmDataRestore::btnBrowseClick);
     connect(btnBrowseFile, &QPushButton::clicked, this, &TfrmDataRestore::btnBrowseFileClick);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmDataRestore::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmDataRestore::showEvent(QShowEvent *event)
@@ -78,14 +60,12 @@ void TfrmDataRestore::showEvent(QShowEvent *event)
 
 void TfrmDataRestore::FormShow()
 {
-    start.SetCode(g_sCurPeriod);
-    end.SetCode(g_sCurPeriod);
+    ShowCurrentPeriod();
     if (Registry::ValueExists(kBackupPathKey, kBackupPathValue))
         edtPath->setText(Registry::ReadString(kBackupPathKey, kBackupPathValue));
     else
         Prompt::Message(QStringLiteral("没有备份的数据，无法恢复！"), kTitle,
                         Prompt::Icon::Information);
-    start.year->setFocus();
 }
 
 void TfrmDataRestore::ArchivesOnlyToggled(bool on)
@@ -97,15 +77,6 @@ void TfrmDataRestore::ArchivesOnlyToggled(bool on)
     edtPath->setEnabled(!on);
     btnBrowse->setEnabled(!on);
     chkEnvironment->setEnabled(!on);
-}
-
-void TfrmDataRestore::btnBrowseClick()
-{
-    QString folder;
-    SelectFolder(QString(), QDir::homePath(), folder);
-    if (!folder.isEmpty())
-        edtPath->setText(folder);
-    BitBtn1->setFocus();
 }
 
 void TfrmDataRestore::btnBrowseFileClick()

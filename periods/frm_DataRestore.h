@@ -1,32 +1,20 @@
 #pragma once
 // The restore dialog "数据恢复": a range of periods from their archives, with
 // or without the environment, or the archive tables of one archive.
-#include "gui_SafekeepingParts.h"
-
-#include <QDialog>
+#include "gui_PeriodRangeDialog.h"
 
 class QCheckBox;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
-class TfrmDataRestore : public QDialog
+class TfrmDataRestore : public TPeriodRangeDialog
 {
     Q_OBJECT
 public:
     explicit TfrmDataRestore(QWidget *owner = nullptr);
 
-    TPeriodEnd start;
-    TPeriodEnd end;
-    QLineEdit *edtPath = nullptr;
-    QPushButton *btnBrowse = nullptr;
     QCheckBox *chkArchivesOnly = nullptr; // "仅恢复挡案信息"
     QCheckBox *chkEnvironment = nullptr;  // "是否环境恢复"
     QLineEdit *edtFile = nullptr;
     QPushButton *btnBrowseFile = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -34,7 +22,6 @@ protected:
 private:
     void FormShow();
     void ArchivesOnlyToggled(bool on);
-    void btnBrowseClick();
     void btnBrowseFileClick();
     void BitBtn1Click();
     bool Restore();
