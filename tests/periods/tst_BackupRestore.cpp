@@ -626,6 +626,15 @@ private Q_SLOTS:
         QCOMPARE(DumpTables(kBillLayouts + kReportLayouts), layouts);
         QCOMPARE(DumpTables(kDictionary), dictionary);
 
+        // A layout table saved without rows keeps the live rows.
+        ExecSql(QStringLiteral("DELETE FROM tbPrnLine"));
+        QVERIFY(ExportScheme(TSchemeKind::Bill, m_dir.path(), day.addDays(1)));
+        InsertPrintRow("tbPrnLine", 7);
+        const QString line = Rows("SELECT * FROM tbPrnLine");
+        QVERIFY(ImportScheme(TSchemeKind::Bill,
+                             QDir(m_dir.path()).filePath("单据打印方案2003-01-16.Vrx")));
+        QCOMPARE(Rows("SELECT * FROM tbPrnLine"), line);
+
         // A list naming a table outside the allow-list: refused, nothing changed.
         ExecSql(QStringLiteral("DELETE FROM tbPrnCell"));
         const QStringList before = DumpTables(kBillLayouts + kDictionary);
