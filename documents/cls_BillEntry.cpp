@@ -657,17 +657,8 @@ TEntrySaveResult TBillEntry::Save()
     }
     BeforeSave();
     const QString billNo = BillNo();
-    for (int i = 0; i < LineCount(); ++i) {
-        TBillLine &line = Line(i);
-        line.BillDate = m_billDate;
-        line.BillNo = billNo;
-        line.StoreCode = StoreCode();
-        line.MakerCode = g_sOperatorCode;
-        line.MakerName = g_sOperatorName;
-        line.Remark = StoredRemark(m_remark);
-        line.DeleteFlag = QStringLiteral("0");
-        CopyHeaderIntoLine(line);
-    }
+    for (int i = 0; i < LineCount(); ++i)
+        CopyHeader(Line(i));
     if (!m_editing && BillExists(TableSuffix(), billNo)) {
         r.status = TEntrySaveResult::Refused;
         r.message = QStringLiteral("单据号重复，请重新输入单据号");
@@ -746,16 +737,15 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     return true;
 }
 
-void TBillEntry::FillCommonHead(TTextGrid &grid) const
+void TBillEntry::CopyHeader(TBillLine &line) const
 {
-    grid.SetCell(0, 0, BillNo());
-    grid.SetCell(0, 1, m_billDate.mid(0, 4));
-    grid.SetCell(0, 2, m_billDate.mid(4, 2));
-    grid.SetCell(0, 3, m_billDate.mid(6, 2));
-    grid.SetCell(0, 5, g_sOperatorName);
-    const double total = AmountTotal().toDouble();
-    const double rate = LineCount() > 0 ? Line(0).TaxRate : 0;
-    grid.SetCell(0, 17, QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, total * (rate / 100 + 1)));
-    grid.SetCell(0, 18, QStringLiteral("去税总计：") + AmountTotal());
-    grid.SetCell(0, 19, QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, total * rate / 100));
+    line.BillDate = m_billDate;
+    line.BillNo = BillNo();
+    line.StoreCode = StoreCode();
+    line.StoreName = StoreText();
+    line.MakerCode = g_sOperatorCode;
+    line.MakerName = g_sOperatorName;
+    line.Remark = StoredRemark(m_remark);
+    line.DeleteFlag = QStringLiteral("0");
+    CopyHeaderIntoLine(line);
 }

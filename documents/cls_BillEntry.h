@@ -11,6 +11,7 @@
 // this model decides. A keystroke in a cell (EditCell) recomputes that line
 // and never reads the database.
 #include "cls_BillLine.h"
+#include "fun_BillPrintGrids.h"
 #include "cls_LinkUnit.h"
 
 #include <QDate>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class TDataSet;
-struct TTextGrid;
 
 // What a grid column holds.
 enum TEntryCell
@@ -261,9 +261,11 @@ public:
     // false, with the form unchanged, when there are none.
     bool LoadForEdit(const QString &billNo);
 
-    // The head grid and the line grid for PrintBill.
-    virtual TTextGrid HeadGrid() const = 0;
-    virtual TTextGrid LineGrid() const = 0;
+    // The head grid and the line grid for PrintBill, of the lines as the
+    // save stores them (the header copied into each).
+    virtual TBillPrintGrids PrintGrids() const = 0;
+    TTextGrid HeadGrid() const { return PrintGrids().head; }
+    TTextGrid LineGrid() const { return PrintGrids().lines; }
 
     // The error box text for a cell that does not convert.
     static const QString kBadNumber;
@@ -294,8 +296,10 @@ protected:
     virtual TEntrySaveResult CheckBill() { return {}; }
     // Before the header is copied: a new bill's automatic batches.
     virtual void BeforeSave() {}
-    // The header into every line.
-    virtual void CopyHeaderIntoLine(TBillLine &line) = 0;
+    // The header into a line: what every kind stores (date, number, store
+    // room, maker, remark), then the kind's own fields.
+    void CopyHeader(TBillLine &line) const;
+    virtual void CopyHeaderIntoLine(TBillLine &line) const = 0;
     // The kind's save: -1 success, else the failed step's message in message.
     virtual int SaveLines(QString &message) = 0;
     // The kind's load: one line per live row, with its names; the header from
@@ -313,10 +317,6 @@ protected:
     void SetInvalid(int col, int row, bool invalid);
     // Clears the kind's own header state (lookup records) with the form.
     virtual void ClearOwnHeader() {}
-
-    // The rows of a head grid that every kind shares: 0 number, 1 to 3 the
-    // date, 5 the maker, 17 to 19 the money totals at the first line's rate.
-    void FillCommonHead(TTextGrid &grid) const;
 
     std::vector<TEntryColumn> m_columns;
     std::vector<TEntryField> m_fields;
@@ -351,6 +351,14 @@ public:
     TBillLine &Line(int index) override { return Bill.Records.Items(index); }
     auto &Record(int index) { return Bill.Records.Items(index); }
     const auto &Record(int index) const { return Bill.Records.Items(index); }
+    // The lines with the header copied in, as the save would store them.
+    auto LinesWithHeader() const
+    {
+        auto lines = Bill.Records;
+        for (int i = 0; i < lines.Count(); ++i)
+            CopyHeader(lines.Items(i));
+        return lines;
+    }
 
 protected:
     using TBillEntry::TBillEntry;

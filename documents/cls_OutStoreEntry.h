@@ -46,8 +46,7 @@ public:
     // there is none or the line lacks a material or the bill a store room.
     QString ExpiryNotice(int row) const;
 
-    TTextGrid HeadGrid() const override;
-    TTextGrid LineGrid() const override;
+    TBillPrintGrids PrintGrids() const override;
 
     static const QString kStockRefused;   // at the quantity cell
     static const QString kNegativeStock;  // at the save
@@ -58,7 +57,7 @@ protected:
     bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
     TEntrySaveResult CheckBill() override;
-    void CopyHeaderIntoLine(TBillLine &line) override;
+    void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override;
