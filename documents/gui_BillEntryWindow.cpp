@@ -1,5 +1,7 @@
 #include "gui_BillEntryWindow.h"
 
+#include "gui_PaperBill.h"
+
 #include "gui_Launcher.h"
 #include "PrintData.h"
 #include "frm_EditBill.h"
@@ -95,26 +97,10 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
             btnInput = a;
     }
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlBill"));
-    panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(white);
-    auto *body = new QVBoxLayout(panel);
-
-    auto *title = new QLabel(m_entry->Title(), panel);
-    title->setObjectName(QStringLiteral("labTitle"));
-    QFont big = title->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    body->addWidget(title);
-
-    auto *header = new QGridLayout;
-    BuildHeader(header);
-    body->addLayout(header);
+    auto *paper = new TPaperBill(m_entry->Title(), this);
+    QWidget *panel = paper;
+    QVBoxLayout *body = paper->Body();
+    BuildHeader(paper);
 
     BuildGrid();
     body->addWidget(sgdinput, 0, Qt::AlignLeft);
@@ -188,54 +174,33 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
 
 TBillEntryWindow::~TBillEntryWindow() = default;
 
-void TBillEntryWindow::BuildHeader(QGridLayout *header)
+void TBillEntryWindow::BuildHeader(TPaperBill *paper)
 {
     const std::vector<TEntryField> &fields = m_entry->Fields();
     for (int f = 0; f < int(fields.size()); ++f) {
         const TEntryField &field = fields[size_t(f)];
-        header->addWidget(new QLabel(field.caption), field.line, field.column * 2,
-                          Qt::AlignRight | Qt::AlignVCenter);
         if (field.lookup == elDate) {
             m_edits.append(nullptr);
-            auto *date = new QWidget;
-            auto *row = new QHBoxLayout(date);
-            row->setContentsMargins(0, 0, 0, 0);
-            labnian = new QLabel;
-            labnian->setObjectName(QStringLiteral("labnian"));
-            labyue = new QLabel;
-            labyue->setObjectName(QStringLiteral("labyue"));
-            labri = new QLabel;
-            labri->setObjectName(QStringLiteral("labri"));
-            row->addWidget(labnian);
-            row->addWidget(new QLabel(QStringLiteral("年")));
-            row->addWidget(labyue);
-            row->addWidget(new QLabel(QStringLiteral("月")));
-            row->addWidget(labri);
-            row->addWidget(new QLabel(QStringLiteral("日")));
-            auto *button = new QToolButton;
-            button->setObjectName(field.name);
-            button->setText(QStringLiteral("…"));
-            button->setFocusPolicy(Qt::NoFocus);
+            QWidget *date = paper->MakeDate(field.name);
+            labnian = paper->labnian;
+            labyue = paper->labyue;
+            labri = paper->labri;
+            QToolButton *button = paper->dateButton;
             connect(button, &QToolButton::clicked, this, [this, button] {
                 // The picker frees itself when it closes.
                 QPointer<TfrmInputCalendar> calendar = new TfrmInputCalendar(this, edtdjrq, true);
                 calendar->move(button->mapToGlobal(QPoint(0, button->height() + 20)));
                 ExecDialog(calendar);
             });
-            row->addWidget(button);
-            row->addStretch(1);
-            header->addWidget(date, field.line, field.column * 2 + 1);
+            paper->AddField(field.caption, date, field.line, field.column);
             continue;
         }
-        auto *edit = new QLineEdit;
-        edit->setObjectName(field.name);
-        if (field.maxLength > 0)
-            edit->setMaxLength(field.maxLength);
+        QLineEdit *edit =
+            paper->AddEdit(field.caption, field.name, field.line, field.column, field.maxLength);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this,
                 [this, f](const QString &text) { m_entry->SetFieldText(f, text); });
         m_edits.append(edit);
-        header->addWidget(edit, field.line, field.column * 2 + 1);
     }
 }
 

@@ -94,7 +94,7 @@ protected:
     TDataSet m_lookupData;
 
 private:
-    void BuildHeader(class QGridLayout *header);
+    void BuildHeader(class TPaperBill *paper);
     void BuildGrid();
     void SizeGrid();
     void Open();
