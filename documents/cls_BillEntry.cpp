@@ -50,6 +50,31 @@ int TBillEntry::ColumnOf(TEntryCell cell) const
     return -1;
 }
 
+int TBillEntry::FirstField() const
+{
+    const int department = FieldOf(elDepartment);
+    return department >= 0 ? department : FieldOf(elStoreRoom);
+}
+
+bool TBillEntry::FieldHidden(int field) const
+{
+    return field >= 0 && field < int(m_fields.size())
+           && m_fields[size_t(field)].lookup == elPosition && !g_bPositionManagement;
+}
+
+QString TBillEntry::HeaderChoiceRefusal(int field) const
+{
+    Q_UNUSED(field)
+    return QString();
+}
+
+bool TBillEntry::SpaceInOwnCell(int col, int row)
+{
+    Q_UNUSED(col)
+    Q_UNUSED(row)
+    return false;
+}
+
 int TBillEntry::FieldOf(TEntryLookup lookup) const
 {
     for (int i = 0; i < int(m_fields.size()); ++i)
@@ -514,7 +539,7 @@ void TBillEntry::DeleteRow(int row)
         DeleteLine(row - 1);
     if (linesBefore > 6)
         --m_rowCount;
-    m_rowCount = std::max(m_rowCount, kMinRows);
+    m_rowCount = std::max(m_rowCount, m_minRows);
 }
 
 QString TBillEntry::QtyTotal() const
@@ -617,6 +642,7 @@ TEntrySaveResult TBillEntry::Save()
         case elKeeper: ok = CheckKeeper(code, text); break;
         case elSupplier: ok = CheckSupplier(code, text); break;
         case elType:
+        case elPosition:
         case elDate:
         case elOther: ok = CheckOwnField(f); break;
         }
@@ -693,15 +719,22 @@ void TBillEntry::ClearForm()
     m_cells.clear();
     m_invalid.clear();
     ClearLines();
-    m_rowCount = kMinRows;
+    m_rowCount = m_minRows;
 }
 
 void TBillEntry::BeginNextBill()
 {
     ClearForm();
     if (!m_savedWasEdit) {
-        const QString next = IncBillNo(m_savedBillNo);
-        WriteBillCounter(CounterKind(), next);
+        // A number typed with letters after its digits has no next one: the
+        // field is left to the operator.
+        QString next;
+        try {
+            next = IncBillNo(m_savedBillNo);
+        } catch (const EConvertError &) {
+        }
+        if (!next.isEmpty())
+            WriteBillCounter(CounterKind(), next);
         SetBillNo(next);
     } else {
         SetBillNo(ReadCounter());
@@ -725,7 +758,7 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
 {
     if (!LoadLines(billNo))
         return false;
-    m_rowCount = std::max(kMinRows, LineCount() + 1);
+    m_rowCount = std::max(m_minRows, LineCount() + 1);
     for (int row = 1; row <= LineCount(); ++row) {
         for (int col = 0; col < ColumnCount(); ++col)
             SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));

@@ -24,6 +24,7 @@ public:
     QString InputModeKey() const override { return QStringLiteral("rkd"); }
     QString MaterialParam() const override { return QStringLiteral("RKLX"); }
     QString EditCaption() const override { return QStringLiteral("入库单单据号"); }
+    bool HasKit() const override { return true; }
 
     QList<QPair<QString, int>> ReadTypes() const override;
     QString Hint(int col, int row) const override;

@@ -28,6 +28,7 @@ public:
     QString InputModeKey() const override { return QStringLiteral("ckd"); }
     QString MaterialParam() const override { return QStringLiteral("CLLX"); }
     QString EditCaption() const override { return QStringLiteral("出库单单据号"); }
+    bool HasKit() const override { return true; }
 
     QList<QPair<QString, int>> ReadTypes() const override;
     // A typed stock-out type is checked at the save, not looked up.

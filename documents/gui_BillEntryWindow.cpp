@@ -84,6 +84,8 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
         {"btnInput", "编码", "Ctrl+M", cmInput}, {"btnClose", "退出", "Esc", cmClose},
     };
     for (const auto &c : commands) {
+        if (c.command == cmKit && !m_entry->HasKit())
+            continue;
         QAction *a = toolBar->addAction(QString::fromUtf8(c.caption));
         a->setObjectName(QLatin1String(c.name));
         if (*c.key) {
@@ -201,6 +203,12 @@ void TBillEntryWindow::BuildHeader(TPaperBill *paper)
         connect(edit, &QLineEdit::textEdited, this,
                 [this, f](const QString &text) { m_entry->SetFieldText(f, text); });
         m_edits.append(edit);
+        if (m_entry->FieldHidden(f)) {
+            edit->hide();
+            if (QLayoutItem *caption =
+                    paper->Fields()->itemAtPosition(field.line, field.column * 2))
+                caption->widget()->hide();
+        }
     }
 }
 
@@ -230,7 +238,7 @@ void TBillEntryWindow::BuildGrid()
     plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
     sgdinput->setPalette(plain);
     sgdinput->SetDefaultRowHeight(kRowHeight);
-    sgdinput->SetRowCount(TBillEntry::kMinRows);
+    sgdinput->SetRowCount(m_entry->MinRows());
     sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
@@ -260,14 +268,14 @@ void TBillEntryWindow::SizeGrid()
 {
     // The last column gives way to the scroll bar while the rows outgrow the view.
     const int last = m_entry->LastVisibleColumn();
-    const bool scrolling = sgdinput->RowCount() > TBillEntry::kMinRows;
+    const bool scrolling = sgdinput->RowCount() > m_entry->MinRows();
     sgdinput->SetColWidths(last, m_lastColWidth - (scrolling ? g_iVScrollWidth : 0));
     int width = 0;
     for (int c = 0; c < sgdinput->ColCount(); ++c)
         if (sgdinput->ColWidths(c) >= 0)
             width += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
     const int height = sgdinput->horizontalHeader()->sizeHint().height()
-                       + (TBillEntry::kMinRows - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
+                       + (m_entry->MinRows() - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
     sgdinput->setFixedSize(width + 2 + (scrolling ? 0 : 0), height);
     // The totals stand under their columns.
     int x = 1;
@@ -325,7 +333,7 @@ void TBillEntryWindow::FirstActivation()
     }
     // The MDI area activates the new child after this; the field takes the
     // focus once that has happened.
-    QTimer::singleShot(0, this, [this] { FocusField(m_entry->FieldOf(elDepartment)); });
+    QTimer::singleShot(0, this, [this] { FocusField(FirstFocus()); });
 }
 
 // --- Showing the entry --------------------------------------------------------
@@ -465,14 +473,23 @@ void TBillEntryWindow::FocusField(int field)
     }
 }
 
+int TBillEntryWindow::FirstFocus() const
+{
+    const int first = m_entry->FirstField();
+    const TEntryField &f = m_entry->Fields()[size_t(first)];
+    if (f.lookup == elStoreRoom && m_entry->StoreRoomFixed() && first == m_entry->FieldOf(elStoreRoom))
+        return NeighbourField(first, +1, true);
+    return first;
+}
+
 int TBillEntryWindow::NeighbourField(int field, int direction, bool skipFixedStore) const
 {
     const std::vector<TEntryField> &fields = m_entry->Fields();
     for (int f = field + direction; f >= 0 && f < int(fields.size()); f += direction) {
         const TEntryField &x = fields[size_t(f)];
-        if (x.lookup == elDate)
+        if (x.lookup == elDate || m_entry->FieldHidden(f))
             continue;
-        if (skipFixedStore && x.lookup == elStoreRoom && m_entry->StoreRoomFixed())
+        if (skipFixedStore && f == m_entry->FieldOf(elStoreRoom) && m_entry->StoreRoomFixed())
             continue;
         return f;
     }
@@ -545,6 +562,12 @@ bool TBillEntryWindow::HeaderKey(int field, QKeyEvent *key)
         FocusField(m_entry->FieldOf(elDepartment));
         return true;
     }
+    if (f.lookup == elPosition && m_entry->FieldCode(f.storeField).isEmpty()
+        && k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Shift) {
+        Prompt::Message(f.noStoreMessage, kError, Prompt::Icon::Error);
+        FocusField(f.storeField);
+        return true;
+    }
     switch (k) {
     case Qt::Key_Return:
     case Qt::Key_Enter: HeaderEnter(field); return true;
@@ -594,6 +617,13 @@ void TBillEntryWindow::HeaderEnter(int field)
             return;
         m_entry->SetField(field, code, name);
         edit->setText(name);
+        if (const QString refusal = m_entry->HeaderChoiceRefusal(field); !refusal.isEmpty()) {
+            Prompt::Message(refusal, kError, Prompt::Icon::Error);
+            m_entry->SetField(field, QString(), QString());
+            edit->clear();
+            FocusField(field);
+            return;
+        }
         goNext();
     };
     switch (f.lookup) {
@@ -608,7 +638,7 @@ void TBillEntryWindow::HeaderEnter(int field)
         m_department = {};
         return;
     case elStoreRoom:
-        if (m_entry->StoreRoomFixed()) {
+        if (m_entry->StoreRoomFixed() && field == m_entry->FieldOf(elStoreRoom)) {
             goNext();
             return;
         }
@@ -637,6 +667,14 @@ void TBillEntryWindow::HeaderEnter(int field)
             goNext();
         }
         m_supplier = {};
+        return;
+    case elPosition:
+        m_link.LookupPosition(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(),
+                              kListWidth, kListHeight, m_position, edit, next,
+                              m_entry->FieldCode(f.storeField), kListColour);
+        FinishLookup();
+        take(m_position.cwbm, m_position.cwbm);
+        m_position = {};
         return;
     case elType: TypeEnter(field); return;
     }
@@ -729,6 +767,14 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
     const TEntryCell cell = m_entry->Columns()[size_t(m_col)].cell;
     switch (key->key()) {
     case Qt::Key_Space:
+        if (cell == ecKindOwn) {
+            if (!m_entry->SpaceInOwnCell(m_col, m_row))
+                break;
+            ShowRow(m_row);
+            ShowTotals();
+            PlaceEditor();
+            return true;
+        }
         if (cell != ecUnit)
             break;
         m_entry->CycleUnit(m_row);
@@ -987,7 +1033,7 @@ void TBillEntryWindow::AfterSave()
     m_row = 1;
     m_col = 0;
     ShowEntry();
-    FocusField(m_entry->FieldOf(elDepartment));
+    FocusField(FirstFocus());
 }
 
 void TBillEntryWindow::Save()
@@ -1005,11 +1051,10 @@ void TBillEntryWindow::PrintOrPreview(int flag)
     }
     if (!SaveBill())
         return;
-    const TTextGrid head = m_entry->HeadGrid();
-    const TTextGrid lines = m_entry->LineGrid();
+    const TBillPrintGrids grids = m_entry->PrintGrids();
     // The bill is saved: the form goes on to the next one even if printing fails.
     AfterSave();
-    PrintEntryBill(flag, head, lines, m_entry->KindName());
+    PrintEntryBill(flag, grids.head, grids.lines, m_entry->KindName());
 }
 
 void TBillEntryWindow::NewBill()
