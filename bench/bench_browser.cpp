@@ -27,27 +27,12 @@ constexpr int kRuns = 7;
 
 using Bench::Fail;
 using Bench::MedianMs;
-
-void Run(const QString &sql, const QVariantList &params = {})
-{
-    try {
-        ExecSql(sql, params);
-    } catch (const EDatabaseError &e) {
-        Fail(e.Text() + QStringLiteral("\n") + sql.left(900));
-    }
-}
+using Bench::Numbers;
+using Bench::Run;
 
 QString T(const char *suffix)
 {
     return PeriodTable(kPeriod, QString::fromLatin1(suffix));
-}
-
-// Rows numbered i = 0 .. n-1.
-QString Numbers(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                          "WHERE i < %1) ")
-        .arg(n - 1);
 }
 
 // Bill i / 10 of eight digits, line i % 10; one bill in a hundred deleted.

@@ -6,6 +6,8 @@
 #include "TestDatabase.h"
 
 #include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "gui_DialogRunner.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "gui_BillBrowser.h"
@@ -17,6 +19,34 @@
 #include <memory>
 
 namespace BrowserFixture {
+
+// What the browser tests start from, in a new database of period 200301
+// (from 20030101): materials 001001 "螺丝" (tax rate 13) and 001002 "垫片"
+// (17), store rooms 01 "一号库" and 02 "二号库", operator 000 signed on, the
+// clock at 2003-01-31, message boxes and dialogs answered by the test.
+inline void Prepare()
+{
+    PostingFixture::AddMaterials({"001001", "001002"});
+    ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '螺丝', f_clsl = 13 WHERE f_clbm = '001001'")
+                .arg(CurTable("clda")));
+    ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '垫片', f_clsl = 17 WHERE f_clbm = '001002'")
+                .arg(CurTable("clda")));
+    ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库'), "
+                           "('02', '二号库')")
+                .arg(CurTable("ckda")));
+    ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
+    g_sOperatorCode = QStringLiteral("000");
+    SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
+    Prompt::ClearShown();
+    DialogRunner::Clear();
+    DialogRunner::SetScripted(true);
+}
+
+inline void Finish()
+{
+    DialogRunner::SetScripted(false);
+    SetTestNow(QDateTime());
+}
 
 // The stock and payables totals with their figures (columns ending in "sl",
 // "je" or "fk"), rows whose figures are all zero left out: a reversal keeps
@@ -86,6 +116,15 @@ template <class TWindow> std::unique_ptr<TWindow> ShownBrowser(const TWindowArgs
     if (!QTest::qWaitForWindowActive(w.get()))
         qWarning("browser window not active");
     return w;
+}
+
+// The browser a drill-down opened (a window of its own), nullptr when none.
+template <class TWindow> TWindow *DrillDownBrowser()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<TWindow *>(top); b && b->Browser().IsDrillDown())
+            return b;
+    return nullptr;
 }
 
 } // namespace BrowserFixture

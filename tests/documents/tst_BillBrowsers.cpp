@@ -126,26 +126,12 @@ private Q_SLOTS:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        PostingFixture::AddMaterials({"001001", "001002"});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '螺丝', f_clsl = 13 WHERE f_clbm = '001001'")
-                    .arg(CurTable("clda")));
-        ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '垫片', f_clsl = 17 WHERE f_clbm = '001002'")
-                    .arg(CurTable("clda")));
-        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库'), "
-                               "('02', '二号库')")
-                    .arg(CurTable("ckda")));
-        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
-        g_sOperatorCode = QStringLiteral("000");
+        BrowserFixture::Prepare();
         g_bAllowNegativeStock = true;
-        SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
-        Prompt::ClearShown();
-        DialogRunner::Clear();
-        DialogRunner::SetScripted(true);
     }
     void cleanup()
     {
-        DialogRunner::SetScripted(false);
-        SetTestNow(QDateTime());
+        BrowserFixture::Finish();
         g_bAllowNegativeStock = false;
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
@@ -354,10 +340,7 @@ private Q_SLOTS:
         RegisterBillBrowserWindows();
         OpenBillQueryByTitle(QStringLiteral("损溢单查询"), QStringLiteral("200301"),
                              QStringLiteral("S1"));
-        Tfrmindecreasesearch *w = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<Tfrmindecreasesearch *>(top); b && b->Browser().IsDrillDown())
-                w = b;
+        auto *w = BrowserFixture::DrillDownBrowser<Tfrmindecreasesearch>();
         QVERIFY(w);
         std::unique_ptr<QWidget> owner(w);
         QVERIFY(!FormVariable(QStringLiteral("Tfrmindecreasesearch")));

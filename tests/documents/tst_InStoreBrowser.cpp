@@ -70,25 +70,11 @@ private Q_SLOTS:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        PostingFixture::AddMaterials({"001001", "001002"});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '螺丝' WHERE f_clbm = '001001'")
-                    .arg(CurTable("clda")));
-        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库')")
-                    .arg(CurTable("ckda")));
-        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
-        g_sOperatorCode = QStringLiteral("000");
-        SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
-        Prompt::ClearShown();
-        DialogRunner::Clear();
-        DialogRunner::SetScripted(true);
+        BrowserFixture::Prepare();
         SaveThreeBills();
         SaveThirdBill();
     }
-    void cleanup()
-    {
-        DialogRunner::SetScripted(false);
-        SetTestNow(QDateTime());
-    }
+    void cleanup() { BrowserFixture::Finish(); }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
     // The browser opens on the last bill; the four keys walk the three
@@ -242,10 +228,7 @@ private Q_SLOTS:
         RegisterBillBrowserWindows();
         OpenBillQueryByTitle(QStringLiteral("入库单查询"), QStringLiteral("200301"),
                              QStringLiteral("00000002"));
-        Tfrminstorebillsearch *w = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<Tfrminstorebillsearch *>(top); b && b->Browser().IsDrillDown())
-                w = b;
+        auto *w = BrowserFixture::DrillDownBrowser<Tfrminstorebillsearch>();
         QVERIFY(w);
         // A drill-down is not the launcher's window.
         QVERIFY(!FormVariable(QStringLiteral("Tfrminstorebillsearch")));
