@@ -41,8 +41,12 @@ QString BillNo()
     return SqlDialect::IsServer() ? QStringLiteral("lpad((i / 10 + 1)::text, 8, '0')")
                                   : QStringLiteral("printf('%08d', i / 10 + 1)");
 }
-const QString kDate = QStringLiteral("CASE WHEN i / 10 % 28 < 9 THEN '2003010' || (i / 10 % 28 + 1) "
-                                     "ELSE '200301' || (i / 10 % 28 + 1) END");
+// Dates rise with the numbers over 28 days, as bills are numbered.
+QString Date(int lines)
+{
+    const QString day = QStringLiteral("(i * 28 / %1 + 1)").arg(std::max(1, lines));
+    return QStringLiteral("CASE WHEN %1 < 10 THEN '2003010' || %1 ELSE '200301' || %1 END").arg(day);
+}
 const QString kStore = QStringLiteral("'0' || (i / 10 % 3 + 1)");
 const QString kMaterial = QStringLiteral("'M' || (i % 2000)");
 const QString kLive = QStringLiteral("CASE WHEN i / 10 % 100 = 7 THEN '1' ELSE '0' END");
@@ -58,24 +62,24 @@ void Generate(int lines)
     Run(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, "
                        "f_cwbm, f_sl, f_bzsl, f_je, f_scbz) %2 SELECT %3, 'D', %4, 'G', %5, "
                        "i % 10, %6, '', 1, 1, 2.5, %7 FROM n")
-            .arg(T("clrk"), Numbers(lines), kDate, kMaterial, BillNo(), kStore, kLive));
+            .arg(T("clrk"), Numbers(lines), Date(lines), kMaterial, BillNo(), kStore, kLive));
     Run(QStringLiteral("INSERT INTO %1 (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, "
                        "f_cwbm, f_sl, f_bzsl, f_dj, f_cb, f_scbz) %2 SELECT %3, 'D', %4, 0, %5, "
                        "i % 10, %6, '', 1, 1, 2.5, 2.5, %7 FROM n")
-            .arg(T("clck"), Numbers(lines), kDate, kMaterial, BillNo(), kStore, kLive));
+            .arg(T("clck"), Numbers(lines), Date(lines), kMaterial, BillNo(), kStore, kLive));
     const int few = std::max(10, lines / 10);
     Run(QStringLiteral("INSERT INTO %1 (f_ykrq, f_clbm, f_djh, f_dnxh, f_ycck, f_yccw, f_yrck, "
                        "f_yrcw, f_sl, f_bzsl, f_je, f_scbz) %2 SELECT %3, %4, %5, i % 10, %6, '', "
                        "'09', '', 1, 1, 2.5, %7 FROM n")
-            .arg(T("clyk"), Numbers(few), kDate, kMaterial, BillNo(), kStore, kLive));
+            .arg(T("clyk"), Numbers(few), Date(few), kMaterial, BillNo(), kStore, kLive));
     Run(QStringLiteral("INSERT INTO %1 (f_syrq, f_clbm, f_djh, f_dnxh, f_sylx, f_ckbm, f_cwbm, "
                        "f_sl, f_bzsl, f_je, f_scbz) %2 SELECT %3, %4, %5, i % 10, 1, %6, '', 1, "
                        "1, 2.5, %7 FROM n")
-            .arg(T("clsy"), Numbers(few), kDate, kMaterial, BillNo(), kStore, kLive));
+            .arg(T("clsy"), Numbers(few), Date(few), kMaterial, BillNo(), kStore, kLive));
     Run(QStringLiteral("INSERT INTO %1 (f_lrrq, f_pdrq, f_clbm, f_pc, f_djh, f_dnxh, f_ckbm, "
                        "f_cwbm, f_sl, f_scbz) %2 SELECT %3, %3, %4, '', %5, i % 10 + 1, %6, '', "
                        "1, %7 FROM n")
-            .arg(T("clpd"), Numbers(few), kDate, kMaterial, BillNo(), kStore, kLive));
+            .arg(T("clpd"), Numbers(few), Date(few), kMaterial, BillNo(), kStore, kLive));
     Run(QStringLiteral("INSERT INTO %1 (f_djh, f_dnxh, f_cshrq, f_ckbm, f_cwbm, f_clbm, f_sl, "
                        "f_bzsl, f_je) %2 SELECT %3, i % 10 + 1, '20030101', %4, '', %5, 1, 1, "
                        "2.5 FROM n")
@@ -107,10 +111,19 @@ void MeasureBrowser(const TBrowserKind &browserKind, int lines)
     const double prior = MedianMs(kRuns, atMiddle, [&] { b.Prior(); });
     const double next = MedianMs(kRuns, atMiddle, [&] { b.Next(); });
     const double find = MedianMs(kRuns, [] {}, atMiddle);
+    // A range of the first day alone: the last bill of the range lies far
+    // behind the period's last, and the step reads back to it.
+    const double narrow = MedianMs(
+        3,
+        [&] {
+            b.Find(QStringLiteral("20030101"), QStringLiteral("20030101"),
+                   QStringLiteral("00000001"));
+        },
+        [&] { b.Last(); });
     std::printf("  %-10s open %6.2f ms  Home %6.2f  End %6.2f  PageUp %6.2f  PageDown %6.2f  "
-                "find %6.2f ms (shown %s)\n",
+                "find %6.2f ms; End within the first day %.1f ms\n",
                 browserKind.bill->name.toUtf8().constData(), open, first, last, prior, next, find,
-                qPrintable(b.ShownBillNo()));
+                narrow);
 }
 
 void Measure(const char *kind, int lines, const Bench::TOpen &open)
