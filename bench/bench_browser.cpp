@@ -45,7 +45,8 @@ QString BillNo()
 QString Date(int lines)
 {
     const QString day = QStringLiteral("(i * 28 / %1 + 1)").arg(std::max(1, lines));
-    return QStringLiteral("CASE WHEN %1 < 10 THEN '2003010' || %1 ELSE '200301' || %1 END").arg(day);
+    return QStringLiteral("CASE WHEN %1 < 10 THEN '2003010' || %1 ELSE '200301' || %1 END")
+        .arg(day);
 }
 const QString kStore = QStringLiteral("'0' || (i / 10 % 3 + 1)");
 const QString kMaterial = QStringLiteral("'M' || (i % 2000)");
@@ -105,12 +106,14 @@ void MeasureBrowser(const TBrowserKind &browserKind, int lines)
         if (!b.Find(QStringLiteral("20030101"), QStringLiteral("20031231"), middle).IsEmpty())
             Fail(QStringLiteral("bill %1 not found").arg(middle));
     };
-    const double open = MedianMs(kRuns, [] {}, [&] { b.Open(); });
+    const double open = MedianMs(
+        kRuns, [] {}, [&] { b.Open(); });
     const double first = MedianMs(kRuns, atMiddle, [&] { b.First(); });
     const double last = MedianMs(kRuns, atMiddle, [&] { b.Last(); });
     const double prior = MedianMs(kRuns, atMiddle, [&] { b.Prior(); });
     const double next = MedianMs(kRuns, atMiddle, [&] { b.Next(); });
-    const double find = MedianMs(kRuns, [] {}, atMiddle);
+    const double find = MedianMs(
+        kRuns, [] {}, atMiddle);
     // A range of the first day alone: the last bill of the range lies far
     // behind the period's last, and the step reads back to it.
     const double narrow = MedianMs(
@@ -131,19 +134,24 @@ void Measure(const char *kind, int lines, const Bench::TOpen &open)
     open(0);
     g_sOperatorCode = QStringLiteral("000");
     const double gen = Bench::Seconds([&] { Generate(lines); });
-    std::printf("%s: %d stock-in and %d stock-out lines generated in %.1f s\n", kind, lines,
-                lines, gen);
+    std::printf("%s: %d stock-in and %d stock-out lines generated in %.1f s\n", kind, lines, lines,
+                gen);
     MeasureBrowser(InStoreBrowserKind(), lines);
     MeasureBrowser(OutStoreBrowserKind(), lines);
     QStringList next;
     for (const char *suffix : {"clrk", "clck", "clyk", "clsy", "clpd"}) {
         QString max;
-        const double ms = MedianMs(kRuns, [] {}, [&] { max = GetMaxBillNo(QLatin1String(suffix)); });
-        next << QStringLiteral("%1 %2 ms (%3)").arg(QLatin1String(suffix)).arg(ms, 0, 'f', 2).arg(max);
+        const double ms = MedianMs(
+            kRuns, [] {}, [&] { max = GetMaxBillNo(QLatin1String(suffix)); });
+        next << QStringLiteral("%1 %2 ms (%3)")
+                    .arg(QLatin1String(suffix))
+                    .arg(ms, 0, 'f', 2)
+                    .arg(max);
     }
     {
         QString max;
-        const double ms = MedianMs(kRuns, [] {}, [&] { max = MaxOpeningStockBillNo(); });
+        const double ms = MedianMs(
+            kRuns, [] {}, [&] { max = MaxOpeningStockBillNo(); });
         next << QStringLiteral("clkccsh %1 ms (%2)").arg(ms, 0, 'f', 2).arg(max);
     }
     std::printf("  GetMaxBillNo: %s\n", qPrintable(next.join(QStringLiteral(", "))));
@@ -152,8 +160,10 @@ void Measure(const char *kind, int lines, const Bench::TOpen &open)
     Run(QStringLiteral("DROP INDEX ix_tb%1_clrk_djh").arg(kPeriod));
     TBillBrowser b(InStoreBrowserKind());
     b.Open();
-    const double last = MedianMs(3, [&] { b.First(); }, [&] { b.Last(); });
-    const double max = MedianMs(3, [] {}, [] { GetMaxBillNo(QStringLiteral("clrk")); });
+    const double last = MedianMs(
+        3, [&] { b.First(); }, [&] { b.Last(); });
+    const double max = MedianMs(
+        3, [] {}, [] { GetMaxBillNo(QStringLiteral("clrk")); });
     std::printf("  without the index: stock-in End %.1f ms, GetMaxBillNo %.1f ms\n", last, max);
 }
 
@@ -164,7 +174,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int lines = Bench::CountArg(argc, argv, 1, 1000000);
     const auto dir = Bench::WorkFolder(argc, argv, 2);
-    Bench::OnBothKinds(*dir, QStringLiteral("browser"),
-                       [&](const char *kind, const Bench::TOpen &open) { Measure(kind, lines, open); });
+    Bench::OnBothKinds(
+        *dir, QStringLiteral("browser"),
+        [&](const char *kind, const Bench::TOpen &open) { Measure(kind, lines, open); });
     return 0;
 }

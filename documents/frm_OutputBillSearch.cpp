@@ -28,8 +28,8 @@ const TBrowserLayout &Layout()
                     TextColumn(QStringLiteral("规格型号"), 76, &TBillLine::ModelAndSize),
                     TextColumn(QStringLiteral("计量单位"), 56, &TBillLine::Unit, Qt::AlignHCenter),
                     TextColumn(QStringLiteral("仓位"), 56, &TBillLine::PositionCode),
-                    TextColumn(QStringLiteral("批次"), 64, &TBillLine::BatchNo),
-                    QtyColumn(70), PriceColumn(70), AmountColumn(80)},
+                    TextColumn(QStringLiteral("批次"), 64, &TBillLine::BatchNo), QtyColumn(70),
+                    PriceColumn(70), AmountColumn(80)},
         .qtyColumn = 5,
         .amountColumn = 7,
         // A hidden column's width goes to the specification and the name.

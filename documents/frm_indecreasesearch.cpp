@@ -25,9 +25,9 @@ const TBrowserLayout &Layout()
                     TextColumn(QStringLiteral("计量单位"), 56, &TBillLine::Unit, Qt::AlignHCenter),
                     TextColumn(QStringLiteral("仓位"), 56, &TBillLine::PositionCode),
                     TextColumn(QStringLiteral("批次"), 64, &TBillLine::BatchNo),
-                    TextColumn(QStringLiteral("方式"), 44,
-                               [](const TBillLine &l) { return Sy(l).Direction(); },
-                               Qt::AlignHCenter),
+                    TextColumn(
+                        QStringLiteral("方式"), 44,
+                        [](const TBillLine &l) { return Sy(l).Direction(); }, Qt::AlignHCenter),
                     QtyColumn(70), PriceColumn(70), AmountColumn(80)},
         .qtyColumn = 6,
         .amountColumn = 8,

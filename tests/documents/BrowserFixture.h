@@ -7,10 +7,10 @@
 
 #include "fun_Prompt.h"
 #include "fun_Public.h"
-#include "gui_DialogRunner.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "gui_BillBrowser.h"
+#include "gui_DialogRunner.h"
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
 

@@ -56,8 +56,8 @@ void SaveSample(int kind, const QString &billNo, const QString &date,
     int result = 0;
     switch (kind) {
     case kOut: {
-        ToutStoreRecords lines = OutBill(billNo, date, {{"001001", "", "", 5, 5, 2, 10},
-                                                        {"001002", "", "", 2, 2, 3, 6}});
+        ToutStoreRecords lines = OutBill(
+            billNo, date, {{"001001", "", "", 5, 5, 2, 10}, {"001002", "", "", 2, 2, 3, 6}});
         for (int i = 0; i < lines.Count(); ++i)
             lines.Items(i).StoreCode = store;
         result = SaveOutStoreBill(lines, false, QString());
@@ -96,9 +96,12 @@ void SaveSample(int kind, const QString &billNo, const QString &date,
 std::unique_ptr<TBillBrowserWindow> ShownBrowser(int kind, const TWindowArgs &args = {})
 {
     switch (kind) {
-    case kOut: return BrowserFixture::ShownBrowser<Tfrmoutputbillsearch>(args);
-    case kMove: return BrowserFixture::ShownBrowser<Tfrmmovebillsearch>(args);
-    default: return BrowserFixture::ShownBrowser<Tfrmindecreasesearch>(args);
+    case kOut:
+        return BrowserFixture::ShownBrowser<Tfrmoutputbillsearch>(args);
+    case kMove:
+        return BrowserFixture::ShownBrowser<Tfrmmovebillsearch>(args);
+    default:
+        return BrowserFixture::ShownBrowser<Tfrmindecreasesearch>(args);
     }
 }
 
@@ -155,10 +158,10 @@ private Q_SLOTS:
             const char *shown;
             const char *message; // %1 the bill's word
         } steps[] = {
-            {Qt::Key_End, "0003", "已是最末号%1!"},   {Qt::Key_PageDown, "0003", "已是最末号%1!"},
-            {Qt::Key_PageUp, "0002", ""},             {Qt::Key_Home, "0001", ""},
-            {Qt::Key_Home, "0001", "已是首号%1!"},    {Qt::Key_PageUp, "0001", "已是最首号%1!"},
-            {Qt::Key_PageDown, "0002", ""},           {Qt::Key_End, "0003", ""},
+            {Qt::Key_End, "0003", "已是最末号%1!"}, {Qt::Key_PageDown, "0003", "已是最末号%1!"},
+            {Qt::Key_PageUp, "0002", ""},           {Qt::Key_Home, "0001", ""},
+            {Qt::Key_Home, "0001", "已是首号%1!"},  {Qt::Key_PageUp, "0001", "已是最首号%1!"},
+            {Qt::Key_PageDown, "0002", ""},         {Qt::Key_End, "0003", ""},
         };
         for (const auto &s : steps) {
             Prompt::ClearShown();
@@ -232,20 +235,46 @@ private Q_SLOTS:
         QTest::addColumn<QString>("period"); // empty: not found
         QTest::addColumn<QString>("message");
         const QString outOfRange = QStringLiteral("此单据在该日期范围内不存在!");
-        QTest::newRow("a period wholly inside the range")
-            << "" << "20030101" << "20030331" << "B1" << "200302" << "";
+        QTest::newRow("a period wholly inside the range") << ""
+                                                          << "20030101"
+                                                          << "20030331"
+                                                          << "B1"
+                                                          << "200302"
+                                                          << "";
         QTest::newRow("an earlier period's bill dated before the range is passed over")
-            << "" << "20030115" << "20030331" << "A1" << "200303" << "";
-        QTest::newRow("dated before the range in every period")
-            << "" << "20030115" << "20030228" << "A1" << "" << outOfRange;
-        QTest::newRow("not in the touched periods")
-            << "" << "20030101" << "20030131" << "C1" << "" << outOfRange;
-        QTest::newRow("another store room's bill")
-            << "02" << "20030101" << "20030331" << "B1" << "" << outOfRange;
-        QTest::newRow("the operator's store room")
-            << "01" << "20030101" << "20030331" << "B1" << "200302" << "";
-        QTest::newRow("a range before every period")
-            << "" << "20020101" << "20021231" << "A1" << "" << "该单据不存在";
+            << ""
+            << "20030115"
+            << "20030331"
+            << "A1"
+            << "200303"
+            << "";
+        QTest::newRow("dated before the range in every period") << ""
+                                                                << "20030115"
+                                                                << "20030228"
+                                                                << "A1"
+                                                                << "" << outOfRange;
+        QTest::newRow("not in the touched periods") << ""
+                                                    << "20030101"
+                                                    << "20030131"
+                                                    << "C1"
+                                                    << "" << outOfRange;
+        QTest::newRow("another store room's bill") << "02"
+                                                   << "20030101"
+                                                   << "20030331"
+                                                   << "B1"
+                                                   << "" << outOfRange;
+        QTest::newRow("the operator's store room") << "01"
+                                                   << "20030101"
+                                                   << "20030331"
+                                                   << "B1"
+                                                   << "200302"
+                                                   << "";
+        QTest::newRow("a range before every period") << ""
+                                                     << "20020101"
+                                                     << "20021231"
+                                                     << "A1"
+                                                     << ""
+                                                     << "该单据不存在";
     }
     void findRule()
     {
@@ -310,10 +339,10 @@ private Q_SLOTS:
     void printGridsOfTheShownBill()
     {
         ReceiveStock(); // 001001 at A1 in batch P1, made 20030101, 30 days
-        QCOMPARE(SaveOutStoreBill(OutBill("C1", "20030115",
-                                          {{"001001", "A1", "P1", 5, 5, 2, 10},
-                                           {"001002", "", "", 2, 2, 3, 6}}),
-                                  false, QString()),
+        QCOMPARE(SaveOutStoreBill(
+                     OutBill("C1", "20030115",
+                             {{"001001", "A1", "P1", 5, 5, 2, 10}, {"001002", "", "", 2, 2, 3, 6}}),
+                     false, QString()),
                  -1);
         BrowserFixture::OpenNextPeriod(QStringLiteral("200302"), QStringLiteral("20030201"));
         TBillBrowser b(OutStoreBrowserKind());
@@ -323,9 +352,12 @@ private Q_SLOTS:
         QCOMPARE(grids.head.rows, 23);
         QCOMPARE(grids.head.Cell(0, 0), QStringLiteral("C1"));
         // 10 at 13% and 6 at 17%.
-        QCOMPARE(grids.head.Cell(0, 17), QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, 18.32));
-        QCOMPARE(grids.head.Cell(0, 18), QStringLiteral("去税总计：") + FormatByPrecision(pkAmount, 16));
-        QCOMPARE(grids.head.Cell(0, 19), QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 2.32));
+        QCOMPARE(grids.head.Cell(0, 17),
+                 QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, 18.32));
+        QCOMPARE(grids.head.Cell(0, 18),
+                 QStringLiteral("去税总计：") + FormatByPrecision(pkAmount, 16));
+        QCOMPARE(grids.head.Cell(0, 19),
+                 QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 2.32));
         QCOMPARE(grids.lines.cols, 20);
         QCOMPARE(grids.lines.Cell(16, 0), QStringLiteral("2003.01.01"));
         QCOMPARE(grids.lines.Cell(17, 0), QStringLiteral("30"));
