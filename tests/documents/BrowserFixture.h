@@ -14,6 +14,8 @@
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
+#include <QToolBar>
 #include <QtTest>
 #include <cmath>
 #include <memory>
@@ -106,14 +108,31 @@ inline void OpenNextPeriod(const QString &period, const QString &begin)
     g_sCurPeriod = period;
 }
 
+// The captions of the commands the tool bar shows.
+inline QStringList VisibleCommands(const TBillBrowserWindow &w)
+{
+    QStringList visible;
+    for (QAction *a : w.ToolBar1->actions())
+        if (a->isVisible())
+            visible << a->text();
+    return visible;
+}
+
+// Makes the window the active one with the focus in its grid, so that keys
+// typed there reach it.
+inline bool Activate(TBillBrowserWindow &w)
+{
+    w.activateWindow();
+    w.sgdinput->setFocus();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 // A browser window shown and active, so that its keys reach it.
 template <class TWindow> std::unique_ptr<TWindow> ShownBrowser(const TWindowArgs &args = {})
 {
     auto w = std::make_unique<TWindow>(args);
     w->show();
-    w->activateWindow();
-    w->sgdinput->setFocus();
-    if (!QTest::qWaitForWindowActive(w.get()))
+    if (!Activate(*w))
         qWarning("browser window not active");
     return w;
 }

@@ -377,14 +377,8 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> owner(w);
         QVERIFY(!FormVariable(QStringLiteral("Tfrmindecreasesearch")));
         QCOMPARE(w->labDjh->text(), QStringLiteral("S1"));
-        QStringList visible;
-        for (QAction *a : w->ToolBar1->actions())
-            if (a->isVisible())
-                visible << a->text();
-        QCOMPARE(visible, (QStringList{"预览", "打印", "退出"}));
-        w->activateWindow();
-        w->sgdinput->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(BrowserFixture::VisibleCommands(*w), (QStringList{"预览", "打印", "退出"}));
+        QVERIFY(BrowserFixture::Activate(*w));
         for (const auto key : {Qt::Key_End, Qt::Key_PageDown, Qt::Key_Home})
             QTest::keyClick(w->sgdinput, key);
         QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);

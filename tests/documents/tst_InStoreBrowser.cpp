@@ -234,14 +234,8 @@ private Q_SLOTS:
         QVERIFY(!FormVariable(QStringLiteral("Tfrminstorebillsearch")));
         std::unique_ptr<QWidget> owner(w);
         QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
-        QStringList visible;
-        for (QAction *a : w->ToolBar1->actions())
-            if (a->isVisible())
-                visible << a->text();
-        QCOMPARE(visible, (QStringList{"预览", "打印", "退出"}));
-        w->activateWindow();
-        w->sgdinput->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(BrowserFixture::VisibleCommands(*w), (QStringList{"预览", "打印", "退出"}));
+        QVERIFY(BrowserFixture::Activate(*w));
         QTest::keyClick(w->sgdinput, Qt::Key_End);
         QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
