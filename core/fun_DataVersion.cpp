@@ -8,6 +8,7 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -200,24 +201,6 @@ public:
                                           QStringLiteral("0")});
             ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0").arg(table));
         }
-        AddMaterialIndexes();
-    }
-
-    // The stock ledger reads one material's lines of every bill table; the
-    // index on the material code is part of this version's period tables.
-    void AddMaterialIndexes()
-    {
-        for (const QString &period : m_periods)
-            for (const char *s : {"clrk", "clck", "clsy", "clyk"}) {
-                const QString suffix = QString::fromLatin1(s);
-                const QString table = PeriodTable(period, suffix);
-                if (!TableExists(table))
-                    continue;
-                for (const TIndexDef &ix : FindPeriodTableDef(suffix)->indexes)
-                    if (ix.columns == QStringList{QStringLiteral("f_clbm")})
-                        ExecSql(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (f_clbm)")
-                                    .arg(ix.name.arg(period), table));
-            }
     }
 
     void Finished() { SetPosition(m_progress, int(m_periods.size())); }
@@ -234,6 +217,32 @@ private:
     QStringList m_periods;
     const TUpgradeProgress &m_progress;
 };
+
+// Creates the indexes of the period tables' definitions that an existing
+// period lacks: indexes defined after its tables were made (the bill tables'
+// bill-number index). Tables the period lacks are left to their own steps.
+void AddMissingPeriodIndexes(const QStringList &periods)
+{
+    QSet<QString> tables, indexes;
+    for (const QString &t : SqlDialect::TableNames())
+        tables.insert(t.toLower());
+    for (const QString &ix : SqlDialect::IndexNames())
+        indexes.insert(ix.toLower());
+    for (const QString &stored : periods) {
+        const QString period = stored.trimmed();
+        if (!IsValidPeriodCode(period))
+            throw EInvalidPeriod(period);
+        for (const TTableDef &def : PeriodTableDefs()) {
+            const QString table = def.name.arg(period);
+            if (!tables.contains(table.toLower()))
+                continue;
+            for (const TIndexDef &ix : def.indexes)
+                if (!indexes.contains(ix.name.arg(period).toLower()))
+                    ExecSql(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                .arg(ix.name.arg(period), table, ix.columns.join(u',')));
+        }
+    }
+}
 
 // Runs one block in a transaction of its own; a failure rolls it back and
 // hands the database's text to the caller.
@@ -331,7 +340,7 @@ bool RunDataUpgrade(const QString &storedVersion, const TUpgradeProgress &progre
             return false;
         upgrade.Finished();
     }
-    return true;
+    return RunBlock([&] { AddMissingPeriodIndexes(periods); }, error);
 }
 
 void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window)
@@ -347,6 +356,14 @@ bool CheckDataVersion()
             return false;
     }
     stored = GetSysParam(kVersionParam);
+    if (!CompareDataVersion(stored, g_sProgramVersion) &&
+        !CompareDataVersion(g_sProgramVersion, stored)) {
+        // A database of this version made before an index was defined gets
+        // it now. The indexes only speed reads up: when one cannot be made
+        // (another workstation holds its table), the program runs without it
+        // and the next start tries again.
+        RunBlock([] { AddMissingPeriodIndexes(ReadPeriods()); }, nullptr);
+    }
     if (CompareDataVersion(g_sProgramVersion, stored)) {
         Prompt::Message(QStringLiteral("当前程序的版本(") + g_sProgramVersion +
                             QStringLiteral(")低于数据版本(") + stored +

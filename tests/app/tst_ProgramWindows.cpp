@@ -21,19 +21,12 @@ const std::vector<const char *> kLaunchersToCome = {};
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
     "TfrmCheckInventory",
-    "TfrmDataBackup",
-    "TfrmDataRestore",
-    "TfrmExportPrintScheme",
-    "TfrmInportPrintScheme",
     "TfrmInventoryBillSearch",
     "TfrmInventoryMoveProLoss",
     "TfrmMaterialInventory",
     "TfrmPOSCom",
     "Tfrmindecreaseinstore",
-    "Tfrmindecreasesearch",
-    "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
-    "Tfrmoutputbillsearch",
     "Tfrmstoretakingdownload",
 };
 
