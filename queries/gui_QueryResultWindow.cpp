@@ -186,9 +186,13 @@ void TQueryResultWindow::Finished(const QString &error)
             sgdview->Close();
             Prompt::Message(m_query.errorMessage, QStringLiteral("提示"), Prompt::Icon::Question);
         } else {
-            if (shownEarly)
+            if (shownEarly) {
                 sgdview->AppendTable(m_runner->TakeResult());
-            else
+                // A sort chosen while the first rows showed takes in the rest.
+                const QHeaderView *h = sgdview->View()->horizontalHeader();
+                if (h->sortIndicatorSection() >= 0)
+                    sgdview->Model()->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+            } else
                 sgdview->SetTable(m_runner->TakeResult());
             ApplyColumns();
             FitAndStoreColumns();
