@@ -437,9 +437,12 @@ TQueryDescription StocktakingDownload()
     q.from = QStringLiteral("{pdxz} a LEFT JOIN {ckda} d ON a.f_ckbm = d.f_ckbm "
                             "LEFT JOIN {clda} c ON a.f_clbm = c.f_clbm");
     q.dateColumn = QStringLiteral("a.f_pdrq");
+    // 全选 and 全清 cover the store room and the goods code only.
+    TQueryCondition article = Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix);
+    article.selectAll = false;
     q.conditions = {
         Cond("clbm", "货物编码：", "材料编码：", "a.f_clbm", TMatch::Prefix, TPicker::Goods, 1),
-        Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix),
+        article,
         Cond("ckbm", "仓库编码：", "仓库编码：", "a.f_ckbm", TMatch::Store, TPicker::StoreRoom, 1),
     };
     q.storePlainPrefix = true;
