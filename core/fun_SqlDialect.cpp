@@ -92,6 +92,19 @@ QStringList TableNames()
     return names;
 }
 
+QStringList IndexNames()
+{
+    QStringList names;
+    QSqlQuery q = IsServer()
+                      ? ExecSql(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                               "current_schema()"))
+                      : ExecSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                               "AND sql IS NOT NULL"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QStringList ColumnNames(const QString &table)
 {
     QStringList names;

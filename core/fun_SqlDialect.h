@@ -20,6 +20,9 @@ QStringList ContractTableStatements();
 // Tables and columns as the catalogue holds them.
 QStringList TableNames();
 QStringList ColumnNames(const QString &table);
+// The names of the indexes in the catalogue (on the server also those of the
+// primary keys).
+QStringList IndexNames();
 // Declared length of a character column ("varchar(12)" gives 12); -1 when the
 // column does not exist or has no length.
 int ColumnLength(const QString &table, const QString &column);

@@ -43,10 +43,7 @@ const char *const kWindowsToCome[] = {
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
     "Tfrmindecreaseinstore",
-    "Tfrmindecreasesearch",
-    "Tfrmmovebillsearch",
     "Tfrmmoveinstore",
-    "Tfrmoutputbillsearch",
     "Tfrmstoresearchcondition",
     "Tfrmstoretakingdownload",
 };
