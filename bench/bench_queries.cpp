@@ -124,8 +124,11 @@ QString HandWritten(const QStringList &periods, const QString &where)
 }
 
 // The bare fetch: every value of every row read once.
+double g_bareFirstMs = 0;
 qint64 BareFetch(const QString &sql, const QVariantList &params)
 {
+    QElapsedTimer clock;
+    clock.start();
     QSqlQuery q(DM.g_conn);
     q.setForwardOnly(true);
     q.prepare(sql);
@@ -136,6 +139,8 @@ qint64 BareFetch(const QString &sql, const QVariantList &params)
     qint64 rows = 0, chars = 0;
     const int columns = q.record().count();
     while (q.next()) {
+        if (rows == 0)
+            g_bareFirstMs = clock.nsecsElapsed() / 1e6;
         for (int c = 0; c < columns; ++c)
             chars += q.value(c).toString().size();
         ++rows;
@@ -246,10 +251,21 @@ void Measure(const char *kind, const Bench::TOpen &open, int lines)
         });
         std::sort(firsts.begin(), firsts.end());
         const double bare = Bench::MedianMs(5, [] {}, [&] { bareRows = BareFetch(c.bare, c.bareParams); });
+        // The same built statement read into the compact table on this thread
+        // and connection: what the rows cost apart from the thread hop.
+        const QStringList periods =
+            GetPeriodList(c.values.begin, c.values.end).split(u';', Qt::SkipEmptyParts);
+        const TBuiltQuery built = BuildPeriodQuery(InStoreQuery(), c.values, periods);
+        const double table = Bench::MedianMs(5, [] {}, [&] {
+            TQueryRunner::Fetch(DM.g_conn.connectionName(), built.sql, built.params);
+        });
+        std::printf("%s: %-20s the built statement into the compact table on this thread "
+                    "%8.1f ms\n",
+                    kind, c.name, table);
         std::printf("%s: %-20s %8lld rows  first screen %7.1f ms  all rows in the model %8.1f ms"
-                    "   bare fetch %8.1f ms (%lld rows)  ratio %.2f\n",
+                    "   bare fetch %8.1f ms (first row %.1f ms, %lld rows)  ratio %.2f\n",
                     kind, c.name, static_cast<long long>(rows), firsts[firsts.size() / 2], ms,
-                    bare, static_cast<long long>(bareRows), ms / bare);
+                    bare, g_bareFirstMs, static_cast<long long>(bareRows), ms / bare);
         std::fflush(stdout);
     }
 

@@ -48,6 +48,7 @@ struct TQueryCondition
     bool batch = false;        // hidden without batch accounting
     bool checkRange = false;   // the dialog checks its same-level ranges
     bool selectAll = true;     // 全选/全清 cover it
+    bool clearEdit = true;     // 全清 empties its edit
     bool hasCheckBox = true;   // false: always applies when not empty (the type drop-down)
     // TMatch::Type: the drop-down's items, and the code of a text (-1: none);
     // typeAll: a text without code adds no condition and shows "全部".
@@ -99,6 +100,13 @@ struct TQueryDescription
     QString amountColumn;    // "a.f_je"; stock-out: "a.f_cb"
 
     QList<TQueryColumn> columns;
+    // Keys of 选项 and 退出 (Esc closes as well); book stock also has a
+    // hidden 提取 that does nothing.
+    QString chooseKey = QStringLiteral("Ctrl+D");
+    QString exitKey = QStringLiteral("Ctrl+E");
+    bool downloadCommand = false;
+    // A later 条件 shows the status of the last run (opening stock: 正常 again).
+    bool restoreStatus = true;
     // Book stock: the zero-row filter of "过滤".
     bool zeroFilter = false;
     QStringList zeroFields;

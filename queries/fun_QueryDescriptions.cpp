@@ -245,8 +245,12 @@ TQueryDescription MoveStore()
     q.conditions = {
         Ranged(Cond("ckbm", "移出仓库：", "移出仓库编码：", "a.f_ycck", TMatch::Store,
                     TPicker::StoreRoom, 1)),
-        Cond("yrck", "移入仓库：", "移入仓库编码：", "a.f_yrck", TMatch::Prefix,
-             TPicker::StoreRoom, 1),
+        [] {
+            TQueryCondition c = Cond("yrck", "移入仓库：", "移入仓库编码：", "a.f_yrck",
+                                     TMatch::Prefix, TPicker::StoreRoom, 1);
+            c.clearEdit = false;
+            return c;
+        }(),
         Ranged(Position("移出仓位：", "移出仓位编码：", "a.f_yccw", TMatch::ListRange)),
         [] {
             TQueryCondition c = Ranged(Position("移入仓位：", "移入仓位编码：", "a.f_yrcw",
@@ -373,6 +377,7 @@ TQueryDescription InitStock()
                             "LEFT JOIN {czyda} e ON a.f_zdrbm = e.f_czybm");
     q.dateColumn = QStringLiteral("a.f_cshrq");
     q.presetOwnStore = false;
+    q.restoreStatus = false;
     q.storeMemoShowsEntered = true;
     q.storePlainPrefix = true;
     q.conditions = {
@@ -437,12 +442,18 @@ TQueryDescription StocktakingDownload()
     q.from = QStringLiteral("{pdxz} a LEFT JOIN {ckda} d ON a.f_ckbm = d.f_ckbm "
                             "LEFT JOIN {clda} c ON a.f_clbm = c.f_clbm");
     q.dateColumn = QStringLiteral("a.f_pdrq");
+    // 全选 and 全清 cover the store room and the goods code only.
+    TQueryCondition article = Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix);
+    article.selectAll = false;
     q.conditions = {
         Cond("clbm", "货物编码：", "材料编码：", "a.f_clbm", TMatch::Prefix, TPicker::Goods, 1),
-        Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix),
+        article,
         Cond("ckbm", "仓库编码：", "仓库编码：", "a.f_ckbm", TMatch::Store, TPicker::StoreRoom, 1),
     };
     q.storePlainPrefix = true;
+    q.chooseKey = QStringLiteral("Ctrl+E");
+    q.exitKey.clear();
+    q.downloadCommand = true;
     q.zeroFilter = true;
     q.zeroFields = {QStringLiteral("f_zmsl"), QStringLiteral("f_zmje")};
     q.columns = Columns({{"f_pdrq", "盘点日期"},   {"f_ckbm", "仓库编码"},

@@ -209,7 +209,7 @@ void TQueryConditionDialog::btnallclearClick()
             continue;
         if (QCheckBox *b = checks.value(c.key))
             b->setChecked(false);
-        if (QLineEdit *e = edits.value(c.key))
+        if (QLineEdit *e = edits.value(c.key); e && c.clearEdit)
             e->clear();
     }
 }

@@ -15,6 +15,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,7 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     SetPrintTitle(query.printTitle);
     AddCommand("btnsearch", QStringLiteral("条件"), QKeySequence(QStringLiteral("Ctrl+Q")),
                [this] { btnsearchClick(); });
-    AddCommand("btnchoose", QStringLiteral("选项"), QKeySequence(QStringLiteral("Ctrl+D")),
+    AddCommand("btnchoose", QStringLiteral("选项"), QKeySequence(query.chooseKey),
                &TSystemQueryWindow::btnchooseClick);
     AddCommand("btnpreview", QStringLiteral("预览"), QKeySequence(QStringLiteral("Ctrl+W")),
                &TSystemQueryWindow::btnpreviewClick);
@@ -41,8 +42,12 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     if (query.zeroFilter)
         AddCommand("btnfilter", QStringLiteral("过滤"), QKeySequence(QStringLiteral("Ctrl+F")),
                    [this] { btnfilterClick(); });
-    AddCommand("btnexit", QStringLiteral("退出"), QKeySequence(QStringLiteral("Ctrl+E")),
+    AddCommand("btnexit", QStringLiteral("退出"), QKeySequence(query.exitKey),
                &TSystemQueryWindow::btnexitClick);
+    if (query.downloadCommand)
+        AddCommand("btndownload", QStringLiteral("提取"), QKeySequence(QStringLiteral("Ctrl+D")),
+                   [] {})
+            ->setVisible(false);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -111,6 +116,8 @@ void TQueryResultWindow::btnsearchClick()
     const QString today = GetServerNow().toString(QStringLiteral("yyyy.MM.dd"));
     dialog->SetDates(today, today);
     dialog->SetValues(m_values);
+    if (!m_query.restoreStatus && dialog->cmbscbz)
+        dialog->cmbscbz->setCurrentIndex(0);
     const bool ok = ExecDialog(dialog) == QDialog::Accepted && dialog;
     // A cancelled dialog keeps the conditions and rows of the last run.
     const TQueryValues values = ok ? dialog->Values() : TQueryValues();
@@ -186,9 +193,13 @@ void TQueryResultWindow::Finished(const QString &error)
             sgdview->Close();
             Prompt::Message(m_query.errorMessage, QStringLiteral("提示"), Prompt::Icon::Question);
         } else {
-            if (shownEarly)
+            if (shownEarly) {
                 sgdview->AppendTable(m_runner->TakeResult());
-            else
+                // A sort chosen while the first rows showed takes in the rest.
+                const QHeaderView *h = sgdview->View()->horizontalHeader();
+                if (h->sortIndicatorSection() >= 0)
+                    sgdview->Model()->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+            } else
                 sgdview->SetTable(m_runner->TakeResult());
             ApplyColumns();
             FitAndStoreColumns();

@@ -170,7 +170,10 @@ private Q_SLOTS:
         const QRect cell = view->visualRect(m->index(row, bill));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        auto *browser = qobject_cast<TBillBrowserWindow *>(FormVariable("Tfrminstorebillsearch"));
+        TBillBrowserWindow *browser = nullptr;
+        for (QMdiSubWindow *sub : m_area->subWindowList())
+            if (sub->widget()->objectName() == QLatin1String("Tfrminstorebillsearch"))
+                browser = qobject_cast<TBillBrowserWindow *>(sub->widget());
         QVERIFY2(browser, qPrintable(Texts().join('|')));
         QCOMPARE(browser->Browser().Period(), QStringLiteral("200301"));
         QCOMPARE(browser->Browser().ShownBillNo(), QStringLiteral("2"));
