@@ -22,25 +22,12 @@
 namespace {
 
 using Bench::Fail;
+using Bench::Numbers;
+using Bench::Run;
 
 constexpr int kMaterials = 20000; // 20 groups of 1,000
 QStringList g_periods;
 
-void Run(const QString &sql, const QVariantList &params = {})
-{
-    try {
-        ExecSql(sql, params);
-    } catch (const EDatabaseError &e) {
-        Fail(e.Text() + QStringLiteral("\n") + sql.left(900));
-    }
-}
-
-QString Numbers(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                          "WHERE i < %1) ")
-        .arg(n - 1);
-}
 // A leaf "GGNNNN": group 10..29, number 1000..1999.
 const QString kMaterial = QStringLiteral("'' || (10 + ((i % 20000) * 7919 % 20000) / 1000) || "
                                          "(1000 + ((i % 20000) * 7919 % 20000) % 1000)");
