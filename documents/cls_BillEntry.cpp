@@ -759,11 +759,13 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     if (!LoadLines(billNo))
         return false;
     m_rowCount = std::max(m_minRows, LineCount() + 1);
+    m_loading = true;
     for (int row = 1; row <= LineCount(); ++row) {
         for (int col = 0; col < ColumnCount(); ++col)
             SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
         StoreLine(row);
     }
+    m_loading = false;
     m_editing = true;
     m_editBillNo = billNo;
     SetBillNo(billNo);

@@ -335,6 +335,9 @@ protected:
     void SetBillDateText(const QString &yyyymmdd) { m_billDate = yyyymmdd; }
     void SetMakerName(const QString &name) { m_makerName = name; }
     void SetInvalid(int col, int row, bool invalid);
+    // While a saved bill is taken into the form: its lines keep their stored
+    // figures, no rule of the entry reads stock for them.
+    bool Loading() const { return m_loading; }
     // Clears the kind's own header state (lookup records) with the form.
     virtual void ClearOwnHeader() {}
 
@@ -357,6 +360,7 @@ private:
     bool m_storeFixed = false;
     int m_inputMode = 0;
     int m_minRows = kMinRows;
+    bool m_loading = false;
     int m_rowCount = kMinRows;
     QList<QStringList> m_cells; // by grid row; row 0 unused
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert

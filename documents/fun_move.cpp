@@ -82,15 +82,17 @@ QString MoveSaveMessage(int step)
     return MoveKind().StepMessage(step);
 }
 
-double MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
-                      const QString &materialCode, const QString &batch)
+std::pair<double, double> MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
+                                         const QString &materialCode, const QString &batch)
 {
     const TIssueKey key{storeCode, materialCode, g_bBatchAccounting ? batch : QString()};
-    double issued = 0;
+    double qty = 0, amount = 0;
     for (const TBillRow &row : savedLines)
-        if (const auto [k, qty] = Issue(row); k == key)
-            issued += qty;
-    return issued;
+        if (const auto [k, q] = Issue(row); k == key) {
+            qty += q;
+            amount += std::abs(row.value(QStringLiteral("f_je")).toDouble());
+        }
+    return {qty, amount};
 }
 
 int FirstMoveLineOverStock(const TBillRows &savedLines, const TBillRows &lines)
