@@ -34,6 +34,7 @@ public:
     // A typed type is checked at the save, not looked up.
     bool TypeLookupOnEnter() const override { return false; }
     bool SpaceInOwnCell(int col, int row) override;
+    bool EditCell(int col, int row, const QString &text) override;
     QString Hint(int col, int row) const override;
     QStringList BatchChoices(int row) const override;
     TBillPrintGrids PrintGrids() const override;
@@ -48,7 +49,6 @@ public:
 protected:
     void FillMaterial(int index, const TCailiaoInfo &material) override;
     void AfterMaterial(int row) override;
-    bool EditCell(int col, int row, const QString &text) override;
     void StoreLine(int row) override;
     QString LineCellText(int row, TEntryCell cell) const override;
     bool CheckOwnField(int field) const override;

@@ -89,8 +89,12 @@ TStockBalance TMoveEntry::Available(int row) const
         it = m_balances.emplace(key, ReadStockBalance(StoreCode(), r.MaterialCode, batch)).first;
     TStockBalance b = it->second;
     const auto [qty, amount] = MoveIssuedFrom(m_savedLines, StoreCode(), r.MaterialCode, batch);
-    b.qty += qty;
-    b.amount += amount;
+    if (qty != 0) {
+        // What the bill issued comes back at the cost it went out at.
+        b.qty += qty;
+        b.amount += amount;
+        b.unitCost = b.qty != 0 ? FormatByPrecision(pkPrice, b.amount / b.qty).toDouble() : 0;
+    }
     return b;
 }
 

@@ -31,6 +31,7 @@ public:
     QString EditCaption() const override { return QStringLiteral("移库单单据号"); }
 
     QString HeaderChoiceRefusal(int field) const override;
+    bool EditCell(int col, int row, const QString &text) override;
     QString Hint(int col, int row) const override;
     QStringList BatchChoices(int row) const override;
     QString CheckQtyCell(int row) const override;
@@ -42,7 +43,6 @@ public:
 protected:
     void FillMaterial(int index, const TCailiaoInfo &material) override;
     void StoreLine(int row) override;
-    bool EditCell(int col, int row, const QString &text) override;
     QString CheckLine(int row, int &col) const override;
     TEntrySaveResult CheckBill() override;
     void CopyHeaderIntoLine(TBillLine &line) const override;
