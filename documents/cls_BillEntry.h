@@ -141,6 +141,9 @@ public:
     // when the kind may not take it (a transfer within one place); empty
     // when it stays.
     virtual QString HeaderChoiceRefusal(int field) const;
+    // Enter in the column ends the line: the editor goes to the next row
+    // (by default from the last visible column).
+    virtual bool EnterEndsLine(int col) const { return col == LastVisibleColumn(); }
     // Space in a cell of the kind's own column: true when the cell changed.
     virtual bool SpaceInOwnCell(int col, int row);
 

@@ -33,6 +33,8 @@ public:
     QList<QPair<QString, int>> ReadTypes() const override;
     // A typed type is checked at the save, not looked up.
     bool TypeLookupOnEnter() const override { return false; }
+    // The price and amount follow the quantity: Enter there ends the line.
+    bool EnterEndsLine(int col) const override { return col == colQty || col == colAmount; }
     bool SpaceInOwnCell(int col, int row) override;
     bool EditCell(int col, int row, const QString &text) override;
     QString Hint(int col, int row) const override;

@@ -150,9 +150,11 @@ private Q_SLOTS:
         QTest::keyClicks(t.Editor(), QStringLiteral("-"));
         QCOMPARE(t.Editor()->text(), QString());
         t.TypeEnter(t.Editor(), "2");
-        t.Enter(t.Editor());
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 2}));
+        t.w.SetCurrentCell(E::colAmount, 1);
         t.TypeEnter(t.Editor(), "30");
         QCOMPARE(t.w.sgdinput->Cells(E::colPrice, 1), QStringLiteral("15.0000"));
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 2}));
         Prompt::ClearShown();
         t.Save();
         QCOMPARE(t.LastMessage(), kQuestion); // and nothing after it
