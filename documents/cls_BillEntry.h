@@ -12,6 +12,7 @@
 // and never reads the database.
 #include "cls_BillLine.h"
 #include "fun_BillPrintGrids.h"
+#include "fun_OutStoreRules.h"
 #include "cls_LinkUnit.h"
 
 #include <QDate>
@@ -19,6 +20,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <tuple>
 #include <vector>
 
 class TDataSet;
@@ -315,6 +319,24 @@ protected:
     virtual bool CheckOwnField(int field) const;
     // The line checks in the kind's order: empty message when the line passes.
     virtual QString CheckLine(int row, int &col) const = 0;
+    // The checks of a line's cells in the order given, with the texts the
+    // kinds share: a material, a unit, a position (when managed), a quantity
+    // that is not 0, a price and an amount; a kind's own cell by
+    // OwnCellMissing.
+    QString CheckLineCells(int row, int &col, std::initializer_list<TEntryCell> cells) const;
+    virtual QString OwnCellMissing(int row) const
+    {
+        Q_UNUSED(row)
+        return QString();
+    }
+    // The stock balance of a material (one batch of it under batch
+    // accounting) in a store room, read once per bill: a keystroke in a
+    // quantity never reads the database. Forgotten with the form.
+    const TStockBalance &StockBalance(const QString &storeCode, const QString &materialCode,
+                                      const QString &batch) const;
+    // The price a quantity proposes: the stock's cost per base unit in the
+    // line's unit, else the latest price.
+    static double ProposedPrice(const TBillLine &line, double unitCost, double latestPrice);
     // Checks of the whole bill after the line checks (stock); Saved passes.
     virtual TEntrySaveResult CheckBill() { return {}; }
     // Before the header is copied: a new bill's automatic batches.
@@ -366,6 +388,7 @@ private:
     bool m_loading = false;
     int m_rowCount = kMinRows;
     QList<QStringList> m_cells; // by grid row; row 0 unused
+    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_stockBalances;
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
 };
 

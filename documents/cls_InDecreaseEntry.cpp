@@ -4,6 +4,7 @@
 #include "fun_Public.h"
 #include "fun_indecrease.h"
 #include "fun_inputpublic.h"
+#include "fun_output.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
@@ -44,11 +45,6 @@ std::vector<TEntryField> InDecreaseFields()
     };
 }
 
-bool SameQty(double a, double b)
-{
-    return FormatByPrecision(pkQuantity, a) == FormatByPrecision(pkQuantity, b);
-}
-
 } // namespace
 
 TInDecreaseEntry::TInDecreaseEntry() : TBillEntryOf(InDecreaseGrid(), InDecreaseFields()) {}
@@ -78,13 +74,7 @@ int TInDecreaseEntry::TypeCode() const
 
 const TStockBalance &TInDecreaseEntry::Balance(int row) const
 {
-    const TsyStoreRecord &r = Record(row - 1);
-    const QString batch = g_bBatchAccounting ? r.BatchNo : QString();
-    const auto key = std::make_tuple(StoreCode(), r.MaterialCode, batch);
-    auto it = m_balances.find(key);
-    if (it == m_balances.end())
-        it = m_balances.emplace(key, ReadStockBalance(StoreCode(), r.MaterialCode, batch)).first;
-    return it->second;
+    return StockBalance(StoreCode(), Record(row - 1).MaterialCode, Record(row - 1).BatchNo);
 }
 
 bool TInDecreaseEntry::SpaceInOwnCell(int col, int row)
@@ -143,9 +133,8 @@ bool TInDecreaseEntry::EditCell(int col, int row, const QString &text)
     if (col == colQty && HasLine(row) && !StoreCode().isEmpty()
         && !Record(row - 1).MaterialCode.isEmpty()) {
         const TsyStoreRecord &r = Record(row - 1);
-        const double cost = Balance(row).unitCost;
         SetCell(colPrice, row,
-                FormatByPrecision(pkPrice, cost != 0 ? cost * r.UnitRatio() : r.LatestPrice));
+                FormatByPrecision(pkPrice, ProposedPrice(r, Balance(row).unitCost, r.LatestPrice)));
     }
     if (col == colAmount && HasLine(row)) {
         // The price follows the amount, by a quantity that is not zero.
@@ -168,7 +157,7 @@ void TInDecreaseEntry::StoreLine(int row)
     // A line for the whole stock takes the whole stock amount.
     if (!Loading() && !r.MaterialCode.isEmpty() && !StoreCode().isEmpty() && r.StandardQty != 0) {
         const TStockBalance &stock = Balance(row);
-        if (stock.qty != 0 && SameQty(r.StandardQty, stock.qty)) {
+        if (stock.qty != 0 && OutStoreIsFullIssue(r.StandardQty, stock.qty)) {
             r.Amount = FormatByPrecision(pkAmount, stock.amount).toDouble();
             SetCell(colAmount, row, FormatByPrecision(pkAmount, r.Amount));
         }
@@ -203,30 +192,14 @@ bool TInDecreaseEntry::CheckOwnField(int field) const
 
 QString TInDecreaseEntry::CheckLine(int row, int &col) const
 {
-    const TsyStoreRecord &r = Record(row - 1);
-    col = colName;
-    if (r.MaterialName.isEmpty())
-        return QStringLiteral("货物名称不能为空");
-    col = colUnit;
-    if (r.Unit.isEmpty())
-        return QStringLiteral("计量单位不能为空");
-    col = colPosition;
-    if (g_bPositionManagement && r.PositionCode.isEmpty())
-        return QStringLiteral("仓位不能为空");
-    col = colDirection;
-    if (Cell(colDirection, row).isEmpty())
-        return QStringLiteral("方式不能为空");
-    // A zero quantity would have no direction.
-    col = colQty;
-    if (Cell(colQty, row).isEmpty() || r.Qty == 0 || r.StandardQty == 0)
-        return QStringLiteral("数量不能为零或空");
-    col = colPrice;
-    if (Cell(colPrice, row).isEmpty())
-        return QStringLiteral("单价不能为空");
-    col = colAmount;
-    if (Cell(colAmount, row).isEmpty())
-        return QStringLiteral("金额不能为空");
-    return QString();
+    // A zero quantity would have no direction: the quantity check refuses it.
+    return CheckLineCells(row, col,
+                          {ecMaterial, ecUnit, ecPosition, ecKindOwn, ecQty, ecPrice, ecAmount});
+}
+
+QString TInDecreaseEntry::OwnCellMissing(int row) const
+{
+    return Cell(colDirection, row).isEmpty() ? QStringLiteral("方式不能为空") : QString();
 }
 
 void TInDecreaseEntry::CopyHeaderIntoLine(TBillLine &line) const
@@ -261,11 +234,6 @@ bool TInDecreaseEntry::LoadLines(const QString &billNo)
     SetBillDateText(h.BillDate);
     SetMakerName(h.MakerName);
     return true;
-}
-
-void TInDecreaseEntry::ClearOwnHeader()
-{
-    m_balances.clear();
 }
 
 TBillPrintGrids TInDecreaseEntry::PrintGrids() const

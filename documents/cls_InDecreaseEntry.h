@@ -8,10 +8,6 @@
 // the stock.
 #include "cls_BillEntry.h"
 #include "cls_indecrease.h"
-#include "fun_OutStoreRules.h"
-
-#include <map>
-#include <tuple>
 
 class TInDecreaseEntry : public TBillEntryOf<TsyStoreClass>
 {
@@ -58,10 +54,8 @@ protected:
     void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
     bool LoadLines(const QString &billNo) override;
-    void ClearOwnHeader() override;
 
 private:
+    QString OwnCellMissing(int row) const override;
     const TStockBalance &Balance(int row) const;
-
-    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_balances;
 };

@@ -3,6 +3,7 @@
 #include "fun_BillLoad.h"
 #include "fun_Public.h"
 #include "fun_move.h"
+#include "fun_output.h"
 #include "var_GlobeUnit.h"
 
 const QString TMoveEntry::kStockRefused = QStringLiteral("该商品的当前库存数量低于出库数量，不能出库！");
@@ -39,11 +40,6 @@ std::vector<TEntryField> MoveFields()
          TMoveEntry::fldInStore, QStringLiteral("移入仓库不能为空")},
         {QStringLiteral("btnDjrq"), QStringLiteral("日期："), elDate, 0, 1, 0, QString()},
     };
-}
-
-bool SameQty(double a, double b)
-{
-    return FormatByPrecision(pkQuantity, a) == FormatByPrecision(pkQuantity, b);
 }
 
 } // namespace
@@ -83,11 +79,7 @@ TStockBalance TMoveEntry::Available(int row) const
 {
     const TmoveStoreRecord &r = Record(row - 1);
     const QString batch = g_bBatchAccounting ? r.BatchNo : QString();
-    const auto key = std::make_tuple(StoreCode(), r.MaterialCode, batch);
-    auto it = m_balances.find(key);
-    if (it == m_balances.end())
-        it = m_balances.emplace(key, ReadStockBalance(StoreCode(), r.MaterialCode, batch)).first;
-    TStockBalance b = it->second;
+    TStockBalance b = StockBalance(StoreCode(), r.MaterialCode, batch);
     const auto [qty, amount] = MoveIssuedFrom(m_savedLines, StoreCode(), r.MaterialCode, batch);
     if (qty != 0) {
         // What the bill issued comes back at the cost it went out at.
@@ -144,10 +136,9 @@ bool TMoveEntry::EditCell(int col, int row, const QString &text)
     // latest price without one) before the amount follows it.
     if (col == colQty && HasLine(row) && !StoreCode().isEmpty()
         && !Record(row - 1).MaterialCode.isEmpty()) {
-        const double cost = Available(row).unitCost;
         const TmoveStoreRecord &r = Record(row - 1);
         SetCell(colPrice, row,
-                FormatByPrecision(pkPrice, (cost != 0 ? cost * r.UnitRatio() : r.LatestPrice)));
+                FormatByPrecision(pkPrice, ProposedPrice(r, Available(row).unitCost, r.LatestPrice)));
     }
     return TBillEntryOf::EditCell(col, row, text);
 }
@@ -161,7 +152,7 @@ void TMoveEntry::StoreLine(int row)
     // A line for the whole stock takes the whole stock amount, so that the
     // store room's value goes to zero with its quantity.
     const TStockBalance stock = Available(row);
-    if (stock.qty != 0 && SameQty(r.StandardQty, stock.qty)) {
+    if (stock.qty != 0 && OutStoreIsFullIssue(r.StandardQty, stock.qty)) {
         r.Amount = FormatByPrecision(pkAmount, stock.amount).toDouble();
         r.ComputeTaxFigures();
         SetCell(colAmount, row, FormatByPrecision(pkAmount, r.Amount));
@@ -170,23 +161,7 @@ void TMoveEntry::StoreLine(int row)
 
 QString TMoveEntry::CheckLine(int row, int &col) const
 {
-    const TmoveStoreRecord &r = Record(row - 1);
-    col = colName;
-    if (r.MaterialName.isEmpty())
-        return QStringLiteral("货物名称不能为空");
-    col = colUnit;
-    if (r.Unit.isEmpty())
-        return QStringLiteral("计量单位不能为空");
-    col = colQty;
-    if (Cell(colQty, row).isEmpty() || r.Qty == 0)
-        return QStringLiteral("数量不能为零或空");
-    col = colPrice;
-    if (Cell(colPrice, row).isEmpty())
-        return QStringLiteral("单价不能为空");
-    col = colAmount;
-    if (Cell(colAmount, row).isEmpty())
-        return QStringLiteral("金额不能为空");
-    return QString();
+    return CheckLineCells(row, col, {ecMaterial, ecUnit, ecQty, ecPrice, ecAmount});
 }
 
 TEntrySaveResult TMoveEntry::CheckBill()
@@ -256,7 +231,6 @@ bool TMoveEntry::LoadLines(const QString &billNo)
 void TMoveEntry::ClearOwnHeader()
 {
     m_savedLines.clear();
-    m_balances.clear();
 }
 
 TBillPrintGrids TMoveEntry::PrintGrids() const

@@ -8,10 +8,6 @@
 // counted as available).
 #include "cls_BillEntry.h"
 #include "cls_move.h"
-#include "fun_OutStoreRules.h"
-
-#include <map>
-#include <tuple>
 
 class TMoveEntry : public TBillEntryOf<TmoveStoreClass>
 {
@@ -58,5 +54,4 @@ private:
     TStockBalance Available(int row) const;
 
     TBillRows m_savedLines; // the edited bill as loaded
-    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_balances;
 };
