@@ -9,6 +9,9 @@
 #include "cls_MoveEntry.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_moveinstore.h"
+#include "gui_BillWindows.h"
+#include "gui_Launcher.h"
+#include "MDIInputForm.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_inputpublic.h"
@@ -16,6 +19,8 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 using namespace OutStoreFixture;
 using namespace MoveFixture;
@@ -64,6 +69,29 @@ private Q_SLOTS:
         SetTestNow(QDateTime());
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // The menu's launchers open each window once in the MDI area.
+    void launchersOpenBothWindows()
+    {
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        SetMdiArea(&area);
+        RegisterCoreLaunchers();
+        RegisterBillWindows();
+        OpenMoveInStore(QStringLiteral("020301"));
+        OpenInDecreaseInStore(QStringLiteral("030101"));
+        OpenMoveInStore(QStringLiteral("020301"));
+        QStringList opened;
+        for (QMdiSubWindow *s : area.subWindowList())
+            opened << s->widget()->objectName() + u':' + s->widget()->windowTitle();
+        opened.sort();
+        QCOMPARE(opened, (QStringList{"Tfrmindecreaseinstore:损溢单录入", "Tfrmmoveinstore:移库单录入"}));
+        QCOMPARE(Prompt::Shown().size(), 0);
+        area.closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetMdiArea(nullptr);
+    }
 
     // Store rooms 01 to 02 by keys (02 twice is refused), a line of 4 of the
     // stock of 10, saved; reopened, changed to 6 and previewed.
@@ -118,6 +146,33 @@ private Q_SLOTS:
         QCOMPARE(LiveLines("clyk"), 1);
         QCOMPARE(GetStockQty(false, "02", "001002", QString()), 6.0);
         QCOMPARE(DialogRunner::Unscripted(), QStringList());
+    }
+
+    // With positions managed: a key in a position before its store room is
+    // refused; the same position of one store room is refused, another one
+    // of it taken.
+    void transferPositionsByKeys()
+    {
+        using E = TMoveEntry;
+        g_bPositionManagement = true;
+        TEntryWindowDriver<Tfrmmoveinstore> t;
+        QVERIFY(!t.Field(E::fldOutPosition)->isHidden());
+        QTest::keyClick(t.Field(E::fldOutPosition), Qt::Key_A);
+        QCOMPARE(t.LastMessage(), QStringLiteral("移出仓库不能为空"));
+        QVERIFY(t.Field(E::fldOutStore)->hasFocus());
+        t.TypeEnter(t.Field(E::fldOutStore), "01");
+        QVERIFY(t.Field(E::fldOutPosition)->hasFocus());
+        t.TypeEnter(t.Field(E::fldOutPosition), "A1");
+        QCOMPARE(t.w.Entry().FieldCode(E::fldOutPosition), QStringLiteral("A1"));
+        QVERIFY(t.Field(E::fldInStore)->hasFocus());
+        t.TypeEnter(t.Field(E::fldInStore), "01");
+        QVERIFY(t.Field(E::fldInPosition)->hasFocus());
+        t.TypeEnter(t.Field(E::fldInPosition), "A1");
+        QCOMPARE(t.LastMessage(), QStringLiteral("移入仓位和移出仓位不能相同！"));
+        QCOMPARE(t.w.Entry().FieldCode(E::fldInPosition), QString());
+        t.TypeEnter(t.Field(E::fldInPosition), "B1");
+        QCOMPARE(t.Field(E::fldInPosition)->text(), QStringLiteral("B1"));
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 1}));
     }
 
     // Store room and type by keys, a loss turned into a gain by Space, saved;
