@@ -696,6 +696,7 @@ TEntrySaveResult TBillEntry::Save()
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;
+        DescribeSaveFailure(step, r);
         return r;
     }
     m_savedBillNo = billNo.trimmed();

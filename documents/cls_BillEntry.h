@@ -347,6 +347,13 @@ protected:
     virtual void CopyHeaderIntoLine(TBillLine &line) const = 0;
     // The kind's save: -1 success, else the failed step's message in message.
     virtual int SaveLines(QString &message) = 0;
+    // A failed save's result as the kind describes it (a refusal of its own
+    // rules with the cell to go to); the step's message by default.
+    virtual void DescribeSaveFailure(int step, TEntrySaveResult &result) const
+    {
+        Q_UNUSED(step)
+        Q_UNUSED(result)
+    }
     // The kind's load: one line per live row, with its names; the header from
     // the first. No rows: false with nothing changed; else it clears the form
     // (ClearForm) before it fills it.

@@ -172,17 +172,8 @@ TEntrySaveResult TMoveEntry::CheckBill()
         r.message = g_bPositionManagement ? QStringLiteral("移出仓位和移入仓位不能相同！")
                                           : QStringLiteral("移出仓库和移入仓库不能相同！");
         r.field = g_bPositionManagement ? fldOutPosition : fldOutStore;
-        return r;
     }
-    const int line = FirstMoveLineOverStock(m_savedLines, BillRows(MoveColumns(), LinesWithHeader()));
-    if (line < 0)
-        return r;
-    r.status = TEntrySaveResult::Refused;
-    r.message = kNegativeStock;
-    r.title = QStringLiteral("提示");
-    r.information = true;
-    r.row = line + 1;
-    r.col = colQty;
+    // The stock is checked by the save, inside its transaction.
     return r;
 }
 
@@ -198,13 +189,22 @@ void TMoveEntry::CopyHeaderIntoLine(TBillLine &line) const
 
 int TMoveEntry::SaveLines(QString &message)
 {
-    int refused = -1;
-    const int step = SaveMoveBill(Bill, m_editing, m_editBillNo, &refused);
-    if (step == kBillStockShort)
-        message = kNegativeStock;
-    else if (step != -1)
-        message = MoveSaveMessage(step);
+    m_refusedLine = -1;
+    const int step = SaveMoveBill(Bill, m_editing, m_editBillNo, &m_refusedLine);
+    if (step != -1)
+        message = step == kBillStockShort ? kNegativeStock : MoveSaveMessage(step);
     return step;
+}
+
+void TMoveEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
+{
+    if (step != kBillStockShort)
+        return;
+    r.status = TEntrySaveResult::Refused;
+    r.title = QStringLiteral("提示");
+    r.information = true;
+    r.row = m_refusedLine + 1;
+    r.col = colQty;
 }
 
 bool TMoveEntry::LoadLines(const QString &billNo)

@@ -43,6 +43,7 @@ protected:
     TEntrySaveResult CheckBill() override;
     void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
+    void DescribeSaveFailure(int step, TEntrySaveResult &result) const override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override;
 
@@ -54,4 +55,5 @@ private:
     TStockBalance Available(int row) const;
 
     TBillRows m_savedLines; // the edited bill as loaded
+    int m_refusedLine = -1;  // the line the save's stock check refused
 };
