@@ -14,6 +14,7 @@
 #include "cls_InStoreEntry.h"
 #include "cls_MoveEntry.h"
 #include "cls_OutStoreEntry.h"
+#include "fun_BillLoad.h"
 #include "fun_SQLPublic.h"
 #include "fun_indecrease.h"
 #include "fun_instore.h"
@@ -290,20 +291,25 @@ QString JoinSql(const char *table, const QString &names, const QString &joins)
              CurTable(QStringLiteral("czyda")), joins);
 }
 
-template <class TEntry>
-void MeasureLoad(const char *kind, const char *name, const QString &billNo, const QString &sql)
+template <class TEntry, class TRecord>
+void MeasureLoad(const char *kind, const char *name, const TBillLoad<TRecord> &loader,
+                 const QString &billNo, const QString &sql)
 {
-    std::vector<double> load, select;
+    std::vector<double> load, records, select;
     for (int run = 0; run < kRuns; ++run) {
         TEntry e;
         load.push_back(Timed([&] {
             if (!e.LoadForEdit(billNo) || e.LineCount() != g_lines)
                 Fail(QStringLiteral("the bill did not load"));
         }));
+        TBillRecords<TRecord> lines;
+        records.push_back(Timed([&] { LoadBillRecords(loader, g_sCurPeriod, billNo, lines); }));
         select.push_back(BareSelect(sql, billNo));
     }
-    std::printf("%-11s %-12s load for edit %6.2f ms, bare SELECT with names %6.2f ms, ratio %.2f\n",
-                kind, name, Median(load), Median(select), Median(load) / Median(select));
+    std::printf("%-11s %-12s load for edit %6.2f ms (the loader %5.2f ms), bare SELECT with names "
+                "%6.2f ms, ratio %.2f\n",
+                kind, name, Median(load), Median(records), Median(select),
+                Median(load) / Median(select));
 }
 
 void Measure(const char *kind)
@@ -347,7 +353,7 @@ void Measure(const char *kind)
     const QString store = QStringLiteral(" LEFT JOIN %1 c ON c.f_ckbm = l.f_ckbm")
                               .arg(CurTable(QStringLiteral("ckda")));
     MeasureLoad<TInStoreEntry>(
-        kind, "stock-in", QStringLiteral("R1"),
+        kind, "stock-in", InStoreLoad(), QStringLiteral("R1"),
         JoinSql("clrk",
                 QStringLiteral(", c.f_ckmc, b.f_bmmc, y.f_clymc, t.f_rklxmc, g.f_gysmc, g.f_gyslx, "
                                "g.f_khh, g.f_zh, g.f_sh, g.f_dz, g.f_dh"),
@@ -357,7 +363,7 @@ void Measure(const char *kind)
                             .arg(CurTable(QStringLiteral("bmda")), CurTable(QStringLiteral("clyda")),
                                  CurTable(QStringLiteral("rklxda")), CurTable(QStringLiteral("gysda")))));
     MeasureLoad<TOutStoreEntry>(
-        kind, "stock-out", QStringLiteral("C1"),
+        kind, "stock-out", OutStoreLoad(), QStringLiteral("C1"),
         JoinSql("clck", QStringLiteral(", m.f_zhjj, c.f_ckmc, b.f_bmmc, y.f_clymc, t.f_cklxmc"),
                 store + QStringLiteral(" LEFT JOIN %1 b ON b.f_bmbm = l.f_bmbm LEFT JOIN %2 y ON "
                                        "y.f_clybm = l.f_clybm LEFT JOIN %3 t ON t.f_cklxbm = "
@@ -365,12 +371,12 @@ void Measure(const char *kind)
                             .arg(CurTable(QStringLiteral("bmda")), CurTable(QStringLiteral("clyda")),
                                  CurTable(QStringLiteral("cklxda")))));
     MeasureLoad<TMoveEntry>(
-        kind, "transfer", Number("M", 0),
+        kind, "transfer", MoveLoad(), Number("M", 0),
         JoinSql("clyk", QStringLiteral(", m.f_zhjj, ci.f_ckmc, co.f_ckmc"),
                 QStringLiteral(" LEFT JOIN %1 ci ON ci.f_ckbm = l.f_yrck LEFT JOIN %1 co ON "
                                "co.f_ckbm = l.f_ycck")
                     .arg(CurTable(QStringLiteral("ckda")))));
-    MeasureLoad<TInDecreaseEntry>(kind, "profit/loss", Number("S", 0),
+    MeasureLoad<TInDecreaseEntry>(kind, "profit/loss", ProfitLossLoad(), Number("S", 0),
                                   JoinSql("clsy", QStringLiteral(", m.f_zhjj, c.f_ckmc"), store));
 }
 
