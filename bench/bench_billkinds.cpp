@@ -296,7 +296,8 @@ void MeasureLoad(const char *kind, const char *name, const TBillLoad<TRecord> &l
                  const QString &billNo, const QString &sql)
 {
     std::vector<double> load, records, select;
-    for (int run = 0; run < kRuns; ++run) {
+    const int runs = qEnvironmentVariableIntValue("PROFRUNS") > 0 ? qEnvironmentVariableIntValue("PROFRUNS") : kRuns;
+    for (int run = 0; run < runs; ++run) {
         TEntry e;
         load.push_back(Timed([&] {
             if (!e.LoadForEdit(billNo) || e.LineCount() != g_lines)
