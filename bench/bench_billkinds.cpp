@@ -296,8 +296,7 @@ void MeasureLoad(const char *kind, const char *name, const TBillLoad<TRecord> &l
                  const QString &billNo, const QString &sql)
 {
     std::vector<double> load, records, select;
-    const int runs = qEnvironmentVariableIntValue("PROFRUNS") > 0 ? qEnvironmentVariableIntValue("PROFRUNS") : kRuns;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         TEntry e;
         load.push_back(Timed([&] {
             if (!e.LoadForEdit(billNo) || e.LineCount() != g_lines)
