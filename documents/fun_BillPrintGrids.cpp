@@ -124,7 +124,7 @@ TBillPrintGrids InStorePrintGrids(const TInStoreRecords &lines)
     return g;
 }
 
-TBillPrintGrids OutStorePrintGrids(const ToutStoreRecords &lines)
+TBillPrintGrids OutStorePrintGrids(const ToutStoreRecords &lines, const QString &period)
 {
     TBillPrintGrids g{TTextGrid::Sized(1, 23), TTextGrid::Sized(20, lines.Count())};
     if (lines.Count() == 0)
@@ -143,7 +143,7 @@ TBillPrintGrids OutStorePrintGrids(const ToutStoreRecords &lines)
         PutLine(g.lines, i, r);
         // The batch's dates as the batch totals describe it.
         const std::optional<TBatchInfo> batch =
-            ReadBatchInfo(r.StoreCode, r.MaterialCode, r.PositionCode, r.BatchNo);
+            ReadBatchInfo(r.StoreCode, r.MaterialCode, r.PositionCode, r.BatchNo, period);
         g.lines.SetCell(15, i, Figure(pkAmount, r.PlannedCost));
         g.lines.SetCell(16, i, batch ? ShownDate(batch->productionDate) : QString());
         g.lines.SetCell(17, i, batch ? QString::number(batch->shelfLife) : QString());
@@ -211,7 +211,7 @@ TBillPrintGrids SavedBillPrintGrids(const QString &kindName, const QString &peri
     if (kindName == OutStoreKind().name) {
         ToutStoreRecords lines;
         LoadBillRecords(OutStoreLoad(), period, billNo, lines);
-        return OutStorePrintGrids(lines);
+        return OutStorePrintGrids(lines, period);
     }
     if (kindName == MoveKind().name) {
         TmoveStoreRecords lines;

@@ -31,7 +31,10 @@ struct TMoneyLine
 void PutMoneyTotals(TTextGrid &head, int firstRow, const std::vector<TMoneyLine> &lines);
 
 TBillPrintGrids InStorePrintGrids(const TBillRecords<TInStoreRecord> &lines);
-TBillPrintGrids OutStorePrintGrids(const TBillRecords<ToutStoreRecord> &lines);
+// A stock-out's batch dates come from the batch totals of the bill's period
+// (empty: the current one).
+TBillPrintGrids OutStorePrintGrids(const TBillRecords<ToutStoreRecord> &lines,
+                                   const QString &period = QString());
 TBillPrintGrids MovePrintGrids(const TBillRecords<TmoveStoreRecord> &lines);
 TBillPrintGrids InDecreasePrintGrids(const TBillRecords<TsyStoreRecord> &lines);
 
