@@ -38,8 +38,6 @@ const char *const kWindowsToCome[] = {
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
-    "Tfrmindecreaseinstore",
-    "Tfrmmoveinstore",
     "Tfrmstoresearchcondition",
     "Tfrmstoretakingdownload",
 };
