@@ -1,5 +1,6 @@
 #include "SocketServices.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -153,11 +154,12 @@ bool WaitReadable(int fd, int ms)
     return ::poll(&p, 1, ms) > 0;
 }
 
-bool ReadPending(int fd, std::string &bytes)
+bool ReadPending(int fd, std::string &bytes, std::size_t limit)
 {
     char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+        const ssize_t n = ::recv(fd, buffer, want, MSG_DONTWAIT);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
             continue;
@@ -166,6 +168,7 @@ bool ReadPending(int fd, std::string &bytes)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+    return true;
 }
 
 bool SendAll(int fd, const char *data, std::size_t size)
