@@ -1,10 +1,13 @@
 #include "SocketServices.h"
 
+#include "Messages.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -125,10 +128,24 @@ bool ResolveHost(const char *host, int32_t port, sockaddr_in &address)
 
 bool Connect(int fd, const sockaddr_in &address)
 {
+    // A host that never answers would hold the caller until the system gives
+    // up, minutes later: the attempt is bounded by the hello's wait.
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc;
     do
         rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        rc = ::poll(&p, 1, HelloWaitMs()) == 1 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0
+                 ? 0
+                 : -1;
+    }
+    ::fcntl(fd, F_SETFL, flags);
     return rc == 0;
 }
 
