@@ -7,6 +7,7 @@
 #include "frm_StockGoodsInit.h"
 #include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
+#include "gui_ExchangeWindows.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
@@ -40,6 +41,7 @@ void RegisterProgramWindows()
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();
     RegisterBillBrowserWindows();
+    RegisterExchangeWindows();
 }
 } // namespace
 

@@ -257,6 +257,12 @@ void TExchangeFolders::RemoveTemporary() const
     QFile::remove(IdentityFile());
 }
 
+QString ModemDevice()
+{
+    const QString device = Registry::ReadString(kCommKey, QStringLiteral("ModemDevice")).trimmed();
+    return !device.isEmpty() && QFileInfo::exists(device) ? device : QString();
+}
+
 QString DefaultExchangeRoot()
 {
     return QDir::current().absoluteFilePath(QStringLiteral("database/exchange"));

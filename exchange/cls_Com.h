@@ -100,5 +100,29 @@ struct TExchangeFolders
     // Removes the working folders and the identity file, keeping the settings.
     void RemoveTemporary() const;
 };
+// What the exchange window and its settings dialogs share.
+struct TExchangeState
+{
+    bool headOffice = false;
+    QString transport = QStringLiteral("1"); // "0" modem, "1" TCP/IP
+    bool multiPartner = false;
+    TLsdRecords partners;
+    QString partnerCode;
+    QString partnerIp;
+    QString partnerTel;
+    QString startDate;
+    QString endDate;
+    QString headItems;
+    QString branchItems;
+    // A branch: the head office's address and telephone.
+    QString headIp;
+    QString headTel;
+};
+
+// The serial device of the modem ("ModemDevice" in COMM); empty when none is
+// set or the device does not exist.
+QString ModemDevice();
+inline const QString kNoModemText = QStringLiteral("没有找到调制解调器设备，不能使用MODEM方式通讯");
+
 // The exchange's root in the data folder (the folder the database lives below).
 QString DefaultExchangeRoot();

@@ -38,7 +38,6 @@ const char *const kWindowsToCome[] = {
     "TfrmJCCStat",
     "TfrmJCCStatCondition",
     "TfrmMaterialInventory",
-    "TfrmPOSCom",
     "TfrmProfitAndLossSearch",
     "TfrmProfitAndLossSearchCondition",
     "TfrmQualityAssureTimeWarningStat",

@@ -7,7 +7,8 @@
 //
 // Keys: items=<branch item list the head office asks for>, bills=<prefix of the
 // branch's bill numbers>, store=<store room of the branch's rows>,
-// start=<day offset>, wait=<ms>, extra=<suffix of a period table to slip in>.
+// start=<day offset>, wait=<ms>, extra=<suffix of a period table to slip in>,
+// stall=<text of a log line after which the peer stops for three seconds>.
 // Prints "READY" once it listens or calls, "LOG <line>" for each log line,
 // "TRANSCRIPT <commands>" and "SUMMARY <table>=<rows>..." at the end. Exit
 // code 0 when the dialogue ended with a load, 1 otherwise, 2 on a bad start.
@@ -19,6 +20,7 @@
 #include "fun_ExchangeDialogue.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -69,9 +71,13 @@ int main(int argc, char **argv)
             return 2;
     }
     TExchangeDialogue engine(config);
-    QObject::connect(&engine, &TExchangeDialogue::Log, [](const QString &line) {
+    const QString stall = keys.value(QStringLiteral("stall"));
+    QObject::connect(&engine, &TExchangeDialogue::Log, [stall](const QString &line) {
         std::printf("LOG %s\n", line.toUtf8().constData());
         std::fflush(stdout);
+        // A branch that takes its time: the head office waits in the middle.
+        if (!stall.isEmpty() && line.contains(stall))
+            QThread::sleep(3);
     });
     QObject::connect(&engine, &TExchangeDialogue::Ended, [&](bool finished) {
         std::printf("TRANSCRIPT %s\n", qPrintable(engine.Transcript().join(u' ')));

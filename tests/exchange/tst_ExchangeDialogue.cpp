@@ -2,111 +2,26 @@
 // process is the head office, a peer process the branch. Both sequences, and
 // the peers that must be refused.
 #include "ExchangeFixture.h"
+#include "ExchangePeer.h"
 #include "LoadLibUnit.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "fun_ExchangeDialogue.h"
 
-#include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace ExchangeFixture;
 
 namespace {
-
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-int ThreadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
 
 const QStringList kSequence1{">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_DOWN", "<ZD_RECV",
                              ">FD_SEND", ">ZD_RECVOK", "<ZD_LOAD"};
 const QStringList kSequence2{"<ZD_RECVTEST", ">FD_SENDTEST", ">ZD_RECVTESTOK", "<ZD_SENDCFG",
                              "<FD_RECVCFGOK", ">FD_DOWN", "<ZD_RECV", ">FD_SEND", ">ZD_RECVOK",
                              "<ZD_DOWN", ">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_LOAD"};
-
-// The branch workstation in a process of its own.
-class TPeer
-{
-public:
-    TPeer(const QString &mode, const QString &root, int control, int file, const QString &code,
-          int lines, const QStringList &keys = {})
-    {
-        process_.setProcessChannelMode(QProcess::SeparateChannels);
-        process_.start(QStringLiteral(EXCHANGE_PEER),
-                       QStringList{"branch", mode, root, QString::number(control), QString::number(file),
-                                   code, "127.0.0.1", QString::number(lines)} +
-                           keys);
-    }
-    ~TPeer()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    bool WaitReady()
-    {
-        while (!out_.contains("READY\n")) {
-            if (!process_.waitForReadyRead(30000))
-                return false;
-            out_ += process_.readAllStandardOutput();
-        }
-        return true;
-    }
-    // The exit code once the peer ended; -1 when it did not within ms.
-    int Finish(int ms = 60000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (process_.state() != QProcess::NotRunning && timer.elapsed() < ms)
-            QTest::qWait(20);
-        out_ += process_.readAllStandardOutput();
-        if (process_.state() != QProcess::NotRunning)
-            return -1;
-        return process_.exitCode();
-    }
-    QString Output() const { return QString::fromUtf8(out_); }
-    QStringList Log() const
-    {
-        QStringList lines;
-        for (const QString &l : Output().split(u'\n'))
-            if (l.startsWith(QLatin1String("LOG ")))
-                lines << l.mid(4);
-        return lines;
-    }
-    QString Value(const QString &prefix) const
-    {
-        for (const QString &l : Output().split(u'\n'))
-            if (l.startsWith(prefix + u' '))
-                return l.mid(prefix.size() + 1);
-        return QString();
-    }
-
-private:
-    QProcess process_;
-    QByteArray out_;
-};
 
 } // namespace
 
