@@ -35,8 +35,9 @@ class TPeer
 {
 public:
     TPeer(const QString &mode, const QString &root, int control, int file, const QString &code,
-          int lines, const QStringList &keys = {})
+          int lines, const QStringList &keys = {}, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
+        process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start(QStringLiteral(EXCHANGE_PEER),
                        QStringList{"branch", mode, root, QString::number(control), QString::number(file),

@@ -221,6 +221,23 @@ private slots:
         QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
     }
 
+    // A transfer the library reports as failed (code 8: here the branch's
+    // library does not know the head office's token) ends the dialogue with
+    // the library's text.
+    void failedTransferEndsDialogue()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(SORVAK_TOKEN_VARIABLE, "QWERTY");
+        TPeer peer("answer", branch_.path(), control_, file_, "02", 10, {}, env);
+        QVERIFY(peer.WaitReady());
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Run(engine, true));
+        QVERIFY(!engine.Finished());
+        QVERIFY2(log_.contains(QStringLiteral("============== 校验没通过")), qPrintable(log_.join(u'\n')));
+        QCOMPARE(peer.Finish(), 1);
+        QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+    }
+
     // A caller from an address that is no partner's is refused at its first file.
     void unknownAddressRefused()
     {
