@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -141,7 +142,27 @@ void TModemLine::RunTransfer(const QString &program, const QStringList &args, TS
     transfer_->setWorkingDirectory(receiveFolder_);
     transfer_->setStandardInputFile(device_);
     transfer_->setStandardOutputFile(device_, QIODevice::Append);
-    transfer_->setStandardErrorFile(QProcess::nullDevice());
+    finSeen_ = false;
+    if (state == TState::Receiving) {
+        // rz says on its error channel when the sender has finished (ZFIN):
+        // the file is whole by then. A sender whose last "OO" went astray
+        // would keep rz waiting half a minute for it; it is not waited for.
+        connect(transfer_.get(), &QProcess::readyReadStandardError, this, [this] {
+            if (!transfer_)
+                return;
+            const QByteArray text = transfer_->readAllStandardError();
+            if (!finSeen_ && text.contains("ackbibi")) {
+                finSeen_ = true;
+                QPointer<QProcess> p = transfer_.get();
+                QTimer::singleShot(1000, this, [p] {
+                    if (p && p->state() != QProcess::NotRunning)
+                        p->terminate();
+                });
+            }
+        });
+    } else {
+        transfer_->setStandardErrorFile(QProcess::nullDevice());
+    }
     connect(transfer_.get(), &QProcess::finished, this, &TModemLine::OnTransferEnded);
     emit Transfer();
     transfer_->start();
@@ -160,7 +181,7 @@ void TModemLine::OnTransferEnded(int exitCode, QProcess::ExitStatus status)
         Dropped();
         return;
     }
-    const bool ok = status == QProcess::NormalExit && exitCode == 0;
+    const bool ok = (status == QProcess::NormalExit && exitCode == 0) || (was == TState::Receiving && finSeen_);
     if (was == TState::Sending) {
         if (ok)
             emit FileSent();
@@ -222,7 +243,8 @@ void TModemLine::OnReadyRead()
     if (state_ == TState::Connected) {
         if (buffer_.contains(kZmodemStart)) {
             buffer_.clear();
-            RunTransfer(QStringLiteral("rz"), {QStringLiteral("-q"), QStringLiteral("-y"), QStringLiteral("-b")},
+            // Restricted: the sender's file names never leave the folder.
+            RunTransfer(QStringLiteral("rz"), {QStringLiteral("-vvv"), QStringLiteral("-y"), QStringLiteral("-b"), QStringLiteral("-R")},
                         TState::Receiving);
             return;
         }

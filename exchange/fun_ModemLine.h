@@ -56,5 +56,6 @@ private:
     QByteArray buffer_;
     std::unique_ptr<QProcess> transfer_;
     TSnapshot before_;
+    bool finSeen_ = false;
     QTimer timeout_;
 };

@@ -8,7 +8,8 @@
 // Keys: items=<branch item list the head office asks for>, bills=<prefix of the
 // branch's bill numbers>, store=<store room of the branch's rows>,
 // start=<day offset>, wait=<ms>, extra=<suffix of a period table to slip in>,
-// stall=<text of a log line after which the peer stops for three seconds>.
+// stall=<text of a log line after which the peer stops for three seconds>,
+// modem=<serial device: the dialogue goes over a modem line>.
 // Prints "READY" once it listens or calls, "LOG <line>" for each log line,
 // "TRANSCRIPT <commands>" and "SUMMARY <table>=<rows>..." at the end. Exit
 // code 0 when the dialogue ended with a load, 1 otherwise, 2 on a bad start.
@@ -18,6 +19,7 @@
 #include "RecordSetFile.h"
 #include "dmd_DataModule.h"
 #include "fun_ExchangeDialogue.h"
+#include "fun_ModemDialogue.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -70,17 +72,25 @@ int main(int argc, char **argv)
         if (!RecordSetFile::SaveTable(DM.g_conn, table, config.folders.SendTables() + u'/' + table))
             return 2;
     }
-    TExchangeDialogue engine(config);
+    // The same dialogue over a modem line when a device is given.
+    const QString modem = keys.value(QStringLiteral("modem"));
+    std::unique_ptr<TExchangeDialogue> tcp;
+    std::unique_ptr<TModemDialogue> line;
+    QObject *engine = nullptr;
+    if (modem.isEmpty())
+        engine = (tcp = std::make_unique<TExchangeDialogue>(config)).get();
+    else
+        engine = (line = std::make_unique<TModemDialogue>(config, modem, QStringLiteral("010-1"))).get();
     const QString stall = keys.value(QStringLiteral("stall"));
-    QObject::connect(&engine, &TExchangeDialogue::Log, [stall](const QString &line) {
-        std::printf("LOG %s\n", line.toUtf8().constData());
+    auto log = [stall](const QString &l) {
+        std::printf("LOG %s\n", l.toUtf8().constData());
         std::fflush(stdout);
         // A branch that takes its time: the head office waits in the middle.
-        if (!stall.isEmpty() && line.contains(stall))
+        if (!stall.isEmpty() && l.contains(stall))
             QThread::sleep(3);
-    });
-    QObject::connect(&engine, &TExchangeDialogue::Ended, [&](bool finished) {
-        std::printf("TRANSCRIPT %s\n", qPrintable(engine.Transcript().join(u' ')));
+    };
+    auto ended = [&](bool finished) {
+        std::printf("TRANSCRIPT %s\n", tcp ? qPrintable(tcp->Transcript().join(u' ')) : "");
         QStringList summary;
         for (const char *t : {"clda", "bmda", "ckda", "gysda", "cwda", "clyda", "clrk", "clck"})
             summary << QStringLiteral("%1=%2").arg(QLatin1String(t)).arg(Count(QLatin1String(t)));
@@ -88,17 +98,28 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         // Time for the last command to leave before the process ends.
         QTimer::singleShot(200, [&app, finished] { app.exit(finished ? 0 : 1); });
-    });
+    };
+    if (tcp) {
+        QObject::connect(tcp.get(), &TExchangeDialogue::Log, log);
+        QObject::connect(tcp.get(), &TExchangeDialogue::Ended, ended);
+    } else {
+        QObject::connect(line.get(), &TModemDialogue::Log, log);
+        QObject::connect(line.get(), &TModemDialogue::Ended, ended);
+    }
     if (call) {
         std::printf("READY\n");
         std::fflush(stdout);
-        engine.Call();
+        if (tcp)
+            tcp->Call();
+        else
+            line->Call();
     } else {
-        if (!engine.Answer())
+        if (tcp ? !tcp->Answer() : !line->Answer())
             return 2;
         std::printf("READY\n");
         std::fflush(stdout);
     }
+    Q_UNUSED(engine);
     const int rc = app.exec();
     TestDatabase::CloseAndDrop();
     return rc;
