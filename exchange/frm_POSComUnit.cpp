@@ -3,6 +3,7 @@
 #include "DataTransferUnit.h"
 #include "LoadLibUnit.h"
 #include "fun_ExchangeDialogue.h"
+#include "fun_ModemDialogue.h"
 #include "fun_Prompt.h"
 #include "frm_Setup.h"
 #include "gui_DialogRunner.h"
@@ -101,11 +102,13 @@ TfrmPOSCom::~TfrmPOSCom()
 {
     if (dialogue_)
         dialogue_->Stop();
+    if (modem_)
+        modem_->Stop();
 }
 
 bool TfrmPOSCom::DialogueRunning() const
 {
-    return dialogue_ && dialogue_->Running();
+    return (dialogue_ && dialogue_->Running()) || (modem_ && modem_->Running());
 }
 
 void TfrmPOSCom::Log(const QString &line)
@@ -132,10 +135,8 @@ void TfrmPOSCom::SetupClick()
     }
 }
 
-TExchangeDialogue *TfrmPOSCom::NewDialogue(const TLsdRecord *partner)
+TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
 {
-    if (dialogue_)
-        dialogue_->Stop();
     TExchangeConfig c;
     c.headOffice = state_.headOffice;
     c.unitCode = g_sUnitCode;
@@ -154,7 +155,29 @@ TExchangeDialogue *TfrmPOSCom::NewDialogue(const TLsdRecord *partner)
     c.endDate = state_.endDate;
     c.headItems = state_.headItems;
     c.branchItems = state_.branchItems;
-    dialogue_ = std::make_unique<TExchangeDialogue>(c);
+    return c;
+}
+
+TModemDialogue *TfrmPOSCom::NewModemDialogue(const TLsdRecord *partner)
+{
+    if (modem_)
+        modem_->Stop();
+    const QString telephone = partner ? partner->telephone : state_.headTel;
+    modem_ = std::make_unique<TModemDialogue>(MakeConfig(partner), ModemDevice(), telephone);
+    connect(modem_.get(), &TModemDialogue::Log, this, &TfrmPOSCom::Log);
+    connect(modem_.get(), &TModemDialogue::TransferText, pnlTransfer, &QLabel::setText);
+    connect(modem_.get(), &TModemDialogue::ConnectionText, this, [this](const QString &text, bool on) {
+        pnlState->setText(text);
+        lampConnection->SetOn(on);
+    });
+    return modem_.get();
+}
+
+TExchangeDialogue *TfrmPOSCom::NewDialogue(const TLsdRecord *partner)
+{
+    if (dialogue_)
+        dialogue_->Stop();
+    dialogue_ = std::make_unique<TExchangeDialogue>(MakeConfig(partner));
     connect(dialogue_.get(), &TExchangeDialogue::Log, this, &TfrmPOSCom::Log);
     connect(dialogue_.get(), &TExchangeDialogue::TransferText, pnlTransfer, &QLabel::setText);
     connect(dialogue_.get(), &TExchangeDialogue::ConnectionText, this, [this](const QString &text, bool on) {
@@ -199,16 +222,26 @@ void TfrmPOSCom::PreparePartner(const TLsdRecord &partner)
 // it ended with a load.
 bool TfrmPOSCom::RunCall(const TLsdRecord *partner)
 {
-    TExchangeDialogue *d = NewDialogue(partner);
     QEventLoop loop;
     bool finished = false;
-    connect(d, &TExchangeDialogue::Ended, &loop, [&](bool f) {
+    auto ended = [&](bool f) {
         finished = f;
         loop.quit();
-    });
-    d->Call();
+    };
+    bool running = false;
+    if (state_.transport == QLatin1String("0")) {
+        TModemDialogue *m = NewModemDialogue(partner);
+        connect(m, &TModemDialogue::Ended, &loop, ended);
+        m->Call();
+        running = m->Running();
+    } else {
+        TExchangeDialogue *d = NewDialogue(partner);
+        connect(d, &TExchangeDialogue::Ended, &loop, ended);
+        d->Call();
+        running = d->Running();
+    }
     waiting_ = &loop;
-    if (d->Running() && !closing_)
+    if (running && !closing_)
         loop.exec();
     waiting_ = nullptr;
     return finished;
@@ -218,7 +251,7 @@ void TfrmPOSCom::SendClick()
 {
     if (waiting_)
         return;
-    if (state_.transport == QLatin1String("0")) {
+    if (state_.transport == QLatin1String("0") && ModemDevice().isEmpty()) {
         Log(kMark + kNoModemText);
         return;
     }
@@ -250,7 +283,15 @@ void TfrmPOSCom::SendClick()
 void TfrmPOSCom::AnswerClick()
 {
     if (state_.transport == QLatin1String("0")) {
-        Log(kMark + kNoModemText);
+        if (ModemDevice().isEmpty()) {
+            Log(kMark + kNoModemText);
+            return;
+        }
+        actAnswer->setEnabled(false);
+        TModemDialogue *m = NewModemDialogue(nullptr);
+        connect(m, &TModemDialogue::Ended, this, [this] { actAnswer->setEnabled(true); });
+        if (!m->Answer())
+            actAnswer->setEnabled(true);
         return;
     }
     actAnswer->setEnabled(false);
@@ -310,6 +351,8 @@ void TfrmPOSCom::closeEvent(QCloseEvent *event)
             Log(kMark + QStringLiteral("正在关闭相关程序，请稍候......"));
         dialogue_->Stop();
     }
+    if (modem_)
+        modem_->Stop();
     if (waiting_)
         waiting_->quit();
     CloseServer();

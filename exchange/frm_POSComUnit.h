@@ -2,7 +2,7 @@
 // The exchange window "数据通讯处理": calls the partner ("发送") or waits for
 // it ("应答") over TCP/IP, keeps the settings, packs data for carrying by hand
 // and loads a package brought by hand. Every step is a line of its log.
-#include "cls_Com.h"
+#include "fun_ExchangeDialogue.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -12,6 +12,7 @@ class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class TExchangeDialogue;
+class TModemDialogue;
 class TLamp;
 
 class TfrmPOSCom : public QMainWindow
@@ -50,7 +51,9 @@ protected:
 private:
     void Log(const QString &line);
     void ShowTransport();
+    TExchangeConfig MakeConfig(const TLsdRecord *partner) const;
     TExchangeDialogue *NewDialogue(const TLsdRecord *partner);
+    TModemDialogue *NewModemDialogue(const TLsdRecord *partner);
     void PreparePartner(const TLsdRecord &partner);
     void ShowPartnerInfo(const TLsdRecord &partner);
     void ShowHeadOfficeInfo();
@@ -59,6 +62,7 @@ private:
     TExchangeState state_;
     TExchangeFolders folders_;
     std::unique_ptr<TExchangeDialogue> dialogue_;
+    std::unique_ptr<TModemDialogue> modem_;
     QEventLoop *waiting_ = nullptr;
     bool closing_ = false;
 };

@@ -13,6 +13,7 @@
 #include "gui_Lamp.h"
 #include "gui_Launcher.h"
 #include "Registry.h"
+#include "SimulatedModems.h"
 
 #include <QAction>
 #include <QLabel>
@@ -125,6 +126,23 @@ private slots:
         QVERIFY(!setup.isVisible());
         QCOMPARE(state.headIp, QStringLiteral("127.0.0.1"));
         QCOMPARE(state.transport, QStringLiteral("1"));
+    }
+
+    // With a modem device set, the modem can be chosen.
+    void modemChosenWhenDeviceExists()
+    {
+        TSimulatedModems modems;
+        QVERIFY(modems.Ok());
+        WriteCommValue("ModemDevice", modems.Device(0));
+        TExchangeState state;
+        state.headOffice = true;
+        TfrmSetup setup(state, work_.filePath("Comm.ini"), "01");
+        setup.ChooseModem();
+        QVERIFY(setup.lampModem->IsOn() && !setup.lampTcp->IsOn());
+        setup.Confirm();
+        QCOMPARE(state.transport, QStringLiteral("0"));
+        WriteCommValue("ModemDevice", QString());
+        QVERIFY(ModemDevice().isEmpty());
     }
 
     // Closing the window while it talks to a branch stops the dialogue: no
