@@ -286,21 +286,37 @@ private:
                 {code_, start_, end_});
         if (set.rows.empty())
             return;
+        // The key of a line is its bill number, line number and deletion
+        // mark, so the database itself refuses a line that exists as a live
+        // one. The inserts run under a savepoint: when one is refused, the
+        // transaction is usable again to find out which line it was.
         const int bill = set.ColumnIndex(QStringLiteral("f_djh"));
         const int lineNo = set.ColumnIndex(QStringLiteral("f_dnxh"));
-        QSqlQuery exists = Prepare(
-            QStringLiteral("SELECT 1 FROM %1 WHERE f_djh = ? AND f_dnxh = ? AND f_scbz = '0'").arg(table));
+        ExecSql(QStringLiteral("SAVEPOINT exchange_lines"));
+        const TColumnMap map = MapColumns(set, item);
+        QStringList marks;
+        for (int i = 0; i < map.names.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, map.names.join(u','), marks.join(u',')));
         for (const QVariantList &row : set.rows) {
-            exists.addBindValue(Value(row, bill));
-            exists.addBindValue(Value(row, lineNo));
-            Exec(exists);
-            if (exists.next()) {
-                conflict = true;
-                throw EDatabaseError(QString::fromUtf8(line.conflict) + Value(row, bill).toString() +
-                                     QStringLiteral("已存在，请检查！"));
-            }
+            for (int at : map.positions)
+                insert.addBindValue(Value(row, at));
+            if (insert.exec())
+                continue;
+            const QString error = insert.lastError().text();
+            insert.finish();
+            ExecSql(QStringLiteral("ROLLBACK TO SAVEPOINT exchange_lines"));
+            const QVariant live =
+                SelectValue(QStringLiteral("SELECT 1 FROM %1 WHERE f_djh = ? AND f_dnxh = ? AND f_scbz = '0'").arg(table),
+                            {Value(row, bill), Value(row, lineNo)});
+            if (!live.isValid())
+                throw EDatabaseError(error);
+            conflict = true;
+            throw EDatabaseError(QString::fromUtf8(line.conflict) + Value(row, bill).toString() +
+                                 QStringLiteral("已存在，请检查！"));
         }
-        InsertRows(table, set, MapColumns(set, item));
+        ExecSql(QStringLiteral("RELEASE SAVEPOINT exchange_lines"));
     }
 
     void ReplaceTable(const QString &table, const QString &file)
