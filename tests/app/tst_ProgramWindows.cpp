@@ -32,7 +32,6 @@ const char *const kWindowsToCome[] = {
     "TfrmJCCStat",
     "TfrmJCCStatCondition",
     "TfrmMaterialInventory",
-    "TfrmPOSCom",
     "TfrmQualityAssureTimeWarningStat",
     "TfrmQualityAssureTimeWarningStatCondition",
     "TfrmStoreSearch",
