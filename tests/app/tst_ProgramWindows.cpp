@@ -24,9 +24,6 @@ const char *const kWindowsToCome[] = {
     "TfrmInventoryBillSearch",
     "TfrmInventoryMoveProLoss",
     "TfrmMaterialInventory",
-    "TfrmPOSCom",
-    "Tfrmindecreaseinstore",
-    "Tfrmmoveinstore",
     "Tfrmstoretakingdownload",
 };
 
