@@ -11,6 +11,32 @@ EDatabaseError::EDatabaseError(const QString &text)
 {
 }
 
+EConnectionLost::EConnectionLost(const QString &cause)
+    : EDatabaseError(kConnectionLostText), m_cause(cause)
+{
+}
+
+namespace {
+// TTransactions open on DM.g_conn; a lost connection is not reopened under one.
+int g_openTransactions = 0;
+} // namespace
+
+void ThrowDatabaseError(const QString &text)
+{
+    if (DM.ConnectionBroken())
+        throw EConnectionLost(text);
+    throw EDatabaseError(text);
+}
+
+void ReopenLostConnection()
+{
+    if (!DM.ConnectionBroken() || g_openTransactions > 0)
+        return;
+    QString error;
+    if (!DM.Reconnect(&error))
+        throw EConnectionLost(error);
+}
+
 EInvalidPeriod::EInvalidPeriod(const QString &code)
     : EDatabaseError(QStringLiteral("会计期间代码无效：\"%1\"（应为六位数字）").arg(code))
 {
@@ -18,6 +44,7 @@ EInvalidPeriod::EInvalidPeriod(const QString &code)
 
 QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
 {
+    ReopenLostConnection();
     // The driver's own words for a closed connection mean nothing to an operator.
     if (!DM.IsOpen())
         throw EDatabaseError(kNoDatabaseText);
@@ -25,11 +52,11 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
     if (params.isEmpty()) {
         // Not prepared: the server cannot prepare DDL.
         if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text());
+            ThrowDatabaseError(q.lastError().text());
         return q;
     }
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     for (const QVariant &p : params) {
         // A null text is bound as the empty text: the text columns are NOT NULL.
         if (p.typeId() == QMetaType::QString && p.toString().isNull())
@@ -38,7 +65,7 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
             q.addBindValue(p);
     }
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     return q;
 }
 
@@ -74,34 +101,47 @@ QString CurTable(const QString &suffix)
 
 TTransaction::TTransaction()
 {
+    ReopenLostConnection();
     if (!DM.IsOpen())
         throw EDatabaseError(kNoDatabaseText);
-    SqlDialect::BeginTransaction();
+    try {
+        SqlDialect::BeginTransaction();
+    } catch (const EConnectionLost &) {
+        // The server went away since the last statement (a restart): nothing
+        // of this transaction has run yet, so it begins again on a new connection.
+        ReopenLostConnection();
+        SqlDialect::BeginTransaction();
+    }
     m_open = true;
+    ++g_openTransactions;
 }
 
 TTransaction::~TTransaction()
 {
-    if (m_open)
+    if (m_open) {
         DM.g_conn.rollback();
+        --g_openTransactions;
+    }
 }
 
 void TTransaction::Commit()
 {
     if (!m_open)
         return;
+    m_open = false;
+    --g_openTransactions;
     if (!DM.g_conn.commit()) {
         QString err = DM.g_conn.lastError().text();
         DM.g_conn.rollback();
-        m_open = false;
-        throw EDatabaseError(err);
+        ThrowDatabaseError(err);
     }
-    m_open = false;
 }
 
 void TTransaction::Rollback()
 {
-    if (m_open)
-        DM.g_conn.rollback();
+    if (!m_open)
+        return;
+    DM.g_conn.rollback();
     m_open = false;
+    --g_openTransactions;
 }

@@ -273,7 +273,7 @@ void BeginTransaction()
 {
     if (IsServer()) {
         if (!DM.g_conn.transaction())
-            throw EDatabaseError(DM.g_conn.lastError().text());
+            ThrowDatabaseError(DM.g_conn.lastError().text());
         return;
     }
     // Takes the file's write lock at once, waiting for other writers as long
@@ -282,7 +282,7 @@ void BeginTransaction()
     // process has committed.
     QSqlQuery q(DM.g_conn);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 namespace {
@@ -312,6 +312,19 @@ bool TransactionPending()
     static const TAutocommit autocommit =
         LoadedClientFunction<TAutocommit>("libsqlite3.so.0", "sqlite3_get_autocommit");
     return !autocommit || autocommit(connection) == 0;
+}
+
+bool ConnectionBroken()
+{
+    if (!IsServer())
+        return false;
+    const QVariant handle = DM.g_conn.driver() ? DM.g_conn.driver()->handle() : QVariant();
+    void *connection = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    if (!connection)
+        return false;
+    using TStatus = int (*)(const void *);
+    static const TStatus status = LoadedClientFunction<TStatus>("libpq.so.5", "PQstatus");
+    return status && status(connection) != 0; // 0 is CONNECTION_OK
 }
 
 } // namespace SqlDialect

@@ -1,13 +1,18 @@
 #include "cls_BillKind.h"
 
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
+#include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -73,10 +78,82 @@ bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
     return true;
 }
 
+// The balances a save checks: store room, material, batch (empty without
+// batch accounting) and the net quantity the bill draws on each.
+using TDrawKey = std::tuple<QString, QString, QString>;
+using TDrawnStock = std::map<TDrawKey, double>;
+
+TDrawnStock DrawnStock(const TBillRules &rules, const TBillRows &lines)
+{
+    TDrawnStock drawn;
+    if (!rules.stockDraws || g_bAllowNegativeStock)
+        return drawn;
+    for (const TStockDraw &d : rules.stockDraws(lines))
+        drawn[{d.store, d.material, g_bBatchAccounting ? d.batch : QString()}] += d.qty;
+    return drawn;
+}
+
+// The totals table whose balances the stock check reads.
+TStockTotals CheckedTotals()
+{
+    return g_bBatchAccounting ? TStockTotals::PeriodBatch : TStockTotals::Period;
+}
+
+// The keys of the rows that hold the checked balances. They are posted a zero
+// movement with the bill's own rows, in the one key order, so that the
+// server locks them all before the balances are read: no other save can
+// change a balance between this save's check and its commit. The database
+// file needs none: its write transaction excludes every other writer.
+std::vector<TStockMovement> BalanceRows(const QString &period, const TDrawnStock &drawn)
+{
+    std::vector<TStockMovement> rows;
+    if (drawn.empty() || !SqlDialect::IsServer())
+        return rows;
+    const bool batch = g_bBatchAccounting;
+    QSqlQuery &q = PrepareSql(
+        QStringLiteral("SELECT f_cwbm%1 FROM %2 WHERE f_ckbm = ? AND f_clbm = ?%3")
+            .arg(batch ? QStringLiteral(", f_pc") : QString(),
+                 PeriodTable(period, StockTotalsSuffix(CheckedTotals())),
+                 batch ? QStringLiteral(" AND f_pc = ?") : QString()));
+    for (const auto &[key, qty] : drawn) {
+        if (qty <= 0)
+            continue;
+        const auto &[store, material, batchNo] = key;
+        BindText(q, 0, store);
+        BindText(q, 1, material);
+        if (batch)
+            BindText(q, 2, batchNo);
+        ExecPrepared(q);
+        while (q.next()) {
+            TStockMovement m;
+            m.key = {QString(), store, q.value(0).toString(), material,
+                     batch ? q.value(1).toString() : QString()};
+            rows.push_back(std::move(m));
+        }
+        q.finish();
+    }
+    return rows;
+}
+
+// After the posting: refuses the save when a balance the bill draws on is
+// below 0, as quantities are shown.
+void CheckDrawnStock(const TDrawnStock &drawn)
+{
+    for (const auto &[key, qty] : drawn) {
+        if (FormatByPrecision(pkQuantity, qty).toDouble() <= 0)
+            continue;
+        const auto &[store, material, batch] = key;
+        if (GetStockQty(g_bBatchAccounting, store, material, batch) < 0)
+            throw EStockShort();
+    }
+}
+
 // Takes the old lines out (step 0) and posts the new ones, table by table in
-// step order; returns the step after the last.
+// step order, with zero movements on the locked rows of the checked table;
+// returns the step after the last.
 int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
-              const TBillRows &oldLines, const TBillRows &newLines)
+              const TBillRows &oldLines, const TBillRows &newLines,
+              const std::vector<TStockMovement> &lockedRows = {})
 {
     const size_t passCount = kind.passes.size();
     std::vector<std::vector<TStockMovement>> oldMoves(passCount), newMoves(passCount);
@@ -92,6 +169,8 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
     int step = 1;
     for (TStockTotals table : kind.PostedTotals()) {
         std::vector<TStockPass> passes;
+        if (table == CheckedTotals() && !lockedRows.empty())
+            passes.push_back({QStringLiteral("ck"), TPostingMode::Add, step, &lockedRows});
         for (size_t p = 0; p < passCount; ++p)
             passes.push_back({kind.passes[p].pair, TPostingMode::Subtract, 0, &oldMoves[p]});
         for (size_t p = 0; p < passCount; ++p) {
@@ -108,6 +187,18 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 
 } // namespace
 
+std::vector<TStockDraw> LineStockDraws(const TBillRows &lines)
+{
+    std::vector<TStockDraw> draws;
+    draws.reserve(lines.size());
+    for (const TBillRow &r : lines)
+        draws.push_back({r.value(QStringLiteral("f_ckbm")).toString(),
+                         r.value(QStringLiteral("f_clbm")).toString(),
+                         r.value(QStringLiteral("f_pc")).toString(),
+                         r.value(QStringLiteral("f_bzsl")).toDouble()});
+    return draws;
+}
+
 QStringList BillLineColumns(const TBillKind &kind)
 {
     const TTableDef *def = FindPeriodTableDef(kind.lineTable);
@@ -121,6 +212,8 @@ QStringList BillLineColumns(const TBillKind &kind)
 
 QString TBillKind::StepMessage(int step) const
 {
+    if (const QString refusal = SaveRefusalMessage(step); !refusal.isEmpty())
+        return refusal;
     const auto it = messages.find(step);
     return it != messages.end() ? it->second : StockTotalsStepMessage(step);
 }
@@ -187,7 +280,10 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
         WriteLines(kind, table, lines);
         if (rules.afterWrite)
             rules.afterWrite(period, lines);
-        const int next = PostLines(save, kind, period, oldLines, lines);
+        const TDrawnStock drawn = DrawnStock(rules, lines);
+        const int next =
+            PostLines(save, kind, period, oldLines, lines, BalanceRows(period, drawn));
+        CheckDrawnStock(drawn);
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });
@@ -200,6 +296,7 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
     TTransaction transaction;
+    RequireCurrentPeriod(period, TPeriodLock::Shared);
     if (!ReverseBill(kind, period, billNo, rules))
         return false;
     const QString table = PeriodTable(period, kind.lineTable);

@@ -90,9 +90,34 @@ const TBillKind &ProfitLossKind();
 const TBillKind &OpeningStockKind();
 const TBillKind &StocktakingKind();
 
+// Stock that a bill's lines take out of a store room, in base units. batch
+// counts only with batch accounting on (the balance is then the batch's).
+struct TStockDraw
+{
+    QString store;
+    QString material;
+    QString batch;
+    double qty = 0;
+};
+
+// The draws of a stock-out kind: every line takes its f_bzsl of f_clbm/f_pc
+// from f_ckbm.
+std::vector<TStockDraw> LineStockDraws(const TBillRows &lines);
+
 // What a kind adds to the generic save and reversal, inside their transaction.
 struct TBillRules
 {
+    // The stock check of a kind that issues stock. When set and negative
+    // stock is forbidden, the save sums the draws of its new lines by store
+    // room, material (and batch), and after posting reads those balances
+    // (a material's balance over all its positions) with their totals rows
+    // locked; when one that the bill draws on is below 0 the save is refused
+    // with kStepStockShort and writes nothing. An edited bill's old lines are
+    // taken back first, so what it drew before counts as available. A kind
+    // returns the stock each line takes out (LineStockDraws for a plain
+    // issue; a transfer its issuing side); lines giving stock back may be
+    // left out or drawn negative.
+    std::function<std::vector<TStockDraw>(const TBillRows &lines)> stockDraws;
     // After the lines were written (step 0).
     std::function<void(const QString &period, const TBillRows &lines)> afterWrite;
     // After the stock totals: the old lines taken out and the new ones posted

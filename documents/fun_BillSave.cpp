@@ -2,7 +2,9 @@
 
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_SqlDialect.h"
+#include "var_GlobeUnit.h"
 
 #include <algorithm>
 #include <deque>
@@ -69,19 +71,46 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
     }
 }
 
+EStockShort::EStockShort() : EDatabaseError(SaveRefusalMessage(kStepStockShort)) {}
+
 int RunBillSave(const std::function<void(TBillSave &)> &body)
 {
     TBillSave save;
     // A transaction left open by an earlier failure would swallow this save.
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
+    QString newPeriod;
     try {
         TTransaction transaction;
+        RequireCurrentPeriod(g_sCurPeriod, TPeriodLock::Shared);
         body(save);
         transaction.Commit();
         return -1;
+    } catch (const EPeriodChanged &e) {
+        newPeriod = e.Current();
+    } catch (const EStockShort &) {
+        return kStepStockShort;
+    } catch (const EConnectionLost &) {
+        return kStepConnectionLost;
     } catch (const EDatabaseError &) {
         return save.step;
+    }
+    // Rolled back: the workstation goes on in the period the database has now.
+    AdoptCurrentPeriod(newPeriod);
+    return kStepPeriodChanged;
+}
+
+QString SaveRefusalMessage(int step)
+{
+    switch (step) {
+    case kStepStockShort:
+        return QStringLiteral("系统不允许负库存销售！");
+    case kStepPeriodChanged:
+        return PeriodChangedMessage(g_sCurPeriod);
+    case kStepConnectionLost:
+        return kConnectionLostText;
+    default:
+        return QString();
     }
 }
 

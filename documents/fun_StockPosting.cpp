@@ -132,6 +132,7 @@ public:
 QSqlQuery &PrepareSql(const QString &sql)
 {
     static QPointer<TStatementCache> cache;
+    ReopenLostConnection();
     QSqlDriver *driver = DM.g_conn.driver();
     if (!driver)
         throw EDatabaseError(QStringLiteral("no database connection"));
@@ -142,7 +143,7 @@ QSqlQuery &PrepareSql(const QString &sql)
         auto fresh = std::make_unique<QSqlQuery>(DM.g_conn);
         fresh->setForwardOnly(true);
         if (!fresh->prepare(sql))
-            throw EDatabaseError(fresh->lastError().text());
+            ThrowDatabaseError(fresh->lastError().text());
         q = std::move(fresh);
     }
     return *q;
@@ -156,7 +157,7 @@ void BindText(QSqlQuery &q, int pos, const QString &s)
 void ExecPrepared(QSqlQuery &q)
 {
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 QString StockTotalsSuffix(TStockTotals table)

@@ -8,6 +8,7 @@
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_Startup.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
@@ -154,6 +155,17 @@ void MoveRowsAfterCarryDate(const QString &suffix, const QString &from, const QS
 {
     const QString cols = PeriodColumnList(suffix);
     const QString source = PeriodTable(from, suffix);
+    if (SqlDialect::IsServer()) {
+        // One statement, so the rows moved are exactly the rows deleted: as two,
+        // each would see the rows committed before it began, and a row
+        // committed between them would be deleted without being copied.
+        ExecSql(QStringLiteral("WITH moved AS (DELETE FROM %1 WHERE %2 > ? RETURNING %3) "
+                               "INSERT INTO %4 (%3) SELECT %3 FROM moved")
+                    .arg(source, dateColumn, cols, PeriodTable(next, suffix)),
+                {carryDate});
+        return;
+    }
+    // The file's write transaction keeps every other writer out between the two.
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 > ?")
                 .arg(PeriodTable(next, suffix), cols, source, dateColumn),
             {carryDate});
@@ -172,8 +184,13 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         return result;
     }
     progress.Position(0);
+    QString newPeriod;
     try {
         TTransaction t;
+        // No save runs from here to the commit, and the period started from
+        // must still be current: a workstation whose period is out of date
+        // would drop the next period's tables with their bills.
+        RequireCurrentPeriod(from, TPeriodLock::Exclusive);
         progress.Status(QStringLiteral("正在建立月表..."));
         // Tables left by an earlier carry-over that was returned go first.
         DropPeriodTables(next);
@@ -202,7 +219,7 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         progress.Position(position += 5);
 
         progress.Status(QStringLiteral("正在修改系统参数..."));
-        SetSysParam(QStringLiteral("DQYWQ"), next);
+        WriteCurrentPeriod(next);
         ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = ? WHERE f_jzq = ?"), {carryDate, from});
         ExecSql(QStringLiteral("DELETE FROM tbxtjzq WHERE f_jzq >= ?"), {next});
         ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq, f_bz) "
@@ -211,8 +228,15 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         // Every opening of the next period is the closing of its key now.
         SetNextOpening(from, next);
         t.Commit();
+    } catch (const EPeriodChanged &e) {
+        newPeriod = e.Current();
+        result.message = result.error = e.Text();
     } catch (const EDatabaseError &e) {
         result.error = e.Text();
+        return result;
+    }
+    if (!newPeriod.isEmpty()) {
+        AdoptCurrentPeriod(newPeriod);
         return result;
     }
     g_sCurPeriod = next;
