@@ -101,7 +101,8 @@ bool TDM::ConnectionBroken() const
 {
     if (m_lost)
         return true;
-    return m_kind == kServer && IsOpen() && SqlDialect::ConnectionBroken();
+    // Not IsOpen: the server driver counts a broken connection as closed.
+    return m_kind == kServer && g_conn.isValid() && SqlDialect::ConnectionBroken();
 }
 
 bool TDM::Reconnect(QString *error)

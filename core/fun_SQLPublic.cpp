@@ -118,10 +118,7 @@ TTransaction::TTransaction()
 
 TTransaction::~TTransaction()
 {
-    if (m_open) {
-        DM.g_conn.rollback();
-        --g_openTransactions;
-    }
+    Rollback();
 }
 
 void TTransaction::Commit()
@@ -131,8 +128,9 @@ void TTransaction::Commit()
     m_open = false;
     --g_openTransactions;
     if (!DM.g_conn.commit()) {
-        QString err = DM.g_conn.lastError().text();
-        DM.g_conn.rollback();
+        const QString err = DM.g_conn.lastError().text();
+        if (!DM.ConnectionBroken())
+            DM.g_conn.rollback();
         ThrowDatabaseError(err);
     }
 }
@@ -141,7 +139,9 @@ void TTransaction::Rollback()
 {
     if (!m_open)
         return;
-    DM.g_conn.rollback();
+    // A broken connection took the transaction with it.
+    if (!DM.ConnectionBroken())
+        DM.g_conn.rollback();
     m_open = false;
     --g_openTransactions;
 }

@@ -306,7 +306,8 @@ bool TransactionPending()
         using TStatus = int (*)(const void *);
         static const TStatus status =
             LoadedClientFunction<TStatus>("libpq.so.5", "PQtransactionStatus");
-        return !status || status(connection) != 0; // 0 is PQTRANS_IDLE
+        // A broken connection holds no transaction any more (4 is PQTRANS_UNKNOWN).
+        return !status || (status(connection) != 0 && status(connection) != 4); // 0 is PQTRANS_IDLE
     }
     using TAutocommit = int (*)(void *);
     static const TAutocommit autocommit =

@@ -12,7 +12,12 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include "fun_instore.h"
+
 #include <QDate>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -58,16 +63,11 @@ QString TotalsStatus(TTotalsKind kind)
     return QStringLiteral("正在初始化应收月批次表...");
 }
 
-// One kind of totals: the daily rows after the carry date move; the current
-// period's movements become the sums of the daily rows it keeps; every row is
-// copied into the next period with its closing as opening and no movements;
-// the next period's movements become the sums of the moved daily rows.
-void CarryTotals(const QString &from, const QString &next, const QString &carryDate,
-                 TTotalsKind kind)
+// Every row of the from-period's totals copied into the next period with its
+// closing as opening and no movements.
+void CopyClosingRows(TTotalsKind kind, const QString &from, const QString &next)
 {
     const TPeriodTotalsDef &d = TotalsDef(kind);
-    MoveRowsAfterCarryDate(d.dailySuffix, from, next, QStringLiteral("f_rq"), carryDate);
-    RecomputeTotals(from, kind);
     QStringList closings;
     for (const TOpeningColumn &o : d.openings)
         closings << ClosingSql(o, QStringLiteral("f"));
@@ -79,7 +79,70 @@ void CarryTotals(const QString &from, const QString &next, const QString &carryD
                      (d.keys + d.extraColumns + d.OpeningColumns()).join(QStringLiteral(", ")),
                      copied.join(QStringLiteral(", ")), closings.join(QStringLiteral(", ")),
                      PeriodTable(from, d.periodSuffix)));
+}
+
+// One kind of totals: the daily rows after the carry date move; the current
+// period's movements become the sums of the daily rows it keeps; every row is
+// copied into the next period with its closing as opening; the next period's
+// movements become the sums of the moved daily rows.
+void CarryTotals(const QString &from, const QString &next, const QString &carryDate,
+                 TTotalsKind kind)
+{
+    MoveRowsAfterCarryDate(TotalsDef(kind).dailySuffix, from, next, QStringLiteral("f_rq"),
+                           carryDate);
+    RecomputeTotals(from, kind);
+    CopyClosingRows(kind, from, next);
     RecomputeTotals(next, kind);
+}
+
+using TPayablesKey = std::pair<QString, QString>; // department, supplier
+
+// What the stock-in lines dated after the carry date posted to the period
+// payables: their tax-included amounts by the lines' own department and
+// supplier, computed as the save computed them.
+std::map<TPayablesKey, double> MovedStockInPayables(const QString &from, const QString &carryDate)
+{
+    std::map<TPayablesKey, double> moved;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_bmbm, f_gysbm, f_je, f_clsl FROM %1 "
+                                         "WHERE f_rkrq > ? AND f_scbz = '0'")
+                              .arg(PeriodTable(from, QStringLiteral("clrk"))),
+                          {carryDate});
+    while (q.next())
+        moved[{q.value(0).toString(), q.value(1).toString()}] +=
+            InStoreTaxIncludedAmount(q.value(2).toDouble(), q.value(3).toDouble());
+    return moved;
+}
+
+// The payables. A daily row is keyed by date and supplier and holds the
+// department of the line that created it, so sums of daily rows by
+// department move a supplier's stock-ins between departments whenever one
+// day's bills come from several. The stock-in amounts therefore move by the
+// lines' own departments; the payments keep following the daily rows.
+void CarryPayables(const QString &from, const QString &next, const QString &carryDate)
+{
+    const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);
+    const std::map<TPayablesKey, double> moved = MovedStockInPayables(from, carryDate);
+    MoveRowsAfterCarryDate(d.dailySuffix, from, next, QStringLiteral("f_rq"), carryDate);
+    const QString keys = d.keys.join(QStringLiteral(", "));
+    auto payments = [&](const QString &period) {
+        WriteSums({PeriodTable(period, d.periodSuffix), d.keys, {QStringLiteral("f_fkje")}, true,
+                   false, {}, {}},
+                  QStringLiteral("SELECT %1, SUM(f_brfk) FROM %2 GROUP BY %1")
+                      .arg(keys, PeriodTable(period, d.dailySuffix)));
+    };
+    const QString fromTable = PeriodTable(from, d.periodSuffix);
+    payments(from);
+    for (const auto &[key, amount] : moved)
+        ExecSql(QStringLiteral("UPDATE %1 SET f_rkje = f_rkje - ? WHERE f_bmbm = ? AND "
+                               "f_gysbm = ?")
+                    .arg(fromTable),
+                {amount, key.first, key.second});
+    CopyClosingRows(TTotalsKind::Payables, from, next);
+    payments(next);
+    for (const auto &[key, amount] : moved)
+        ExecSql(QStringLiteral("UPDATE %1 SET f_rkje = ? WHERE f_bmbm = ? AND f_gysbm = ?")
+                    .arg(PeriodTable(next, d.periodSuffix)),
+                {amount, key.first, key.second});
 }
 
 } // namespace
@@ -208,7 +271,10 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
 
         for (TTotalsKind kind : kTotalsKinds) {
             progress.Status(TotalsStatus(kind));
-            CarryTotals(from, next, carryDate, kind);
+            if (kind == TTotalsKind::Payables)
+                CarryPayables(from, next, carryDate);
+            else
+                CarryTotals(from, next, carryDate, kind);
             progress.Position(position += 5);
         }
         for (const TMovedTable &m : kMovedTables)

@@ -4,8 +4,15 @@
 #include "test_paths.h"
 
 #include "dmd_DataModule.h"
+#include "fun_CarryOver.h"
+#include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
+#include "fun_SysParam.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
+
+#include <map>
+#include <set>
 
 #include <QProcess>
 #include <QThread>
@@ -18,13 +25,23 @@ namespace {
 
 const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
 
-std::unique_ptr<QProcess> StartWorker(int worker, int operations)
+std::unique_ptr<QProcess> StartWorker(int worker, int operations,
+                                      const QString &mode = QStringLiteral("mix"))
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(), QString::number(worker),
-                       QString::number(operations)});
+                       QString::number(operations), mode});
     return p;
+}
+
+// Waits for the worker to end well and returns the lines it printed after
+// those already read.
+QStringList Finish(QProcess &p)
+{
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {QStringLiteral("worker failed with %1").arg(p.exitCode())};
+    return QString::fromLatin1(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // The worker's next output line; empty when it ended without one.
@@ -46,6 +63,128 @@ bool WaitFor(const QString &sql, const QVariantList &params)
         QThread::msleep(10);
     }
     return false;
+}
+
+// A stock-in of the lines (store room 01, material M1): position, batch, quantity.
+void Receive(std::initializer_list<std::tuple<const char *, const char *, double>> lines)
+{
+    TInStoreRecords bill;
+    for (const auto &[position, batch, qty] : lines) {
+        TInStoreRecord &r = bill.Add();
+        r.BillNo = QStringLiteral("R0");
+        r.BillDate = QStringLiteral("20030110");
+        r.StoreCode = QStringLiteral("01");
+        r.MaterialCode = QStringLiteral("M1");
+        r.PositionCode = QString::fromLatin1(position);
+        r.BatchNo = QString::fromLatin1(batch);
+        r.Qty = r.StandardQty = qty;
+        r.Amount = qty * 2;
+    }
+    QCOMPARE(SaveInStoreBill(bill, false, QString()), -1);
+}
+
+// The saved bills of the workers' "saved <bill>" lines and the refused ones.
+struct TOutcomes
+{
+    std::set<QString> saved, refused;
+    QStringList failures;
+    void Add(const QStringList &lines)
+    {
+        for (const QString &l : lines) {
+            if (l.startsWith(u"saved "))
+                saved.insert(l.mid(6));
+            else if (l.startsWith(u"refused "))
+                refused.insert(l.mid(8));
+            else if (!l.startsWith(u"done ") && !l.startsWith(u"pid "))
+                failures << l;
+        }
+    }
+};
+
+// Where each bill's live lines lie: bill -> "period date count" (several
+// entries joined when a bill lies in more than one period or on more dates).
+std::map<QString, QStringList> BillPlaces(const QStringList &periods)
+{
+    std::map<QString, QStringList> places;
+    for (const QString &period : periods)
+        for (const auto &[table, date] : {std::pair{"clrk", "f_rkrq"}, std::pair{"clck", "f_ckrq"}}) {
+            QSqlQuery q = ExecSql(QStringLiteral("SELECT f_djh, %1, COUNT(*) FROM %2 WHERE "
+                                                 "f_scbz = '0' GROUP BY f_djh, %1")
+                                      .arg(QLatin1String(date),
+                                           PeriodTable(period, QLatin1String(table))));
+            while (q.next())
+                places[q.value(0).toString()]
+                    << QStringLiteral("%1 %2 %3")
+                           .arg(period, q.value(1).toString(), q.value(2).toString());
+        }
+    return places;
+}
+
+// The totals of the period against its lines.
+QStringList TotalsDifferIn(const QString &period)
+{
+    const QString current = g_sCurPeriod;
+    g_sCurPeriod = period;
+    const QStringList diffs = TotalsDifferFromBills(5);
+    g_sCurPeriod = current;
+    return diffs;
+}
+
+// The closing of every key of the period's goods or batch totals, computed
+// from its lines (the period has no openings): "store|position|material[|batch]".
+std::map<QString, std::pair<double, double>> ClosingsFromLines(const QString &period, bool byBatch)
+{
+    std::map<QString, std::pair<double, double>> out;
+    for (const auto &[table, amount, sign] :
+         {std::tuple{"clrk", "f_je", 1.0}, std::tuple{"clck", "f_cb", -1.0}}) {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, f_pc, f_bzsl, %1 FROM "
+                                             "%2 WHERE f_scbz = '0'")
+                                  .arg(QLatin1String(amount),
+                                       PeriodTable(period, QLatin1String(table))));
+        while (q.next()) {
+            QString key = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                      q.value(2).toString()}
+                              .join(u'|');
+            if (byBatch)
+                key += u'|' + q.value(3).toString();
+            out[key].first += sign * q.value(4).toDouble();
+            out[key].second += sign * q.value(5).toDouble();
+        }
+    }
+    return out;
+}
+
+QStringList OpeningsDiffer(const QString &from, const QString &next)
+{
+    QStringList diffs;
+    for (bool byBatch : {false, true}) {
+        auto want = ClosingsFromLines(from, byBatch);
+        QSqlQuery q = ExecSql(
+            QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, %1, f_qcsl, f_qcje FROM %2")
+                .arg(byBatch ? QStringLiteral("f_pc") : QStringLiteral("''"),
+                     PeriodTable(next, byBatch ? QStringLiteral("clypc") : QStringLiteral("clyhj"))));
+        while (q.next()) {
+            QString key = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                      q.value(2).toString()}
+                              .join(u'|');
+            if (byBatch)
+                key += u'|' + q.value(3).toString();
+            const auto w = want.count(key) ? want[key] : std::pair<double, double>{0, 0};
+            want.erase(key);
+            if (std::abs(q.value(4).toDouble() - w.first) > 1e-6 ||
+                std::abs(q.value(5).toDouble() - w.second) > 1e-6)
+                diffs << QStringLiteral("%1: opening %2/%3, closing %4/%5")
+                             .arg(key)
+                             .arg(q.value(4).toDouble())
+                             .arg(q.value(5).toDouble())
+                             .arg(w.first)
+                             .arg(w.second);
+        }
+        for (const auto &[key, w] : want)
+            if (std::abs(w.first) > 1e-6 || std::abs(w.second) > 1e-6)
+                diffs << QStringLiteral("%1: no opening row").arg(key);
+    }
+    return diffs;
 }
 
 } // namespace
