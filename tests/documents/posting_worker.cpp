@@ -8,9 +8,9 @@
 //   five lines over a small set of keys, so that several workers contend for
 //   the same totals rows; negative stock allowed. Prints "saved <n>" after
 //   each operation.
-// last: issues one unit of M1 from store room 01 (batch B, position "" or A)
-//   per operation, as the database's parameters say (negative stock
-//   forbidden there). Prints "result <saved> <refused>" at the end.
+// last: issues one unit of M1 from store room 01 (batch B; position "" for
+//   odd workers, A for even ones)
+//   per operation, checked as the database's parameters say. Prints "result <saved> <refused>" at the end.
 // period:<first day>-<last day>: saves five-line stock-in and stock-out bills
 //   dated in that range while others carry over or return; a bill refused for
 //   a changed period is not tried again. Prints "saved <bill>" or "refused
@@ -38,6 +38,7 @@
 namespace {
 
 QRandomGenerator g_random;
+int g_worker = 0;
 
 template <class T> T Pick(std::initializer_list<T> values)
 {
@@ -116,7 +117,8 @@ ToutStoreRecords LastUnitBill(const QString &billNo)
     r.StoreCode = QStringLiteral("01");
     r.DepartmentCode = QStringLiteral("D1");
     r.MaterialCode = QStringLiteral("M1");
-    r.PositionCode = Pick({QString(), QStringLiteral("A")});
+    // Odd workers at no position, even ones at A: the stock is their sum.
+    r.PositionCode = g_worker % 2 ? QString() : QStringLiteral("A");
     r.BatchNo = QStringLiteral("B");
     r.Qty = r.StandardQty = 1;
     r.UnitPrice = 2;
@@ -211,6 +213,7 @@ int main(int argc, char **argv)
     if (!Open(kind, args.at(2)))
         return 2;
     g_random.seed(static_cast<quint32>(worker * 7919 + 1));
+    g_worker = worker;
     const int pid =
         kind == u"pg" ? SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt() : 0;
     std::printf("pid %d\n", pid);

@@ -233,6 +233,140 @@ private Q_SLOTS:
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }
 
+    // Workstations race to issue the last units of a material, with negative
+    // stock forbidden: exactly the stock is issued, at every position, and a
+    // refused save leaves nothing.
+    void lastUnitsAreIssuedOnce_data()
+    {
+        QTest::addColumn<bool>("byBatch");
+        QTest::newRow("material") << false;
+        QTest::newRow("batch") << true;
+    }
+    void lastUnitsAreIssuedOnce()
+    {
+        QFETCH(bool, byBatch);
+        SetSysParam(QStringLiteral("PCHS"), byBatch ? QStringLiteral("1") : QStringLiteral("0"));
+        SetSysParam(QStringLiteral("FKCXS"), QStringLiteral("0"));
+        LoadSysParams();
+        // 50 units of batch B at two positions, 10 of another batch.
+        Receive({{"", "B", 30}, {"A", "B", 20}, {"", "C", 10}});
+        const int workers = 4, attempts = 20;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= workers; ++w)
+            running.push_back(StartWorker(w, attempts, QStringLiteral("last")));
+        int saved = 0, refused = 0;
+        for (auto &p : running) {
+            const QStringList out = Finish(*p);
+            const QString result = out.filter(QStringLiteral("result ")).value(0);
+            QVERIFY2(!result.isEmpty(), qPrintable(out.join(u'\n')));
+            saved += result.section(u' ', 1, 1).toInt();
+            refused += result.section(u' ', 2, 2).toInt();
+        }
+        const int stock = byBatch ? 50 : 60;
+        QCOMPARE(saved, stock);
+        QCOMPARE(refused, workers * attempts - stock);
+        QCOMPARE(GetStockQty(byBatch, QStringLiteral("01"), QStringLiteral("M1"),
+                             QStringLiteral("B")),
+                 0.0);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable("clck"))).toInt(),
+                 saved);
+        const QStringList diffs = TotalsDifferFromBills();
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // The save reads the balance it checks only once it holds every row of
+    // it: an issue from position A not yet committed by another session holds
+    // the save issuing at no position, which then finds the stock gone.
+    void stockCheckWaitsForAnUncommittedIssue()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        SetSysParam(QStringLiteral("FKCXS"), QStringLiteral("0"));
+        LoadSysParams();
+        Receive({{"", "B", 30}, {"A", "B", 20}});
+        QVERIFY(DM.g_conn.transaction());
+        ExecSql(QStringLiteral("UPDATE %1 SET f_cksl = f_cksl + 50 WHERE f_ckbm = '01' AND "
+                               "f_cwbm = 'A' AND f_clbm = 'M1'")
+                    .arg(CurTable("clyhj")));
+        auto worker = StartWorker(1, 1, QStringLiteral("last"));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        bool waited = false;
+        for (int i = 0; i < 3000 && !waited && worker->state() == QProcess::Running; ++i) {
+            waited = SelectValue(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND "
+                                                "NOT granted"),
+                                 {pidLine.mid(4).toInt()})
+                         .toInt() > 0;
+            if (!waited)
+                worker->waitForFinished(10);
+        }
+        QVERIFY(DM.g_conn.commit());
+        QVERIFY(waited);
+        const QStringList out = Finish(*worker);
+        QVERIFY2(out.contains(QStringLiteral("result 0 1")), qPrintable(out.join(u'\n')));
+    }
+
+    // Workstations save while another carries over, and again while it
+    // returns: every bill lies whole in the period its date says or was
+    // refused, none is lost, and the totals follow the lines.
+    void carryOverAndReturnWhileOthersSave()
+    {
+        const QString from = g_sCurPeriod, next = QStringLiteral("200302");
+        const QString carryDate = QStringLiteral("20030115");
+        TOutcomes outcomes;
+        auto run = [&](const QString &days, const std::function<TPeriodResult()> &change) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            const int first = outcomes.saved.empty() ? 1 : 11;
+            for (int w = first; w < first + 3; ++w)
+                running.push_back(StartWorker(w, 40, QStringLiteral("period:") + days));
+            // The change comes while the first worker is still saving.
+            QStringList early;
+            while (early.filter(QStringLiteral("saved ")).size() < 8) {
+                const QString line = ReadLine(*running.front());
+                if (line.isEmpty())
+                    break;
+                early << line;
+            }
+            const TPeriodResult r = change();
+            outcomes.Add(early);
+            for (auto &p : running)
+                outcomes.Add(Finish(*p));
+            return r;
+        };
+
+        TPeriodResult r = run(QStringLiteral("20030110-20030120"),
+                              [&] { return CarryOver(from, next, carryDate); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(outcomes.failures.isEmpty(), qPrintable(outcomes.failures.join(u'\n')));
+        QVERIFY(!outcomes.refused.empty());
+        std::map<QString, QStringList> places = BillPlaces({from, next});
+        for (const QString &bill : outcomes.saved) {
+            const QStringList at = places[bill];
+            QCOMPARE(at.size(), 1);
+            const QString date = at.front().section(u' ', 1, 1);
+            QCOMPARE(at.front(), QStringLiteral("%1 %2 5").arg(date <= carryDate ? from : next, date));
+        }
+        for (const QString &bill : outcomes.refused)
+            QVERIFY2(!places.count(bill), qPrintable(bill));
+        QCOMPARE(places.size(), outcomes.saved.size());
+        QStringList diffs = TotalsDifferIn(from) + TotalsDifferIn(next) + OpeningsDiffer(from, next);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+
+        r = run(QStringLiteral("20030116-20030120"),
+                [&] { return ReturnToPreviousPeriod(next, from); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(outcomes.failures.isEmpty(), qPrintable(outcomes.failures.join(u'\n')));
+        QCOMPARE(g_sCurPeriod, from);
+        places = BillPlaces({from});
+        for (const QString &bill : outcomes.saved)
+            QCOMPARE(places[bill].size(), 1);
+        for (const QString &bill : outcomes.refused)
+            QVERIFY2(!places.count(bill), qPrintable(bill));
+        QCOMPARE(places.size(), outcomes.saved.size());
+        diffs = TotalsDifferIn(from);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    }
+
     // A workstation killed in the middle of a save leaves no part of that bill.
     void killedSaveLeavesNoPartOfTheBill()
     {
