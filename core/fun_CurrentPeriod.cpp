@@ -38,15 +38,21 @@ QString LockCurrentPeriod(TPeriodLock mode)
     if (SqlDialect::IsServer()) {
         // A statement of its own: the read that follows must take its
         // snapshot after the lock was granted.
-        // Constants only, so it runs unprepared: one round trip.
-        ExecSql(QStringLiteral("SELECT %1(%2, %3)")
-                    .arg(mode == TPeriodLock::Shared
-                             ? QStringLiteral("pg_advisory_xact_lock_shared")
-                             : QStringLiteral("pg_advisory_xact_lock"))
-                    .arg(kLockClass)
-                    .arg(kLockPeriod));
+        QSqlQuery &lock = PrepareSql(QStringLiteral("SELECT %1(%2, %3)")
+                                         .arg(mode == TPeriodLock::Shared
+                                                  ? QStringLiteral("pg_advisory_xact_lock_shared")
+                                                  : QStringLiteral("pg_advisory_xact_lock"))
+                                         .arg(kLockClass)
+                                         .arg(kLockPeriod));
+        ExecPrepared(lock);
+        lock.finish();
     }
-    return GetSysParam(QStringLiteral("DQYWQ")).trimmed();
+    QSqlQuery &read =
+        PrepareSql(QStringLiteral("SELECT f_Csz FROM tbSysMsg WHERE f_Csmc = 'DQYWQ'"));
+    ExecPrepared(read);
+    const QString period = read.next() ? read.value(0).toString().trimmed() : QString();
+    read.finish();
+    return period;
 }
 
 void RequireCurrentPeriod(const QString &expected, TPeriodLock mode)

@@ -4,7 +4,12 @@
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
+#include <QPointer>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <memory>
+#include <unordered_map>
 
 EDatabaseError::EDatabaseError(const QString &text)
     : std::runtime_error(text.toStdString()), m_text(text)
@@ -68,6 +73,50 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
         ThrowDatabaseError(q.lastError().text());
     return q;
 }
+
+namespace {
+// The prepared statements of one connection. A child of the connection's
+// driver, so it goes with the connection: the program's own reconnection and
+// every test database leave no statement behind on a closed connection.
+class TStatementCache : public QObject
+{
+public:
+    explicit TStatementCache(QSqlDriver *driver) : QObject(driver) {}
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+} // namespace
+
+QSqlQuery &PrepareSql(const QString &sql)
+{
+    static QPointer<TStatementCache> cache;
+    ReopenLostConnection();
+    QSqlDriver *driver = DM.g_conn.driver();
+    if (!driver)
+        throw EDatabaseError(QStringLiteral("no database connection"));
+    if (!cache || cache->parent() != driver)
+        cache = new TStatementCache(driver);
+    std::unique_ptr<QSqlQuery> &q = cache->statements[sql];
+    if (!q) {
+        auto fresh = std::make_unique<QSqlQuery>(DM.g_conn);
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            ThrowDatabaseError(fresh->lastError().text());
+        q = std::move(fresh);
+    }
+    return *q;
+}
+
+void BindText(QSqlQuery &q, int pos, const QString &s)
+{
+    q.bindValue(pos, s.isNull() ? QStringLiteral("") : s);
+}
+
+void ExecPrepared(QSqlQuery &q)
+{
+    if (!q.exec())
+        ThrowDatabaseError(q.lastError().text());
+}
+
 
 QVariant SelectValue(const QString &sql, const QVariantList &params)
 {

@@ -61,6 +61,17 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant SelectValue(const QString &sql, const QVariantList &params = {});
 
+// Statements run again and again (a bill save's), on DM.g_conn. PrepareSql
+// hands out the connection's prepared statement for the text, preparing it
+// on first use: preparing costs more than executing (on the server a round
+// trip of its own). The statements live as long as the connection. A caller
+// binds every parameter before each exec and finishes a SELECT before the
+// next use of the same text. A null text is bound as the empty text. They
+// throw as ExecSql does.
+QSqlQuery &PrepareSql(const QString &sql);
+void BindText(QSqlQuery &q, int pos, const QString &s);
+void ExecPrepared(QSqlQuery &q);
+
 // True for exactly six ASCII digits.
 bool IsValidPeriodCode(const QString &code);
 // "tb" + period + "_" + suffix; throws EInvalidPeriod for a bad period code.

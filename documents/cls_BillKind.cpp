@@ -6,7 +6,6 @@
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
-#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
@@ -30,22 +29,32 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery &ins = PrepareSql(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const TBillRow &row = lines[n];
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString &c = columns.at(i);
-            if (c == lineNo) {
-                ins.bindValue(i, kind.firstLineNo + static_cast<int>(n));
-                continue;
+    const QString row = u'(' + marks.join(QStringLiteral(", ")) + u')';
+    // Many lines in one statement: a round trip each would cost more than
+    // the statement on the server. SQLite binds at most 999 values.
+    const size_t chunk = size_t(std::max<qsizetype>(1, 999 / columns.size()));
+    for (size_t first = 0; first < lines.size(); first += chunk) {
+        const size_t n = std::min(lines.size() - first, chunk);
+        QStringList rows;
+        for (size_t r = 0; r < n; ++r)
+            rows << row;
+        QSqlQuery &ins = PrepareSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                        .arg(table, columns.join(QStringLiteral(", ")),
+                                             rows.join(QStringLiteral(", "))));
+        int pos = 0;
+        for (size_t line = first; line < first + n; ++line) {
+            const TBillRow &values = lines[line];
+            for (const QString &c : columns) {
+                if (c == lineNo) {
+                    ins.bindValue(pos++, kind.firstLineNo + static_cast<int>(line));
+                    continue;
+                }
+                const QVariant v = values.value(c);
+                if (v.typeId() == QMetaType::QString)
+                    BindText(ins, pos++, v.toString());
+                else
+                    ins.bindValue(pos++, v);
             }
-            const QVariant v = row.value(c);
-            if (v.typeId() == QMetaType::QString)
-                BindText(ins, i, v.toString());
-            else
-                ins.bindValue(i, v);
         }
         ExecPrepared(ins);
     }
@@ -90,6 +99,10 @@ TDrawnStock DrawnStock(const TBillRules &rules, const TBillRows &lines)
         return drawn;
     for (const TStockDraw &d : rules.stockDraws(lines))
         drawn[{d.store, d.material, g_bBatchAccounting ? d.batch : QString()}] += d.qty;
+    // Only the balances the bill takes stock from are checked.
+    std::erase_if(drawn, [](const auto &d) {
+        return FormatByPrecision(pkQuantity, d.second).toDouble() <= 0;
+    });
     return drawn;
 }
 
@@ -97,6 +110,27 @@ TDrawnStock DrawnStock(const TBillRules &rules, const TBillRows &lines)
 TStockTotals CheckedTotals()
 {
     return g_bBatchAccounting ? TStockTotals::PeriodBatch : TStockTotals::Period;
+}
+
+// "(f_ckbm = ? AND f_clbm = ?[ AND f_pc = ?]) OR ..." for the drawn
+// balances, and their binding.
+QString DrawnWhere(const TDrawnStock &drawn)
+{
+    QStringList one;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        one << (g_bBatchAccounting ? QStringLiteral("(f_ckbm = ? AND f_clbm = ? AND f_pc = ?)")
+                                   : QStringLiteral("(f_ckbm = ? AND f_clbm = ?)"));
+    return one.join(QStringLiteral(" OR "));
+}
+void BindDrawn(QSqlQuery &q, const TDrawnStock &drawn)
+{
+    int pos = 0;
+    for (const auto &[key, qty] : drawn) {
+        BindText(q, pos++, std::get<0>(key));
+        BindText(q, pos++, std::get<1>(key));
+        if (g_bBatchAccounting)
+            BindText(q, pos++, std::get<2>(key));
+    }
 }
 
 // The keys of the rows that hold the checked balances. They are posted a zero
@@ -110,42 +144,47 @@ std::vector<TStockMovement> BalanceRows(const QString &period, const TDrawnStock
     if (drawn.empty() || !SqlDialect::IsServer())
         return rows;
     const bool batch = g_bBatchAccounting;
-    QSqlQuery &q = PrepareSql(
-        QStringLiteral("SELECT f_cwbm%1 FROM %2 WHERE f_ckbm = ? AND f_clbm = ?%3")
-            .arg(batch ? QStringLiteral(", f_pc") : QString(),
-                 PeriodTable(period, StockTotalsSuffix(CheckedTotals())),
-                 batch ? QStringLiteral(" AND f_pc = ?") : QString()));
-    for (const auto &[key, qty] : drawn) {
-        if (qty <= 0)
-            continue;
-        const auto &[store, material, batchNo] = key;
-        BindText(q, 0, store);
-        BindText(q, 1, material);
-        if (batch)
-            BindText(q, 2, batchNo);
-        ExecPrepared(q);
-        while (q.next()) {
-            TStockMovement m;
-            m.key = {QString(), store, q.value(0).toString(), material,
-                     batch ? q.value(1).toString() : QString()};
-            rows.push_back(std::move(m));
-        }
-        q.finish();
+    QSqlQuery &q = PrepareSql(QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, %1 FROM %2 WHERE %3")
+                                  .arg(batch ? QStringLiteral("f_pc") : QStringLiteral("''"),
+                                       PeriodTable(period, StockTotalsSuffix(CheckedTotals())),
+                                       DrawnWhere(drawn)));
+    BindDrawn(q, drawn);
+    ExecPrepared(q);
+    while (q.next()) {
+        TStockMovement m;
+        m.key = {QString(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                 q.value(3).toString()};
+        rows.push_back(std::move(m));
     }
+    q.finish();
     return rows;
 }
 
 // After the posting: refuses the save when a balance the bill draws on is
 // below 0, as quantities are shown.
-void CheckDrawnStock(const TDrawnStock &drawn)
+void CheckDrawnStock(const QString &period, const TDrawnStock &drawn)
 {
-    for (const auto &[key, qty] : drawn) {
-        if (FormatByPrecision(pkQuantity, qty).toDouble() <= 0)
-            continue;
-        const auto &[store, material, batch] = key;
-        if (GetStockQty(g_bBatchAccounting, store, material, batch) < 0)
-            throw EStockShort();
-    }
+    if (drawn.empty())
+        return;
+    const bool batch = g_bBatchAccounting;
+    // The balance as GetStockQty reads it: the batch totals hold no other-in
+    // and other-out movements.
+    QSqlQuery &q = PrepareSql(
+        QStringLiteral("SELECT SUM(f_qcsl + f_rksl + f_yrsl + f_sysl%1 - (f_cksl%2 + f_ycsl + "
+                       "f_shsl)) FROM %3 WHERE %4 GROUP BY f_ckbm, f_clbm%5")
+            .arg(batch ? QString() : QStringLiteral(" + f_qtsrsl"),
+                 batch ? QString() : QStringLiteral(" + f_qtzcsl"),
+                 PeriodTable(period, StockTotalsSuffix(CheckedTotals())), DrawnWhere(drawn),
+                 batch ? QStringLiteral(", f_pc") : QString()));
+    BindDrawn(q, drawn);
+    ExecPrepared(q);
+    bool shortOfStock = false;
+    while (q.next())
+        shortOfStock =
+            shortOfStock || FormatByPrecision(pkQuantity, q.value(0).toDouble()).toDouble() < 0;
+    q.finish();
+    if (shortOfStock)
+        throw EStockShort();
 }
 
 // Takes the old lines out (step 0) and posts the new ones, table by table in
@@ -283,7 +322,7 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
         const TDrawnStock drawn = DrawnStock(rules, lines);
         const int next =
             PostLines(save, kind, period, oldLines, lines, BalanceRows(period, drawn));
-        CheckDrawnStock(drawn);
+        CheckDrawnStock(period, drawn);
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });

@@ -78,11 +78,20 @@ public:
     int step = 0;
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
-    // keys in the order of the passes, then of the lines).
+    // keys in the order of the passes, then of the lines): a new bill's in one
+    // statement per table, its rows summed by key; an edited or deleted bill's
+    // line by line (taking old lines out only updates, and a failure in it
+    // reports step 0).
     void PostStock(const QString &period, TStockTotals table,
                    const std::vector<TStockPass> &passes);
     void PostPayables(const QString &period, TPayablesTotals table,
                       const std::vector<TPayablesPass> &passes);
+
+private:
+    void PostStockByLine(const QString &period, TStockTotals table,
+                         const std::vector<TStockPass> &passes);
+    void PostPayablesByLine(const QString &period, TPayablesTotals table,
+                            const std::vector<TPayablesPass> &passes);
 };
 
 // Removes the live lines (f_scbz '0') of bill billNo from a bill line table,
