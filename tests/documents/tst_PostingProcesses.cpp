@@ -372,7 +372,7 @@ private Q_SLOTS:
     {
         if (DM.Kind() == TDM::kServer) {
             // Hold the period totals so that the save stops inside step 2,
-            // after its lines, the latest prices and the daily totals are written.
+            // after its lines and the daily totals are written.
             const QStringList before = Snapshot();
             QVERIFY(DM.g_conn.transaction());
             ExecSql(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(CurTable("clyhj")));
