@@ -334,20 +334,26 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     // A transaction left open by an earlier failure would swallow this one.
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
-    TTransaction transaction;
-    RequireCurrentPeriod(period, TPeriodLock::Shared);
-    if (!ReverseBill(kind, period, billNo, rules))
-        return false;
-    const QString table = PeriodTable(period, kind.lineTable);
-    if (kind.keepsDeletedLines) {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
-                {billNo});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
-                    .arg(table),
-                {billNo});
-    } else {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+    try {
+        TTransaction transaction;
+        RequireCurrentPeriod(period, TPeriodLock::Shared);
+        if (!ReverseBill(kind, period, billNo, rules))
+            return false;
+        const QString table = PeriodTable(period, kind.lineTable);
+        if (kind.keepsDeletedLines) {
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
+                    {billNo});
+            ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
+                        .arg(table),
+                    {billNo});
+        } else {
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+        }
+        transaction.Commit();
+        return true;
+    } catch (const EPeriodChanged &e) {
+        // Rolled back: the workstation goes on in the period the database has now.
+        AdoptCurrentPeriod(e.Current());
+        throw;
     }
-    transaction.Commit();
-    return true;
 }

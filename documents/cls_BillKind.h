@@ -129,7 +129,8 @@ struct TBillRules
 
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
-// g_sCurPeriod. The old lines are read, removed and taken back out of the
+// g_sCurPeriod (refused with kStepPeriodChanged when that is no longer the
+// current period, see RunBillSave). The old lines are read, removed and taken back out of the
 // totals together with the posting of the new ones. Returns -1 on success,
 // else the step that failed (see TBillKind::StepMessage); a failure leaves the
 // database as it was.
@@ -146,7 +147,8 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
 // A browser's deletion, in one transaction: the reversal, the removal of older
 // deleted lines of the number, and the marking of its live lines deleted
 // ("1"). False, with nothing changed, when the bill has no live line.
-// Throws EDatabaseError (everything rolled back).
+// Throws EDatabaseError (everything rolled back); EPeriodChanged when period
+// is no longer the current one (the workstation then takes the new one).
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
                 const TBillRules &rules = {});
 

@@ -31,15 +31,13 @@ QString ValuesSql(int rows, int columns)
     return all.join(QStringLiteral(", "));
 }
 
-// The net movement of one totals row in a save: per movement pair, what the
-// bill's lines add (the old lines of an edited bill count negative), and the
-// batch info the last line describing the batch leaves.
+// What a new bill adds to one totals row: per movement pair the sums of its
+// lines, and the batch info the last line describing the batch leaves.
 struct TStockRow
 {
     TStockKey key;
     std::vector<double> qty, amount; // per pair of the statement
     bool hasInfo = false;
-    bool adds = false; // a line of the new bill posts to it
     TBatchInfo info;
 };
 
@@ -142,8 +140,7 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
             continue;
         if (!pairs.contains(pass.pair))
             pairs << pass.pair;
-        if (pass.mode != TPostingMode::Subtract || tableStep == 0)
-            tableStep = std::max(tableStep, pass.step);
+        tableStep = std::max(tableStep, pass.step);
         for (const TStockMovement &m : *pass.lines) {
             ops.push_back({&pass, int(pairs.indexOf(pass.pair)), &m});
             keys.push_back(m.key);
@@ -162,19 +159,15 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
             row.amount.assign(size_t(pairs.size()), 0.0);
         }
         TStockRow &row = rows.back();
-        const double sign = op.pass->mode == TPostingMode::Subtract ? -1 : 1;
-        row.qty[size_t(op.pair)] += sign * op.line->qty;
-        row.amount[size_t(op.pair)] += sign * op.line->amount;
-        if (op.pass->mode != TPostingMode::Subtract)
-            row.adds = true;
+        row.qty[size_t(op.pair)] += op.line->qty;
+        row.amount[size_t(op.pair)] += op.line->amount;
         if (op.pass->mode == TPostingMode::AddWithBatchInfo) {
             row.hasInfo = true;
             row.info = op.line->info;
         }
     }
 
-    // A row the bill adds to is created when missing. A row only its old
-    // lines touch exists, as they were posted to it.
+    // A missing row is created.
     const QString name = PeriodTable(period, StockTotalsSuffix(table));
     const QStringList keyColumns = StockTotalsKeys(table);
     const bool batchInfo = StockTotalsHaveBatchInfo(table);
@@ -189,8 +182,8 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
     if (batchInfo) {
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
         // A row whose batch the bill does not describe keeps its info: such a
-        // row comes with a shelf life of -1 (an existing row of old lines or
-        // of a stock check; a new row is set right below).
+        // row comes with a shelf life of -1 (an existing row of a stock check;
+        // a new row is set right below).
         if (infoMode)
             for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
                 sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE "
@@ -216,7 +209,7 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
             }
             if (batchInfo) {
                 const bool keep = infoMode && !row.hasInfo;
-                keptNewRow = keptNewRow || (keep && row.adds);
+                keptNewRow = keptNewRow || keep;
                 BindText(q, pos++, row.hasInfo ? row.info.stockInDate : QString());
                 BindText(q, pos++, row.hasInfo ? row.info.productionDate : QString());
                 q.bindValue(pos++, row.hasInfo ? row.info.shelfLife : keep ? -1 : 0);
@@ -239,7 +232,6 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
     }
     struct TOp
     {
-        bool subtract;
         int step;
         const TPayablesMovement *line;
     };
@@ -247,7 +239,7 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
     int tableStep = 0;
     for (const TPayablesPass &pass : passes)
         for (const TPayablesMovement &m : *pass.lines) {
-            ops.push_back({pass.mode == TPostingMode::Subtract, pass.step, &m});
+            ops.push_back({pass.step, &m});
             tableStep = std::max(tableStep, pass.step);
         }
     if (ops.empty())
@@ -260,24 +252,18 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
     };
     std::stable_sort(ops.begin(), ops.end(),
                      [&](const TOp &a, const TOp &b) { return key(a) < key(b); });
-    // Per row: its key, the net amount, and the department of the first new
-    // line (the daily row keeps the department of the line that created it).
+    // Per row: the first line of its key (the daily row keeps the department
+    // of the line that created it) and the sum of the amounts.
     struct TRow
     {
         const TPayablesMovement *first;
         double amount = 0;
-        bool adds = false;
     };
     std::vector<TRow> rows;
     for (const TOp &op : ops) {
-        if (rows.empty() || key(TOp{false, 0, rows.back().first}) != key(op))
+        if (rows.empty() || key(TOp{0, rows.back().first}) != key(op))
             rows.push_back({op.line});
-        TRow &row = rows.back();
-        row.amount += op.subtract ? -op.line->amount : op.line->amount;
-        if (!op.subtract && !row.adds) {
-            row.adds = true;
-            row.first = op.line;
-        }
+        rows.back().amount += op.line->amount;
     }
     const QString name = PeriodTable(period, PayablesTotalsSuffix(table));
     const QString added = daily ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");

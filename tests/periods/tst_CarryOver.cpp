@@ -397,6 +397,7 @@ private Q_SLOTS:
 
         g_sCurPeriod = kCur;
         QVERIFY_THROWS_EXCEPTION(EPeriodChanged, DeleteInStoreBill(kCur, QStringLiteral("R1")));
+        QCOMPARE(g_sCurPeriod, kNext);
 
         // A second carry-over from the old period would drop the next
         // period's tables and their bills.
