@@ -118,40 +118,39 @@ int CompareBillNo(const QString &a, const QString &b)
     return a.compare(b);
 }
 
-namespace {
-// The four sort keys of a bill-number column: digits first, then by the
-// length and the text of the number without leading zeros, then as written.
-QStringList BillNoKeys(const QString &column)
-{
-    const QString digits =
-        QStringLiteral("%1 <> '' AND LTRIM(%1, '0123456789') = ''").arg(column);
-    return {
-        QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
-        QStringLiteral("CASE WHEN %1 THEN LENGTH(LTRIM(%2, '0')) ELSE 0 END").arg(digits, column),
-        QStringLiteral("CASE WHEN %1 THEN LTRIM(%2, '0') ELSE %2 END").arg(digits, column),
-        column,
-    };
-}
-} // namespace
-
 QString BillNoOrder(const QString &column, bool descending)
 {
-    return BillNoKeys(column).join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
-           (descending ? QStringLiteral(" DESC") : QString());
+    const QString by = descending ? QStringLiteral(" DESC") : QString();
+    return BillNoSortKeys(column).join(by + QStringLiteral(", ")) + by;
 }
 
-QString BillNoBeyond(const QString &column, const QString &billNo, bool before,
-                     QVariantList &params)
+std::vector<TBillNoStep> BillNoSteps(const QString &column, const QString &billNo, bool before)
 {
     // The keys of the given number are worked out here exactly as the SQL
-    // keys work them out of a column, so the comparison runs in the
+    // keys work them out of a column, so the comparisons run in the
     // database's own collation, the one its ORDER BY uses.
     const bool digits = IsDigits(billNo);
     const QString stripped = digits ? StripZeros(billNo) : billNo;
-    params << (digits ? 0 : 1) << (digits ? int(stripped.size()) : 0) << stripped << billNo;
-    return QStringLiteral("(%1) %2 (?, ?, ?, ?)")
-        .arg(BillNoKeys(column).join(QStringLiteral(", ")),
-             before ? QStringLiteral("<") : QStringLiteral(">"));
+    const QVariantList values{digits ? 0 : 1, digits ? int(stripped.size()) : 0, stripped, billNo};
+    const QStringList keys = BillNoSortKeys(column);
+    const QString by = before ? QStringLiteral(" DESC") : QString();
+    // The nearest number shares the most leading keys: fix all but the last
+    // key and pass it, then fix one key fewer, and so on.
+    std::vector<TBillNoStep> steps;
+    for (qsizetype fixed = keys.size() - 1; fixed >= 0; --fixed) {
+        TBillNoStep step;
+        QStringList terms;
+        for (qsizetype k = 0; k < fixed; ++k) {
+            terms << keys.at(k) + QStringLiteral(" = ?");
+            step.params << values.at(k);
+        }
+        terms << keys.at(fixed) + (before ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        step.params << values.at(fixed);
+        step.condition = terms.join(QStringLiteral(" AND "));
+        step.order = keys.mid(fixed).join(by + QStringLiteral(", ")) + by;
+        steps.push_back(std::move(step));
+    }
+    return steps;
 }
 
 QString GetMaxBillNo(const QString &tableSuffix)

@@ -50,6 +50,31 @@ int TBillEntry::ColumnOf(TEntryCell cell) const
     return -1;
 }
 
+int TBillEntry::FirstField() const
+{
+    const int department = FieldOf(elDepartment);
+    return department >= 0 ? department : FieldOf(elStoreRoom);
+}
+
+bool TBillEntry::FieldHidden(int field) const
+{
+    return field >= 0 && field < int(m_fields.size())
+           && m_fields[size_t(field)].lookup == elPosition && !g_bPositionManagement;
+}
+
+QString TBillEntry::HeaderChoiceRefusal(int field) const
+{
+    Q_UNUSED(field)
+    return QString();
+}
+
+bool TBillEntry::SpaceInOwnCell(int col, int row)
+{
+    Q_UNUSED(col)
+    Q_UNUSED(row)
+    return false;
+}
+
 int TBillEntry::FieldOf(TEntryLookup lookup) const
 {
     for (int i = 0; i < int(m_fields.size()); ++i)
@@ -514,7 +539,7 @@ void TBillEntry::DeleteRow(int row)
         DeleteLine(row - 1);
     if (linesBefore > 6)
         --m_rowCount;
-    m_rowCount = std::max(m_rowCount, kMinRows);
+    m_rowCount = std::max(m_rowCount, m_minRows);
 }
 
 QString TBillEntry::QtyTotal() const
@@ -617,6 +642,7 @@ TEntrySaveResult TBillEntry::Save()
         case elKeeper: ok = CheckKeeper(code, text); break;
         case elSupplier: ok = CheckSupplier(code, text); break;
         case elType:
+        case elPosition:
         case elDate:
         case elOther: ok = CheckOwnField(f); break;
         }
@@ -657,17 +683,8 @@ TEntrySaveResult TBillEntry::Save()
     }
     BeforeSave();
     const QString billNo = BillNo();
-    for (int i = 0; i < LineCount(); ++i) {
-        TBillLine &line = Line(i);
-        line.BillDate = m_billDate;
-        line.BillNo = billNo;
-        line.StoreCode = StoreCode();
-        line.MakerCode = g_sOperatorCode;
-        line.MakerName = g_sOperatorName;
-        line.Remark = StoredRemark(m_remark);
-        line.DeleteFlag = QStringLiteral("0");
-        CopyHeaderIntoLine(line);
-    }
+    for (int i = 0; i < LineCount(); ++i)
+        CopyHeader(Line(i));
     if (!m_editing && BillExists(TableSuffix(), billNo)) {
         r.status = TEntrySaveResult::Refused;
         r.message = QStringLiteral("单据号重复，请重新输入单据号");
@@ -702,15 +719,22 @@ void TBillEntry::ClearForm()
     m_cells.clear();
     m_invalid.clear();
     ClearLines();
-    m_rowCount = kMinRows;
+    m_rowCount = m_minRows;
 }
 
 void TBillEntry::BeginNextBill()
 {
     ClearForm();
     if (!m_savedWasEdit) {
-        const QString next = IncBillNo(m_savedBillNo);
-        WriteBillCounter(CounterKind(), next);
+        // A number typed with letters after its digits has no next one: the
+        // field is left to the operator.
+        QString next;
+        try {
+            next = IncBillNo(m_savedBillNo);
+        } catch (const EConvertError &) {
+        }
+        if (!next.isEmpty())
+            WriteBillCounter(CounterKind(), next);
         SetBillNo(next);
     } else {
         SetBillNo(ReadCounter());
@@ -734,7 +758,7 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
 {
     if (!LoadLines(billNo))
         return false;
-    m_rowCount = std::max(kMinRows, LineCount() + 1);
+    m_rowCount = std::max(m_minRows, LineCount() + 1);
     for (int row = 1; row <= LineCount(); ++row) {
         for (int col = 0; col < ColumnCount(); ++col)
             SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
@@ -746,16 +770,15 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     return true;
 }
 
-void TBillEntry::FillCommonHead(TTextGrid &grid) const
+void TBillEntry::CopyHeader(TBillLine &line) const
 {
-    grid.SetCell(0, 0, BillNo());
-    grid.SetCell(0, 1, m_billDate.mid(0, 4));
-    grid.SetCell(0, 2, m_billDate.mid(4, 2));
-    grid.SetCell(0, 3, m_billDate.mid(6, 2));
-    grid.SetCell(0, 5, g_sOperatorName);
-    const double total = AmountTotal().toDouble();
-    const double rate = LineCount() > 0 ? Line(0).TaxRate : 0;
-    grid.SetCell(0, 17, QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, total * (rate / 100 + 1)));
-    grid.SetCell(0, 18, QStringLiteral("去税总计：") + AmountTotal());
-    grid.SetCell(0, 19, QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, total * rate / 100));
+    line.BillDate = m_billDate;
+    line.BillNo = BillNo();
+    line.StoreCode = StoreCode();
+    line.StoreName = StoreText();
+    line.MakerCode = g_sOperatorCode;
+    line.MakerName = g_sOperatorName;
+    line.Remark = StoredRemark(m_remark);
+    line.DeleteFlag = QStringLiteral("0");
+    CopyHeaderIntoLine(line);
 }

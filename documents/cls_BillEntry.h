@@ -11,6 +11,7 @@
 // this model decides. A keystroke in a cell (EditCell) recomputes that line
 // and never reads the database.
 #include "cls_BillLine.h"
+#include "fun_BillPrintGrids.h"
 #include "cls_LinkUnit.h"
 
 #include <QDate>
@@ -21,7 +22,6 @@
 #include <vector>
 
 class TDataSet;
-struct TTextGrid;
 
 // What a grid column holds.
 enum TEntryCell
@@ -73,6 +73,7 @@ enum TEntryLookup
     elKeeper,
     elSupplier,
     elType,   // a bill type from the kind's type list
+    elPosition, // a position within the store room of the field's storeField
     elDate,   // the date labels with the calendar button (not an edit)
     elOther,  // a field of the kind's own
 };
@@ -88,6 +89,10 @@ struct TEntryField
     // The header check's message; the check itself is the field's lookup kind's
     // (CheckDepartment ...) or the kind's CheckOwnField.
     QString checkMessage;
+    // A position field: the store-room field it looks positions up in, and
+    // the refusal of a key while that store room is not chosen.
+    int storeField = -1;
+    QString noStoreMessage;
 };
 
 // The outcome of a save, with what the window shows and where the focus goes.
@@ -124,6 +129,20 @@ public:
     // and the hidden columns; col itself when there is none that way.
     int NextColumn(int col, int direction) const;
     int LastVisibleColumn() const;
+
+    // The header field that takes the focus first: the department, else the
+    // first store room.
+    int FirstField() const;
+    // Hidden header fields: positions without position management.
+    bool FieldHidden(int field) const;
+    // Whether the tool bar offers the kit command.
+    virtual bool HasKit() const { return false; }
+    // A store room or position just chosen in a header field: the refusal
+    // when the kind may not take it (a transfer within one place); empty
+    // when it stays.
+    virtual QString HeaderChoiceRefusal(int field) const;
+    // Space in a cell of the kind's own column: true when the cell changed.
+    virtual bool SpaceInOwnCell(int col, int row);
 
     // Bill kind texts.
     virtual QString Title() const = 0;          // "货物入库单"
@@ -199,8 +218,9 @@ public:
     const TBillLine &Line(int index) const { return const_cast<TBillEntry *>(this)->Line(index); }
     bool HasLine(int row) const { return row >= 1 && row <= LineCount(); }
 
-    // Grid rows, the title row included; never fewer than kMinRows.
+    // Grid rows, the title row included; never fewer than MinRows.
     static constexpr int kMinRows = 7;
+    int MinRows() const { return m_minRows; }
     int RowCount() const { return m_rowCount; }
     void AppendRow() { ++m_rowCount; }
     QString Cell(int col, int row) const;
@@ -227,7 +247,7 @@ public:
     // units the material lacks.
     void CycleUnit(int row);
 
-    // Line insertion and deletion at a grid row, keeping kMinRows.
+    // Line insertion and deletion at a grid row, keeping MinRows.
     void InsertRow(int row);
     void DeleteRow(int row);
 
@@ -261,9 +281,11 @@ public:
     // false, with the form unchanged, when there are none.
     bool LoadForEdit(const QString &billNo);
 
-    // The head grid and the line grid for PrintBill.
-    virtual TTextGrid HeadGrid() const = 0;
-    virtual TTextGrid LineGrid() const = 0;
+    // The head grid and the line grid for PrintBill, of the lines as the
+    // save stores them (the header copied into each).
+    virtual TBillPrintGrids PrintGrids() const = 0;
+    TTextGrid HeadGrid() const { return PrintGrids().head; }
+    TTextGrid LineGrid() const { return PrintGrids().lines; }
 
     // The error box text for a cell that does not convert.
     static const QString kBadNumber;
@@ -294,8 +316,10 @@ protected:
     virtual TEntrySaveResult CheckBill() { return {}; }
     // Before the header is copied: a new bill's automatic batches.
     virtual void BeforeSave() {}
-    // The header into every line.
-    virtual void CopyHeaderIntoLine(TBillLine &line) = 0;
+    // The header into a line: what every kind stores (date, number, store
+    // room, maker, remark), then the kind's own fields.
+    void CopyHeader(TBillLine &line) const;
+    virtual void CopyHeaderIntoLine(TBillLine &line) const = 0;
     // The kind's save: -1 success, else the failed step's message in message.
     virtual int SaveLines(QString &message) = 0;
     // The kind's load: one line per live row, with its names; the header from
@@ -313,10 +337,6 @@ protected:
     void SetInvalid(int col, int row, bool invalid);
     // Clears the kind's own header state (lookup records) with the form.
     virtual void ClearOwnHeader() {}
-
-    // The rows of a head grid that every kind shares: 0 number, 1 to 3 the
-    // date, 5 the maker, 17 to 19 the money totals at the first line's rate.
-    void FillCommonHead(TTextGrid &grid) const;
 
     std::vector<TEntryColumn> m_columns;
     std::vector<TEntryField> m_fields;
@@ -336,6 +356,7 @@ private:
     QString m_billDate;
     bool m_storeFixed = false;
     int m_inputMode = 0;
+    int m_minRows = kMinRows;
     int m_rowCount = kMinRows;
     QList<QStringList> m_cells; // by grid row; row 0 unused
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
@@ -351,6 +372,14 @@ public:
     TBillLine &Line(int index) override { return Bill.Records.Items(index); }
     auto &Record(int index) { return Bill.Records.Items(index); }
     const auto &Record(int index) const { return Bill.Records.Items(index); }
+    // The lines with the header copied in, as the save would store them.
+    auto LinesWithHeader() const
+    {
+        auto lines = Bill.Records;
+        for (int i = 0; i < lines.Count(); ++i)
+            CopyHeader(lines.Items(i));
+        return lines;
+    }
 
 protected:
     using TBillEntry::TBillEntry;
