@@ -99,6 +99,8 @@ using Bench::Fail;
 void Prepare()
 {
     Bench::CreateContent();
+    // The rate of posting, not of refusals: the bills issue random stock.
+    g_bAllowNegativeStock = true;
     TTransaction t;
     QSqlQuery q(DM.g_conn);
     q.prepare(QStringLiteral("INSERT INTO %1 (f_clbm, f_cltm, f_jb, f_mj) VALUES (?, '', 3, 1)")

@@ -1,6 +1,7 @@
 #include "dmd_DataModule.h"
 
 #include "fun_Public.h"
+#include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -72,6 +73,7 @@ bool TDM::OpenDesktop(const QString &file, QString *error)
 bool TDM::OpenServer(const TServerAddress &address, QString *error)
 {
     Close();
+    m_server = address;
     g_conn = FreshConnection(QStringLiteral("QPSQL"));
     g_conn.setHostName(address.host);
     g_conn.setPort(address.port);
@@ -95,8 +97,26 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     return true;
 }
 
+bool TDM::ConnectionBroken() const
+{
+    if (m_lost)
+        return true;
+    // Not IsOpen: the server driver counts a broken connection as closed.
+    return m_kind == kServer && g_conn.isValid() && SqlDialect::ConnectionBroken();
+}
+
+bool TDM::Reconnect(QString *error)
+{
+    const TServerAddress address = m_server;
+    const bool ok = OpenServer(address, error);
+    // Still lost when the server is not back yet: the next operation tries again.
+    m_lost = !ok;
+    return ok;
+}
+
 void TDM::Close()
 {
+    m_lost = false;
     if (g_conn.isValid())
         g_conn.close();
     g_conn = QSqlDatabase();

@@ -30,11 +30,20 @@ public:
     // Closes the connection; the data module stays.
     void Close();
     bool IsOpen() const;
+    // True when the server connection opened last broke (or its reopening
+    // failed) and was not closed on purpose since.
+    bool ConnectionBroken() const;
+    // Opens the server connection again with the settings of the last
+    // OpenServer; false, with the driver's text, when the server cannot be
+    // reached (ConnectionBroken stays true, so a later operation tries again).
+    bool Reconnect(QString *error = nullptr);
     // The kind of the open connection: kDesktop or kServer.
     int Kind() const { return m_kind; }
 
 private:
     int m_kind = kDesktop;
+    TServerAddress m_server;
+    bool m_lost = false;      // the last reopening failed
 };
 
 extern TDM DM;

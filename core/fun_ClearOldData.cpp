@@ -1,5 +1,6 @@
 #include "fun_ClearOldData.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlDialect.h"
@@ -82,6 +83,8 @@ QString ClearOldPeriods(const QStringList &periods, const TClearProgress &progre
         for (const QString &period : ordered) {
             const QStringList own = PeriodTablesOf(tables, period);
             TTransaction t;
+            // No carry-over or return runs over the tables being dropped.
+            LockCurrentPeriod(TPeriodLock::Exclusive);
             for (const QString &table : tables) {
                 ++step;
                 const bool drop = own.contains(table);

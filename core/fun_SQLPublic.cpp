@@ -4,11 +4,42 @@
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
+#include <QPointer>
+#include <QSqlDriver>
 #include <QSqlError>
+
+#include <memory>
+#include <unordered_map>
 
 EDatabaseError::EDatabaseError(const QString &text)
     : std::runtime_error(text.toStdString()), m_text(text)
 {
+}
+
+EConnectionLost::EConnectionLost(const QString &cause)
+    : EDatabaseError(kConnectionLostText), m_cause(cause)
+{
+}
+
+namespace {
+// TTransactions open on DM.g_conn; a lost connection is not reopened under one.
+int g_openTransactions = 0;
+} // namespace
+
+void ThrowDatabaseError(const QString &text)
+{
+    if (DM.ConnectionBroken())
+        throw EConnectionLost(text);
+    throw EDatabaseError(text);
+}
+
+void ReopenLostConnection()
+{
+    if (!DM.ConnectionBroken() || g_openTransactions > 0)
+        return;
+    QString error;
+    if (!DM.Reconnect(&error))
+        throw EConnectionLost(error);
 }
 
 EInvalidPeriod::EInvalidPeriod(const QString &code)
@@ -18,6 +49,7 @@ EInvalidPeriod::EInvalidPeriod(const QString &code)
 
 QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
 {
+    ReopenLostConnection();
     // The driver's own words for a closed connection mean nothing to an operator.
     if (!DM.IsOpen())
         throw EDatabaseError(kNoDatabaseText);
@@ -25,11 +57,11 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
     if (params.isEmpty()) {
         // Not prepared: the server cannot prepare DDL.
         if (!q.exec(sql))
-            throw EDatabaseError(q.lastError().text());
+            ThrowDatabaseError(q.lastError().text());
         return q;
     }
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     for (const QVariant &p : params) {
         // A null text is bound as the empty text: the text columns are NOT NULL.
         if (p.typeId() == QMetaType::QString && p.toString().isNull())
@@ -38,9 +70,53 @@ QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
             q.addBindValue(p);
     }
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     return q;
 }
+
+namespace {
+// The prepared statements of one connection. A child of the connection's
+// driver, so it goes with the connection: the program's own reconnection and
+// every test database leave no statement behind on a closed connection.
+class TStatementCache : public QObject
+{
+public:
+    explicit TStatementCache(QSqlDriver *driver) : QObject(driver) {}
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
+};
+} // namespace
+
+QSqlQuery &PrepareSql(const QString &sql)
+{
+    static QPointer<TStatementCache> cache;
+    ReopenLostConnection();
+    QSqlDriver *driver = DM.g_conn.driver();
+    if (!driver)
+        throw EDatabaseError(QStringLiteral("no database connection"));
+    if (!cache || cache->parent() != driver)
+        cache = new TStatementCache(driver);
+    std::unique_ptr<QSqlQuery> &q = cache->statements[sql];
+    if (!q) {
+        auto fresh = std::make_unique<QSqlQuery>(DM.g_conn);
+        fresh->setForwardOnly(true);
+        if (!fresh->prepare(sql))
+            ThrowDatabaseError(fresh->lastError().text());
+        q = std::move(fresh);
+    }
+    return *q;
+}
+
+void BindText(QSqlQuery &q, int pos, const QString &s)
+{
+    q.bindValue(pos, s.isNull() ? QStringLiteral("") : s);
+}
+
+void ExecPrepared(QSqlQuery &q)
+{
+    if (!q.exec())
+        ThrowDatabaseError(q.lastError().text());
+}
+
 
 QVariant SelectValue(const QString &sql, const QVariantList &params)
 {
@@ -74,34 +150,47 @@ QString CurTable(const QString &suffix)
 
 TTransaction::TTransaction()
 {
+    ReopenLostConnection();
     if (!DM.IsOpen())
         throw EDatabaseError(kNoDatabaseText);
-    SqlDialect::BeginTransaction();
+    try {
+        SqlDialect::BeginTransaction();
+    } catch (const EConnectionLost &) {
+        // The server went away since the last statement (a restart): nothing
+        // of this transaction has run yet, so it begins again on a new connection.
+        ReopenLostConnection();
+        SqlDialect::BeginTransaction();
+    }
     m_open = true;
+    ++g_openTransactions;
 }
 
 TTransaction::~TTransaction()
 {
-    if (m_open)
-        DM.g_conn.rollback();
+    Rollback();
 }
 
 void TTransaction::Commit()
 {
     if (!m_open)
         return;
-    if (!DM.g_conn.commit()) {
-        QString err = DM.g_conn.lastError().text();
-        DM.g_conn.rollback();
-        m_open = false;
-        throw EDatabaseError(err);
-    }
     m_open = false;
+    --g_openTransactions;
+    if (!DM.g_conn.commit()) {
+        const QString err = DM.g_conn.lastError().text();
+        if (!DM.ConnectionBroken())
+            DM.g_conn.rollback();
+        ThrowDatabaseError(err);
+    }
 }
 
 void TTransaction::Rollback()
 {
-    if (m_open)
+    if (!m_open)
+        return;
+    // A broken connection took the transaction with it.
+    if (!DM.ConnectionBroken())
         DM.g_conn.rollback();
     m_open = false;
+    --g_openTransactions;
 }

@@ -286,7 +286,7 @@ void BeginTransaction()
 {
     if (IsServer()) {
         if (!DM.g_conn.transaction())
-            throw EDatabaseError(DM.g_conn.lastError().text());
+            ThrowDatabaseError(DM.g_conn.lastError().text());
         return;
     }
     // Takes the file's write lock at once, waiting for other writers as long
@@ -295,7 +295,7 @@ void BeginTransaction()
     // process has committed.
     QSqlQuery q(DM.g_conn);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 void BeginReadSnapshot()
@@ -345,12 +345,26 @@ bool TransactionPending()
         using TStatus = int (*)(const void *);
         static const TStatus status =
             LoadedClientFunction<TStatus>("libpq.so.5", "PQtransactionStatus");
-        return !status || status(connection) != 0; // 0 is PQTRANS_IDLE
+        // A broken connection holds no transaction any more (4 is PQTRANS_UNKNOWN).
+        return !status || (status(connection) != 0 && status(connection) != 4); // 0 is PQTRANS_IDLE
     }
     using TAutocommit = int (*)(void *);
     static const TAutocommit autocommit =
         LoadedClientFunction<TAutocommit>("libsqlite3.so.0", "sqlite3_get_autocommit");
     return !autocommit || autocommit(connection) == 0;
+}
+
+bool ConnectionBroken()
+{
+    if (!IsServer())
+        return false;
+    const QVariant handle = DM.g_conn.driver() ? DM.g_conn.driver()->handle() : QVariant();
+    void *connection = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    if (!connection)
+        return false;
+    using TStatus = int (*)(const void *);
+    static const TStatus status = LoadedClientFunction<TStatus>("libpq.so.5", "PQstatus");
+    return status && status(connection) != 0; // 0 is CONNECTION_OK
 }
 
 } // namespace SqlDialect

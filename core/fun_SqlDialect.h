@@ -47,6 +47,10 @@ void SyncContractIdentities();
 // library cannot be asked (a needless rollback does no harm).
 bool TransactionPending();
 
+// True when the server connection broke: the client library saw the
+// server go away (it knows only after a statement failed). Costs no statement.
+bool ConnectionBroken();
+
 // The server's clock (PostgreSQL: whole seconds of LOCALTIMESTAMP).
 QString ServerNowSql();
 

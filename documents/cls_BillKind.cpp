@@ -1,13 +1,17 @@
 #include "cls_BillKind.h"
 
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
+#include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -25,22 +29,32 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
-    QSqlQuery &ins = PrepareSql(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-            .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-    for (size_t n = 0; n < lines.size(); ++n) {
-        const TBillRow &row = lines[n];
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString &c = columns.at(i);
-            if (c == lineNo) {
-                ins.bindValue(i, kind.firstLineNo + static_cast<int>(n));
-                continue;
+    const QString row = u'(' + marks.join(QStringLiteral(", ")) + u')';
+    // Many lines in one statement: a round trip each would cost more than
+    // the statement on the server. SQLite binds at most 999 values.
+    const size_t chunk = size_t(std::max<qsizetype>(1, 999 / columns.size()));
+    for (size_t first = 0; first < lines.size(); first += chunk) {
+        const size_t n = std::min(lines.size() - first, chunk);
+        QStringList rows;
+        for (size_t r = 0; r < n; ++r)
+            rows << row;
+        QSqlQuery &ins = PrepareSql(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                                        .arg(table, columns.join(QStringLiteral(", ")),
+                                             rows.join(QStringLiteral(", "))));
+        int pos = 0;
+        for (size_t line = first; line < first + n; ++line) {
+            const TBillRow &values = lines[line];
+            for (const QString &c : columns) {
+                if (c == lineNo) {
+                    ins.bindValue(pos++, kind.firstLineNo + static_cast<int>(line));
+                    continue;
+                }
+                const QVariant v = values.value(c);
+                if (v.typeId() == QMetaType::QString)
+                    BindText(ins, pos++, v.toString());
+                else
+                    ins.bindValue(pos++, v);
             }
-            const QVariant v = row.value(c);
-            if (v.typeId() == QMetaType::QString)
-                BindText(ins, i, v.toString());
-            else
-                ins.bindValue(i, v);
         }
         ExecPrepared(ins);
     }
@@ -73,10 +87,112 @@ bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
     return true;
 }
 
+// The balances a save checks: store room, material, batch (empty without
+// batch accounting) and the net quantity the bill draws on each.
+using TDrawKey = std::tuple<QString, QString, QString>;
+using TDrawnStock = std::map<TDrawKey, double>;
+
+TDrawnStock DrawnStock(const TBillRules &rules, const TBillRows &lines)
+{
+    TDrawnStock drawn;
+    if (!rules.stockDraws || g_bAllowNegativeStock)
+        return drawn;
+    for (const TStockDraw &d : rules.stockDraws(lines))
+        drawn[{d.store, d.material, g_bBatchAccounting ? d.batch : QString()}] += d.qty;
+    // Only the balances the bill takes stock from are checked.
+    std::erase_if(drawn, [](const auto &d) {
+        return FormatByPrecision(pkQuantity, d.second).toDouble() <= 0;
+    });
+    return drawn;
+}
+
+// The totals table whose balances the stock check reads.
+TStockTotals CheckedTotals()
+{
+    return g_bBatchAccounting ? TStockTotals::PeriodBatch : TStockTotals::Period;
+}
+
+// "(f_ckbm = ? AND f_clbm = ?[ AND f_pc = ?]) OR ..." for the drawn
+// balances, and their binding.
+QString DrawnWhere(const TDrawnStock &drawn)
+{
+    QStringList one;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        one << (g_bBatchAccounting ? QStringLiteral("(f_ckbm = ? AND f_clbm = ? AND f_pc = ?)")
+                                   : QStringLiteral("(f_ckbm = ? AND f_clbm = ?)"));
+    return one.join(QStringLiteral(" OR "));
+}
+void BindDrawn(QSqlQuery &q, const TDrawnStock &drawn)
+{
+    int pos = 0;
+    for (const auto &[key, qty] : drawn) {
+        BindText(q, pos++, std::get<0>(key));
+        BindText(q, pos++, std::get<1>(key));
+        if (g_bBatchAccounting)
+            BindText(q, pos++, std::get<2>(key));
+    }
+}
+
+// The keys of the rows that hold the checked balances. They are posted a zero
+// movement with the bill's own rows, in the one key order, so that the
+// server locks them all before the balances are read: no other save can
+// change a balance between this save's check and its commit. The database
+// file needs none: its write transaction excludes every other writer.
+std::vector<TStockMovement> BalanceRows(const QString &period, const TDrawnStock &drawn)
+{
+    std::vector<TStockMovement> rows;
+    if (drawn.empty() || !SqlDialect::IsServer())
+        return rows;
+    const bool batch = g_bBatchAccounting;
+    QSqlQuery &q = PrepareSql(QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, %1 FROM %2 WHERE %3")
+                                  .arg(batch ? QStringLiteral("f_pc") : QStringLiteral("''"),
+                                       PeriodTable(period, StockTotalsSuffix(CheckedTotals())),
+                                       DrawnWhere(drawn)));
+    BindDrawn(q, drawn);
+    ExecPrepared(q);
+    while (q.next()) {
+        TStockMovement m;
+        m.key = {QString(), q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                 q.value(3).toString()};
+        rows.push_back(std::move(m));
+    }
+    q.finish();
+    return rows;
+}
+
+// After the posting: refuses the save when a balance the bill draws on is
+// below 0, as quantities are shown.
+void CheckDrawnStock(const QString &period, const TDrawnStock &drawn)
+{
+    if (drawn.empty())
+        return;
+    const bool batch = g_bBatchAccounting;
+    // The balance as GetStockQty reads it: the batch totals hold no other-in
+    // and other-out movements.
+    QSqlQuery &q = PrepareSql(
+        QStringLiteral("SELECT SUM(f_qcsl + f_rksl + f_yrsl + f_sysl%1 - (f_cksl%2 + f_ycsl + "
+                       "f_shsl)) FROM %3 WHERE %4 GROUP BY f_ckbm, f_clbm%5")
+            .arg(batch ? QString() : QStringLiteral(" + f_qtsrsl"),
+                 batch ? QString() : QStringLiteral(" + f_qtzcsl"),
+                 PeriodTable(period, StockTotalsSuffix(CheckedTotals())), DrawnWhere(drawn),
+                 batch ? QStringLiteral(", f_pc") : QString()));
+    BindDrawn(q, drawn);
+    ExecPrepared(q);
+    bool shortOfStock = false;
+    while (q.next())
+        shortOfStock =
+            shortOfStock || FormatByPrecision(pkQuantity, q.value(0).toDouble()).toDouble() < 0;
+    q.finish();
+    if (shortOfStock)
+        throw EStockShort();
+}
+
 // Takes the old lines out (step 0) and posts the new ones, table by table in
-// step order; returns the step after the last.
+// step order, with zero movements on the locked rows of the checked table;
+// returns the step after the last.
 int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
-              const TBillRows &oldLines, const TBillRows &newLines)
+              const TBillRows &oldLines, const TBillRows &newLines,
+              const std::vector<TStockMovement> &lockedRows = {})
 {
     const size_t passCount = kind.passes.size();
     std::vector<std::vector<TStockMovement>> oldMoves(passCount), newMoves(passCount);
@@ -92,6 +208,8 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
     int step = 1;
     for (TStockTotals table : kind.PostedTotals()) {
         std::vector<TStockPass> passes;
+        if (table == CheckedTotals() && !lockedRows.empty())
+            passes.push_back({QStringLiteral("ck"), TPostingMode::Add, step, &lockedRows});
         for (size_t p = 0; p < passCount; ++p)
             passes.push_back({kind.passes[p].pair, TPostingMode::Subtract, 0, &oldMoves[p]});
         for (size_t p = 0; p < passCount; ++p) {
@@ -108,6 +226,18 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 
 } // namespace
 
+std::vector<TStockDraw> LineStockDraws(const TBillRows &lines)
+{
+    std::vector<TStockDraw> draws;
+    draws.reserve(lines.size());
+    for (const TBillRow &r : lines)
+        draws.push_back({r.value(QStringLiteral("f_ckbm")).toString(),
+                         r.value(QStringLiteral("f_clbm")).toString(),
+                         r.value(QStringLiteral("f_pc")).toString(),
+                         r.value(QStringLiteral("f_bzsl")).toDouble()});
+    return draws;
+}
+
 QStringList BillLineColumns(const TBillKind &kind)
 {
     const TTableDef *def = FindPeriodTableDef(kind.lineTable);
@@ -121,6 +251,8 @@ QStringList BillLineColumns(const TBillKind &kind)
 
 QString TBillKind::StepMessage(int step) const
 {
+    if (const QString refusal = SaveRefusalMessage(step); !refusal.isEmpty())
+        return refusal;
     const auto it = messages.find(step);
     return it != messages.end() ? it->second : StockTotalsStepMessage(step);
 }
@@ -213,7 +345,10 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         WriteLines(kind, table, lines);
         if (rules.afterWrite)
             rules.afterWrite(period, lines);
-        const int next = PostLines(save, kind, period, oldLines, lines);
+        const TDrawnStock drawn = DrawnStock(rules, lines);
+        const int next =
+            PostLines(save, kind, period, oldLines, lines, BalanceRows(period, drawn));
+        CheckDrawnStock(period, drawn);
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });
@@ -225,19 +360,26 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     // A transaction left open by an earlier failure would swallow this one.
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
-    TTransaction transaction;
-    if (!ReverseBill(kind, period, billNo, rules))
-        return false;
-    const QString table = PeriodTable(period, kind.lineTable);
-    if (kind.keepsDeletedLines) {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
-                {billNo});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
-                    .arg(table),
-                {billNo});
-    } else {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+    try {
+        TTransaction transaction;
+        RequireCurrentPeriod(period, TPeriodLock::Shared);
+        if (!ReverseBill(kind, period, billNo, rules))
+            return false;
+        const QString table = PeriodTable(period, kind.lineTable);
+        if (kind.keepsDeletedLines) {
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
+                    {billNo});
+            ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
+                        .arg(table),
+                    {billNo});
+        } else {
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+        }
+        transaction.Commit();
+        return true;
+    } catch (const EPeriodChanged &e) {
+        // Rolled back: the workstation goes on in the period the database has now.
+        AdoptCurrentPeriod(e.Current());
+        throw;
     }
-    transaction.Commit();
-    return true;
 }

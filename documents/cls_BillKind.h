@@ -90,9 +90,34 @@ const TBillKind &ProfitLossKind();
 const TBillKind &OpeningStockKind();
 const TBillKind &StocktakingKind();
 
+// Stock that a bill's lines take out of a store room, in base units. batch
+// counts only with batch accounting on (the balance is then the batch's).
+struct TStockDraw
+{
+    QString store;
+    QString material;
+    QString batch;
+    double qty = 0;
+};
+
+// The draws of a stock-out kind: every line takes its f_bzsl of f_clbm/f_pc
+// from f_ckbm.
+std::vector<TStockDraw> LineStockDraws(const TBillRows &lines);
+
 // What a kind adds to the generic save and reversal, inside their transaction.
 struct TBillRules
 {
+    // The stock check of a kind that issues stock. When set and negative
+    // stock is forbidden, the save sums the draws of its new lines by store
+    // room, material (and batch), and after posting reads those balances
+    // (a material's balance over all its positions) with their totals rows
+    // locked; when one that the bill draws on is below 0 the save is refused
+    // with kStepStockShort and writes nothing. An edited bill's old lines are
+    // taken back first, so what it drew before counts as available. A kind
+    // returns the stock each line takes out (LineStockDraws for a plain
+    // issue; a transfer its issuing side); lines giving stock back may be
+    // left out or drawn negative.
+    std::function<std::vector<TStockDraw>(const TBillRows &lines)> stockDraws;
     // After the lines were written (step 0).
     std::function<void(const QString &period, const TBillRows &lines)> afterWrite;
     // After the stock totals: the old lines taken out and the new ones posted
@@ -111,7 +136,8 @@ constexpr int kBillStockShort = -2;
 
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
-// g_sCurPeriod. The old lines are read, removed and taken back out of the
+// g_sCurPeriod (refused with kStepPeriodChanged when that is no longer the
+// current period, see RunBillSave). The old lines are read, removed and taken back out of the
 // totals together with the posting of the new ones. Returns -1 on success,
 // else the step that failed (see TBillKind::StepMessage); a failure leaves the
 // database as it was.
@@ -130,7 +156,8 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
 // A browser's deletion, in one transaction: the reversal, the removal of older
 // deleted lines of the number, and the marking of its live lines deleted
 // ("1"). False, with nothing changed, when the bill has no live line.
-// Throws EDatabaseError (everything rolled back).
+// Throws EDatabaseError (everything rolled back); EPeriodChanged when period
+// is no longer the current one (the workstation then takes the new one).
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
                 const TBillRules &rules = {});
 

@@ -2,14 +2,61 @@
 
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_SqlDialect.h"
+#include "var_GlobeUnit.h"
 
 #include <algorithm>
 #include <deque>
 #include <tuple>
 
-void TBillSave::PostStock(const QString &period, TStockTotals table,
-                          const std::vector<TStockPass> &passes)
+namespace {
+
+// Rows of one multi-row statement at most: SQLite binds at most 999 values.
+int RowsPerStatement(int valuesPerRow)
+{
+    return std::max(1, 999 / valuesPerRow);
+}
+
+// "(?, ?), (?, ?)": the VALUES of rows rows of columns values.
+QString ValuesSql(int rows, int columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns; ++i)
+        marks << QStringLiteral("?");
+    const QString row = u'(' + marks.join(QStringLiteral(", ")) + u')';
+    QStringList all;
+    for (int i = 0; i < rows; ++i)
+        all << row;
+    return all.join(QStringLiteral(", "));
+}
+
+// What a new bill adds to one totals row: per movement pair the sums of its
+// lines, and the batch info the last line describing the batch leaves.
+struct TStockRow
+{
+    TStockKey key;
+    std::vector<double> qty, amount; // per pair of the statement
+    bool hasInfo = false;
+    TBatchInfo info;
+};
+
+// Whether the passes take lines out of the totals: an edited or deleted bill.
+template <class TPass> bool TakesOut(const std::vector<TPass> &passes)
+{
+    return std::any_of(passes.begin(), passes.end(), [](const TPass &p) {
+        return p.mode == TPostingMode::Subtract && !p.lines->empty();
+    });
+}
+
+} // namespace
+
+// An edited or deleted bill posts line by line, one statement per line in
+// the one key order: taking its old lines out only updates rows that exist,
+// and a failure in it reports step 0, as the step numbers have it. A new
+// bill posts each table in one statement.
+void TBillSave::PostStockByLine(const QString &period, TStockTotals table,
+                                const std::vector<TStockPass> &passes)
 {
     struct TOp
     {
@@ -37,8 +84,8 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
     }
 }
 
-void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
-                             const std::vector<TPayablesPass> &passes)
+void TBillSave::PostPayablesByLine(const QString &period, TPayablesTotals table,
+                                   const std::vector<TPayablesPass> &passes)
 {
     struct TOp
     {
@@ -69,19 +116,225 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
     }
 }
 
+void TBillSave::PostStock(const QString &period, TStockTotals table,
+                          const std::vector<TStockPass> &passes)
+{
+    if (TakesOut(passes)) {
+        PostStockByLine(period, table, passes);
+        return;
+    }
+    // Every pass of the table in one statement (and so in one key order):
+    // statements of their own would lock the rows in one order per statement.
+    QStringList pairs;
+    std::vector<TStockKey> keys;
+    struct TOp
+    {
+        const TStockPass *pass;
+        int pair;
+        const TStockMovement *line;
+    };
+    std::vector<TOp> ops;
+    int tableStep = 0;
+    for (const TStockPass &pass : passes) {
+        if (pass.lines->empty())
+            continue;
+        if (!pairs.contains(pass.pair))
+            pairs << pass.pair;
+        tableStep = std::max(tableStep, pass.step);
+        for (const TStockMovement &m : *pass.lines) {
+            ops.push_back({&pass, int(pairs.indexOf(pass.pair)), &m});
+            keys.push_back(m.key);
+        }
+    }
+    if (ops.empty())
+        return;
+    step = tableStep;
+    std::vector<TStockRow> rows;
+    for (int i : PostingOrder(keys, table)) {
+        const TOp &op = ops[size_t(i)];
+        if (rows.empty() || !SameStockRow(rows.back().key, op.line->key, table)) {
+            TStockRow &row = rows.emplace_back();
+            row.key = op.line->key;
+            row.qty.assign(size_t(pairs.size()), 0.0);
+            row.amount.assign(size_t(pairs.size()), 0.0);
+        }
+        TStockRow &row = rows.back();
+        row.qty[size_t(op.pair)] += op.line->qty;
+        row.amount[size_t(op.pair)] += op.line->amount;
+        if (op.pass->mode == TPostingMode::AddWithBatchInfo) {
+            row.hasInfo = true;
+            row.info = op.line->info;
+        }
+    }
+
+    // A missing row is created.
+    const QString name = PeriodTable(period, StockTotalsSuffix(table));
+    const QStringList keyColumns = StockTotalsKeys(table);
+    const bool batchInfo = StockTotalsHaveBatchInfo(table);
+    const bool infoMode =
+        batchInfo && std::any_of(rows.begin(), rows.end(), [](const TStockRow &r) { return r.hasInfo; });
+    QStringList columns = keyColumns, sets;
+    for (const QString &pair : pairs)
+        for (const QString &c : {QStringLiteral("f_%1sl").arg(pair), QStringLiteral("f_%1je").arg(pair)}) {
+            columns << c;
+            sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, name);
+        }
+    if (batchInfo) {
+        columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+        // A row whose batch the bill does not describe keeps its info: such a
+        // row comes with a shelf life of -1 (an existing row of a stock check;
+        // a new row is set right below).
+        if (infoMode)
+            for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE "
+                                       "excluded.%1 END")
+                            .arg(QLatin1String(c), name);
+    }
+    const int perRow = int(columns.size());
+    const int chunk = RowsPerStatement(perRow);
+    bool keptNewRow = false;
+    for (size_t first = 0; first < rows.size(); first += size_t(chunk)) {
+        const int n = int(std::min(rows.size() - first, size_t(chunk)));
+        QSqlQuery &q = PrepareSql(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (%4) DO UPDATE SET %5")
+                .arg(name, columns.join(QStringLiteral(", ")), ValuesSql(n, perRow),
+                     keyColumns.join(QStringLiteral(", ")), sets.join(QStringLiteral(", "))));
+        int pos = 0;
+        for (size_t r = first; r < first + size_t(n); ++r) {
+            const TStockRow &row = rows[r];
+            pos = BindStockKey(q, pos, table, row.key);
+            for (size_t p = 0; p < row.qty.size(); ++p) {
+                q.bindValue(pos++, row.qty[p]);
+                q.bindValue(pos++, row.amount[p]);
+            }
+            if (batchInfo) {
+                const bool keep = infoMode && !row.hasInfo;
+                keptNewRow = keptNewRow || keep;
+                BindText(q, pos++, row.hasInfo ? row.info.stockInDate : QString());
+                BindText(q, pos++, row.hasInfo ? row.info.productionDate : QString());
+                q.bindValue(pos++, row.hasInfo ? row.info.shelfLife : keep ? -1 : 0);
+            }
+        }
+        ExecPrepared(q);
+    }
+    // A new row of a line that does not describe its batch, beside lines
+    // that do (no kind posts so today): the mark goes.
+    if (keptNewRow)
+        ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0 WHERE f_bzq < 0").arg(name));
+}
+
+void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
+                             const std::vector<TPayablesPass> &passes)
+{
+    if (TakesOut(passes)) {
+        PostPayablesByLine(period, table, passes);
+        return;
+    }
+    struct TOp
+    {
+        int step;
+        const TPayablesMovement *line;
+    };
+    std::vector<TOp> ops;
+    int tableStep = 0;
+    for (const TPayablesPass &pass : passes)
+        for (const TPayablesMovement &m : *pass.lines) {
+            ops.push_back({pass.step, &m});
+            tableStep = std::max(tableStep, pass.step);
+        }
+    if (ops.empty())
+        return;
+    step = tableStep;
+    const bool daily = table == TPayablesTotals::Daily;
+    auto key = [&](const TOp &op) {
+        return daily ? std::tie(op.line->date, op.line->supplier)
+                     : std::tie(op.line->supplier, op.line->department);
+    };
+    std::stable_sort(ops.begin(), ops.end(),
+                     [&](const TOp &a, const TOp &b) { return key(a) < key(b); });
+    // Per row: the first line of its key (the daily row keeps the department
+    // of the line that created it) and the sum of the amounts.
+    struct TRow
+    {
+        const TPayablesMovement *first;
+        double amount = 0;
+    };
+    std::vector<TRow> rows;
+    for (const TOp &op : ops) {
+        if (rows.empty() || key(TOp{0, rows.back().first}) != key(op))
+            rows.push_back({op.line});
+        rows.back().amount += op.line->amount;
+    }
+    const QString name = PeriodTable(period, PayablesTotalsSuffix(table));
+    const QString added = daily ? QStringLiteral("f_brrkje") : QStringLiteral("f_rkje");
+    const QString keys = daily ? QStringLiteral("f_rq, f_gysbm") : QStringLiteral("f_gysbm, f_bmbm");
+    const int perRow = daily ? 4 : 3;
+    const int chunk = RowsPerStatement(perRow);
+    for (size_t first = 0; first < rows.size(); first += size_t(chunk)) {
+        const int n = int(std::min(rows.size() - first, size_t(chunk)));
+        QSqlQuery &q = PrepareSql(
+            QStringLiteral("INSERT INTO %1 (%2, %3%4) VALUES %5 ON CONFLICT (%2) DO UPDATE SET "
+                           "%3 = %1.%3 + excluded.%3")
+                .arg(name, keys, added, daily ? QStringLiteral(", f_bmbm") : QString(),
+                     ValuesSql(n, perRow)));
+        int pos = 0;
+        for (size_t r = first; r < first + size_t(n); ++r) {
+            const TPayablesMovement &line = *rows[r].first;
+            if (daily) {
+                BindText(q, pos++, line.date);
+                BindText(q, pos++, line.supplier);
+            } else {
+                BindText(q, pos++, line.supplier);
+                BindText(q, pos++, line.department);
+            }
+            q.bindValue(pos++, rows[r].amount);
+            if (daily)
+                BindText(q, pos++, line.department);
+        }
+        ExecPrepared(q);
+    }
+}
+
+EStockShort::EStockShort() : EDatabaseError(SaveRefusalMessage(kStepStockShort)) {}
+
 int RunBillSave(const std::function<void(TBillSave &)> &body)
 {
     TBillSave save;
     // A transaction left open by an earlier failure would swallow this save.
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
+    QString newPeriod;
     try {
         TTransaction transaction;
+        RequireCurrentPeriod(g_sCurPeriod, TPeriodLock::Shared);
         body(save);
         transaction.Commit();
         return -1;
+    } catch (const EPeriodChanged &e) {
+        newPeriod = e.Current();
+    } catch (const EStockShort &) {
+        return kStepStockShort;
+    } catch (const EConnectionLost &) {
+        return kStepConnectionLost;
     } catch (const EDatabaseError &) {
         return save.step;
+    }
+    // Rolled back: the workstation goes on in the period the database has now.
+    AdoptCurrentPeriod(newPeriod);
+    return kStepPeriodChanged;
+}
+
+QString SaveRefusalMessage(int step)
+{
+    switch (step) {
+    case kStepStockShort:
+        return QStringLiteral("系统不允许负库存销售！");
+    case kStepPeriodChanged:
+        return PeriodChangedMessage(g_sCurPeriod);
+    case kStepConnectionLost:
+        return kConnectionLostText;
+    default:
+        return QString();
     }
 }
 

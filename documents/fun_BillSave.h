@@ -7,6 +7,7 @@
 // PostingOrder, the reversal of an edited bill's old lines merged with the
 // posting of its new ones. Sessions that all lock in that one order cannot
 // deadlock one another on the totals.
+#include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 
 #include <QString>
@@ -48,9 +49,27 @@ struct TPayablesPass
     const std::vector<TPayablesMovement> *lines;
 };
 
+// The refusals of a save that name no table (TBillKind::StepMessage gives
+// their messages for every kind): the stock it draws on would go below 0
+// while negative stock is forbidden; the current period is no longer the one
+// the workstation saves into (it has taken the new one); the connection to
+// the database server broke.
+inline constexpr int kStepStockShort = 100;
+inline constexpr int kStepPeriodChanged = 101;
+inline constexpr int kStepConnectionLost = 102;
+// The message of one of those refusals; empty for other steps.
+QString SaveRefusalMessage(int step);
+
 // The message of a failure in posting to one of the four stock totals
 // (steps 1 to 4 of every bill save that posts them); empty for other steps.
 QString StockTotalsStepMessage(int step);
+
+// Thrown inside a save whose stock check failed: the save is refused.
+class EStockShort : public EDatabaseError
+{
+public:
+    EStockShort();
+};
 
 class TBillSave
 {
@@ -59,18 +78,30 @@ public:
     int step = 0;
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
-    // keys in the order of the passes, then of the lines).
+    // keys in the order of the passes, then of the lines): a new bill's in one
+    // statement per table, its rows summed by key; an edited or deleted bill's
+    // line by line (taking old lines out only updates, and a failure in it
+    // reports step 0).
     void PostStock(const QString &period, TStockTotals table,
                    const std::vector<TStockPass> &passes);
     void PostPayables(const QString &period, TPayablesTotals table,
                       const std::vector<TPayablesPass> &passes);
+
+private:
+    void PostStockByLine(const QString &period, TStockTotals table,
+                         const std::vector<TStockPass> &passes);
+    void PostPayablesByLine(const QString &period, TPayablesTotals table,
+                            const std::vector<TPayablesPass> &passes);
 };
 
 // Removes the live lines (f_scbz '0') of bill billNo from a bill line table,
 // as an edited bill's save does before writing its lines again.
 void DeleteLiveBillLines(const QString &table, const QString &billNo);
 
-// Rolls back a transaction left pending on DM.g_conn, begins one, runs body
-// and commits. Returns -1 on success; on an EDatabaseError everything is
-// rolled back and the step that body had reached is returned.
+// Rolls back a transaction left pending on DM.g_conn, begins one, takes the
+// period lock shared and checks that g_sCurPeriod is still the database's
+// current period, runs body and commits. Returns -1 on success; on an
+// EDatabaseError everything is rolled back and the step that body had reached
+// is returned, or kStepPeriodChanged (g_sCurPeriod then is the new period),
+// kStepConnectionLost, or kStepStockShort when body threw EStockShort.
 int RunBillSave(const std::function<void(TBillSave &)> &body);

@@ -3,14 +3,10 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 
-#include <QPointer>
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <algorithm>
-#include <memory>
 #include <tuple>
-#include <unordered_map>
 
 namespace {
 
@@ -63,8 +59,9 @@ bool HasBatch(TStockTotals t)
     return t == TStockTotals::DailyBatch || t == TStockTotals::PeriodBatch;
 }
 
-// Binds the key in the column order of Shape(table).keys; returns the next position.
-int BindKey(QSqlQuery &q, int pos, TStockTotals table, const TStockKey &key)
+} // namespace
+
+int BindStockKey(QSqlQuery &q, int pos, TStockTotals table, const TStockKey &key)
 {
     if (HasDate(table))
         BindText(q, pos++, key.date);
@@ -75,6 +72,8 @@ int BindKey(QSqlQuery &q, int pos, TStockTotals table, const TStockKey &key)
         BindText(q, pos++, key.batch);
     return pos;
 }
+
+namespace {
 
 QString Placeholders(int n)
 {
@@ -117,47 +116,7 @@ QString SubtractSql(const QString &table, const QStringList &keys, const QString
         .arg(table, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
 }
 
-// The prepared statements of one connection. A child of the connection's
-// driver, so it goes with the connection: the program's own reconnection and
-// every test database leave no statement behind on a closed connection.
-class TStatementCache : public QObject
-{
-public:
-    explicit TStatementCache(QSqlDriver *driver) : QObject(driver) {}
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> statements;
-};
-
 } // namespace
-
-QSqlQuery &PrepareSql(const QString &sql)
-{
-    static QPointer<TStatementCache> cache;
-    QSqlDriver *driver = DM.g_conn.driver();
-    if (!driver)
-        throw EDatabaseError(QStringLiteral("no database connection"));
-    if (!cache || cache->parent() != driver)
-        cache = new TStatementCache(driver);
-    std::unique_ptr<QSqlQuery> &q = cache->statements[sql];
-    if (!q) {
-        auto fresh = std::make_unique<QSqlQuery>(DM.g_conn);
-        fresh->setForwardOnly(true);
-        if (!fresh->prepare(sql))
-            throw EDatabaseError(fresh->lastError().text());
-        q = std::move(fresh);
-    }
-    return *q;
-}
-
-void BindText(QSqlQuery &q, int pos, const QString &s)
-{
-    q.bindValue(pos, s.isNull() ? QStringLiteral("") : s);
-}
-
-void ExecPrepared(QSqlQuery &q)
-{
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
-}
 
 QString StockTotalsSuffix(TStockTotals table)
 {
@@ -195,9 +154,9 @@ void TStockPosting::Post(const TStockKey &key, double qty, double amount, const 
     if (m_mode == TPostingMode::Subtract) {
         m_query->bindValue(0, qty);
         m_query->bindValue(1, amount);
-        BindKey(*m_query, 2, m_table, key);
+        BindStockKey(*m_query, 2, m_table, key);
     } else {
-        int pos = BindKey(*m_query, 0, m_table, key);
+        int pos = BindStockKey(*m_query, 0, m_table, key);
         m_query->bindValue(pos++, qty);
         m_query->bindValue(pos++, amount);
         if (m_mode == TPostingMode::AddWithBatchInfo && Shape(m_table).hasBatchInfo) {
@@ -253,6 +212,22 @@ void TPayablesPosting::Post(const QString &date, const QString &supplier, const 
             BindText(*m_query, pos++, department);
     }
     ExecPrepared(*m_query);
+}
+
+QStringList StockTotalsKeys(TStockTotals table)
+{
+    return Shape(table).keys;
+}
+
+bool StockTotalsHaveBatchInfo(TStockTotals table)
+{
+    return Shape(table).hasBatchInfo;
+}
+
+bool SameStockRow(const TStockKey &a, const TStockKey &b, TStockTotals table)
+{
+    return a.store == b.store && a.position == b.position && a.material == b.material &&
+           (!HasDate(table) || a.date == b.date) && (!HasBatch(table) || a.batch == b.batch);
 }
 
 std::vector<int> PostingOrder(const std::vector<TStockKey> &keys, TStockTotals table)

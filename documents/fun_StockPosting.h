@@ -12,7 +12,10 @@
 // inside its own transaction on DM.g_conn (see fun_BillSave for the frame).
 //
 // Errors throw EDatabaseError, as ExecSql does.
+#include "fun_SQLPublic.h"
+
 #include <QSqlQuery>
+#include <QStringList>
 #include <QString>
 #include <vector>
 
@@ -103,15 +106,15 @@ private:
 // two database-server sessions posting overlapping keys from deadlocking.
 std::vector<int> PostingOrder(const std::vector<TStockKey> &keys, TStockTotals table);
 
-// Statement helpers of the posting code, on DM.g_conn; they throw
-// EDatabaseError. A null text is bound as the empty text: the text columns
-// are NOT NULL.
-//
-// PrepareSql hands out the connection's prepared statement for the text,
-// preparing it on first use: preparing costs more than executing, and every
-// save issues the same few statements. The statements live as long as the
-// connection. A caller binds every parameter before each exec and finishes a
-// SELECT before the next use of the same text.
-QSqlQuery &PrepareSql(const QString &sql);
-void BindText(QSqlQuery &q, int pos, const QString &s);
-void ExecPrepared(QSqlQuery &q);
+// PrepareSql, BindText and ExecPrepared (core/fun_SQLPublic.h) run the
+// statements of the posting code.
+
+// The key columns of a stock totals table, in key order, and the binding of
+// a line's key to them (returns the next position).
+QStringList StockTotalsKeys(TStockTotals table);
+int BindStockKey(QSqlQuery &q, int pos, TStockTotals table, const TStockKey &key);
+// Whether the table keeps the batch info (stock-in date, production date,
+// shelf life) of _clypc.
+bool StockTotalsHaveBatchInfo(TStockTotals table);
+// Whether two keys are one row of the table.
+bool SameStockRow(const TStockKey &a, const TStockKey &b, TStockTotals table);

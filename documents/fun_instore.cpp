@@ -2,6 +2,7 @@
 
 #include "fun_BillSave.h"
 #include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
 
 #include <map>
 
@@ -21,27 +22,49 @@ std::vector<TPayablesMovement> Payables(const TBillRows &lines)
     return moves;
 }
 
-// What only a stock-in does: the latest price of each material (the last line
-// of a material wins) with its lines, and the payables totals after the
-// stock totals, _yfrhj (step 5) and _yfyhj (6).
+// The latest price of each material (the last line of a material wins), at
+// the end of the save: the archive rows are locked for the shortest time,
+// and in material order, so two saves never wait on each other crosswise.
+void WriteLatestPrices(const QString &period, const TBillRows &lines)
+{
+    std::map<QString, double> latestPrice;
+    for (const TBillRow &r : lines)
+        latestPrice[r.value(QStringLiteral("f_clbm")).toString()] =
+            r.value(QStringLiteral("f_zhjj")).toDouble();
+    if (latestPrice.empty())
+        return;
+    const QString table = PeriodTable(period, QStringLiteral("clda"));
+    QStringList in, cases;
+    for (size_t i = 0; i < latestPrice.size(); ++i) {
+        in << QStringLiteral("?");
+        cases << QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+    }
+    if (SqlDialect::IsServer()) {
+        QSqlQuery &lock = PrepareSql(
+            QStringLiteral("SELECT f_clbm FROM %1 WHERE f_clbm IN (%2) ORDER BY f_clbm FOR UPDATE")
+                .arg(table, in.join(QStringLiteral(", "))));
+        int pos = 0;
+        for (const auto &[material, value] : latestPrice)
+            BindText(lock, pos++, material);
+        ExecPrepared(lock);
+        lock.finish();
+    }
+    QSqlQuery &price =
+        PrepareSql(QStringLiteral("UPDATE %1 SET f_zhjj = CASE f_clbm %2 END WHERE f_clbm IN (%3)")
+                       .arg(table, cases.join(u' '), in.join(QStringLiteral(", "))));
+    int pos = 0;
+    for (const auto &[material, value] : latestPrice) {
+        BindText(price, pos++, material);
+        price.bindValue(pos++, value);
+    }
+    for (const auto &[material, value] : latestPrice)
+        BindText(price, pos++, material);
+    ExecPrepared(price);
+}
+
+// What only a stock-in does: the payables totals after the stock totals,
+// _yfrhj (step 5) and _yfyhj (6), then the latest prices.
 const TBillRules kRules = {
-    .afterWrite =
-        [](const QString &period, const TBillRows &lines) {
-            std::map<QString, double> latestPrice;
-            for (const TBillRow &r : lines)
-                latestPrice[r.value(QStringLiteral("f_clbm")).toString()] =
-                    r.value(QStringLiteral("f_zhjj")).toDouble();
-            if (latestPrice.empty())
-                return;
-            QSqlQuery &price =
-                PrepareSql(QStringLiteral("UPDATE %1 SET f_zhjj = ? WHERE f_clbm = ?")
-                               .arg(PeriodTable(period, QStringLiteral("clda"))));
-            for (const auto &[material, value] : latestPrice) {
-                price.bindValue(0, value);
-                BindText(price, 1, material);
-                ExecPrepared(price);
-            }
-        },
     .postMore =
         [](TBillSave &save, const QString &period, const TBillRows &oldLines,
            const TBillRows &newLines, int firstStep) {
@@ -52,6 +75,9 @@ const TBillRules kRules = {
                 save.PostPayables(period, table,
                                   {{TPostingMode::Subtract, 0, &oldMoves},
                                    {TPostingMode::Add, step++, &newMoves}});
+            // A failure here is the lines' step, as it always was.
+            save.step = 0;
+            WriteLatestPrices(period, newLines);
         },
 };
 

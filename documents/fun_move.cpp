@@ -31,7 +31,22 @@ double RoundedQty(double qty)
     return RoundByPrecision(pkQuantity, qty);
 }
 
+// What each line issues, for the save's check after posting with the
+// balances' rows locked (on the server the check before writing reads them
+// unlocked, so another workstation may issue the same stock meanwhile).
+std::vector<TStockDraw> MoveStockDraws(const TBillRows &lines)
+{
+    std::vector<TStockDraw> draws;
+    draws.reserve(lines.size());
+    for (const TBillRow &row : lines) {
+        const auto [key, qty] = Issue(row);
+        draws.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), qty});
+    }
+    return draws;
+}
+
 const TBillRules kRules = {
+    .stockDraws = MoveStockDraws,
     .firstLineOverStock = &FirstMoveLineOverStock,
 };
 

@@ -29,19 +29,26 @@ const TBillBinding<ToutStoreRecord> &OutStoreColumns()
 
 ToutStoreClass::ToutStoreClass() : TBillClass(OutStoreKind()) {}
 
+const TBillRules &OutStoreRules()
+{
+    static const TBillRules rules{.stockDraws = LineStockDraws};
+    return rules;
+}
+
 bool ReverseOutStoreBill(const QString &period, const QString &billNo)
 {
-    return ReverseBill(OutStoreKind(), period, billNo);
+    return ReverseBill(OutStoreKind(), period, billNo, OutStoreRules());
 }
 
 int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo)
 {
-    return SaveBill(OutStoreKind(), BillRows(OutStoreColumns(), lines), edit, editBillNo);
+    return SaveBill(OutStoreKind(), BillRows(OutStoreColumns(), lines), edit, editBillNo,
+                    OutStoreRules());
 }
 
 bool DeleteOutStoreBill(const QString &period, const QString &billNo)
 {
-    return DeleteBill(OutStoreKind(), period, billNo);
+    return DeleteBill(OutStoreKind(), period, billNo, OutStoreRules());
 }
 
 QString OutStoreSaveMessage(int step)

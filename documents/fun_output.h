@@ -15,6 +15,10 @@ inline int SaveOutStoreBill(const ToutStoreClass &bill, bool edit, const QString
     return SaveOutStoreBill(bill.Records, edit, editBillNo);
 }
 
+// The stock-out's own rules in the generic save: its stock check (every line
+// issues its standard quantity).
+const TBillRules &OutStoreRules();
+
 // Takes the live rows of a saved bill of the period back out of the stock
 // totals; only updates existing rows. False when the bill has no live row.
 // Runs inside the caller's transaction. Throws EDatabaseError.

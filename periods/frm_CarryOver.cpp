@@ -183,6 +183,8 @@ void TFrmCarry::StartCarryOver()
         ShowStatus(QStringLiteral("成功结转到") + next + QStringLiteral("期"), "blue");
         pb->setValue(pb->maximum());
     } else {
+        if (!result.message.isEmpty())
+            Prompt::Message(result.message, QStringLiteral("信息"), Prompt::Icon::Information);
         ShowStatus(kFailed, "red");
         lblStatus->setToolTip(result.error);
     }

@@ -1,5 +1,6 @@
 #include "fun_AfreshAccount.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
 
@@ -181,6 +182,8 @@ bool RebuildPeriod(const QString &period, const TRebuildChoice &choice,
         if (!IsValidPeriodCode(period))
             throw EInvalidPeriod(period);
         TTransaction t;
+        // No save posts into the totals while they are rebuilt.
+        LockCurrentPeriod(TPeriodLock::Exclusive);
         progress.Position(5);
         const std::vector<TBillSource> sources = Sources(choice);
         if (!sources.empty()) {

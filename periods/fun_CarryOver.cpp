@@ -8,10 +8,16 @@
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_Startup.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include "fun_instore.h"
+
 #include <QDate>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -57,16 +63,11 @@ QString TotalsStatus(TTotalsKind kind)
     return QStringLiteral("正在初始化应收月批次表...");
 }
 
-// One kind of totals: the daily rows after the carry date move; the current
-// period's movements become the sums of the daily rows it keeps; every row is
-// copied into the next period with its closing as opening and no movements;
-// the next period's movements become the sums of the moved daily rows.
-void CarryTotals(const QString &from, const QString &next, const QString &carryDate,
-                 TTotalsKind kind)
+// Every row of the from-period's totals copied into the next period with its
+// closing as opening and no movements.
+void CopyClosingRows(TTotalsKind kind, const QString &from, const QString &next)
 {
     const TPeriodTotalsDef &d = TotalsDef(kind);
-    MoveRowsAfterCarryDate(d.dailySuffix, from, next, QStringLiteral("f_rq"), carryDate);
-    RecomputeTotals(from, kind);
     QStringList closings;
     for (const TOpeningColumn &o : d.openings)
         closings << ClosingSql(o, QStringLiteral("f"));
@@ -78,7 +79,70 @@ void CarryTotals(const QString &from, const QString &next, const QString &carryD
                      (d.keys + d.extraColumns + d.OpeningColumns()).join(QStringLiteral(", ")),
                      copied.join(QStringLiteral(", ")), closings.join(QStringLiteral(", ")),
                      PeriodTable(from, d.periodSuffix)));
+}
+
+// One kind of totals: the daily rows after the carry date move; the current
+// period's movements become the sums of the daily rows it keeps; every row is
+// copied into the next period with its closing as opening; the next period's
+// movements become the sums of the moved daily rows.
+void CarryTotals(const QString &from, const QString &next, const QString &carryDate,
+                 TTotalsKind kind)
+{
+    MoveRowsAfterCarryDate(TotalsDef(kind).dailySuffix, from, next, QStringLiteral("f_rq"),
+                           carryDate);
+    RecomputeTotals(from, kind);
+    CopyClosingRows(kind, from, next);
     RecomputeTotals(next, kind);
+}
+
+using TPayablesKey = std::pair<QString, QString>; // department, supplier
+
+// What the stock-in lines dated after the carry date posted to the period
+// payables: their tax-included amounts by the lines' own department and
+// supplier, computed as the save computed them.
+std::map<TPayablesKey, double> MovedStockInPayables(const QString &from, const QString &carryDate)
+{
+    std::map<TPayablesKey, double> moved;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_bmbm, f_gysbm, f_je, f_clsl FROM %1 "
+                                         "WHERE f_rkrq > ? AND f_scbz = '0'")
+                              .arg(PeriodTable(from, QStringLiteral("clrk"))),
+                          {carryDate});
+    while (q.next())
+        moved[{q.value(0).toString(), q.value(1).toString()}] +=
+            InStoreTaxIncludedAmount(q.value(2).toDouble(), q.value(3).toDouble());
+    return moved;
+}
+
+// The payables. A daily row is keyed by date and supplier and holds the
+// department of the line that created it, so sums of daily rows by
+// department move a supplier's stock-ins between departments whenever one
+// day's bills come from several. The stock-in amounts therefore move by the
+// lines' own departments; the payments keep following the daily rows.
+void CarryPayables(const QString &from, const QString &next, const QString &carryDate)
+{
+    const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);
+    const std::map<TPayablesKey, double> moved = MovedStockInPayables(from, carryDate);
+    MoveRowsAfterCarryDate(d.dailySuffix, from, next, QStringLiteral("f_rq"), carryDate);
+    const QString keys = d.keys.join(QStringLiteral(", "));
+    auto payments = [&](const QString &period) {
+        WriteSums({PeriodTable(period, d.periodSuffix), d.keys, {QStringLiteral("f_fkje")}, true,
+                   false, {}, {}},
+                  QStringLiteral("SELECT %1, SUM(f_brfk) FROM %2 GROUP BY %1")
+                      .arg(keys, PeriodTable(period, d.dailySuffix)));
+    };
+    const QString fromTable = PeriodTable(from, d.periodSuffix);
+    payments(from);
+    for (const auto &[key, amount] : moved)
+        ExecSql(QStringLiteral("UPDATE %1 SET f_rkje = f_rkje - ? WHERE f_bmbm = ? AND "
+                               "f_gysbm = ?")
+                    .arg(fromTable),
+                {amount, key.first, key.second});
+    CopyClosingRows(TTotalsKind::Payables, from, next);
+    payments(next);
+    for (const auto &[key, amount] : moved)
+        ExecSql(QStringLiteral("UPDATE %1 SET f_rkje = ? WHERE f_bmbm = ? AND f_gysbm = ?")
+                    .arg(PeriodTable(next, d.periodSuffix)),
+                {amount, key.first, key.second});
 }
 
 } // namespace
@@ -154,6 +218,17 @@ void MoveRowsAfterCarryDate(const QString &suffix, const QString &from, const QS
 {
     const QString cols = PeriodColumnList(suffix);
     const QString source = PeriodTable(from, suffix);
+    if (SqlDialect::IsServer()) {
+        // One statement, so the rows moved are exactly the rows deleted: as two,
+        // each would see the rows committed before it began, and a row
+        // committed between them would be deleted without being copied.
+        ExecSql(QStringLiteral("WITH moved AS (DELETE FROM %1 WHERE %2 > ? RETURNING %3) "
+                               "INSERT INTO %4 (%3) SELECT %3 FROM moved")
+                    .arg(source, dateColumn, cols, PeriodTable(next, suffix)),
+                {carryDate});
+        return;
+    }
+    // The file's write transaction keeps every other writer out between the two.
     ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE %4 > ?")
                 .arg(PeriodTable(next, suffix), cols, source, dateColumn),
             {carryDate});
@@ -172,8 +247,13 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         return result;
     }
     progress.Position(0);
+    QString newPeriod;
     try {
         TTransaction t;
+        // No save runs from here to the commit, and the period started from
+        // must still be current: a workstation whose period is out of date
+        // would drop the next period's tables with their bills.
+        RequireCurrentPeriod(from, TPeriodLock::Exclusive);
         progress.Status(QStringLiteral("正在建立月表..."));
         // Tables left by an earlier carry-over that was returned go first.
         DropPeriodTables(next);
@@ -191,7 +271,10 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
 
         for (TTotalsKind kind : kTotalsKinds) {
             progress.Status(TotalsStatus(kind));
-            CarryTotals(from, next, carryDate, kind);
+            if (kind == TTotalsKind::Payables)
+                CarryPayables(from, next, carryDate);
+            else
+                CarryTotals(from, next, carryDate, kind);
             progress.Position(position += 5);
         }
         for (const TMovedTable &m : kMovedTables)
@@ -202,7 +285,7 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         progress.Position(position += 5);
 
         progress.Status(QStringLiteral("正在修改系统参数..."));
-        SetSysParam(QStringLiteral("DQYWQ"), next);
+        WriteCurrentPeriod(next);
         ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = ? WHERE f_jzq = ?"), {carryDate, from});
         ExecSql(QStringLiteral("DELETE FROM tbxtjzq WHERE f_jzq >= ?"), {next});
         ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq, f_bz) "
@@ -211,8 +294,15 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         // Every opening of the next period is the closing of its key now.
         SetNextOpening(from, next);
         t.Commit();
+    } catch (const EPeriodChanged &e) {
+        newPeriod = e.Current();
+        result.message = result.error = e.Text();
     } catch (const EDatabaseError &e) {
         result.error = e.Text();
+        return result;
+    }
+    if (!newPeriod.isEmpty()) {
+        AdoptCurrentPeriod(newPeriod);
         return result;
     }
     g_sCurPeriod = next;

@@ -1,5 +1,6 @@
 #include "fun_ReturnPeriod.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
 #include "fun_Startup.h"
@@ -109,8 +110,11 @@ TPeriodResult ReturnToPreviousPeriod(const QString &current, const QString &prev
         result.error = QStringLiteral("no return from \"%1\" to \"%2\"").arg(current, previous);
         return result;
     }
+    QString newPeriod;
     try {
         TTransaction t;
+        // A workstation whose period is out of date would merge the wrong period.
+        RequireCurrentPeriod(current, TPeriodLock::Exclusive);
         progress.Position(0);
         progress.Status(QStringLiteral("正在结转回上期..."));
         for (const TReturnStep &s : kSteps) {
@@ -123,17 +127,24 @@ TPeriodResult ReturnToPreviousPeriod(const QString &current, const QString &prev
         }
         progress.Position(95);
         progress.Status(QStringLiteral("正在修改系统参数..."));
-        SetSysParam(QStringLiteral("DQYWQ"), previous);
+        WriteCurrentPeriod(previous);
         ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '99999999' WHERE f_jzq = ?"),
                 {previous});
         ExecSql(QStringLiteral("DELETE FROM tbxtjzq WHERE f_jzq > ?"), {previous});
         t.Commit();
+    } catch (const EPeriodChanged &e) {
+        newPeriod = e.Current();
+        result.message = result.error = e.Text();
     } catch (const ECopyBackError &e) {
         result.message = e.Text();
         result.error = e.Cause();
         return result;
     } catch (const EDatabaseError &e) {
         result.error = e.Text();
+        return result;
+    }
+    if (!newPeriod.isEmpty()) {
+        AdoptCurrentPeriod(newPeriod);
         return result;
     }
     g_sCurPeriod = previous;

@@ -2,6 +2,8 @@
 # Starts or stops a throwaway PostgreSQL server for the tests: its own data
 # folder in a temporary directory, trust authentication, a local socket only.
 #   pg-test-server.sh start <dir>   prints the environment for the tests
+#     (PELLAM_PG_FSYNC=on: a server that syncs its log, for the benchmarks)
+#   pg-test-server.sh restart <dir>   (a fast shutdown and start, with the same settings)
 #   pg-test-server.sh stop <dir>
 set -euo pipefail
 cmd=$1 dir=$2
@@ -18,9 +20,12 @@ start)
     || { cat "$dir/initdb.log" >&2; exit 1; }
   port=$(( 20000 + RANDOM % 20000 ))
   as_pg "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $dir -p $port -c fsync=off -c max_connections=100" start >/dev/null \
+    -o "-c listen_addresses='' -k $dir -p $port -c fsync=${PELLAM_PG_FSYNC:-off} -c max_connections=100" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
   echo "export PELLAM_TEST_PG_HOST=$dir PELLAM_TEST_PG_PORT=$port PELLAM_TEST_PG_USER=postgres"
+  ;;
+restart)
+  as_pg "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 60 restart >/dev/null
   ;;
 stop)
   [ -d "$dir/data" ] && as_pg "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true

@@ -44,8 +44,15 @@ QString AdminExec(const QString &sql)
                 return QStringLiteral("cannot reach the test server: ") + db.lastError().text();
         }
         QSqlQuery q(db);
-        if (!q.exec(sql))
+        if (!q.exec(sql)) {
             error = q.lastError().text();
+            // The server may have restarted under the connection: once more on a new one.
+            db.close();
+            if (db.open()) {
+                QSqlQuery again(db);
+                error = again.exec(sql) ? QString() : again.lastError().text();
+            }
+        }
     }
     return error;
 }

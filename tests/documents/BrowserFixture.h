@@ -5,6 +5,7 @@
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -105,6 +106,8 @@ inline void OpenNextPeriod(const QString &period, const QString &begin)
     }
     ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES (?, ?, '99999999')"),
             {period, begin});
+    // The database's current period, as a carry-over leaves it: saves check it.
+    WriteCurrentPeriod(period);
     g_sCurPeriod = period;
 }
 

@@ -1,15 +1,27 @@
 // A workstation for the multi-process posting tests: opens the database given
-// on its command line, then saves, edits and deletes stock-in and stock-out
-// bills of five lines over a small set of keys, so that several workers
-// contend for the same totals rows.
+// on its command line and works in one of three modes.
 //
-//   posting_worker sqlite <file> <worker> <operations>
-//   posting_worker pg <database> <worker> <operations>   (server from PELLAM_TEST_PG_*)
+//   posting_worker sqlite <file> <worker> <operations> [mode]
+//   posting_worker pg <database> <worker> <operations> [mode]   (server from PELLAM_TEST_PG_*)
 //
-// Prints "pid <server process or 0>" once, "saved <n>" after each operation
-// and "done <retries>" at the end. A save that fails (a deadlock victim, a
-// busy file) is retried; exit code 3 when one keeps failing.
+// mix (the default): saves, edits and deletes stock-in and stock-out bills of
+//   five lines over a small set of keys, so that several workers contend for
+//   the same totals rows; negative stock allowed. Prints "saved <n>" after
+//   each operation.
+// last: issues one unit of M1 from store room 01 (batch B; position "" for
+//   odd workers, A for even ones)
+//   per operation, checked as the database's parameters say. Prints "result <saved> <refused>" at the end.
+// period:<first day>-<last day>: saves five-line stock-in and stock-out bills
+//   dated in that range while others carry over or return; a bill refused for
+//   a changed period is not tried again. Prints "saved <bill>" or "refused
+//   <bill>" per operation.
+//
+// Prints "pid <server process or 0>" first and "done <retries>" at the end. A
+// save that fails otherwise (a deadlock victim, a busy file, a connection
+// lost while the server restarts) is retried; exit code 3 when one keeps
+// failing.
 #include "dmd_DataModule.h"
+#include "fun_BillSave.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "fun_instore.h"
@@ -18,12 +30,15 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
 namespace {
 
 QRandomGenerator g_random;
+int g_worker = 0;
 
 template <class T> T Pick(std::initializer_list<T> values)
 {
@@ -35,10 +50,19 @@ QString Material()
     return QStringLiteral("M%1").arg(g_random.bounded(6) + 1);
 }
 
+// Bill dates: days g_firstDay..g_lastDay of January 2003.
+int g_firstDay = 11, g_lastDay = 13;
+
+QString Date()
+{
+    return QStringLiteral("200301%1").arg(g_firstDay + g_random.bounded(g_lastDay - g_firstDay + 1),
+                                          2, 10, QLatin1Char('0'));
+}
+
 TInStoreRecords InBill(const QString &billNo)
 {
     TInStoreRecords lines;
-    const QString date = QStringLiteral("2003011%1").arg(g_random.bounded(3) + 1);
+    const QString date = Date();
     const QString store = Pick({QStringLiteral("01"), QStringLiteral("02")});
     const QString supplier = Pick({QStringLiteral("S1"), QStringLiteral("S2")});
     const QString department = Pick({QStringLiteral("D1"), QStringLiteral("D2")});
@@ -65,7 +89,7 @@ TInStoreRecords InBill(const QString &billNo)
 ToutStoreRecords OutBill(const QString &billNo)
 {
     ToutStoreRecords lines;
-    const QString date = QStringLiteral("2003011%1").arg(g_random.bounded(3) + 1);
+    const QString date = Date();
     const QString store = Pick({QStringLiteral("01"), QStringLiteral("02")});
     for (int i = 0; i < 5; ++i) {
         ToutStoreRecord &r = lines.Add();
@@ -84,19 +108,74 @@ ToutStoreRecords OutBill(const QString &billNo)
     return lines;
 }
 
+ToutStoreRecords LastUnitBill(const QString &billNo)
+{
+    ToutStoreRecords lines;
+    ToutStoreRecord &r = lines.Add();
+    r.BillNo = billNo;
+    r.BillDate = QStringLiteral("20030112");
+    r.StoreCode = QStringLiteral("01");
+    r.DepartmentCode = QStringLiteral("D1");
+    r.MaterialCode = QStringLiteral("M1");
+    // Odd workers at no position, even ones at A: the stock is their sum.
+    r.PositionCode = g_worker % 2 ? QString() : QStringLiteral("A");
+    r.BatchNo = QStringLiteral("B");
+    r.Qty = r.StandardQty = 1;
+    r.UnitPrice = 2;
+    r.Amount = 2;
+    return lines;
+}
+
 // Deletes a stock-out bill as its browser does: reversal and flag, one transaction.
 int DeleteOutBill(const QString &billNo)
 {
     try {
-        TTransaction t;
-        ReverseOutStoreBill(g_sCurPeriod, billNo);
-        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
-                    .arg(CurTable(QStringLiteral("clck"))),
-                {billNo});
-        t.Commit();
+        DeleteOutStoreBill(g_sCurPeriod, billNo);
         return -1;
+    } catch (const EConnectionLost &) {
+        return kStepConnectionLost;
     } catch (const EDatabaseError &) {
         return 0;
+    }
+}
+
+// A new bill's save that failed only as far as this workstation can tell: the
+// connection broke after the server had committed it. Then it is there.
+std::function<int()> OnceOnly(const QString &table, const QString &billNo,
+                              std::function<int()> save)
+{
+    return [=] {
+        try {
+            if (SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ?")
+                                .arg(CurTable(table)),
+                            {billNo})
+                    .toInt() > 0)
+                return -1;
+        } catch (const EDatabaseError &) {
+            return kStepConnectionLost;
+        }
+        return save();
+    };
+}
+
+// Runs op until it succeeds or is refused; returns its last result, or 3
+// (the exit code) when it keeps failing. A lost connection is given ten
+// seconds for the server to come back.
+int Retry(const std::function<int()> &op, int &retries)
+{
+    int attempt = 0;
+    for (;;) {
+        const int r = op();
+        if (r == -1 || r == kStepStockShort || r == kStepPeriodChanged)
+            return r;
+        ++retries;
+        if (r == kStepConnectionLost && attempt < 200) {
+            QThread::msleep(50);
+            ++attempt;
+            continue;
+        }
+        if (++attempt >= 300)
+            return 3;
     }
 }
 
@@ -125,26 +204,54 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 5)
+    if (args.size() != 5 && args.size() != 6)
         return 2;
     const QString kind = args.at(1);
     const int worker = args.at(3).toInt();
     const int operations = args.at(4).toInt();
+    const QString mode = args.size() == 6 ? args.at(5) : QStringLiteral("mix");
     if (!Open(kind, args.at(2)))
         return 2;
     g_random.seed(static_cast<quint32>(worker * 7919 + 1));
+    g_worker = worker;
     const int pid =
         kind == u"pg" ? SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt() : 0;
     std::printf("pid %d\n", pid);
     std::fflush(stdout);
 
+    auto print = [](const QString &line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
     QString lastIn, lastOut;
-    int retries = 0;
+    int retries = 0, saved = 0, refused = 0;
+    if (mode.startsWith(u"period:")) {
+        const QStringList days = mode.mid(7).split(u'-');
+        g_firstDay = days.value(0).right(2).toInt();
+        g_lastDay = days.value(1).right(2).toInt();
+    }
+    // The mixed loads issue what they never received.
+    if (mode != u"last")
+        g_bAllowNegativeStock = true;
     for (int i = 0; i < operations; ++i) {
         const QString billNo = QStringLiteral("%1%2").arg(worker).arg(i, 6, 10, QLatin1Char('0'));
         std::function<int()> op;
         const int kindOfOp = i % 10;
-        if (kindOfOp == 8 && !lastIn.isEmpty()) {
+        if (mode == u"last") {
+            const ToutStoreRecords lines = LastUnitBill(billNo);
+            op = OnceOnly(QStringLiteral("clck"), billNo,
+                          [=] { return SaveOutStoreBill(lines, false, QString()); });
+        } else if (mode != u"mix") {
+            if (i % 2 == 0) {
+                const TInStoreRecords lines = InBill(billNo);
+                op = OnceOnly(QStringLiteral("clrk"), billNo,
+                              [=] { return SaveInStoreBill(lines, false, QString()); });
+            } else {
+                const ToutStoreRecords lines = OutBill(billNo);
+                op = OnceOnly(QStringLiteral("clck"), billNo,
+                              [=] { return SaveOutStoreBill(lines, false, QString()); });
+            }
+        } else if (kindOfOp == 8 && !lastIn.isEmpty()) {
             const TInStoreRecords lines = InBill(lastIn);
             op = [=] { return SaveInStoreBill(lines, true, lastIn); };
         } else if (kindOfOp == 9 && !lastOut.isEmpty()) {
@@ -152,23 +259,40 @@ int main(int argc, char **argv)
             lastOut.clear();
         } else if (kindOfOp < 5 || kindOfOp == 8) {
             const TInStoreRecords lines = InBill(billNo);
-            op = [=] { return SaveInStoreBill(lines, false, QString()); };
+            op = OnceOnly(QStringLiteral("clrk"), billNo,
+                          [=] { return SaveInStoreBill(lines, false, QString()); });
             lastIn = billNo;
         } else {
             const ToutStoreRecords lines = OutBill(billNo);
-            op = [=] { return SaveOutStoreBill(lines, false, QString()); };
+            op = OnceOnly(QStringLiteral("clck"), billNo,
+                          [=] { return SaveOutStoreBill(lines, false, QString()); });
             lastOut = billNo;
         }
-        int attempt = 0;
-        while (op() != -1) {
-            ++retries;
-            if (++attempt == 100)
-                return 3;
+        const int result = Retry(op, retries);
+        if (result == 3)
+            return 3;
+        if (result == kStepPeriodChanged) {
+            // As the entry window's date check would: no date before the start
+            // of the period this workstation now saves into.
+            const QString start =
+                SelectValue(QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"),
+                            {g_sCurPeriod})
+                    .toString();
+            if (start.startsWith(u"200301"))
+                g_firstDay = std::max(g_firstDay, start.right(2).toInt());
         }
-        std::printf("saved %d\n", i + 1);
-        std::fflush(stdout);
+        if (mode == u"last") {
+            ++(result == -1 ? saved : refused);
+        } else if (mode != u"mix") {
+            print((result == -1 ? QStringLiteral("saved ") : QStringLiteral("refused ")) + billNo);
+        } else {
+            if (result != -1)
+                return 3;
+            print(QStringLiteral("saved %1").arg(i + 1));
+        }
     }
-    std::printf("done %d\n", retries);
-    std::fflush(stdout);
+    if (mode == u"last")
+        print(QStringLiteral("result %1 %2").arg(saved).arg(refused));
+    print(QStringLiteral("done %1").arg(retries));
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "BillSamples.h"
+#include "OutStoreFixture.h"
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "fun_BillSave.h"
 #include "fun_SQLPublic.h"
 #include "fun_instore.h"
 #include "fun_output.h"
@@ -12,6 +14,7 @@
 
 using namespace PostingFixture;
 using namespace BillSamples;
+using OutStoreFixture::Receive;
 
 namespace {
 
@@ -31,6 +34,8 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         AddMaterials({"001001", "001002"});
         ReceiveStock();
+        // The bills issue more than was received; the stock check has its own tests.
+        g_bAllowNegativeStock = true;
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
@@ -108,6 +113,68 @@ private Q_SLOTS:
         QCOMPARE(
             Dump(QStringLiteral("SELECT f_pc, f_rksl FROM %1 ORDER BY f_pc").arg(Cur("clypc"))),
             QStringLiteral("B9|0;P1|20"));
+    }
+
+    // The save's own stock check, with negative stock forbidden: 001001 holds
+    // 20 of batch P1 at A1 and 5 of batch P2 without a position.
+    void saveChecksTheStockItDraws_data()
+    {
+        QTest::addColumn<bool>("byBatch");
+        QTest::addColumn<bool>("negativeAllowed");
+        QTest::addColumn<QList<double>>("quantities"); // lines of 001001 at A1, batch P1
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("every position counts") << false << false << QList<double>{25} << true;
+        QTest::newRow("one more than the stock") << false << false << QList<double>{26} << false;
+        QTest::newRow("lines of one material summed")
+            << false << false << QList<double>{20, 6} << false;
+        QTest::newRow("batch stock fits") << true << false << QList<double>{20} << true;
+        QTest::newRow("batch stock exceeded") << true << false << QList<double>{21} << false;
+        QTest::newRow("stock given back") << false << false << QList<double>{-3} << true;
+        QTest::newRow("negative stock allowed") << false << true << QList<double>{40} << true;
+    }
+    void saveChecksTheStockItDraws()
+    {
+        QFETCH(bool, byBatch);
+        QFETCH(bool, negativeAllowed);
+        QFETCH(QList<double>, quantities);
+        QFETCH(bool, saved);
+        Receive(QStringLiteral("R2"), QStringLiteral("001001"), QString(), QStringLiteral("P2"), 5,
+                50);
+        g_bBatchAccounting = byBatch;
+        g_bAllowNegativeStock = negativeAllowed;
+        ToutStoreRecords bill;
+        for (double qty : quantities)
+            bill.Add() = OutBill("C0001", "20030115", {{"001001", "A1", "P1", qty, qty, 10, qty * 10}})
+                             .Items(0);
+        const QStringList before = Snapshot();
+        const int step = SaveOutStoreBill(bill, false, QString());
+        if (saved) {
+            QCOMPARE(step, -1);
+            QVERIFY2(TotalsDifferFromBills().isEmpty(),
+                     qPrintable(TotalsDifferFromBills().join('\n')));
+            return;
+        }
+        QCOMPARE(step, kStepStockShort);
+        QCOMPARE(OutStoreSaveMessage(step), QStringLiteral("系统不允许负库存销售！"));
+        QCOMPARE(Snapshot(), before);
+    }
+
+    // An edited bill's old issue is available to its new lines; the edit that
+    // asks for more is refused and the bill stays as it was.
+    void editedBillDrawsOnItsOwnIssue()
+    {
+        g_bAllowNegativeStock = false;
+        QCOMPARE(SaveOutStoreBill(OutBill("C0001", "20030115", {{"001001", "A1", "P1", 20, 20, 10, 200}}),
+                                  false, QString()),
+                 -1);
+        QCOMPARE(SaveOutStoreBill(OutBill("C0001", "20030116", {{"001001", "A1", "P1", 20, 20, 10, 200}}),
+                                  true, "C0001"),
+                 -1);
+        const QStringList before = Snapshot();
+        QCOMPARE(SaveOutStoreBill(OutBill("C0001", "20030116", {{"001001", "A1", "P1", 21, 21, 10, 210}}),
+                                  true, "C0001"),
+                 kStepStockShort);
+        QCOMPARE(Snapshot(), before);
     }
 
     void costIsTakenOnTheBaseQuantity_data()

@@ -4,8 +4,15 @@
 #include "test_paths.h"
 
 #include "dmd_DataModule.h"
+#include "fun_CarryOver.h"
+#include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
+#include "fun_SysParam.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
+
+#include <map>
+#include <set>
 
 #include <QProcess>
 #include <QThread>
@@ -18,13 +25,23 @@ namespace {
 
 const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
 
-std::unique_ptr<QProcess> StartWorker(int worker, int operations)
+std::unique_ptr<QProcess> StartWorker(int worker, int operations,
+                                      const QString &mode = QStringLiteral("mix"))
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(), QString::number(worker),
-                       QString::number(operations)});
+                       QString::number(operations), mode});
     return p;
+}
+
+// Waits for the worker to end well and returns the lines it printed after
+// those already read.
+QStringList Finish(QProcess &p)
+{
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {QStringLiteral("worker failed with %1").arg(p.exitCode())};
+    return QString::fromLatin1(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // The worker's next output line; empty when it ended without one.
@@ -46,6 +63,128 @@ bool WaitFor(const QString &sql, const QVariantList &params)
         QThread::msleep(10);
     }
     return false;
+}
+
+// A stock-in of the lines (store room 01, material M1): position, batch, quantity.
+void Receive(std::initializer_list<std::tuple<const char *, const char *, double>> lines)
+{
+    TInStoreRecords bill;
+    for (const auto &[position, batch, qty] : lines) {
+        TInStoreRecord &r = bill.Add();
+        r.BillNo = QStringLiteral("R0");
+        r.BillDate = QStringLiteral("20030110");
+        r.StoreCode = QStringLiteral("01");
+        r.MaterialCode = QStringLiteral("M1");
+        r.PositionCode = QString::fromLatin1(position);
+        r.BatchNo = QString::fromLatin1(batch);
+        r.Qty = r.StandardQty = qty;
+        r.Amount = qty * 2;
+    }
+    QCOMPARE(SaveInStoreBill(bill, false, QString()), -1);
+}
+
+// The saved bills of the workers' "saved <bill>" lines and the refused ones.
+struct TOutcomes
+{
+    std::set<QString> saved, refused;
+    QStringList failures;
+    void Add(const QStringList &lines)
+    {
+        for (const QString &l : lines) {
+            if (l.startsWith(u"saved "))
+                saved.insert(l.mid(6));
+            else if (l.startsWith(u"refused "))
+                refused.insert(l.mid(8));
+            else if (!l.startsWith(u"done ") && !l.startsWith(u"pid "))
+                failures << l;
+        }
+    }
+};
+
+// Where each bill's live lines lie: bill -> "period date count" (several
+// entries joined when a bill lies in more than one period or on more dates).
+std::map<QString, QStringList> BillPlaces(const QStringList &periods)
+{
+    std::map<QString, QStringList> places;
+    for (const QString &period : periods)
+        for (const auto &[table, date] : {std::pair{"clrk", "f_rkrq"}, std::pair{"clck", "f_ckrq"}}) {
+            QSqlQuery q = ExecSql(QStringLiteral("SELECT f_djh, %1, COUNT(*) FROM %2 WHERE "
+                                                 "f_scbz = '0' GROUP BY f_djh, %1")
+                                      .arg(QLatin1String(date),
+                                           PeriodTable(period, QLatin1String(table))));
+            while (q.next())
+                places[q.value(0).toString()]
+                    << QStringLiteral("%1 %2 %3")
+                           .arg(period, q.value(1).toString(), q.value(2).toString());
+        }
+    return places;
+}
+
+// The totals of the period against its lines.
+QStringList TotalsDifferIn(const QString &period)
+{
+    const QString current = g_sCurPeriod;
+    g_sCurPeriod = period;
+    const QStringList diffs = TotalsDifferFromBills(5);
+    g_sCurPeriod = current;
+    return diffs;
+}
+
+// The closing of every key of the period's goods or batch totals, computed
+// from its lines (the period has no openings): "store|position|material[|batch]".
+std::map<QString, std::pair<double, double>> ClosingsFromLines(const QString &period, bool byBatch)
+{
+    std::map<QString, std::pair<double, double>> out;
+    for (const auto &[table, amount, sign] :
+         {std::tuple{"clrk", "f_je", 1.0}, std::tuple{"clck", "f_cb", -1.0}}) {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, f_pc, f_bzsl, %1 FROM "
+                                             "%2 WHERE f_scbz = '0'")
+                                  .arg(QLatin1String(amount),
+                                       PeriodTable(period, QLatin1String(table))));
+        while (q.next()) {
+            QString key = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                      q.value(2).toString()}
+                              .join(u'|');
+            if (byBatch)
+                key += u'|' + q.value(3).toString();
+            out[key].first += sign * q.value(4).toDouble();
+            out[key].second += sign * q.value(5).toDouble();
+        }
+    }
+    return out;
+}
+
+QStringList OpeningsDiffer(const QString &from, const QString &next)
+{
+    QStringList diffs;
+    for (bool byBatch : {false, true}) {
+        auto want = ClosingsFromLines(from, byBatch);
+        QSqlQuery q = ExecSql(
+            QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, %1, f_qcsl, f_qcje FROM %2")
+                .arg(byBatch ? QStringLiteral("f_pc") : QStringLiteral("''"),
+                     PeriodTable(next, byBatch ? QStringLiteral("clypc") : QStringLiteral("clyhj"))));
+        while (q.next()) {
+            QString key = QStringList{q.value(0).toString(), q.value(1).toString(),
+                                      q.value(2).toString()}
+                              .join(u'|');
+            if (byBatch)
+                key += u'|' + q.value(3).toString();
+            const auto w = want.count(key) ? want[key] : std::pair<double, double>{0, 0};
+            want.erase(key);
+            if (std::abs(q.value(4).toDouble() - w.first) > 1e-6 ||
+                std::abs(q.value(5).toDouble() - w.second) > 1e-6)
+                diffs << QStringLiteral("%1: opening %2/%3, closing %4/%5")
+                             .arg(key)
+                             .arg(q.value(4).toDouble())
+                             .arg(q.value(5).toDouble())
+                             .arg(w.first)
+                             .arg(w.second);
+        }
+        for (const auto &[key, w] : want)
+            if (std::abs(w.first) > 1e-6 || std::abs(w.second) > 1e-6)
+                diffs << QStringLiteral("%1: no opening row").arg(key);
+    }
+    return diffs;
 }
 
 } // namespace
@@ -94,12 +233,146 @@ private Q_SLOTS:
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }
 
+    // Workstations race to issue the last units of a material, with negative
+    // stock forbidden: exactly the stock is issued, at every position, and a
+    // refused save leaves nothing.
+    void lastUnitsAreIssuedOnce_data()
+    {
+        QTest::addColumn<bool>("byBatch");
+        QTest::newRow("material") << false;
+        QTest::newRow("batch") << true;
+    }
+    void lastUnitsAreIssuedOnce()
+    {
+        QFETCH(bool, byBatch);
+        SetSysParam(QStringLiteral("PCHS"), byBatch ? QStringLiteral("1") : QStringLiteral("0"));
+        SetSysParam(QStringLiteral("FKCXS"), QStringLiteral("0"));
+        LoadSysParams();
+        // 50 units of batch B at two positions, 10 of another batch.
+        Receive({{"", "B", 30}, {"A", "B", 20}, {"", "C", 10}});
+        const int workers = 4, attempts = 20;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= workers; ++w)
+            running.push_back(StartWorker(w, attempts, QStringLiteral("last")));
+        int saved = 0, refused = 0;
+        for (auto &p : running) {
+            const QStringList out = Finish(*p);
+            const QString result = out.filter(QStringLiteral("result ")).value(0);
+            QVERIFY2(!result.isEmpty(), qPrintable(out.join(u'\n')));
+            saved += result.section(u' ', 1, 1).toInt();
+            refused += result.section(u' ', 2, 2).toInt();
+        }
+        const int stock = byBatch ? 50 : 60;
+        QCOMPARE(saved, stock);
+        QCOMPARE(refused, workers * attempts - stock);
+        QCOMPARE(GetStockQty(byBatch, QStringLiteral("01"), QStringLiteral("M1"),
+                             QStringLiteral("B")),
+                 0.0);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable("clck"))).toInt(),
+                 saved);
+        const QStringList diffs = TotalsDifferFromBills();
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // The save reads the balance it checks only once it holds every row of
+    // it: an issue from position A not yet committed by another session holds
+    // the save issuing at no position, which then finds the stock gone.
+    void stockCheckWaitsForAnUncommittedIssue()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        SetSysParam(QStringLiteral("FKCXS"), QStringLiteral("0"));
+        LoadSysParams();
+        Receive({{"", "B", 30}, {"A", "B", 20}});
+        QVERIFY(DM.g_conn.transaction());
+        ExecSql(QStringLiteral("UPDATE %1 SET f_cksl = f_cksl + 50 WHERE f_ckbm = '01' AND "
+                               "f_cwbm = 'A' AND f_clbm = 'M1'")
+                    .arg(CurTable("clyhj")));
+        auto worker = StartWorker(1, 1, QStringLiteral("last"));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        bool waited = false;
+        for (int i = 0; i < 3000 && !waited && worker->state() == QProcess::Running; ++i) {
+            waited = SelectValue(QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = ? AND "
+                                                "NOT granted"),
+                                 {pidLine.mid(4).toInt()})
+                         .toInt() > 0;
+            if (!waited)
+                worker->waitForFinished(10);
+        }
+        QVERIFY(DM.g_conn.commit());
+        QVERIFY(waited);
+        const QStringList out = Finish(*worker);
+        QVERIFY2(out.contains(QStringLiteral("result 0 1")), qPrintable(out.join(u'\n')));
+    }
+
+    // Workstations save while another carries over, and again while it
+    // returns: every bill lies whole in the period its date says or was
+    // refused, none is lost, and the totals follow the lines.
+    void carryOverAndReturnWhileOthersSave()
+    {
+        const QString from = g_sCurPeriod, next = QStringLiteral("200302");
+        const QString carryDate = QStringLiteral("20030115");
+        TOutcomes outcomes;
+        auto run = [&](const QString &days, const std::function<TPeriodResult()> &change) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            const int first = outcomes.saved.empty() ? 1 : 11;
+            for (int w = first; w < first + 3; ++w)
+                running.push_back(StartWorker(w, 40, QStringLiteral("period:") + days));
+            // The change comes while the first worker is still saving.
+            QStringList early;
+            while (early.filter(QStringLiteral("saved ")).size() < 8) {
+                const QString line = ReadLine(*running.front());
+                if (line.isEmpty())
+                    break;
+                early << line;
+            }
+            const TPeriodResult r = change();
+            outcomes.Add(early);
+            for (auto &p : running)
+                outcomes.Add(Finish(*p));
+            return r;
+        };
+
+        TPeriodResult r = run(QStringLiteral("20030110-20030120"),
+                              [&] { return CarryOver(from, next, carryDate); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(outcomes.failures.isEmpty(), qPrintable(outcomes.failures.join(u'\n')));
+        QVERIFY(!outcomes.refused.empty());
+        std::map<QString, QStringList> places = BillPlaces({from, next});
+        for (const QString &bill : outcomes.saved) {
+            const QStringList at = places[bill];
+            QCOMPARE(at.size(), 1);
+            const QString date = at.front().section(u' ', 1, 1);
+            QCOMPARE(at.front(), QStringLiteral("%1 %2 5").arg(date <= carryDate ? from : next, date));
+        }
+        for (const QString &bill : outcomes.refused)
+            QVERIFY2(!places.count(bill), qPrintable(bill));
+        QCOMPARE(places.size(), outcomes.saved.size());
+        QStringList diffs = TotalsDifferIn(from) + TotalsDifferIn(next) + OpeningsDiffer(from, next);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+
+        r = run(QStringLiteral("20030116-20030120"),
+                [&] { return ReturnToPreviousPeriod(next, from); });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(outcomes.failures.isEmpty(), qPrintable(outcomes.failures.join(u'\n')));
+        QCOMPARE(g_sCurPeriod, from);
+        places = BillPlaces({from});
+        for (const QString &bill : outcomes.saved)
+            QCOMPARE(places[bill].size(), 1);
+        for (const QString &bill : outcomes.refused)
+            QVERIFY2(!places.count(bill), qPrintable(bill));
+        QCOMPARE(places.size(), outcomes.saved.size());
+        diffs = TotalsDifferIn(from);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    }
+
     // A workstation killed in the middle of a save leaves no part of that bill.
     void killedSaveLeavesNoPartOfTheBill()
     {
         if (DM.Kind() == TDM::kServer) {
             // Hold the period totals so that the save stops inside step 2,
-            // after its lines, the latest prices and the daily totals are written.
+            // after its lines and the daily totals are written.
             const QStringList before = Snapshot();
             QVERIFY(DM.g_conn.transaction());
             ExecSql(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(CurTable("clyhj")));

@@ -28,6 +28,8 @@ enum class TKind
     Move, // from store/position to toStore/toPosition
     ProfitLoss,
     Opening,
+    OtherIn,  // posted to the goods totals only, as no bill of its own is kept
+    OtherOut,
 };
 
 struct TLine
@@ -57,6 +59,8 @@ inline QString OpenPeriod(const QString &period = QStringLiteral("200312"))
     if (!e.isEmpty())
         return e;
     SetTestNow(QDateTime(QDate(2004, 1, 5), QTime(10, 0)));
+    // The periods' lines issue what no stock-in brought.
+    g_bAllowNegativeStock = true;
     ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20031201'"));
     for (const char *m : {"M1", "M2", "M3", "M4"})
         ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) "
@@ -149,6 +153,16 @@ inline void Write(const std::vector<TLine> &lines)
             t.Commit();
             break;
         }
+        case TKind::OtherIn:
+        case TKind::OtherOut: {
+            TTransaction t;
+            const QString pair = l.kind == TKind::OtherIn ? QStringLiteral("qtsr")
+                                                          : QStringLiteral("qtzc");
+            for (TStockTotals table : {TStockTotals::Daily, TStockTotals::Period})
+                TStockPosting(period, table, pair).Post(key, l.qty, l.amount);
+            t.Commit();
+            break;
+        }
         case TKind::Opening: {
             TTransaction t;
             ExecSql(QStringLiteral("INSERT INTO %1 (f_djh, f_dnxh, f_cshrq, f_ckbm, f_cwbm, f_clbm, "
@@ -202,6 +216,12 @@ inline TBalances Closings(const std::vector<TLine> &lines, bool byBatch, const Q
             break;
         case TKind::Out:
             add(l.store, l.position, l, -1);
+            break;
+        case TKind::OtherIn:
+        case TKind::OtherOut:
+            // The batch totals hold no other-in and other-out movements.
+            if (!byBatch)
+                add(l.store, l.position, l, l.kind == TKind::OtherIn ? 1 : -1);
             break;
         case TKind::Move:
             add(l.store, l.position, l, -1);

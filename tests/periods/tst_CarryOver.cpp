@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 
 #include "fun_CarryOver.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_Prompt.h"
 #include "fun_ReturnPeriod.h"
@@ -32,7 +33,12 @@ const std::vector<TLine> &Ledger()
         {TKind::Move, "Y1", "20031212", "A", "", "M1", "", 5, 50, "B", "Q"},
         {TKind::Move, "Y2", "20031225", "A", "", "M1", "", 1, 10, "B", "Q"},
         {TKind::ProfitLoss, "S1", "20031213", "A", "P", "M2", "B1", -1, -5},
+        {TKind::ProfitLoss, "S3", "20031214", "A", "", "M1", "", 2, 20},
         {TKind::ProfitLoss, "S2", "20031223", "B", "Q", "M1", "", 0.5, 5},
+        {TKind::OtherIn, "Q1", "20031211", "A", "", "M1", "", 3, 21},
+        {TKind::OtherOut, "Q2", "20031216", "A", "P", "M2", "B1", 1, 6},
+        {TKind::OtherIn, "Q3", "20031226", "A", "P", "M2", "B1", 2, 9},
+        {TKind::OtherOut, "Q4", "20031227", "B", "Q", "M1", "", 0.25, 2},
         // A material whose only movement lies after the carry date.
         {TKind::In, "R4", "20031224", "C", "", "M3", "", 8, 16},
     };
@@ -299,6 +305,9 @@ private Q_SLOTS:
             {TKind::In, "R10", "20031229", "D", "", "M4", "", 2, 2}};
         Write(more);
         ExecSql(QStringLiteral("UPDATE tb200313_clda SET f_clmc = '新名' WHERE f_clbm = 'M1'"));
+        ExecSql(QStringLiteral("UPDATE tb200313_cltm SET f_cltm = '6900009' WHERE f_clbm = 'M1'"));
+        ExecSql(QStringLiteral("INSERT INTO tb200313_cltm (f_clbm, f_cltm, f_bzl, f_lsdj, f_clcd) "
+                               "VALUES ('M2', '6900002', 1, 3, '')"));
         ExecSql(QStringLiteral("INSERT INTO tb200313_clda (f_clbm, f_clmc, f_cltm, f_jb, f_mj) "
                                "VALUES ('M5', 'M5名', '', 1, 1)"));
 
@@ -320,9 +329,95 @@ private Q_SLOTS:
         QCOMPARE(Rows(QStringLiteral("SELECT f_clmc FROM tb200312_clda WHERE f_clbm IN ('M1', "
                                      "'M5') ORDER BY f_clbm")),
                  QStringLiteral("新名;M5名"));
+        QCOMPARE(Rows(QStringLiteral("SELECT f_clbm, f_cltm FROM tb200312_cltm ORDER BY f_clbm")),
+                 QStringLiteral("M1|6900009;M2|6900002"));
         QCOMPARE(Rows(QStringLiteral("SELECT f_jzq, f_jsrq FROM tbxtjzq")),
                  QStringLiteral("200312|99999999"));
         QCOMPARE(GetSysParam(QStringLiteral("DQYWQ")), kCur);
+    }
+
+    // The stock-ins of one day from one supplier for two departments: the
+    // daily payables row holds only the department of its first line, so the
+    // period payables must move by the lines' own departments.
+    void payablesMoveByTheLinesDepartments()
+    {
+        auto bill = [](const char *no, const char *date, const char *department, double amount) {
+            TInStoreRecords in;
+            TInStoreRecord &r = in.Add();
+            r.BillNo = S(no);
+            r.BillDate = S(date);
+            r.StoreCode = QStringLiteral("A");
+            r.MaterialCode = QStringLiteral("M1");
+            r.SupplierCode = QStringLiteral("G1");
+            r.DepartmentCode = S(department);
+            r.StandardQty = r.Qty = 1;
+            r.Amount = amount;
+            r.TaxRate = 13;
+            QCOMPARE(SaveInStoreBill(in, false, QString()), -1);
+        };
+        bill("R1", "20031210", "D1", 100);
+        bill("R2", "20031210", "D2", 50);
+        bill("R3", "20031221", "D2", 30);
+        bill("R4", "20031221", "D1", 7);
+        const QString payables = QStringLiteral("SELECT f_bmbm, f_gysbm, f_qcswje, f_qcjsje, "
+                                                "f_rkje, f_fkje FROM %1 ORDER BY f_bmbm");
+        const QString before = Rows(payables.arg(QStringLiteral("tb200312_yfyhj")));
+        QCOMPARE(before, QStringLiteral("D1|G1|0|0|120.91|0;D2|G1|0|0|90.4|0"));
+        QVERIFY(CarryOver(kCur, kNext, kCarryDate).ok);
+        QCOMPARE(Rows(payables.arg(QStringLiteral("tb200312_yfyhj"))),
+                 QStringLiteral("D1|G1|0|0|113|0;D2|G1|0|0|56.5|0"));
+        QCOMPARE(Rows(payables.arg(QStringLiteral("tb200313_yfyhj"))),
+                 QStringLiteral("D1|G1|113|0|7.91|0;D2|G1|56.5|0|33.9|0"));
+        QVERIFY(ReturnToPreviousPeriod(kNext, kCur).ok);
+        QCOMPARE(Rows(payables.arg(QStringLiteral("tb200312_yfyhj"))), before);
+    }
+
+    // A workstation whose period is out of date: its save and deletion are
+    // refused, as are its carry-over and return, all changing nothing, and
+    // it takes the period the database has.
+    void staleWorkstationIsRefused()
+    {
+        Write(Ledger());
+        QVERIFY(CarryOver(kCur, kNext, kCarryDate).ok);
+        const QStringList before = DumpDatabase();
+
+        g_sCurPeriod = kCur;
+        TInStoreRecords in;
+        TInStoreRecord &r = in.Add();
+        r.BillNo = QStringLiteral("R8");
+        r.BillDate = QStringLiteral("20031219");
+        r.StoreCode = QStringLiteral("A");
+        r.MaterialCode = QStringLiteral("M1");
+        r.StandardQty = r.Qty = 1;
+        const int step = SaveInStoreBill(in, false, QString());
+        QCOMPARE(step, kStepPeriodChanged);
+        QCOMPARE(g_sCurPeriod, kNext);
+        QCOMPARE(InStoreSaveMessage(step),
+                 QStringLiteral("当前业务期已变更为2003年13期，单据未保存，请重新打开窗口"));
+
+        g_sCurPeriod = kCur;
+        QVERIFY_THROWS_EXCEPTION(EPeriodChanged, DeleteInStoreBill(kCur, QStringLiteral("R1")));
+        QCOMPARE(g_sCurPeriod, kNext);
+
+        // A second carry-over from the old period would drop the next
+        // period's tables and their bills.
+        g_sCurPeriod = kCur;
+        TPeriodResult result = CarryOver(kCur, kNext, kCarryDate);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message,
+                 QStringLiteral("当前业务期已变更为2003年13期，本次操作未执行，请重新打开窗口"));
+        QCOMPARE(g_sCurPeriod, kNext);
+        QCOMPARE(DumpDatabase(), before);
+
+        QVERIFY(ReturnToPreviousPeriod(kNext, kCur).ok);
+        const QStringList returned = DumpDatabase();
+        g_sCurPeriod = kNext;
+        result = ReturnToPreviousPeriod(kNext, kCur);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message,
+                 QStringLiteral("当前业务期已变更为2003年12期，本次操作未执行，请重新打开窗口"));
+        QCOMPARE(g_sCurPeriod, kCur);
+        QCOMPARE(DumpDatabase(), returned);
     }
 
     void returnWithADuplicateBillChangesNothing()

@@ -1,0 +1,62 @@
+#pragma once
+// The current period as a part of every transaction that depends on it.
+//
+// Each workstation keeps the period it read at sign-on in g_sCurPeriod, but
+// another workstation may carry over or return in the meantime. So whatever
+// writes into a period's tables (a bill's save or deletion) first takes the
+// period lock shared and reads DQYWQ inside its transaction; what changes the
+// current period or rewrites a period's tables (carry-over, return, rebuild,
+// clearing) takes it exclusively. A save therefore either commits before the
+// carry-over starts, or waits for it and then sees the new period.
+//
+// PostgreSQL: a transaction-scoped advisory lock of this database, shared or
+// exclusive. A row lock on the DQYWQ row would do the same, but every save
+// sharing one row makes the server rewrite that row's lock information on
+// each save (a multi-transaction lock record per saver), a hot row for all
+// workstations. SQLite: the write transaction, begun at once, is the lock.
+//
+// All functions run inside the caller's transaction on DM.g_conn and throw
+// EDatabaseError.
+#include "fun_SQLPublic.h"
+
+#include <QString>
+
+enum class TPeriodLock
+{
+    Shared,    // saves and deletions of bills
+    Exclusive, // carry-over, return, rebuild, clearing
+};
+
+// The refusal of an operation whose period is no longer the current one.
+class EPeriodChanged : public EDatabaseError
+{
+public:
+    // current: the database's current period; text: the operator's message.
+    EPeriodChanged(const QString &current, const QString &text);
+    QString Current() const { return m_current; }
+
+private:
+    QString m_current;
+};
+
+// "当前业务期已变更为2003年02期，单据未保存，请重新打开窗口"
+QString PeriodChangedMessage(const QString &current);
+// The message of a carry-over or return started from a period that is no
+// longer current.
+QString StalePeriodOperationMessage(const QString &current);
+
+// Takes the period lock in the open transaction and returns DQYWQ as the
+// database holds it now.
+QString LockCurrentPeriod(TPeriodLock mode);
+
+// Takes the lock and throws EPeriodChanged when DQYWQ is not expected: with
+// PeriodChangedMessage under the shared lock (a bill), with
+// StalePeriodOperationMessage under the exclusive one.
+void RequireCurrentPeriod(const QString &expected, TPeriodLock mode);
+
+// The workstation takes the database's period after a refusal: g_sCurPeriod
+// and the main window's status bar (so the windows' date checks follow).
+void AdoptCurrentPeriod(const QString &period);
+
+// Writes DQYWQ; run under the exclusive lock.
+void WriteCurrentPeriod(const QString &period);

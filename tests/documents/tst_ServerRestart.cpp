@@ -1,0 +1,160 @@
+// The database server restarts under open connections: the program's own,
+// and those of workstations saving at that moment.
+#include "PostingFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+#include "test_paths.h"
+
+#include "dmd_DataModule.h"
+#include "fun_BillSave.h"
+#include "fun_SQLPublic.h"
+#include "fun_instore.h"
+#include "var_GlobeUnit.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QtTest>
+
+using namespace PostingFixture;
+
+namespace {
+
+const QString kScript = QStringLiteral(PELLAM_SOURCE_DIR "/scripts/pg-test-server.sh");
+const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
+
+TInStoreRecords Bill(const QString &billNo)
+{
+    TInStoreRecords lines;
+    for (const char *m : {"M1", "M2"}) {
+        TInStoreRecord &r = lines.Add();
+        r.BillNo = billNo;
+        r.BillDate = QStringLiteral("20030112");
+        r.StoreCode = QStringLiteral("01");
+        r.MaterialCode = QString::fromLatin1(m);
+        r.Qty = r.StandardQty = 3;
+        r.Amount = 7.5;
+    }
+    return lines;
+}
+
+} // namespace
+
+class tst_ServerRestart : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // A server of this suite's own: restarting the shared one would cut off
+    // the suites running beside it.
+    void initTestCase()
+    {
+        if (TestDatabase::Kind() != TDM::kServer)
+            QSKIP("only the database server restarts");
+        if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
+            QVERIFY(!qEnvironmentVariableIsSet("PELLAM_REQUIRE_PG"));
+            QSKIP("no PostgreSQL server for the tests (PELLAM_TEST_PG_HOST unset)");
+        }
+        // Below /tmp itself: the server runs as its own user, who must reach it.
+        m_dir = QStringLiteral("/tmp/pellam-restart-%1").arg(QCoreApplication::applicationPid());
+        const QString out = Script(QStringLiteral("start"));
+        QVERIFY2(out.startsWith(QStringLiteral("export ")), qPrintable(out));
+        for (const QString &assignment : out.trimmed().mid(7).split(u' ', Qt::SkipEmptyParts))
+            qputenv(qPrintable(assignment.section(u'=', 0, 0)),
+                    assignment.section(u'=', 1).toUtf8());
+    }
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        AddMaterials({"M1", "M2", "M3", "M4", "M5", "M6"});
+    }
+    void cleanupTestCase()
+    {
+        TestDatabase::CloseAndDrop();
+        if (!m_dir.isEmpty())
+            Script(QStringLiteral("stop"));
+    }
+
+    // The connection the server dropped is opened again by the next save,
+    // which succeeds; a single statement meeting the dropped connection says
+    // so, and the one after it works again.
+    void saveAfterARestartSucceeds()
+    {
+        QCOMPARE(SaveInStoreBill(Bill(QStringLiteral("R1")), false, QString()), -1);
+        QVERIFY(Restart());
+        QCOMPARE(SaveInStoreBill(Bill(QStringLiteral("R2")), false, QString()), -1);
+
+        QVERIFY(Restart());
+        try {
+            SelectValue(QStringLiteral("SELECT 1"));
+            QFAIL("a statement on the dropped connection succeeded");
+        } catch (const EConnectionLost &e) {
+            QCOMPARE(e.Text(), kConnectionLostText);
+        }
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1")
+                                 .arg(CurTable(QStringLiteral("clrk"))))
+                     .toInt(),
+                 2);
+        const QStringList diffs = TotalsDifferFromBills(2);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // Two workstations save, edit and delete while the server restarts: each
+    // save cut off is either whole or absent, and they go on once it is back.
+    void savesCutOffByARestartAreWholeOrAbsent()
+    {
+        const int operations = 60;
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int w = 1; w <= 2; ++w) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(kWorker, {QStringLiteral("pg"), DM.g_conn.databaseName(), QString::number(w),
+                               QString::number(operations)});
+            workers.push_back(std::move(p));
+        }
+        QProcess &first = *workers.front();
+        QByteArray seen;
+        while (!seen.contains("saved 15\n") && first.waitForReadyRead(60000))
+            seen += first.readAll();
+        QVERIFY(Restart());
+        for (auto &p : workers) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            seen += p->readAll();
+        }
+        QVERIFY2(seen.contains(QStringLiteral("saved %1\ndone").arg(operations).toLatin1()),
+                 seen.right(200).constData());
+        // This process's own connection went too: the first statement says so.
+        try {
+            SelectValue(QStringLiteral("SELECT 1"));
+        } catch (const EConnectionLost &) {
+        }
+        QCOMPARE(
+            SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1 WHERE f_scbz = '0'")
+                            .arg(CurTable(QStringLiteral("clrk"))))
+                .toInt(),
+            2 * operations / 2);
+        const QStringList diffs = TotalsDifferFromBills(5);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+private:
+    QString Script(const QString &command)
+    {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {kScript, command, m_dir});
+        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+            return QString::fromLocal8Bit(p.readAllStandardError());
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+    bool Restart()
+    {
+        const QString out = Script(QStringLiteral("restart"));
+        if (!out.isEmpty())
+            qWarning("%s", qPrintable(out));
+        return out.isEmpty();
+    }
+
+    QString m_dir;
+};
+
+PELLAM_DB_TEST(tst_ServerRestart)
+#include "tst_ServerRestart.moc"
