@@ -61,7 +61,6 @@ const char *const kWindowsToCome[] = {
     "Tfrmstocktakingsearch",
     "Tfrmstocktakingsearchcondition",
     "Tfrmstoresearchcondition",
-    "Tfrmstoretakingdownload",
 };
 
 bool Listed(const char *const *begin, const char *const *end, const QString &name)

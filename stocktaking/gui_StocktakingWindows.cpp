@@ -1,0 +1,11 @@
+#include "gui_StocktakingWindows.h"
+
+#include "frm_stocktakingdownload.h"
+#include "gui_Launcher.h"
+
+void RegisterStocktakingWindows()
+{
+    RegisterWindow(QStringLiteral("Tfrmstoretakingdownload"), [](const TWindowArgs &args) {
+        return new Tfrmstoretakingdownload(args.date);
+    });
+}
