@@ -4,11 +4,11 @@ const TBillBinding<TInventoryRecord> &InventoryColumns()
 {
     using R = TInventoryRecord;
     static const TBillBinding<R> binding{
-        {"f_pdrq", &R::BillDate},      {"f_lrrq", &R::EntryDate},  {"f_ckbm", &R::StoreCode},
-        {"f_cwbm", &R::PositionCode},  {"f_clbm", &R::MaterialCode}, {"f_djh", &R::BillNo},
-        {"f_zdrbm", &R::MakerCode},    {"f_pc", &R::BatchNo},      {"f_sl", &R::StandardQty},
-        {"f_dj", &R::BaseUnitPrice},   {"f_je", &R::Amount},       {"f_bz", &R::Remark},
-        {"f_scbz", &R::DeleteFlag},    {"f_jzbz", &R::Checked},
+        {"f_pdrq", &R::BillDate},     {"f_lrrq", &R::EntryDate},    {"f_ckbm", &R::StoreCode},
+        {"f_cwbm", &R::PositionCode}, {"f_clbm", &R::MaterialCode}, {"f_djh", &R::BillNo},
+        {"f_zdrbm", &R::MakerCode},   {"f_pc", &R::BatchNo},        {"f_sl", &R::StandardQty},
+        {"f_dj", &R::BaseUnitPrice},  {"f_je", &R::Amount},         {"f_bz", &R::Remark},
+        {"f_scbz", &R::DeleteFlag},   {"f_jzbz", &R::Checked},
     };
     return binding;
 }

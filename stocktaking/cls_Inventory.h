@@ -12,7 +12,7 @@
 
 struct TInventoryRecord : TBillLine
 {
-    QString EntryDate;          // f_lrrq, the count date again
+    QString EntryDate;            // f_lrrq, the count date again
     double BookPurchasePrice = 0; // f_zhjj of the line's snapshot row
     // The price of one base unit: the snapshot's book price until the
     // operator types a price; stored as f_dj.

@@ -2,8 +2,8 @@
 
 #include "frm_Calendar.h"
 #include "fun_BookStock.h"
-#include "fun_Public.h"
 #include "fun_Prompt.h"
+#include "fun_Public.h"
 #include "fun_Rights.h"
 #include "fun_SearchPublic.h"
 #include "gui_DialogRunner.h"
@@ -94,13 +94,11 @@ Tfrmstoretakingdownload::Tfrmstoretakingdownload(const QString &date, QWidget *o
         delete picker;
     });
     connect(spbckbm, &QToolButton::clicked, this, [this] {
-        GuardSlot([this] {
-            edtCkbm->setText(GetStrField(PickStoreRoom(edtCkbm->text()), u' ', 1));
-        });
+        GuardSlot(
+            [this] { edtCkbm->setText(GetStrField(PickStoreRoom(edtCkbm->text()), u' ', 1)); });
     });
     connect(spbclbm, &QToolButton::clicked, this, [this] {
-        GuardSlot(
-            [this] { edtClbm->setText(GetStrField(PickGoods(edtClbm->text()), u' ', 1)); });
+        GuardSlot([this] { edtClbm->setText(GetStrField(PickGoods(edtClbm->text()), u' ', 1)); });
     });
     connect(btnallselect, &QPushButton::clicked, this, [this] {
         chkCkbm->setChecked(true);

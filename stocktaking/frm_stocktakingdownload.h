@@ -31,7 +31,12 @@ public:
     void done(int result) override;
 
 private:
-    enum class TOutcome { None, Done, Failed };
+    enum class TOutcome
+    {
+        None,
+        Done,
+        Failed
+    };
     void btnOkClick();
     void Extract();
     QString m_rightCode;

@@ -67,8 +67,8 @@ QString BookStockInsertSql(const QString &period, bool batches, bool storeFilter
             e += QStringLiteral(" - f_") + p + QLatin1String(kind);
         return e;
     };
-    const QString keys = batches ? QStringLiteral("f_ckbm, f_clbm, f_pc")
-                                 : QStringLiteral("f_ckbm, f_clbm");
+    const QString keys =
+        batches ? QStringLiteral("f_ckbm, f_clbm, f_pc") : QStringLiteral("f_ckbm, f_clbm");
     const QString pc = batches ? QStringLiteral("f_pc") : QStringLiteral("'' AS f_pc");
     const QString filters = FilterSql(storeFilter, materialFilter);
     // The openings drive: a material without a totals row in the period gets
@@ -111,8 +111,8 @@ TBookStockResult ExtractBookStock(const QString &period, const QString &countDat
                 QVariantList{countDate} + filterParams);
         deleted = true;
         ExecSql(BookStockInsertSql(period, g_bBatchAccounting, storeGiven, materialGiven),
-                QVariantList{countDate, g_sOperatorCode} + filterParams +
-                    QVariantList{countDate} + filterParams);
+                QVariantList{countDate, g_sOperatorCode} + filterParams + QVariantList{countDate} +
+                    filterParams);
         t.Commit();
     } catch (const EDatabaseError &e) {
         if (error)

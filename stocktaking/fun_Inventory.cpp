@@ -70,15 +70,17 @@ bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecor
         lines.Clear();
         return false;
     }
-    for (int i = 0; i < lines.Count(); ++i) {
-        TInventoryRecord &r = lines.Items(i);
-        // Stored in the base unit.
-        r.UnitChoice = 0;
-        r.Unit = r.BaseUnit;
-        r.Qty = r.StandardQty;
-        r.UnitPrice = r.BaseUnitPrice;
-    }
+    for (int i = 0; i < lines.Count(); ++i)
+        TakeStoredUnit(lines.Items(i));
     return true;
+}
+
+void TakeStoredUnit(TInventoryRecord &line)
+{
+    line.UnitChoice = 0;
+    line.Unit = line.BaseUnit;
+    line.Qty = line.StandardQty;
+    line.UnitPrice = line.BaseUnitPrice;
 }
 
 bool DeleteInventory(const QString &period, const QString &billNo)

@@ -32,6 +32,9 @@ TBillRows InventoryRows(const TInventoryRecords &lines);
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
                    bool onlyOwn = false);
 
+// A loaded line as stored: in the base unit, unit choice 0.
+void TakeStoredUnit(TInventoryRecord &line);
+
 // The browser's deletion: the older deleted lines of the number removed and
 // the live ones marked "1", in one transaction. False when the sheet has no
 // live line. Throws EDatabaseError.

@@ -33,7 +33,6 @@ const char *const kWindowsToCome[] = {
     "TfrmInitStockSearch",
     "TfrmInitStockSearchCondition",
     "TfrmInportPrintScheme",
-    "TfrmInventoryBillSearch",
     "TfrmInventoryMoveProLoss",
     "TfrmJCCStat",
     "TfrmJCCStatCondition",

@@ -31,12 +31,12 @@ inline void Prepare()
                     .arg(CurTable(QStringLiteral("ckda"))),
                 {QString::fromLatin1(store), QStringLiteral("仓") + QString::fromLatin1(store)});
     for (const char *op : {"001", "002"})
-        ExecSql(QStringLiteral("INSERT INTO %1 (f_czybm, f_czymc, f_czykl, f_ckbm) "
-                               "VALUES (?, ?, '', ?)")
-                    .arg(CurTable(QStringLiteral("czyda"))),
-                {QString::fromLatin1(op), QStringLiteral("员") + QString::fromLatin1(op),
-                 QString::fromLatin1(op) == QLatin1String("002") ? QStringLiteral("01")
-                                                                : QString()});
+        ExecSql(
+            QStringLiteral("INSERT INTO %1 (f_czybm, f_czymc, f_czykl, f_ckbm) "
+                           "VALUES (?, ?, '', ?)")
+                .arg(CurTable(QStringLiteral("czyda"))),
+            {QString::fromLatin1(op), QStringLiteral("员") + QString::fromLatin1(op),
+             QString::fromLatin1(op) == QLatin1String("002") ? QStringLiteral("01") : QString()});
     g_sOperatorCode = QStringLiteral("001");
     g_sOperatorName = QStringLiteral("员001");
     g_sOperatorStore.clear();

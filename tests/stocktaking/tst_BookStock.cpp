@@ -124,9 +124,9 @@ private Q_SLOTS:
         // A late bill changes the books; only 0010 materials of 01 are taken again.
         Post({{"sy", "20030102", "01", "", "001001", "", 1, 1},
               {"sy", "20030102", "02", "", "002001", "", 1, 1}});
-        QCOMPARE(ExtractBookStock(g_sCurPeriod, kToday, QStringLiteral("01"),
-                                  QStringLiteral("0010")),
-                 TBookStockResult::Done);
+        QCOMPARE(
+            ExtractBookStock(g_sCurPeriod, kToday, QStringLiteral("01"), QStringLiteral("0010")),
+            TBookStockResult::Done);
         std::map<QString, QString> expected = Expected(kToday, false);
         expected["01|001001|"] = QStringLiteral("13|33|%1").arg(33.0 / 13);
         QCOMPARE(Snapshot(kToday), expected);
@@ -160,16 +160,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("message");
         const QString scope = kStoreScopeMessage;
-        QTest::newRow("bound, box unticked") << "01" << false << "" << "2003.01.20" << scope;
-        QTest::newRow("bound, other store, bad date") << "01" << true << "02" << "x" << scope;
-        QTest::newRow("bound, own sub-store") << "01" << true << "0102" << "2003.01.20" << "";
-        QTest::newRow("bad date") << "" << false << "" << "2003.02.30"
+        QTest::newRow("bound, box unticked") << "01" << false << ""
+                                             << "2003.01.20" << scope;
+        QTest::newRow("bound, other store, bad date") << "01" << true << "02"
+                                                      << "x" << scope;
+        QTest::newRow("bound, own sub-store") << "01" << true << "0102"
+                                              << "2003.01.20"
+                                              << "";
+        QTest::newRow("bad date") << "" << false << ""
+                                  << "2003.02.30"
                                   << "盘点日期输入错误,请重新输入";
-        QTest::newRow("before the period") << "" << false << "" << "2002.12.31"
+        QTest::newRow("before the period") << "" << false << ""
+                                           << "2002.12.31"
                                            << "输入的日期不能小于当前期的第一天!";
-        QTest::newRow("after today") << "" << false << "" << "2003.01.21"
+        QTest::newRow("after today") << "" << false << ""
+                                     << "2003.01.21"
                                      << "输入的日期不能大于当前日期!";
-        QTest::newRow("first day") << "" << false << "" << "2003.01.01" << "";
+        QTest::newRow("first day") << "" << false << ""
+                                   << "2003.01.01"
+                                   << "";
     }
     void dialogChecksInOrder()
     {
