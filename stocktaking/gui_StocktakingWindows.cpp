@@ -1,6 +1,7 @@
 #include "gui_StocktakingWindows.h"
 
 #include "frm_InventoryBillSearch.h"
+#include "frm_MaterialInventory.h"
 #include "frm_stocktakingdownload.h"
 #include "gui_Launcher.h"
 

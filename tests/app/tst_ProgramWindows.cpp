@@ -36,7 +36,6 @@ const char *const kWindowsToCome[] = {
     "TfrmInventoryMoveProLoss",
     "TfrmJCCStat",
     "TfrmJCCStatCondition",
-    "TfrmMaterialInventory",
     "TfrmPOSCom",
     "TfrmProfitAndLossSearch",
     "TfrmProfitAndLossSearchCondition",
