@@ -77,15 +77,20 @@ void Measure(const char *kind, int rows, const Bench::TOpen &open)
     std::printf("%s: %d totals rows made in %.1f s\n", kind, rows, gen);
 
     const QString del = QStringLiteral("DELETE FROM %1 WHERE f_pdrq = ?").arg(T("pdxz"));
-    const double extract = MedianMs(kRuns, [] {}, [&] {
-        if (ExtractBookStock(kPeriod, kDate, QStringLiteral("01"), QString()) !=
-            TBookStockResult::Done)
-            Bench::Fail(QStringLiteral("extraction failed"));
-    });
+    const double extract = MedianMs(
+        kRuns, [] {},
+        [&] {
+            if (ExtractBookStock(kPeriod, kDate, QStringLiteral("01"), QString()) !=
+                TBookStockResult::Done)
+                Bench::Fail(QStringLiteral("extraction failed"));
+        });
     const QString insert = BookStockInsertSql(kPeriod, false, true, false);
-    const double bare = MedianMs(kRuns, [&] { Run(del, {kDate}); }, [&] {
-        Run(insert, {kDate, g_sOperatorCode, QStringLiteral("01%"), kDate, QStringLiteral("01%")});
-    });
+    const double bare = MedianMs(
+        kRuns, [&] { Run(del, {kDate}); },
+        [&] {
+            Run(insert,
+                {kDate, g_sOperatorCode, QStringLiteral("01%"), kDate, QStringLiteral("01%")});
+        });
     const int written =
         SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(T("pdxz"))).toInt();
     std::printf("%s: snapshot %.1f ms, bare INSERT ... SELECT %.1f ms, ratio %.2f (%d rows)\n",
@@ -93,32 +98,43 @@ void Measure(const char *kind, int rows, const Bench::TOpen &open)
 
     const TInventoryRecords sheet = Sheet();
     const QString clear = QStringLiteral("DELETE FROM %1").arg(T("clpd"));
-    const double save = MedianMs(kRuns, [&] { Run(clear); }, [&] {
-        if (SaveInventory(sheet, false, QString()) != TInventorySave::Saved)
-            Bench::Fail(QStringLiteral("save failed"));
-    });
+    const double save = MedianMs(
+        kRuns, [&] { Run(clear); },
+        [&] {
+            if (SaveInventory(sheet, false, QString()) != TInventorySave::Saved)
+                Bench::Fail(QStringLiteral("save failed"));
+        });
     const TBillRows rowsToWrite = InventoryRows(sheet);
     // The bare inserts: one statement prepared once, bound per line.
-    const double bareSave = MedianMs(kRuns, [&] { Run(clear); }, [&] {
-        TTransaction t;
-        QSqlQuery q(DM.g_conn);
-        q.prepare(QStringLiteral("INSERT INTO %1 (f_lrrq, f_pdrq, f_clbm, f_pc, f_djh, f_dnxh, "
-                                 "f_ckbm, f_cwbm, f_sl, f_dj, f_je, f_zdrbm, f_jzbz, f_bz, f_scbz) "
-                                 "VALUES (?, ?, ?, '', ?, ?, ?, '', ?, ?, ?, ?, 0, '', '0')")
-                      .arg(T("clpd")));
-        for (int i = 0; i < kSheetLines; ++i) {
-            const TBillRow &r = rowsToWrite[size_t(i)];
-            const QVariant values[] = {r.value("f_lrrq"), r.value("f_pdrq"), r.value("f_clbm"),
-                                       r.value("f_djh"),  i + 1,            r.value("f_ckbm"),
-                                       r.value("f_sl"),   r.value("f_dj"),  r.value("f_je"),
-                                       r.value("f_zdrbm")};
-            for (int v = 0; v < 10; ++v)
-                q.bindValue(v, values[v]);
-            if (!q.exec())
-                Bench::Fail(q.lastError().text());
-        }
-        t.Commit();
-    });
+    const double bareSave = MedianMs(
+        kRuns, [&] { Run(clear); },
+        [&] {
+            TTransaction t;
+            QSqlQuery q(DM.g_conn);
+            q.prepare(
+                QStringLiteral("INSERT INTO %1 (f_lrrq, f_pdrq, f_clbm, f_pc, f_djh, f_dnxh, "
+                               "f_ckbm, f_cwbm, f_sl, f_dj, f_je, f_zdrbm, f_jzbz, f_bz, f_scbz) "
+                               "VALUES (?, ?, ?, '', ?, ?, ?, '', ?, ?, ?, ?, 0, '', '0')")
+                    .arg(T("clpd")));
+            for (int i = 0; i < kSheetLines; ++i) {
+                const TBillRow &r = rowsToWrite[size_t(i)];
+                const QVariant values[] = {r.value("f_lrrq"),
+                                           r.value("f_pdrq"),
+                                           r.value("f_clbm"),
+                                           r.value("f_djh"),
+                                           i + 1,
+                                           r.value("f_ckbm"),
+                                           r.value("f_sl"),
+                                           r.value("f_dj"),
+                                           r.value("f_je"),
+                                           r.value("f_zdrbm")};
+                for (int v = 0; v < 10; ++v)
+                    q.bindValue(v, values[v]);
+                if (!q.exec())
+                    Bench::Fail(q.lastError().text());
+            }
+            t.Commit();
+        });
     std::printf("%s: %d-line sheet saved in %.1f ms, bare inserts %.1f ms, ratio %.2f\n", kind,
                 kSheetLines, save, bareSave, save / bareSave);
 }
@@ -130,9 +146,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = Bench::CountArg(argc, argv, 1, 100000);
     const auto dir = Bench::WorkFolder(argc, argv, 2);
-    Bench::OnBothKinds(*dir, QStringLiteral("stocktaking"),
-                       [&](const char *kind, const Bench::TOpen &open) {
-                           Measure(kind, rows, open);
-                       });
+    Bench::OnBothKinds(
+        *dir, QStringLiteral("stocktaking"),
+        [&](const char *kind, const Bench::TOpen &open) { Measure(kind, rows, open); });
     return 0;
 }

@@ -109,9 +109,7 @@ void TInventoryEntry::ProposePrice(int row)
                           {BillDate(), StoreCode(), r.PositionCode, r.MaterialCode,
                            g_bBatchAccounting ? r.BatchNo : QString()});
     const bool found = q.next();
-    auto rounded = [](double v) {
-        return FormatByPrecision(pkPrice, v).toDouble();
-    };
+    auto rounded = [](double v) { return FormatByPrecision(pkPrice, v).toDouble(); };
     r.BookPurchasePrice = found ? rounded(q.value(0).toDouble()) : 0;
     r.BaseUnitPrice = found ? rounded(q.value(1).toDouble()) : 0;
     const double base = r.BaseUnitPrice > 0 ? r.BaseUnitPrice : r.BookPurchasePrice;
@@ -140,7 +138,7 @@ void TInventoryEntry::CycleSheetUnit(int row)
     r.UnitChoice = next;
     r.Unit = next == 2 ? r.SecondUnit : next == 3 ? r.ThirdUnit : r.BaseUnit;
     SetCell(colUnit, row, r.Unit);
-    const double base = r.BaseUnitPrice > 0     ? r.BaseUnitPrice
+    const double base = r.BaseUnitPrice > 0       ? r.BaseUnitPrice
                         : r.BookPurchasePrice > 0 ? r.BookPurchasePrice
                                                   : 0;
     SetCell(colPrice, row, FormatByPrecision(pkPrice, base * Ratio(r, next)));
@@ -168,10 +166,10 @@ QString TInventoryEntry::LineCellText(int row, TEntryCell cell) const
     const TInventoryRecord &r = Record(row - 1);
     switch (cell) {
     case ecProductionDate:
-        return r.ProductionDate.size() == 8 ? r.ProductionDate.left(4) + u'.' +
-                                                  r.ProductionDate.mid(4, 2) + u'.' +
-                                                  r.ProductionDate.mid(6, 2)
-                                            : r.ProductionDate;
+        return r.ProductionDate.size() == 8
+                   ? r.ProductionDate.left(4) + u'.' + r.ProductionDate.mid(4, 2) + u'.' +
+                         r.ProductionDate.mid(6, 2)
+                   : r.ProductionDate;
     case ecShelfLife:
         return r.ShelfLife == 0 ? QString() : QString::number(r.ShelfLife);
     case ecUnit:

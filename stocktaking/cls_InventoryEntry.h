@@ -24,7 +24,12 @@ public:
         colPrice,
         colAmount
     };
-    enum { fldBillNo, fldStoreRoom, fldDate };
+    enum
+    {
+        fldBillNo,
+        fldStoreRoom,
+        fldDate
+    };
 
     TInventoryEntry();
 

@@ -8,9 +8,8 @@
 #include <QLineEdit>
 
 TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
-    : TBillEntryWindow(std::make_unique<TInventoryEntry>(),
-                       QStringLiteral("TfrmMaterialInventory"), QStringLiteral("盘点表录入"),
-                       parent)
+    : TBillEntryWindow(std::make_unique<TInventoryEntry>(), QStringLiteral("TfrmMaterialInventory"),
+                       QStringLiteral("盘点表录入"), parent)
 {
 }
 
