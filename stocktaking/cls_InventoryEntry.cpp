@@ -38,9 +38,13 @@ std::vector<TEntryField> InventoryFields()
     };
 }
 
-double Ratio(const TInventoryRecord &r, int choice)
+// The price of a base unit a line proposes: its book unit price, else its
+// latest purchase price; 0 without either.
+double ProposedBasePrice(const TInventoryRecord &r)
 {
-    return choice == 2 ? r.SecondRatio : choice == 3 ? r.ThirdRatio : 1;
+    return r.BaseUnitPrice > 0       ? r.BaseUnitPrice
+           : r.BookPurchasePrice > 0 ? r.BookPurchasePrice
+                                     : 0;
 }
 
 } // namespace
@@ -112,12 +116,15 @@ void TInventoryEntry::ProposePrice(int row)
     auto rounded = [](double v) { return FormatByPrecision(pkPrice, v).toDouble(); };
     r.BookPurchasePrice = found ? rounded(q.value(0).toDouble()) : 0;
     r.BaseUnitPrice = found ? rounded(q.value(1).toDouble()) : 0;
-    const double base = r.BaseUnitPrice > 0 ? r.BaseUnitPrice : r.BookPurchasePrice;
-    if (base <= 0)
-        return;
-    const QString cell = FormatByPrecision(pkPrice, base * r.UnitRatio());
-    SetCell(colPrice, row, cell);
-    if (!Cell(colQty, row).isEmpty())
+    if (ProposedBasePrice(r) > 0)
+        PutProposedPrice(row, false);
+}
+
+void TInventoryEntry::PutProposedPrice(int row, bool onlyWithAmount)
+{
+    TInventoryRecord &r = Record(row - 1);
+    SetCell(colPrice, row, FormatByPrecision(pkPrice, ProposedBasePrice(r) * r.UnitRatio()));
+    if (!Cell(colQty, row).isEmpty() && (!onlyWithAmount || !Cell(colAmount, row).isEmpty()))
         SetCell(colAmount, row,
                 FormatByPrecision(pkAmount, CellNumber(ecPrice, row) * CellNumber(ecQty, row)));
     StoreLine(row);
@@ -138,14 +145,7 @@ void TInventoryEntry::CycleSheetUnit(int row)
     r.UnitChoice = next;
     r.Unit = next == 2 ? r.SecondUnit : next == 3 ? r.ThirdUnit : r.BaseUnit;
     SetCell(colUnit, row, r.Unit);
-    const double base = r.BaseUnitPrice > 0       ? r.BaseUnitPrice
-                        : r.BookPurchasePrice > 0 ? r.BookPurchasePrice
-                                                  : 0;
-    SetCell(colPrice, row, FormatByPrecision(pkPrice, base * Ratio(r, next)));
-    if (!Cell(colQty, row).isEmpty() && !Cell(colAmount, row).isEmpty())
-        SetCell(colAmount, row,
-                FormatByPrecision(pkAmount, CellNumber(ecPrice, row) * CellNumber(ecQty, row)));
-    StoreLine(row);
+    PutProposedPrice(row, true);
 }
 
 void TInventoryEntry::ShowBatchInfo(int row)

@@ -68,5 +68,9 @@ protected:
     void ClearOwnHeader() override { m_loadedMaker.clear(); }
 
 private:
+    // The proposed price per the line's unit into its price cell, and the
+    // amount when the quantity (and, with onlyWithAmount, the amount) is there.
+    void PutProposedPrice(int row, bool onlyWithAmount);
+
     QString m_loadedMaker; // the maker of the sheet loaded for editing
 };
