@@ -298,6 +298,32 @@ void BeginTransaction()
         throw EDatabaseError(q.lastError().text());
 }
 
+void BeginReadSnapshot()
+{
+    if (!DM.g_conn.transaction())
+        throw EDatabaseError(DM.g_conn.lastError().text());
+    if (IsServer()) {
+        QSqlQuery q(DM.g_conn);
+        if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+            const QString error = q.lastError().text();
+            DM.g_conn.rollback();
+            throw EDatabaseError(error);
+        }
+    }
+}
+
+void SyncContractIdentities()
+{
+    if (!IsServer())
+        return;
+    static const std::pair<const char *, const char *> keys[] = {
+        {"tb_contract", "c_pkid"}, {"tb_contracttype", "ct_pkid"}, {"tb_template", "t_pkid"}};
+    for (const auto &[table, column] : keys)
+        ExecSql(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                               "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                    .arg(QLatin1String(table), QLatin1String(column)));
+}
+
 namespace {
 // A function of a client library the process has already loaded; nullptr when
 // it is not loaded or lacks the function.
