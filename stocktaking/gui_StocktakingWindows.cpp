@@ -11,4 +11,6 @@ void RegisterStocktakingWindows()
                    [](const TWindowArgs &args) { return new Tfrmstoretakingdownload(args.date); });
     RegisterWindow(QStringLiteral("TfrmInventoryBillSearch"),
                    [](const TWindowArgs &args) { return new TfrmInventoryBillSearch(args); });
+    RegisterWindow(QStringLiteral("TfrmMaterialInventory"),
+                   [](const TWindowArgs &) { return new TfrmMaterialInventory; });
 }
