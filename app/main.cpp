@@ -7,6 +7,7 @@
 #include "frm_StockGoodsInit.h"
 #include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
+#include "gui_ExchangeWindows.h"
 #include "gui_LinkList.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
@@ -45,6 +46,7 @@ void RegisterProgramWindows()
     RegisterBillBrowserWindows();
     RegisterStocktakingWindows();
     RegisterQueriesWindows();
+    RegisterExchangeWindows();
 }
 } // namespace
 

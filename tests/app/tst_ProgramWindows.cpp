@@ -30,14 +30,11 @@ const char *const kWindowsToCome[] = {
     "TfrmInventoryMoveProLoss",
     "TfrmJCCStat",
     "TfrmJCCStatCondition",
-    "TfrmPOSCom",
     "TfrmQualityAssureTimeWarningStat",
     "TfrmQualityAssureTimeWarningStatCondition",
     "TfrmStoreSearch",
     "TfrmTopStockAmountWarningStat",
     "TfrmTopStockAmountWarningStatCondition",
-    "Tfrmindecreaseinstore",
-    "Tfrmmoveinstore",
     "Tfrmstoresearchcondition",
 };
 
