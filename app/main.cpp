@@ -17,6 +17,7 @@
 #include "gui_ProgramHooks.h"
 #include "gui_QueriesWindows.h"
 #include "gui_StatWindows.h"
+#include "gui_StocktakingWindows.h"
 #include "gui_SystemWindowsI.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
@@ -44,6 +45,7 @@ void RegisterProgramWindows()
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();
     RegisterBillBrowserWindows();
+    RegisterStocktakingWindows();
     RegisterQueriesWindows();
     RegisterStatWindows();
     RegisterExchangeWindows();

@@ -21,10 +21,7 @@ const std::vector<const char *> kLaunchersToCome = {};
 // Windows the launchers name whose libraries are still to be written.
 const char *const kWindowsToCome[] = {
     "TfrmCheckInventory",
-    "TfrmInventoryBillSearch",
     "TfrmInventoryMoveProLoss",
-    "TfrmMaterialInventory",
-    "Tfrmstoretakingdownload",
 };
 
 bool Listed(const char *const *begin, const char *const *end, const QString &name)

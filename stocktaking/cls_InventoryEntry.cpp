@@ -1,0 +1,253 @@
+#include "cls_InventoryEntry.h"
+
+#include "fun_Inventory.h"
+#include "fun_OutStoreRules.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+std::vector<TEntryColumn> InventoryGridColumns()
+{
+    return {
+        {ecMaterial, QStringLiteral("货物名称"), eaLeft, 168, ekAny},
+        {ecModelAndSize, QStringLiteral("规格型号"), eaLeft, 80, ekAny},
+        {ecUnit, QStringLiteral("单位"), eaCentre, 50, ekNone},
+        {ecPosition, QStringLiteral("仓位"), eaLeft, 60, ekAny, 0, 0},
+        {ecBatch, QStringLiteral("批次"), eaLeft, 70, ekDigits, 0, 0},
+        {ecProductionDate, QStringLiteral("生产日期"), eaLeft, 76, ekNone, 0, 0},
+        {ecShelfLife, QStringLiteral("保质期"), eaRight, 50, ekNone, 0, 0},
+        {ecQty, QStringLiteral("数量"), eaRight, 80, ekSignedNumber},
+        {ecPrice, QStringLiteral("单价"), eaRight, 80, ekNumber},
+        {ecAmount, QStringLiteral("金额"), eaRight, 100, ekSignedNumber},
+    };
+}
+
+std::vector<TEntryField> InventoryFields()
+{
+    return {
+        {QStringLiteral("edtdjh"), QStringLiteral("№："), elBillNo, 0, 2, 12,
+         QStringLiteral("单据号不能为空")},
+        {QStringLiteral("edtlsdmc"), QStringLiteral("仓库名称"), elStoreRoom, 1, 0, 0,
+         QStringLiteral("仓库没填写")},
+        {QStringLiteral("btnGjrq"), QStringLiteral("日期："), elDate, 0, 1, 0, QString()},
+    };
+}
+
+// The price of a base unit a line proposes: its book unit price, else its
+// latest purchase price; 0 without either.
+double ProposedBasePrice(const TInventoryRecord &r)
+{
+    return r.BaseUnitPrice > 0       ? r.BaseUnitPrice
+           : r.BookPurchasePrice > 0 ? r.BookPurchasePrice
+                                     : 0;
+}
+
+} // namespace
+
+TInventoryEntry::TInventoryEntry() : TBillEntryOf(InventoryGridColumns(), InventoryFields()) {}
+
+bool TInventoryEntry::ColumnHidden(int col) const
+{
+    if ((col == colProductionDate || col == colShelfLife) && !g_bBatchAccounting)
+        return true;
+    return TBillEntryOf::ColumnHidden(col);
+}
+
+QString TInventoryEntry::Hint(int col, int row) const
+{
+    Q_UNUSED(row)
+    return col == colUnit ? QStringLiteral("提示：按空格键选择相应的计量单位") : QString();
+}
+
+QStringList TInventoryEntry::BatchChoices(int row) const
+{
+    if (!HasLine(row) || StoreCode().isEmpty())
+        return {};
+    const TInventoryRecord &r = Record(row - 1);
+    return GetStockBatches(StoreCode(), r.MaterialCode, g_bPositionManagement, r.PositionCode);
+}
+
+bool TInventoryEntry::EditCell(int col, int row, const QString &text)
+{
+    // A price needs a quantity to go with it: typed on a line without one it
+    // is not taken.
+    if (col == colPrice && HasLine(row) && CellNumber(ecQty, row) == 0) {
+        double typed = 0;
+        if (ParseNumber(text.trimmed(), typed) && typed != 0)
+            return true;
+    }
+    const QString before = Cell(colAmount, row);
+    if (!TBillEntryOf::EditCell(col, row, text))
+        return false;
+    if (!HasLine(row))
+        return true;
+    TInventoryRecord &r = Record(row - 1);
+    if (col == colAmount && !Cell(colAmount, row).isEmpty() && Cell(colAmount, row) != before) {
+        // A typed amount sets the price; the quantity takes the amount's sign
+        // (the base turned it already).
+        const double qty = CellNumber(ecQty, row);
+        if (qty != 0) {
+            SetCell(colPrice, row,
+                    FormatByPrecision(pkPrice, std::abs(CellNumber(ecAmount, row) / qty)));
+            StoreLine(row);
+        }
+    }
+    if (col == colPrice || col == colAmount)
+        r.BaseUnitPrice = r.UnitPrice / r.UnitRatio();
+    return true;
+}
+
+void TInventoryEntry::ProposePrice(int row)
+{
+    if (!HasLine(row))
+        return;
+    TInventoryRecord &r = Record(row - 1);
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_zhjj, f_zmdj FROM %1 WHERE f_pdrq = ? AND "
+                                         "f_ckbm = ? AND f_cwbm = ? AND f_clbm = ? AND f_pc = ?")
+                              .arg(CurTable(QStringLiteral("pdxz"))),
+                          {BillDate(), StoreCode(), r.PositionCode, r.MaterialCode,
+                           g_bBatchAccounting ? r.BatchNo : QString()});
+    const bool found = q.next();
+    auto rounded = [](double v) { return FormatByPrecision(pkPrice, v).toDouble(); };
+    r.BookPurchasePrice = found ? rounded(q.value(0).toDouble()) : 0;
+    r.BaseUnitPrice = found ? rounded(q.value(1).toDouble()) : 0;
+    if (ProposedBasePrice(r) > 0)
+        PutProposedPrice(row, false);
+}
+
+void TInventoryEntry::PutProposedPrice(int row, bool onlyWithAmount)
+{
+    TInventoryRecord &r = Record(row - 1);
+    SetCell(colPrice, row, FormatByPrecision(pkPrice, ProposedBasePrice(r) * r.UnitRatio()));
+    if (!Cell(colQty, row).isEmpty() && (!onlyWithAmount || !Cell(colAmount, row).isEmpty()))
+        SetCell(colAmount, row,
+                FormatByPrecision(pkAmount, CellNumber(ecPrice, row) * CellNumber(ecQty, row)));
+    StoreLine(row);
+}
+
+void TInventoryEntry::CycleSheetUnit(int row)
+{
+    if (!HasLine(row))
+        return;
+    TInventoryRecord &r = Record(row - 1);
+    if (r.UnitChoice == 0)
+        return;
+    int next = 1;
+    if (r.UnitChoice == 1)
+        next = r.SecondRatio > 0 ? 2 : r.ThirdRatio > 0 ? 3 : 1;
+    else if (r.UnitChoice == 2)
+        next = r.ThirdRatio > 0 ? 3 : 1;
+    r.UnitChoice = next;
+    r.Unit = next == 2 ? r.SecondUnit : next == 3 ? r.ThirdUnit : r.BaseUnit;
+    SetCell(colUnit, row, r.Unit);
+    PutProposedPrice(row, true);
+}
+
+void TInventoryEntry::ShowBatchInfo(int row)
+{
+    if (!HasLine(row))
+        return;
+    TInventoryRecord &r = Record(row - 1);
+    const std::optional<TBatchInfo> batch =
+        ReadBatchInfo(StoreCode(), r.MaterialCode, r.PositionCode, r.BatchNo);
+    r.ProductionDate = batch ? batch->productionDate : QString();
+    r.ShelfLife = batch ? batch->shelfLife : 0;
+    SetCell(colProductionDate, row, LineCellText(row, ecProductionDate));
+    SetCell(colShelfLife, row, LineCellText(row, ecShelfLife));
+}
+
+QString TInventoryEntry::LineCellText(int row, TEntryCell cell) const
+{
+    const TInventoryRecord &r = Record(row - 1);
+    switch (cell) {
+    case ecProductionDate:
+        return r.ProductionDate.size() == 8
+                   ? r.ProductionDate.left(4) + u'.' + r.ProductionDate.mid(4, 2) + u'.' +
+                         r.ProductionDate.mid(6, 2)
+                   : r.ProductionDate;
+    case ecShelfLife:
+        return r.ShelfLife == 0 ? QString() : QString::number(r.ShelfLife);
+    case ecUnit:
+        return r.Unit.isEmpty() ? r.BaseUnit : r.Unit;
+    default:
+        return TBillEntryOf::LineCellText(row, cell);
+    }
+}
+
+QString TInventoryEntry::CheckLine(int row, int &col) const
+{
+    // The shown entry columns in order; n is the cell's place among the
+    // shown columns.
+    int n = 0;
+    for (int c = 0; c < ColumnCount(); ++c) {
+        if (ColumnHidden(c))
+            continue;
+        ++n;
+        const bool entered = c == colName || c == colPosition || c == colBatch || c == colQty ||
+                             c == colPrice || c == colAmount;
+        const QString text = c == colName ? Record(row - 1).MaterialName : Cell(c, row);
+        if (entered && text.trimmed().isEmpty()) {
+            col = c;
+            return QStringLiteral("第%1行，第%2列没填写").arg(row).arg(n);
+        }
+    }
+    return QString();
+}
+
+void TInventoryEntry::CopyHeaderIntoLine(TBillLine &line) const
+{
+    auto &r = static_cast<TInventoryRecord &>(line);
+    r.EntryDate = r.BillDate;
+    if (m_editing && !m_loadedMaker.isEmpty()) {
+        r.MakerCode = m_loadedMaker;
+        r.MakerName = m_makerName;
+    }
+    if (r.UnitChoice == 0)
+        r.Unit = r.BaseUnit;
+}
+
+int TInventoryEntry::SaveLines(QString &message)
+{
+    switch (SaveInventory(Bill.Records, m_editing, m_editBillNo)) {
+    case TInventorySave::Saved:
+        return -1;
+    case TInventorySave::NumberInUse:
+        message = QStringLiteral("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击"
+                                 "\"修改\"按钮进行修改");
+        return 0;
+    case TInventorySave::NotMaker:
+        message = QStringLiteral("没有找到此盘点表或权限不够");
+        return 0;
+    case TInventorySave::Failed:
+        break;
+    }
+    message = QStringLiteral("保存表时异常");
+    return 0;
+}
+
+bool TInventoryEntry::LoadLines(const QString &billNo)
+{
+    TInventoryRecords lines;
+    if (!LoadInventory(g_sCurPeriod, billNo, lines, true))
+        return false;
+    ClearForm();
+    Bill.Records = std::move(lines);
+    const TInventoryRecord &h = Record(0);
+    if (!StoreRoomFixed())
+        SetField(fldStoreRoom, h.StoreCode, h.StoreName);
+    SetRemark(h.Remark);
+    SetBillDateText(h.BillDate);
+    SetMakerName(h.MakerName);
+    m_loadedMaker = h.MakerCode;
+    return true;
+}
+
+TBillPrintGrids TInventoryEntry::PrintGrids() const
+{
+    return InventoryPrintGrids(LinesWithHeader());
+}

@@ -1,0 +1,149 @@
+#include "fun_Inventory.h"
+
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_inputpublic.h"
+#include "var_GlobeUnit.h"
+
+namespace {
+
+QString StoredRemark(QString remark)
+{
+    return remark.trimmed().replace(u',', QStringLiteral("，")).replace(u'\'', QStringLiteral("’"));
+}
+
+bool HasLiveLines(const QString &billNo)
+{
+    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
+                           .arg(CurTable(StocktakingKind().lineTable)),
+                       {billNo})
+               .toInt() > 0;
+}
+
+} // namespace
+
+TBillRows InventoryRows(const TInventoryRecords &lines)
+{
+    TBillRows rows = BillRows(InventoryColumns(), lines);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TInventoryRecord &r = lines.Items(i);
+        TBillRow &row = rows[size_t(i)];
+        row[QStringLiteral("f_djh")] = r.BillNo.trimmed();
+        row[QStringLiteral("f_dj")] = r.UnitPrice / r.UnitRatio();
+        row[QStringLiteral("f_bz")] = StoredRemark(r.Remark);
+        row[QStringLiteral("f_scbz")] = QStringLiteral("0");
+        row[QStringLiteral("f_jzbz")] = 0;
+        if (!g_bBatchAccounting)
+            row[QStringLiteral("f_pc")] = QString();
+    }
+    return rows;
+}
+
+TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo)
+{
+    if (lines.Count() == 0)
+        return TInventorySave::Failed;
+    const QString number = lines.Items(0).BillNo.trimmed();
+    const bool replace = edit && number == loadedNo.trimmed();
+    try {
+        if (replace && !CanModifyBill(g_sOperatorCode, loadedNo, StocktakingKind().lineTable))
+            return TInventorySave::NotMaker;
+        // Another workstation may take the number between this check and the
+        // insert: the table's key refuses the second sheet then.
+        if (!replace && HasLiveLines(number))
+            return TInventorySave::NumberInUse;
+    } catch (const EDatabaseError &) {
+        return TInventorySave::Failed;
+    }
+    return SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo) == -1
+               ? TInventorySave::Saved
+               : TInventorySave::Failed;
+}
+
+bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
+                   bool onlyOwn)
+{
+    if (!LoadBillRecords(InventoryLoad(), period, billNo, lines))
+        return false;
+    if (onlyOwn && !IsOperatorUnrestricted(g_sOperatorCode) &&
+        lines.Items(0).MakerCode.compare(g_sOperatorCode, Qt::CaseInsensitive) != 0) {
+        lines.Clear();
+        return false;
+    }
+    for (int i = 0; i < lines.Count(); ++i)
+        TakeStoredUnit(lines.Items(i));
+    return true;
+}
+
+void TakeStoredUnit(TInventoryRecord &line)
+{
+    line.UnitChoice = 0;
+    line.Unit = line.BaseUnit;
+    line.Qty = line.StandardQty;
+    line.UnitPrice = line.BaseUnitPrice;
+}
+
+bool DeleteInventory(const QString &period, const QString &billNo)
+{
+    return DeleteBill(StocktakingKind(), period, billNo);
+}
+
+TBillPrintGrids InventoryPrintGrids(const TInventoryRecords &lines)
+{
+    TBillPrintGrids g{TTextGrid::Sized(1, 22), TTextGrid::Sized(19, lines.Count())};
+    if (lines.Count() == 0)
+        return g;
+    const TInventoryRecord &h = lines.Items(0);
+    g.head.SetCell(0, 0, h.BillNo.trimmed());
+    for (int i = 0; i < 2; ++i) {
+        g.head.SetCell(0, 1 + 3 * i, h.BillDate.mid(0, 4));
+        g.head.SetCell(0, 2 + 3 * i, h.BillDate.mid(4, 2));
+        g.head.SetCell(0, 3 + 3 * i, h.BillDate.mid(6, 2));
+    }
+    g.head.SetCell(0, 7, h.StoreName.trimmed());
+    g.head.SetCell(0, 8, h.MakerName);
+    g.head.SetCell(0, 9, h.Remark.trimmed().replace(u',', QStringLiteral("，")));
+    std::vector<TMoneyLine> money;
+    for (int i = 0; i < lines.Count(); ++i)
+        money.push_back({lines.Items(i).Amount, lines.Items(i).TaxRate});
+    PutMoneyTotals(g.head, 17, money);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const TInventoryRecord &r = lines.Items(i);
+        const double price = r.UnitPrice / r.UnitRatio();
+        const double withTax = 1 + r.TaxRate / 100;
+        const QString unit = r.UnitChoice == 2   ? r.SecondUnit
+                             : r.UnitChoice == 3 ? r.ThirdUnit
+                                                 : r.BaseUnit;
+        const QString cells[] = {
+            r.MaterialCode,
+            r.ArticleNo,
+            r.Barcode,
+            r.ModelAndSize,
+            r.Origin,
+            r.MaterialName,
+            unit,
+            FormatByPrecision(pkQuantity, r.Qty),
+            FormatByPrecision(pkQuantity, r.StandardQty),
+            FormatByPrecision(pkPrice, price * withTax),
+            FormatByPrecision(pkAmount, r.Amount * withTax),
+            FormatByPrecision(pkPrice, price),
+            FormatByPrecision(pkAmount, r.Amount),
+            FormatByPrecision(pkAmount, r.TaxRate),
+            FormatByPrecision(pkAmount, LineTax(r.Amount, r.TaxRate)),
+            r.PositionCode,
+            r.BatchNo,
+            r.ProductionDate,
+            QString::number(r.ShelfLife),
+        };
+        for (int c = 0; c < 19; ++c)
+            g.lines.SetCell(c, i, cells[c]);
+    }
+    return g;
+}
+
+QString DefaultCountDate()
+{
+    const QDate start = GetPeriodStartDate();
+    const QDate today = GetServerNow().date();
+    return (start > today ? start : today).toString(QStringLiteral("yyyyMMdd"));
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Saving, loading and deleting stocktaking sheets, and their print grids. A
+// sheet is changed or deleted only by its maker or by an operator bound to no
+// store room, as every other bill.
+#include "cls_Inventory.h"
+#include "fun_BillPrintGrids.h"
+
+#include <QString>
+
+enum class TInventorySave
+{
+    Saved,
+    NumberInUse, // a new sheet (or a changed number) whose number has live lines
+    NotMaker,    // an edited sheet the operator may not change
+    Failed,      // a database error; nothing changed
+};
+
+// Saves the lines under the number of the first line into _clpd of the
+// current period, numbered from 1, in one transaction. In edit mode, a sheet
+// saved under its loaded number replaces that sheet; under another number it
+// is a new sheet and the loaded one stays.
+TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo);
+
+// The rows the save writes: the price per base unit, the remark's "," and
+// "'" made full-width.
+TBillRows InventoryRows(const TInventoryRecords &lines);
+
+// Replaces lines with the live lines of the sheet in the period, in the base
+// unit (unit choice 0); false, lines empty, when it has none. With
+// onlyOwn, an operator bound to a store room gets only the sheets he made.
+// Throws EDatabaseError.
+bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
+                   bool onlyOwn = false);
+
+// A loaded line as stored: in the base unit, unit choice 0.
+void TakeStoredUnit(TInventoryRecord &line);
+
+// The browser's deletion: the older deleted lines of the number removed and
+// the live ones marked "1", in one transaction. False when the sheet has no
+// live line. Throws EDatabaseError.
+bool DeleteInventory(const QString &period, const QString &billNo);
+
+// Head grid (22 rows) and line grid (19 columns) of the print dictionary of
+// "盘点表".
+TBillPrintGrids InventoryPrintGrids(const TInventoryRecords &lines);
+
+// The count date a new sheet starts with: the later of the current period's
+// first day and today, YYYYMMDD.
+QString DefaultCountDate();

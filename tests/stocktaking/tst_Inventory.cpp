@@ -1,0 +1,143 @@
+// The stocktaking sheet as a bill kind: what its save writes, numbers in use,
+// the maker rule, loading in the base unit and deletion.
+#include "StocktakingFixture.h"
+#include "TestRegistry.h"
+
+#include "fun_Inventory.h"
+
+#include <QtTest>
+
+using namespace StocktakingFixture;
+
+namespace {
+
+TInventoryRecords Sheet(const QString &number, const QString &maker = QStringLiteral("001"))
+{
+    TInventoryRecords lines;
+    for (int i = 0; i < 2; ++i) {
+        TInventoryRecord &r = lines.Add();
+        r.BillNo = number;
+        r.BillDate = r.EntryDate = kToday;
+        r.StoreCode = QStringLiteral("01");
+        r.MakerCode = maker;
+        r.Remark = QStringLiteral("a,b'c ");
+        r.MaterialCode = i == 0 ? QStringLiteral("001001") : QStringLiteral("001002");
+        r.BaseUnit = QStringLiteral("个");
+        r.SecondUnit = QStringLiteral("箱");
+        r.SecondRatio = 10;
+        // The first line counted in boxes: 3 boxes at 50.
+        r.UnitChoice = i == 0 ? 2 : 1;
+        r.Qty = i == 0 ? 3 : 4;
+        r.UnitPrice = i == 0 ? 50 : 2.5;
+        r.ComputeStandardQty();
+        r.ComputeAmount();
+    }
+    return lines;
+}
+
+QString Stored(const QString &number)
+{
+    return PostingFixture::Dump(QStringLiteral("SELECT f_dnxh, f_clbm, f_sl, f_dj, f_je, f_bz, "
+                                               "f_zdrbm, f_scbz FROM %1 WHERE f_djh = ? ORDER BY "
+                                               "f_scbz, f_dnxh")
+                                    .arg(CurTable(QStringLiteral("clpd"))),
+                                {number});
+}
+
+} // namespace
+
+class tst_Inventory : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        Prepare();
+    }
+    void cleanupTestCase()
+    {
+        SetTestNow(QDateTime());
+        TestDatabase::CloseAndDrop();
+    }
+
+    void saveWritesBaseUnitsAndLoadReadsThemBack()
+    {
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        QCOMPARE(Stored("P001"), QStringLiteral("1|001001|30|5|150|a，b’c|001|0;"
+                                                "2|001002|4|2.5|10|a，b’c|001|0"));
+        // Nothing posted.
+        QCOMPARE(PostingFixture::Dump("SELECT COUNT(*) FROM " + CurTable("clyhj")), "0");
+        TInventoryRecords loaded;
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", loaded));
+        QCOMPARE(loaded.Count(), 2);
+        const TInventoryRecord &r = loaded.Items(0);
+        QCOMPARE(r.UnitChoice, 0);
+        QCOMPARE(r.Qty, 30.0);
+        QCOMPARE(r.UnitPrice, 5.0);
+        QCOMPARE(r.Unit, QStringLiteral("个"));
+        QCOMPARE(r.StoreName, QStringLiteral("仓01"));
+        QCOMPARE(r.MakerName, QStringLiteral("员001"));
+        // Saved again unchanged, it stays the same.
+        QCOMPARE(SaveInventory(loaded, true, "P001"), TInventorySave::Saved);
+        QCOMPARE(Stored("P001"), QStringLiteral("1|001001|30|5|150|a，b’c|001|0;"
+                                                "2|001002|4|2.5|10|a，b’c|001|0"));
+    }
+
+    void numbersInUseAndTheMakerRule()
+    {
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        // A new sheet under a live number is refused, also in edit mode.
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::NumberInUse);
+        QCOMPARE(SaveInventory(Sheet("P001"), true, "P002"), TInventorySave::NumberInUse);
+        // Edited under a new number: a new sheet, the loaded one stays.
+        QCOMPARE(SaveInventory(Sheet("P002"), true, "P001"), TInventorySave::Saved);
+        QVERIFY(!Stored("P001").isEmpty());
+        QVERIFY(!Stored("P002").isEmpty());
+        // Operator 002, bound to store room 01, may neither change nor load
+        // nor delete operator 001's sheet.
+        g_sOperatorCode = QStringLiteral("002");
+        g_sOperatorStore = QStringLiteral("01");
+        QCOMPARE(SaveInventory(Sheet("P001", "002"), true, "P001"), TInventorySave::NotMaker);
+        TInventoryRecords lines;
+        QVERIFY(!LoadInventory(g_sCurPeriod, "P001", lines, true));
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", lines, false));
+        // A number with only deleted lines may be used again.
+        g_sOperatorCode = QStringLiteral("001");
+        g_sOperatorStore.clear();
+        QVERIFY(DeleteInventory(g_sCurPeriod, "P001"));
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        // Deleting it again removes the older deleted lines first.
+        QVERIFY(DeleteInventory(g_sCurPeriod, "P001"));
+        QCOMPARE(Stored("P001"), QStringLiteral("1|001001|30|5|150|a，b’c|001|1;"
+                                                "2|001002|4|2.5|10|a，b’c|001|1"));
+        QVERIFY(!DeleteInventory(g_sCurPeriod, "P001"));
+    }
+
+    void printGridsFollowTheDictionary()
+    {
+        TInventoryRecords lines = Sheet("P001");
+        lines.Items(0).TaxRate = 10;
+        lines.Items(0).StoreName = QStringLiteral("仓01");
+        const TBillPrintGrids g = InventoryPrintGrids(lines);
+        QCOMPARE(g.head.Cell(0, 0), QStringLiteral("P001"));
+        QCOMPARE(g.head.Cell(0, 4), QStringLiteral("2003"));
+        QCOMPARE(g.head.Cell(0, 9), QStringLiteral("a，b'c"));
+        QCOMPARE(g.head.Cell(0, 18), QStringLiteral("去税总计：160.00"));
+        QCOMPARE(g.lines.Cell(6, 0), QStringLiteral("箱"));
+        QCOMPARE(g.lines.Cell(8, 0), QStringLiteral("30.00"));
+        QCOMPARE(g.lines.Cell(11, 0), QStringLiteral("5.0000"));
+        QCOMPARE(g.lines.Cell(9, 0), QStringLiteral("5.5000"));
+        QCOMPARE(g.lines.Cell(14, 0), QStringLiteral("15.00"));
+    }
+
+    void defaultCountDateIsTheLaterOfPeriodStartAndToday()
+    {
+        QCOMPARE(DefaultCountDate(), kToday);
+        ExecSql("UPDATE tbxtjzq SET f_qsrq = '20030201'");
+        QCOMPARE(DefaultCountDate(), QStringLiteral("20030201"));
+    }
+};
+
+PELLAM_DB_TEST(tst_Inventory)
+#include "tst_Inventory.moc"

@@ -1,0 +1,209 @@
+// The stocktaking sheet entry window driven by keys: a sheet of three lines
+// typed, saved, found in the browser, reopened, changed and deleted.
+#include "StocktakingFixture.h"
+#include "TestRegistry.h"
+
+#include "cls_InventoryEntry.h"
+#include "frm_InventoryBillSearch.h"
+#include "frm_MaterialInventory.h"
+#include "fun_BookStock.h"
+#include "fun_Prompt.h"
+#include "gui_DialogRunner.h"
+#include "gui_LinkList.h"
+#include "gui_TitleGrids.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace StocktakingFixture;
+using E = TInventoryEntry;
+
+namespace {
+
+struct TWindow
+{
+    TWindow()
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
+    QLineEdit *Field(int field) { return w.FieldEdit(field); }
+    QLineEdit *Editor() { return w.edtCELLS; }
+    // Replaces the text of an edit as typed, then presses Enter; a lookup
+    // list that opens is answered with Enter.
+    void TypeEnter(QLineEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(edit, text);
+        QMetaObject::invokeMethod(
+            &w,
+            [this] {
+                for (TLinkListWidget *list : w.findChildren<TLinkListWidget *>())
+                    if (list->isVisible())
+                        QTest::keyClick(list, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QPoint Cell() const { return {w.CurrentCol(), w.CurrentRow()}; }
+    QString Grid(int col, int row) const { return w.sgdinput->Cells(col, row); }
+    // Ctrl+S in the active window (a browser may have taken the activation).
+    void Save()
+    {
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        Editor()->setFocus();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        QTest::keyClick(Editor(), Qt::Key_S, Qt::ControlModifier);
+    }
+
+    TfrmMaterialInventory w;
+};
+
+QString Stored(const QString &number)
+{
+    return PostingFixture::Dump(QStringLiteral("SELECT f_dnxh, f_clbm, f_sl, f_dj, f_je, f_pdrq, "
+                                               "f_ckbm, f_zdrbm FROM %1 WHERE f_djh = ? AND "
+                                               "f_scbz = '0' ORDER BY f_dnxh")
+                                    .arg(CurTable(QStringLiteral("clpd"))),
+                                {number});
+}
+
+} // namespace
+
+class tst_InventoryWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { InstallLinkDropDown(); }
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        Prepare();
+        g_bBatchAccounting = false;
+        g_bPositionManagement = false;
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        DialogRunner::SetScripted(true);
+    }
+    void cleanup()
+    {
+        DialogRunner::SetScripted(false);
+        SetTestNow(QDateTime());
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    void sheetTypedSavedFoundChangedAndDeleted()
+    {
+        // The book stock of 01: 001001 holds 12 at 32.00, 001002 nothing.
+        Post({{"qc", "20030101", "01", "", "001001", "", 16, 42},
+              {"sy", "20030110", "01", "", "001001", "", -4, -10},
+              {"sy", "20030110", "01", "", "001002", "", 2, 4},
+              {"sy", "20030111", "01", "", "001002", "", -2, -4}});
+        QCOMPARE(ExtractBookStock(g_sCurPeriod, kToday, QString(), QString()),
+                 TBookStockResult::Done);
+
+        TWindow t;
+        const QString number = t.Field(E::fldBillNo)->text();
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(t.w.Entry().BillDate(), kToday);
+        t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 1}));
+
+        // Line 1: the snapshot's book price, then counted in boxes of ten.
+        t.TypeEnter(t.Editor(), "001001");
+        QCOMPARE(t.Cell(), (QPoint{E::colUnit, 1}));
+        QCOMPARE(t.Grid(E::colPrice, 1), QStringLiteral("2.6667"));
+        QTest::keyClick(t.Editor(), Qt::Key_Space);
+        QCOMPARE(t.Grid(E::colUnit, 1), QStringLiteral("箱"));
+        QCOMPARE(t.Grid(E::colPrice, 1), QStringLiteral("26.6670"));
+        t.TypeEnter(t.Editor(), QString()); // on to the quantity
+        QCOMPARE(t.Cell(), (QPoint{E::colQty, 1}));
+        t.TypeEnter(t.Editor(), "3");
+        t.TypeEnter(t.Editor(), "26.667");
+        QCOMPARE(t.Grid(E::colAmount, 1), QStringLiteral("80.00"));
+        t.TypeEnter(t.Editor(), "80.00");
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 2}));
+
+        // Line 2: no book price; the price typed.
+        t.TypeEnter(t.Editor(), "001002");
+        QCOMPARE(t.Grid(E::colPrice, 2), QString());
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "4");
+        t.TypeEnter(t.Editor(), "2.5");
+        t.TypeEnter(t.Editor(), "10");
+        QCOMPARE(t.Cell(), (QPoint{E::colName, 3}));
+
+        // Line 3: an amount of -20 on a quantity of 4.
+        t.TypeEnter(t.Editor(), "002001");
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "4");
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "-20");
+        QCOMPARE(t.Grid(E::colQty, 3), QStringLiteral("-4.00"));
+        QCOMPARE(t.Grid(E::colPrice, 3), QStringLiteral("5.0000"));
+
+        t.Save();
+        QCOMPARE(Stored(number), QStringLiteral("1|001001|30|2.66667|80|20030120|01|001;"
+                                                "2|001002|4|2.5|10|20030120|01|001;"
+                                                "3|002001|-4|5|-20|20030120|01|001"));
+        QCOMPARE(t.w.Entry().LineCount(), 0);
+
+        // Found in the browser.
+        {
+            TfrmInventoryBillSearch browser;
+            QCOMPARE(browser.labDjh->text(), number);
+            QCOMPARE(browser.sgdinput->Cells(7, 1), QStringLiteral("30.00"));
+        }
+
+        // Reopened for editing, line 2 recounted.
+        DialogRunner::QueueScript([&](QDialog &d) {
+            d.findChild<QLineEdit *>()->setText(number);
+            d.accept();
+        });
+        QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(t.w.Entry().LineCount(), 3);
+        QCOMPARE(t.Grid(E::colQty, 1), QStringLiteral("30.00"));
+        QCOMPARE(t.Grid(E::colUnit, 1), QStringLiteral("个"));
+        t.w.SetCurrentCell(E::colQty, 2);
+        t.TypeEnter(t.Editor(), "6");
+        t.TypeEnter(t.Editor(), "2.5");
+        t.TypeEnter(t.Editor(), "15");
+        QCOMPARE(t.Grid(E::colQty, 2), QStringLiteral("6.00"));
+
+        t.Save();
+
+        // The entry base takes a loaded line's price back from its cell, with
+        // the price decimals.
+        QCOMPARE(Stored(number), QStringLiteral("1|001001|30|2.6667|80|20030120|01|001;"
+                                                "2|001002|6|2.5|15|20030120|01|001;"
+                                                "3|002001|-4|5|-20|20030120|01|001"));
+
+        // Deleted in the browser.
+        TfrmInventoryBillSearch browser;
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        browser.RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(Stored(number), QString());
+    }
+
+    void checksBeforeTheSave()
+    {
+        TWindow t;
+        t.Save();
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("没有数据，无法保存！"));
+        t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+        t.TypeEnter(t.Editor(), "001001");
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "4");
+        // A price typed without a snapshot price is needed; the amount too.
+        t.Save();
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
+    }
+};
+
+PELLAM_DB_TEST(tst_InventoryWindow)
+#include "tst_InventoryWindow.moc"
