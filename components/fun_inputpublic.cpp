@@ -77,22 +77,28 @@ bool NameMatches(const QString &suffix, const QString &codeColumn, const QString
     return q.next() && q.value(0).toString() == name;
 }
 
+// The balance expression of the period totals, and the table it reads.
+QString StockBalanceSql(bool byBatch, bool amounts)
+{
+    const QString x = amounts ? QStringLiteral("je") : QStringLiteral("sl");
+    // The batch totals hold no other-in and other-out movements.
+    return byBatch ? QStringLiteral("SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 - (f_ck%1 + f_yc%1 + "
+                                    "f_sh%1)) FROM %2")
+                         .arg(x, CurTable(QStringLiteral("clypc")))
+                   : QStringLiteral("SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 + f_qtsr%1 - (f_ck%1 + "
+                                    "f_qtzc%1 + f_yc%1 + f_sh%1)) FROM %2")
+                         .arg(x, CurTable(QStringLiteral("clyhj")));
+}
+
 double StockSum(bool byBatch, bool amounts, const QString &storeCode,
                 const QString &materialCode, const QString &batch)
 {
-    const QString x = amounts ? QStringLiteral("je") : QStringLiteral("sl");
-    QString sql;
     QVariantList params{storeCode, materialCode};
+    QString sql = QStringLiteral("SELECT ") + StockBalanceSql(byBatch, amounts) +
+                  QStringLiteral(" WHERE f_ckbm = ? AND f_clbm = ?");
     if (byBatch) {
-        // The batch totals hold no other-in and other-out movements.
-        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 - (f_ck%1 + f_yc%1 + "
-                             "f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ? AND f_pc = ?")
-                  .arg(x, CurTable(QStringLiteral("clypc")));
+        sql += QStringLiteral(" AND f_pc = ?");
         params << batch;
-    } else {
-        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 + f_qtsr%1 - (f_ck%1 + "
-                             "f_qtzc%1 + f_yc%1 + f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ?")
-                  .arg(x, CurTable(QStringLiteral("clyhj")));
     }
     const double v = SelectValue(sql, params).toDouble();
     return FormatByPrecision(amounts ? pkAmount : pkQuantity, v).toDouble();
@@ -317,6 +323,34 @@ double GetStockQty(bool byBatch, const QString &storeCode, const QString &materi
                    const QString &batch)
 {
     return StockSum(byBatch, false, storeCode, materialCode, batch);
+}
+
+std::map<std::pair<QString, QString>, double> GetStockQtys(bool byBatch, const QString &storeCode,
+                                                           const QStringList &materialCodes)
+{
+    std::map<std::pair<QString, QString>, double> qtys;
+    const QString keys = byBatch ? QStringLiteral("f_clbm, f_pc") : QStringLiteral("f_clbm");
+    // Bounded lists of parameters: every server takes a few hundred.
+    constexpr qsizetype kChunk = 400;
+    for (qsizetype from = 0; from < materialCodes.size(); from += kChunk) {
+        const QStringList chunk = materialCodes.mid(from, kChunk);
+        QVariantList params{storeCode};
+        QStringList marks;
+        for (const QString &m : chunk) {
+            params << m;
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT %1, %2 WHERE f_ckbm = ? AND f_clbm IN (%3) "
+                                             "GROUP BY %1")
+                                  .arg(keys, StockBalanceSql(byBatch, false),
+                                       marks.join(QStringLiteral(", "))),
+                              params);
+        const int sum = byBatch ? 2 : 1;
+        while (q.next())
+            qtys[{q.value(0).toString(), byBatch ? q.value(1).toString() : QString()}] =
+                FormatByPrecision(pkQuantity, q.value(sum).toDouble()).toDouble();
+    }
+    return qtys;
 }
 
 double GetStockAmount(bool byBatch, const QString &storeCode, const QString &materialCode,

@@ -6,6 +6,8 @@
 // errors propagate as EDatabaseError.
 #include <QString>
 #include <QVariantList>
+
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,11 @@ double GetStockAmount(bool byBatch, const QString &storeCode, const QString &mat
                       const QString &batch);
 double GetStockUnitCost(bool byBatch, const QString &storeCode, const QString &materialCode,
                         const QString &batch);
+// The quantities of many materials of one store room in one statement, as
+// GetStockQty reads each: by material and batch with byBatch, else by
+// material (batch empty). Materials without a totals row are left out.
+std::map<std::pair<QString, QString>, double> GetStockQtys(bool byBatch, const QString &storeCode,
+                                                           const QStringList &materialCodes);
 
 // Input modes and texts --------------------------------------------------------
 

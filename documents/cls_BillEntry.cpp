@@ -696,6 +696,7 @@ TEntrySaveResult TBillEntry::Save()
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;
+        DescribeSaveFailure(step, r);
         return r;
     }
     m_savedBillNo = billNo.trimmed();
@@ -714,6 +715,7 @@ void TBillEntry::ClearForm()
         m_texts[f].clear();
     }
     ClearOwnHeader();
+    m_stockBalances.clear();
     m_makerName = g_sOperatorName;
     m_remark.clear();
     m_cells.clear();
@@ -759,11 +761,13 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     if (!LoadLines(billNo))
         return false;
     m_rowCount = std::max(m_minRows, LineCount() + 1);
+    m_loading = true;
     for (int row = 1; row <= LineCount(); ++row) {
         for (int col = 0; col < ColumnCount(); ++col)
             SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
         StoreLine(row);
     }
+    m_loading = false;
     m_editing = true;
     m_editBillNo = billNo;
     SetBillNo(billNo);
@@ -781,4 +785,63 @@ void TBillEntry::CopyHeader(TBillLine &line) const
     line.Remark = StoredRemark(m_remark);
     line.DeleteFlag = QStringLiteral("0");
     CopyHeaderIntoLine(line);
+}
+
+QString TBillEntry::CheckLineCells(int row, int &col, std::initializer_list<TEntryCell> cells) const
+{
+    const TBillLine &line = Line(row - 1);
+    for (TEntryCell cell : cells) {
+        col = ColumnOf(cell);
+        switch (cell) {
+        case ecMaterial:
+            if (line.MaterialName.isEmpty())
+                return QStringLiteral("货物名称不能为空");
+            break;
+        case ecUnit:
+            if (line.Unit.isEmpty())
+                return QStringLiteral("计量单位不能为空");
+            break;
+        case ecPosition:
+            if (g_bPositionManagement && line.PositionCode.isEmpty())
+                return QStringLiteral("仓位不能为空");
+            break;
+        case ecQty:
+            if (Cell(col, row).isEmpty() || line.Qty == 0 || line.StandardQty == 0)
+                return QStringLiteral("数量不能为零或空");
+            break;
+        case ecPrice:
+            if (Cell(col, row).isEmpty())
+                return QStringLiteral("单价不能为空");
+            break;
+        case ecAmount:
+            if (Cell(col, row).isEmpty())
+                return QStringLiteral("金额不能为空");
+            break;
+        case ecKindOwn:
+            if (const QString missing = OwnCellMissing(row); !missing.isEmpty())
+                return missing;
+            break;
+        default: break;
+        }
+    }
+    return QString();
+}
+
+const TStockBalance &TBillEntry::StockBalance(const QString &storeCode, const QString &materialCode,
+                                              const QString &batch) const
+{
+    const auto key = std::make_tuple(storeCode, materialCode,
+                                     g_bBatchAccounting ? batch : QString());
+    auto it = m_stockBalances.find(key);
+    if (it == m_stockBalances.end())
+        it = m_stockBalances
+                 .emplace(key, ReadStockBalance(storeCode, materialCode, std::get<2>(key)))
+                 .first;
+    return it->second;
+}
+
+double TBillEntry::ProposedPrice(const TBillLine &line, double unitCost, double latestPrice)
+{
+    return FormatByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice)
+        .toDouble();
 }

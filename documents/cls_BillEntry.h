@@ -12,6 +12,7 @@
 // and never reads the database.
 #include "cls_BillLine.h"
 #include "fun_BillPrintGrids.h"
+#include "fun_OutStoreRules.h"
 #include "cls_LinkUnit.h"
 
 #include <QDate>
@@ -19,6 +20,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <tuple>
 #include <vector>
 
 class TDataSet;
@@ -141,6 +145,9 @@ public:
     // when the kind may not take it (a transfer within one place); empty
     // when it stays.
     virtual QString HeaderChoiceRefusal(int field) const;
+    // Enter in the column ends the line: the editor goes to the next row
+    // (by default from the last visible column).
+    virtual bool EnterEndsLine(int col) const { return col == LastVisibleColumn(); }
     // Space in a cell of the kind's own column: true when the cell changed.
     virtual bool SpaceInOwnCell(int col, int row);
 
@@ -312,6 +319,24 @@ protected:
     virtual bool CheckOwnField(int field) const;
     // The line checks in the kind's order: empty message when the line passes.
     virtual QString CheckLine(int row, int &col) const = 0;
+    // The checks of a line's cells in the order given, with the texts the
+    // kinds share: a material, a unit, a position (when managed), a quantity
+    // that is not 0, a price and an amount; a kind's own cell by
+    // OwnCellMissing.
+    QString CheckLineCells(int row, int &col, std::initializer_list<TEntryCell> cells) const;
+    virtual QString OwnCellMissing(int row) const
+    {
+        Q_UNUSED(row)
+        return QString();
+    }
+    // The stock balance of a material (one batch of it under batch
+    // accounting) in a store room, read once per bill: a keystroke in a
+    // quantity never reads the database. Forgotten with the form.
+    const TStockBalance &StockBalance(const QString &storeCode, const QString &materialCode,
+                                      const QString &batch) const;
+    // The price a quantity proposes: the stock's cost per base unit in the
+    // line's unit, else the latest price.
+    static double ProposedPrice(const TBillLine &line, double unitCost, double latestPrice);
     // Checks of the whole bill after the line checks (stock); Saved passes.
     virtual TEntrySaveResult CheckBill() { return {}; }
     // Before the header is copied: a new bill's automatic batches.
@@ -322,6 +347,13 @@ protected:
     virtual void CopyHeaderIntoLine(TBillLine &line) const = 0;
     // The kind's save: -1 success, else the failed step's message in message.
     virtual int SaveLines(QString &message) = 0;
+    // A failed save's result as the kind describes it (a refusal of its own
+    // rules with the cell to go to); the step's message by default.
+    virtual void DescribeSaveFailure(int step, TEntrySaveResult &result) const
+    {
+        Q_UNUSED(step)
+        Q_UNUSED(result)
+    }
     // The kind's load: one line per live row, with its names; the header from
     // the first. No rows: false with nothing changed; else it clears the form
     // (ClearForm) before it fills it.
@@ -335,6 +367,9 @@ protected:
     void SetBillDateText(const QString &yyyymmdd) { m_billDate = yyyymmdd; }
     void SetMakerName(const QString &name) { m_makerName = name; }
     void SetInvalid(int col, int row, bool invalid);
+    // While a saved bill is taken into the form: its lines keep their stored
+    // figures, no rule of the entry reads stock for them.
+    bool Loading() const { return m_loading; }
     // Clears the kind's own header state (lookup records) with the form.
     virtual void ClearOwnHeader() {}
 
@@ -357,8 +392,10 @@ private:
     bool m_storeFixed = false;
     int m_inputMode = 0;
     int m_minRows = kMinRows;
+    bool m_loading = false;
     int m_rowCount = kMinRows;
     QList<QStringList> m_cells; // by grid row; row 0 unused
+    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_stockBalances;
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
 };
 

@@ -67,16 +67,7 @@ QList<QPair<QString, int>> TOutStoreEntry::ReadTypes() const
 
 const TStockBalance &TOutStoreEntry::Balance(int row) const
 {
-    const ToutStoreRecord &r = Record(row - 1);
-    const auto key = std::make_tuple(StoreCode(), r.MaterialCode,
-                                     g_bBatchAccounting ? r.BatchNo : QString());
-    auto it = m_balances.find(key);
-    if (it == m_balances.end())
-        it = m_balances
-                 .emplace(key, ReadStockBalance(std::get<0>(key), std::get<1>(key),
-                                                std::get<2>(key)))
-                 .first;
-    return it->second;
+    return StockBalance(StoreCode(), Record(row - 1).MaterialCode, Record(row - 1).BatchNo);
 }
 
 QString TOutStoreEntry::Hint(int col, int row) const
@@ -151,26 +142,7 @@ bool TOutStoreEntry::CheckOwnField(int field) const
 
 QString TOutStoreEntry::CheckLine(int row, int &col) const
 {
-    const ToutStoreRecord &r = Record(row - 1);
-    col = colName;
-    if (r.MaterialName.isEmpty())
-        return QStringLiteral("货物名称不能为空");
-    col = colUnit;
-    if (r.Unit.isEmpty())
-        return QStringLiteral("计量单位不能为空");
-    col = colPosition;
-    if (g_bPositionManagement && r.PositionCode.isEmpty())
-        return QStringLiteral("仓位不能为空");
-    col = colQty;
-    if (Cell(colQty, row).isEmpty() || r.Qty == 0)
-        return QStringLiteral("数量不能为零或空");
-    col = colPrice;
-    if (Cell(colPrice, row).isEmpty())
-        return QStringLiteral("单价不能为空");
-    col = colAmount;
-    if (Cell(colAmount, row).isEmpty())
-        return QStringLiteral("金额不能为空");
-    return QString();
+    return CheckLineCells(row, col, {ecMaterial, ecUnit, ecPosition, ecQty, ecPrice, ecAmount});
 }
 
 TEntrySaveResult TOutStoreEntry::CheckBill()
@@ -234,7 +206,6 @@ bool TOutStoreEntry::LoadLines(const QString &billNo)
 void TOutStoreEntry::ClearOwnHeader()
 {
     m_stock.ForgetEditedBill();
-    m_balances.clear();
 }
 
 TBillPrintGrids TOutStoreEntry::PrintGrids() const

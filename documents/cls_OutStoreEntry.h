@@ -65,10 +65,8 @@ protected:
 
 private:
     // The stock balance of a line's material (and batch) in the bill's store
-    // room, read once per bill: a keystroke in a quantity never reads the
-    // database. The checks read the balance afresh.
+    // room (StockBalance). The checks read the balance afresh.
     const TStockBalance &Balance(int row) const;
 
     TOutStoreStockCheck m_stock;
-    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_balances;
 };

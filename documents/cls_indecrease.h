@@ -16,6 +16,9 @@ struct TsyStoreRecord : TBillLine
     QString TypeName;
     double LatestPrice = 0; // f_zhjj of _clda
     double StockOnHand = 0; // book quantity of the store when the line was filled (hint only)
+    // The direction the entry holds for the line (a new line is a loss); the
+    // stored signs follow it.
+    bool EnteredGain = false;
 
     // A gain: the stored quantity is not negative. Every path (save,
     // reversal, rebuild, grids) decides by this sign alone.

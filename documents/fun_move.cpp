@@ -82,15 +82,17 @@ QString MoveSaveMessage(int step)
     return MoveKind().StepMessage(step);
 }
 
-double MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
-                      const QString &materialCode, const QString &batch)
+std::pair<double, double> MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
+                                         const QString &materialCode, const QString &batch)
 {
     const TIssueKey key{storeCode, materialCode, g_bBatchAccounting ? batch : QString()};
-    double issued = 0;
+    double qty = 0, amount = 0;
     for (const TBillRow &row : savedLines)
-        if (const auto [k, qty] = Issue(row); k == key)
-            issued += qty;
-    return issued;
+        if (const auto [k, q] = Issue(row); k == key) {
+            qty += q;
+            amount += std::abs(row.value(QStringLiteral("f_je")).toDouble());
+        }
+    return {qty, amount};
 }
 
 int FirstMoveLineOverStock(const TBillRows &savedLines, const TBillRows &lines)
@@ -108,13 +110,22 @@ int FirstMoveLineOverStock(const TBillRows &savedLines, const TBillRows &lines)
         const auto [key, qty] = Issue(row);
         credit[key] += qty;
     }
+    // The stock of each issuing store room, read in one statement.
+    std::map<QString, QStringList> materials;
+    for (const auto &[key, issue] : issues)
+        materials[std::get<0>(key)] << std::get<1>(key);
+    std::map<TIssueKey, double> stock;
+    for (auto &[store, codes] : materials) {
+        codes.removeDuplicates();
+        for (const auto &[k, qty] : GetStockQtys(g_bBatchAccounting, store, codes))
+            stock[{store, k.first, k.second}] = qty;
+    }
     int first = -1;
     for (const auto &[key, issue] : issues) {
         const auto &[line, qty] = issue;
         if ((first >= 0 && line > first) || RoundedQty(qty) <= 0)
             continue;
-        const auto &[store, material, batch] = key;
-        const double available = GetStockQty(g_bBatchAccounting, store, material, batch) +
+        const double available = (stock.contains(key) ? stock.at(key) : 0.0) +
                                  (credit.contains(key) ? credit.at(key) : 0.0);
         if (RoundedQty(qty) > RoundedQty(available))
             first = line;

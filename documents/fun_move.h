@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // Saves a new bill, or replaces the bill editBillNo when edit is set, and
 // posts every line, all in one transaction on DM.g_conn with the tables of
 // g_sCurPeriod. Returns -1 on success, kBillStockShort when the stock check
@@ -45,7 +47,7 @@ QString MoveSaveMessage(int step);
 // -1 when all fit or negative stock is allowed. Throws EDatabaseError.
 int FirstMoveLineOverStock(const TBillRows &savedLines, const TBillRows &lines);
 
-// What the saved lines issued from a store room of a material and batch, in
-// standard quantities: the credit of an edited bill at the quantity cell.
-double MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
+// What the saved lines issued from a store room of a material and batch:
+// standard quantity and amount, the credit of an edited bill while entering.
+std::pair<double, double> MoveIssuedFrom(const TBillRows &savedLines, const QString &storeCode,
                       const QString &materialCode, const QString &batch);

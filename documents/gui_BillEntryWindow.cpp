@@ -849,7 +849,7 @@ void TBillEntryWindow::CellEnter()
             return;
         }
     }
-    if (m_col == m_entry->LastVisibleColumn()) {
+    if (m_entry->EnterEndsLine(m_col)) {
         // The end of a line: on to the next row, which the grid grows by.
         if (m_row >= m_entry->RowCount() - 1) {
             m_entry->AppendRow();

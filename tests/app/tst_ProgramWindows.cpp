@@ -44,8 +44,6 @@ const char *const kWindowsToCome[] = {
     "TfrmTopStockAmountWarningStatCondition",
     "Tfrmclinstoresearch",
     "Tfrmclinstoresearchcondition",
-    "Tfrmindecreaseinstore",
-    "Tfrmmoveinstore",
     "Tfrmmovestoresearch",
     "Tfrmmovestoresearchcondition",
     "Tfrmoutstoresearch",
