@@ -13,7 +13,10 @@ namespace {
 
 const QString kSignQty = QStringLiteral("f_sl");
 
-void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &lines)
+// Lines are numbered from the kind's first number in their order, or carry
+// their own f_dnxh when numbered is set.
+void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &lines,
+                bool numbered = false)
 {
     if (lines.empty())
         return;
@@ -33,7 +36,8 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
         for (int i = 0; i < columns.size(); ++i) {
             const QString &c = columns.at(i);
             if (c == lineNo) {
-                ins.bindValue(i, kind.firstLineNo + static_cast<int>(n));
+                ins.bindValue(i, numbered ? row.value(lineNo).toInt()
+                                          : kind.firstLineNo + static_cast<int>(n));
                 continue;
             }
             const QVariant v = row.value(c);
@@ -171,6 +175,20 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
                   const QString &editBillNo, const TBillRules &rules);
 
+void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBillRules &rules)
+{
+    if (lines.empty())
+        return;
+    const QString period = g_sCurPeriod;
+    WriteLines(kind, PeriodTable(period, kind.lineTable), lines, true);
+    if (rules.afterWrite)
+        rules.afterWrite(period, lines);
+    TBillSave save;
+    const int next = PostLines(save, kind, period, {}, lines);
+    if (rules.postMore)
+        rules.postMore(save, period, {}, lines, next);
+}
+
 namespace {
 // Unwinds a save whose stock check refused it; its transaction rolls back.
 struct TStockShort
@@ -226,6 +244,15 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     if (SqlDialect::TransactionPending())
         DM.g_conn.rollback();
     TTransaction transaction;
+    if (!TakeBackBill(kind, period, billNo, rules))
+        return false;
+    transaction.Commit();
+    return true;
+}
+
+bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
+                  const TBillRules &rules)
+{
     if (!ReverseBill(kind, period, billNo, rules))
         return false;
     const QString table = PeriodTable(period, kind.lineTable);
@@ -238,6 +265,5 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     } else {
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
     }
-    transaction.Commit();
     return true;
 }
