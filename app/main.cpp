@@ -14,6 +14,7 @@
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_SystemWindowsI.h"
+#include "gui_StocktakingWindows.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
@@ -40,6 +41,7 @@ void RegisterProgramWindows()
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();
     RegisterBillBrowserWindows();
+    RegisterStocktakingWindows();
 }
 } // namespace
 

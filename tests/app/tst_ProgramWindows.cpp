@@ -22,7 +22,6 @@ const std::vector<const char *> kLaunchersToCome = {};
 const char *const kWindowsToCome[] = {
     "TfrmBottomStockAmountWarningStat",
     "TfrmBottomStockAmountWarningStatCondition",
-    "TfrmCheckInventory",
     "TfrmDepartGetStat",
     "TfrmDepartGetStatCondition",
     "TfrmGoodsDetailAccount",
@@ -30,7 +29,6 @@ const char *const kWindowsToCome[] = {
     "TfrmInitStockSearch",
     "TfrmInitStockSearchCondition",
     "TfrmInventoryBillSearch",
-    "TfrmInventoryMoveProLoss",
     "TfrmJCCStat",
     "TfrmJCCStatCondition",
     "TfrmMaterialInventory",

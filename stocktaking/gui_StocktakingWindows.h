@@ -1,0 +1,3 @@
+#pragma once
+// Registers the stocktaking windows with the launchers.
+void RegisterStocktakingWindows();
