@@ -6,6 +6,7 @@
 #include "fun_SearchPublic.h"
 #include "fun_SqlDialect.h"
 #include "fun_SqlMatch.h"
+#include "fun_StockPosting.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
@@ -75,7 +76,7 @@ void InsertDifferences(const QString &table, const QString &countDate, const QSt
                        const std::vector<TDifference> &rows, const TStocktakingProgress &progress,
                        qint64 total)
 {
-    constexpr size_t kChunk = 200;
+    constexpr size_t kChunk = 100;
     const QString one = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
     qint64 done = 0;
     for (size_t first = 0; first < rows.size(); first += kChunk) {
@@ -83,17 +84,21 @@ void InsertDifferences(const QString &table, const QString &countDate, const QSt
         QStringList values;
         for (size_t i = 0; i < count; ++i)
             values << one;
-        QVariantList params;
+        QSqlQuery &q = PrepareSql(
+            QStringLiteral("INSERT INTO %1 (f_pdrq, f_ckbm, f_cwbm, f_clbm, f_pc, f_czy, f_zmsl, "
+                           "f_dj, f_zmje, f_spsl, f_spje, f_jzbz, f_jzfa) VALUES %2")
+                .arg(table, values.join(QStringLiteral(", "))));
+        int p = 0;
         for (size_t i = first; i < first + count; ++i) {
             const TDifference &r = rows[i];
-            params << countDate << store << r.position << r.material << r.batch << g_sOperatorCode
-                   << r.bookQty << r.price << r.bookAmount << r.countQty << r.countAmount;
+            for (const QString *text : std::initializer_list<const QString *>
+                 {&countDate, &store, &r.position, &r.material, &r.batch, &g_sOperatorCode})
+                BindText(q, p++, *text);
+            for (double v : {r.bookQty, r.price, r.bookAmount, r.countQty, r.countAmount})
+                q.bindValue(p++, v);
             done += r.sources;
         }
-        ExecSql(QStringLiteral("INSERT INTO %1 (f_pdrq, f_ckbm, f_cwbm, f_clbm, f_pc, f_czy, "
-                               "f_zmsl, f_dj, f_zmje, f_spsl, f_spje, f_jzbz, f_jzfa) VALUES %2")
-                    .arg(table, values.join(QStringLiteral(", "))),
-                params);
+        ExecPrepared(q);
         if (progress)
             progress(done, total);
     }
