@@ -348,7 +348,7 @@ std::map<std::pair<QString, QString>, double> GetStockQtys(bool byBatch, const Q
         const int sum = byBatch ? 2 : 1;
         while (q.next())
             qtys[{q.value(0).toString(), byBatch ? q.value(1).toString() : QString()}] =
-                FormatByPrecision(pkQuantity, q.value(sum).toDouble()).toDouble();
+                RoundByPrecision(pkQuantity, q.value(sum).toDouble());
     }
     return qtys;
 }

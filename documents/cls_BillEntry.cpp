@@ -842,6 +842,5 @@ const TStockBalance &TBillEntry::StockBalance(const QString &storeCode, const QS
 
 double TBillEntry::ProposedPrice(const TBillLine &line, double unitCost, double latestPrice)
 {
-    return FormatByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice)
-        .toDouble();
+    return RoundByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice);
 }

@@ -158,7 +158,7 @@ void TInDecreaseEntry::StoreLine(int row)
     if (!Loading() && !r.MaterialCode.isEmpty() && !StoreCode().isEmpty() && r.StandardQty != 0) {
         const TStockBalance &stock = Balance(row);
         if (stock.qty != 0 && OutStoreIsFullIssue(r.StandardQty, stock.qty)) {
-            r.Amount = FormatByPrecision(pkAmount, stock.amount).toDouble();
+            r.Amount = RoundByPrecision(pkAmount, stock.amount);
             SetCell(colAmount, row, FormatByPrecision(pkAmount, r.Amount));
         }
     }

@@ -85,7 +85,7 @@ TStockBalance TMoveEntry::Available(int row) const
         // What the bill issued comes back at the cost it went out at.
         b.qty += qty;
         b.amount += amount;
-        b.unitCost = b.qty != 0 ? FormatByPrecision(pkPrice, b.amount / b.qty).toDouble() : 0;
+        b.unitCost = b.qty != 0 ? RoundByPrecision(pkPrice, b.amount / b.qty) : 0;
     }
     return b;
 }
@@ -153,7 +153,7 @@ void TMoveEntry::StoreLine(int row)
     // store room's value goes to zero with its quantity.
     const TStockBalance stock = Available(row);
     if (stock.qty != 0 && OutStoreIsFullIssue(r.StandardQty, stock.qty)) {
-        r.Amount = FormatByPrecision(pkAmount, stock.amount).toDouble();
+        r.Amount = RoundByPrecision(pkAmount, stock.amount);
         r.ComputeTaxFigures();
         SetCell(colAmount, row, FormatByPrecision(pkAmount, r.Amount));
     }

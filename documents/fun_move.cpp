@@ -28,7 +28,7 @@ std::pair<TIssueKey, double> Issue(const TBillRow &row)
 
 double RoundedQty(double qty)
 {
-    return FormatByPrecision(pkQuantity, qty).toDouble();
+    return RoundByPrecision(pkQuantity, qty);
 }
 
 const TBillRules kRules = {
