@@ -19,6 +19,7 @@
 #include "gui_StatWindows.h"
 #include "gui_StocktakingWindows.h"
 #include "gui_SystemWindowsI.h"
+#include "gui_StocktakingWindows.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
@@ -49,6 +50,7 @@ void RegisterProgramWindows()
     RegisterQueriesWindows();
     RegisterStatWindows();
     RegisterExchangeWindows();
+    RegisterStocktakingWindows();
 }
 } // namespace
 

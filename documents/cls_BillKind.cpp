@@ -17,7 +17,10 @@ namespace {
 
 const QString kSignQty = QStringLiteral("f_sl");
 
-void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &lines)
+// Lines are numbered from the kind's first number in their order, or carry
+// their own f_dnxh when numbered is set.
+void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &lines,
+                bool numbered = false)
 {
     if (lines.empty())
         return;
@@ -46,7 +49,8 @@ void WriteLines(const TBillKind &kind, const QString &table, const TBillRows &li
             const TBillRow &values = lines[line];
             for (const QString &c : columns) {
                 if (c == lineNo) {
-                    ins.bindValue(pos++, kind.firstLineNo + static_cast<int>(line));
+                    ins.bindValue(pos++, numbered ? values.value(lineNo).toInt()
+                                                    : kind.firstLineNo + static_cast<int>(line));
                     continue;
                 }
                 const QVariant v = values.value(c);
@@ -303,6 +307,20 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
                   const QString &editBillNo, const TBillRules &rules);
 
+void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBillRules &rules)
+{
+    if (lines.empty())
+        return;
+    const QString period = g_sCurPeriod;
+    WriteLines(kind, PeriodTable(period, kind.lineTable), lines, true);
+    if (rules.afterWrite)
+        rules.afterWrite(period, lines);
+    TBillSave save;
+    const int next = PostLines(save, kind, period, {}, lines);
+    if (rules.postMore)
+        rules.postMore(save, period, {}, lines, next);
+}
+
 namespace {
 // Unwinds a save whose stock check refused it; its transaction rolls back.
 struct TStockShort
@@ -363,18 +381,8 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     try {
         TTransaction transaction;
         RequireCurrentPeriod(period, TPeriodLock::Shared);
-        if (!ReverseBill(kind, period, billNo, rules))
+        if (!TakeBackBill(kind, period, billNo, rules))
             return false;
-        const QString table = PeriodTable(period, kind.lineTable);
-        if (kind.keepsDeletedLines) {
-            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
-                    {billNo});
-            ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
-                        .arg(table),
-                    {billNo});
-        } else {
-            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
-        }
         transaction.Commit();
         return true;
     } catch (const EPeriodChanged &e) {
@@ -382,4 +390,22 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
         AdoptCurrentPeriod(e.Current());
         throw;
     }
+}
+
+bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
+                  const TBillRules &rules)
+{
+    if (!ReverseBill(kind, period, billNo, rules))
+        return false;
+    const QString table = PeriodTable(period, kind.lineTable);
+    if (kind.keepsDeletedLines) {
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
+                {billNo});
+        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
+                    .arg(table),
+                {billNo});
+    } else {
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+    }
+    return true;
 }

@@ -145,6 +145,11 @@ constexpr int kBillStockShort = -2;
 // refused line's index in refusedLine (when given), nothing changed.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules = {}, int *refusedLine = nullptr);
+// The save's writing and posting of new lines without its transaction, for a
+// caller that writes several bills inside one of its own: every line carries
+// its f_djh and f_dnxh. Throws EDatabaseError.
+void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines,
+                       const TBillRules &rules = {});
 // Takes the posting of the live lines of a saved bill of the period back out
 // of the totals, by update only. False when the bill has no live line. Runs
 // inside the caller's transaction. Throws EDatabaseError.
@@ -160,6 +165,9 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
 // is no longer the current one (the workstation then takes the new one).
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
                 const TBillRules &rules = {});
+// DeleteBill's work inside the caller's transaction. Throws EDatabaseError.
+bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
+                  const TBillRules &rules = {});
 
 // --- Binding of a record's fields to columns --------------------------------
 

@@ -19,10 +19,8 @@ namespace {
 const std::vector<const char *> kLaunchersToCome = {};
 
 // Windows the launchers name whose libraries are still to be written.
-const char *const kWindowsToCome[] = {
-    "TfrmCheckInventory",
-    "TfrmInventoryMoveProLoss",
-};
+// None is left; the list stays for the windows of commands still to come.
+const std::vector<const char *> kWindowsToCome = {};
 
 bool Listed(const char *const *begin, const char *const *end, const QString &name)
 {
@@ -37,7 +35,7 @@ QStringList MissingWindows()
     for (const QString &launcher : LauncherNames())
         for (const QString &window : LauncherWindows(launcher))
             if (!IsWindowRegistered(window) &&
-                !Listed(std::begin(kWindowsToCome), std::end(kWindowsToCome), window))
+                !Listed(kWindowsToCome.data(), kWindowsToCome.data() + kWindowsToCome.size(), window))
                 missing << launcher + QStringLiteral(" names the missing window ") + window;
     return missing;
 }

@@ -1,0 +1,314 @@
+#include "fun_StockAdjust.h"
+
+#include "cls_BillKind.h"
+#include "dmd_DataModule.h"
+#include "fun_Public.h"
+#include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
+#include "fun_inputpublic.h"
+#include "var_GlobeUnit.h"
+
+#include <QSqlQuery>
+#include <QVariantList>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kProfitLossCounter = 4;
+
+double RoundTo(double value, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(value * f) / f;
+}
+
+struct TSelectedRow
+{
+    QString position;
+    QString material;
+    QString batch;
+    QString unit;
+    double qty = 0;    // counted minus book, rounded to the quantity decimals
+    double amount = 0; // counted minus book, rounded to the amount decimals
+};
+
+// The unconverted difference rows of the date and store room (and prefix),
+// with the materials' base units; the caller's transaction is open.
+std::vector<TSelectedRow> SelectDifferences(const QString &countDate, const QString &store,
+                                            const QString &prefix)
+{
+    QVariantList params{countDate, store};
+    const QString prefixSql = MaterialPrefixSql(QStringLiteral("p.f_clbm"), prefix, params);
+    QSqlQuery q = ExecSql(
+        QStringLiteral("SELECT p.f_cwbm, p.f_clbm, p.f_pc, p.f_spsl - p.f_zmsl, "
+                       "p.f_spje - p.f_zmje, m.f_jldw1 FROM %1 p LEFT JOIN %2 m "
+                       "ON m.f_clbm = p.f_clbm WHERE p.f_pdrq = ? AND p.f_ckbm = ? "
+                       "AND p.f_jzbz = 0%3 ORDER BY p.f_clbm, p.f_cwbm, p.f_pc")
+            .arg(CurTable(QStringLiteral("pdsy")), CurTable(QStringLiteral("clda")), prefixSql),
+        params);
+    std::vector<TSelectedRow> rows;
+    while (q.next())
+        rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                        q.value(5).toString(), RoundTo(q.value(3).toDouble(), g_iQtyDecimals),
+                        RoundTo(q.value(4).toDouble(), g_iAmountDecimals)});
+    return rows;
+}
+
+// Conversions of one date and store room exclude each other and the
+// profit/loss saves on a server; the desktop file has one writer anyway.
+void LockForConversion()
+{
+    if (!SqlDialect::IsServer())
+        return;
+    for (const char *suffix : {"pdsy", "clsy"})
+        ExecSql(QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE")
+                    .arg(CurTable(QString::fromLatin1(suffix))));
+}
+
+bool StartsWithPrefix(const QString &code, const QString &prefix)
+{
+    return code.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+// Takes back the earlier automatic lines of the date and store room, of the
+// prefix's materials only: their bills are reversed and marked deleted, and
+// the bills' other lines written and posted again under the same number.
+void TakeBackAutomaticLines(const QString &countDate, const QString &store, const QString &prefix)
+{
+    const QString period = g_sCurPeriod;
+    QVariantList params{countDate, store, kAutoLineType};
+    const QString prefixSql = MaterialPrefixSql(QStringLiteral("f_clbm"), prefix, params);
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT DISTINCT f_djh FROM %1 WHERE f_syrq = ? AND "
+                                         "f_ckbm = ? AND f_sylx = ? AND f_scbz = '0'%2")
+                              .arg(CurTable(QStringLiteral("clsy")), prefixSql),
+                          params);
+    QStringList numbers;
+    while (q.next())
+        numbers << q.value(0).toString();
+    q.finish();
+    const TBillKind &kind = ProfitLossKind();
+    for (const QString &billNo : numbers) {
+        TBillRows keep;
+        for (TBillRow &line : LoadBill(kind, period, billNo)) {
+            const bool taken = line.value(QStringLiteral("f_sylx")).toInt() == kAutoLineType &&
+                               line.value(QStringLiteral("f_syrq")).toString() == countDate &&
+                               line.value(QStringLiteral("f_ckbm")).toString() == store &&
+                               StartsWithPrefix(line.value(QStringLiteral("f_clbm")).toString(),
+                                                prefix);
+            if (!taken)
+                keep.push_back(std::move(line));
+        }
+        TakeBackBill(kind, period, billNo);
+        WriteAndPostLines(kind, keep);
+    }
+}
+
+// The next free number after billNo: never that of a live profit/loss bill.
+QString NextFreeBillNo(const QString &billNo)
+{
+    QString next = IncBillNo(billNo);
+    while (BillExists(QStringLiteral("clsy"), next))
+        next = IncBillNo(next);
+    return next;
+}
+
+// The first automatic number: past the counter and every live number.
+QString FirstAutomaticBillNo()
+{
+    QString counter;
+    ReadBillCounter(kProfitLossCounter, counter);
+    QString first = IncBillNo(counter);
+    const QString maxLive = GetMaxBillNo(QStringLiteral("clsy"));
+    if (!maxLive.isEmpty() && CompareBillNo(first, maxLive) <= 0)
+        first = IncBillNo(maxLive);
+    if (BillExists(QStringLiteral("clsy"), first))
+        first = NextFreeBillNo(first);
+    return first;
+}
+
+TBillRow AutomaticLine(const QString &countDate, const QString &store, const TSelectedRow &r,
+                       const QString &billNo, int lineNo)
+{
+    return {{QStringLiteral("f_syrq"), countDate},
+            {QStringLiteral("f_clbm"), r.material},
+            {QStringLiteral("f_djh"), billNo},
+            {QStringLiteral("f_dnxh"), lineNo},
+            {QStringLiteral("f_sylx"), kAutoLineType},
+            {QStringLiteral("f_ckbm"), store},
+            {QStringLiteral("f_cwbm"), r.position},
+            {QStringLiteral("f_pc"), r.batch},
+            {QStringLiteral("f_sl"), r.qty},
+            {QStringLiteral("f_dj"), std::abs(r.amount / r.qty)},
+            {QStringLiteral("f_je"), r.amount},
+            {QStringLiteral("f_zdrbm"), g_sOperatorCode},
+            {QStringLiteral("f_bzsl"), r.qty},
+            {QStringLiteral("f_jldw"), r.unit},
+            {QStringLiteral("f_bz"), kAutoLineRemark},
+            {QStringLiteral("f_scbz"), QStringLiteral("0")}};
+}
+
+void BeginConversion()
+{
+    if (SqlDialect::TransactionPending())
+        DM.g_conn.rollback();
+}
+
+} // namespace
+
+QString CheckRowsPerBill(const QString &text, int *rowsPerBill)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QStringLiteral("请输入单据行数");
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok || n < 1)
+        return QStringLiteral("请在单据行数项输入整数");
+    if (rowsPerBill)
+        *rowsPerBill = n;
+    return QString();
+}
+
+QString GetMaterialBaseUnit(const QString &materialCode)
+{
+    return SelectValue(QStringLiteral("SELECT f_jldw1 FROM %1 WHERE f_clbm = ?")
+                           .arg(CurTable(QStringLiteral("clda"))),
+                       {materialCode})
+        .toString();
+}
+
+TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,
+                                                  const QString &storeCode, const QString &prefix,
+                                                  const TStocktakingProgress &progress)
+{
+    TStockAdjustResult result;
+    if (rowsPerBill < 1) {
+        result.error = QStringLiteral("请在单据行数项输入整数");
+        return result;
+    }
+    BeginConversion();
+    try {
+        TTransaction transaction;
+        LockForConversion();
+        const std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
+        if (rows.empty()) {
+            result.status = TStockAdjustResult::NoRows;
+            return result;
+        }
+        const qint64 total = static_cast<qint64>(rows.size());
+        if (progress)
+            progress(0, total);
+        TakeBackAutomaticLines(countDate, storeCode, prefix);
+
+        const TBillKind &kind = ProfitLossKind();
+        QString billNo = FirstAutomaticBillNo();
+        result.firstBillNo = billNo;
+        TBillRows bill;
+        qint64 done = 0;
+        auto writeBill = [&] {
+            WriteAndPostLines(kind, bill);
+            bill.clear();
+            ++result.bills;
+            if (progress)
+                progress(done, total);
+        };
+        for (const TSelectedRow &r : rows) {
+            ++done;
+            if (r.qty == 0)
+                continue;
+            if (static_cast<int>(bill.size()) == rowsPerBill) {
+                writeBill();
+                billNo = NextFreeBillNo(billNo);
+            }
+            bill.push_back(
+                AutomaticLine(countDate, storeCode, r, billNo, static_cast<int>(bill.size()) + 1));
+            ++result.lines;
+        }
+        if (!bill.empty())
+            writeBill();
+        result.lastBillNo = billNo;
+
+        QVariantList params{countDate, storeCode};
+        const QString prefixSql = MaterialPrefixSql(QStringLiteral("f_clbm"), prefix, params);
+        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1, f_jzfa = 0 WHERE f_pdrq = ? AND "
+                               "f_ckbm = ? AND f_jzbz = 0%2")
+                    .arg(CurTable(QStringLiteral("pdsy")), prefixSql),
+                params);
+        transaction.Commit();
+        if (progress)
+            progress(total, total);
+        WriteBillCounter(kProfitLossCounter, billNo);
+        result.status = TStockAdjustResult::Done;
+    } catch (const EDatabaseError &e) {
+        result = {};
+        result.error = e.Text();
+    } catch (const EConvertError &e) {
+        result = {};
+        result.error = e.Text();
+    }
+    return result;
+}
+
+TStockAdjustResult ConvertDifferencesToOpeningStock(const QString &countDate,
+                                                    const QString &storeCode,
+                                                    const QString &prefix,
+                                                    const TStocktakingProgress &progress)
+{
+    TStockAdjustResult result;
+    BeginConversion();
+    try {
+        TTransaction transaction;
+        LockForConversion();
+        const std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
+        if (rows.empty()) {
+            result.status = TStockAdjustResult::NoRows;
+            return result;
+        }
+        const qint64 total = static_cast<qint64>(rows.size());
+        if (progress)
+            progress(0, total);
+        std::vector<TStockMovement> moves;
+        for (const TSelectedRow &r : rows)
+            if (r.qty != 0)
+                moves.push_back({{countDate, storeCode, r.position, r.material, r.batch},
+                                 r.qty,
+                                 r.amount,
+                                 {}});
+        // The opening columns of the period totals, batch totals whatever
+        // the batch accounting; the daily totals keep no opening.
+        TBillSave save;
+        int step = 1;
+        for (TStockTotals table : {TStockTotals::Period, TStockTotals::PeriodBatch})
+            save.PostStock(g_sCurPeriod, table,
+                           {{QStringLiteral("qc"), TPostingMode::Add, step++, &moves}});
+        if (progress)
+            progress(total / 2, total);
+
+        QSqlQuery &flag = PrepareSql(
+            QStringLiteral("UPDATE %1 SET f_jzbz = 1, f_jzfa = 1 WHERE f_pdrq = ? AND f_ckbm = ? "
+                           "AND f_cwbm = ? AND f_clbm = ? AND f_pc = ?")
+                .arg(CurTable(QStringLiteral("pdsy"))));
+        qint64 done = 0;
+        for (const TStockMovement &m : moves) {
+            BindText(flag, 0, countDate);
+            BindText(flag, 1, storeCode);
+            BindText(flag, 2, m.key.position);
+            BindText(flag, 3, m.key.material);
+            BindText(flag, 4, m.key.batch);
+            ExecPrepared(flag);
+            if (progress && ++done % 500 == 0)
+                progress(total / 2 + done * (total - total / 2) / qint64(moves.size()), total);
+        }
+        result.lines = static_cast<qint64>(moves.size());
+        transaction.Commit();
+        if (progress)
+            progress(total, total);
+        result.status = TStockAdjustResult::Done;
+    } catch (const EDatabaseError &e) {
+        result = {};
+        result.error = e.Text();
+    }
+    return result;
+}

@@ -1,0 +1,130 @@
+// The comparison and conversion windows over a real database: their checks,
+// the question before the opening stock, and the messages of a run.
+#include "StockCheckFixture.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+
+#include "frm_CheckInventory.h"
+#include "frm_InventoryMoveProLoss.h"
+#include "fun_Prompt.h"
+#include "fun_Public.h"
+#include "fun_StockAdjust.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace StockCheckFixture;
+
+namespace {
+
+QString LastShown()
+{
+    return Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().last().text;
+}
+
+void Fill(TStocktakingRunWindow &w, const QString &date = QStringLiteral("2003.01.15"))
+{
+    w.edtpdrq->setText(date);
+    w.edtlsd->setText(kStore);
+    w.edtsp->clear();
+}
+
+} // namespace
+
+class tst_StockCheckWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        Open(3);
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
+        SetTestNow(QDateTime(QDate(2003, 1, 20), QTime(9, 0)));
+        Prompt::SetBackend({});
+        Prompt::ClearShown();
+        AddSheetLine("P1", 1, "M001", 12, 5);
+        AddBook("M001", 10, 5);
+    }
+    void cleanup() { SetTestNow(QDateTime()); }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    void comparisonWindowRunsAndRefusesBadInput()
+    {
+        TfrmCheckInventory w;
+        QCOMPARE(w.windowTitle(), "盘点核对处理");
+        Fill(w, QStringLiteral(" "));
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "盘点日期不能为空");
+        Fill(w, QStringLiteral("2002.12.31"));
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "盘点日期输入错误,请重新输入");
+        QCOMPARE(Differences(), QString());
+
+        Fill(w);
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "核对完毕");
+        QCOMPARE(w.Gauge1->value(), 100);
+        QVERIFY(w.BitBtn1->isEnabled());
+        QCOMPARE(Differences(), "|M001||10|5|50|12|60|0|0");
+    }
+
+    void conversionWindowAsksBeforeTheOpeningStock()
+    {
+        AddDifference("M001", 10, 50, 12, 60);
+        TfrmInventoryMoveProLoss w;
+        QCOMPARE(w.edtnumber->text(), "20");
+        Fill(w);
+        w.cbboxjzfa->setCurrentIndex(1);
+        QVERIFY(!w.edtnumber->isEnabled());
+        // The rows per bill are checked for both methods.
+        w.edtnumber->clear();
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "请输入单据行数");
+        w.edtnumber->setText(QStringLiteral("20"));
+
+        const QStringList before = Everything();
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "此操作将结转到期初，确信？");
+        QCOMPARE(Everything(), before);
+
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "盘点调整完毕");
+        QCOMPARE(w.Gauge1->value(), 100);
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), kStockAdjustNoRowsMessage);
+    }
+
+    void conversionWindowMakesBillsAndReportsFailure()
+    {
+        AddDifference("M001", 10, 50, 12, 60);
+        TfrmInventoryMoveProLoss w;
+        Fill(w);
+        w.edtnumber->setText(QStringLiteral("0"));
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "请在单据行数项输入整数");
+        w.edtnumber->setText(QStringLiteral("20"));
+
+        FailOnMaterial("clsy", "INSERT", "M001");
+        w.BitBtn1->click();
+        QVERIFY2(LastShown().startsWith("盘点调整失败："), qPrintable(LastShown()));
+        QVERIFY(w.BitBtn1->isEnabled());
+        StopFailing("clsy");
+
+        w.BitBtn1->click();
+        QCOMPARE(LastShown(), "盘点调整完毕");
+        QCOMPARE(PostingFixture::Dump(
+                     QStringLiteral("SELECT f_sl, f_je FROM %1").arg(CurTable("clsy"))),
+                 "2|10");
+    }
+};
+
+PELLAM_DB_TEST(tst_StockCheckWindows)
+#include "tst_StockCheckWindows.moc"
