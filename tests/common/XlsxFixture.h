@@ -2,8 +2,8 @@
 // Real .xlsx workbooks for the import tests, written with libxlsxwriter.
 // A cell is a QString (text), a number (int or double), a QDate or a
 // QDateTime (a number with a date format, as a worksheet holds dates) or a
-// QByteArray (a formula, written as libxlsxwriter writes it: without a
-// computed result); an invalid QVariant leaves the cell empty.
+// QByteArray (a formula, which libxlsxwriter writes with 0 as its result);
+// an invalid QVariant leaves the cell empty.
 #include <QDate>
 #include <QDateTime>
 #include <QFile>

@@ -154,9 +154,9 @@ private slots:
         QCOMPARE(sheet.Cell(5, 2), QStringLiteral("二"));
     }
 
-    // Formulas saved without their results, as script libraries write them:
+    // Formulas saved without their results (openpyxl writes an empty <v>):
     // the cell reads as empty and is marked; a computed empty text is no
-    // such cell.
+    // such cell. libxlsxwriter's formulas carry 0 as their result.
     void formulasWithoutResults()
     {
         const QString handMade = Path(QStringLiteral("formulas.xlsx"));
@@ -179,7 +179,7 @@ private slots:
                                                 {QStringLiteral("001"), QByteArray("=1+2")}}));
         QCOMPARE(ReadWorksheet(written, sheet), QString());
         QCOMPARE(sheet.Cell(2, 1), QStringLiteral("001"));
-        QVERIFY(sheet.Cell(2, 2) == u"0" || sheet.IsUncomputed(2, 2));
+        QCOMPARE(sheet.Cell(2, 2), QStringLiteral("0"));
     }
 
     // The sheet the workbook shows: the active sheet index of basic.xls's
