@@ -13,6 +13,7 @@
 #include "gui_OutStoreWindows.h"
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_QtTranslations.h"
 #include "gui_SystemWindowsI.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellam"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
+    InstallQtTranslations(app);
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);
