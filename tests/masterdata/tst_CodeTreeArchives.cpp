@@ -328,6 +328,12 @@ private Q_SLOTS:
         w.RunCommand(W::tgDelete);
         QCOMPARE(Messages(), QStringList{"此货物已有业务发生，不能删除此货物！"});
         QCOMPARE(Row("clda", "f_clbm", "001"), QString("1:1"));
+
+        // "刷新" clears the store room with the other fields.
+        p->FillStoreRooms({QStringLiteral("一号库")});
+        p->cbo_ssck->setCurrentIndex(1);
+        w.RunCommand(W::tgRefresh);
+        QCOMPARE(p->cbo_ssck->currentText(), QString());
     }
 
     // Another workstation saves the same new code while the operator answers
