@@ -15,8 +15,9 @@ function(pellam_autogen_on_glob target files)
   endif()
 endfunction()
 
-# One static library per folder. Files whose names start with frm_ (windows)
-# or dlg_ go into a second library NAME_gui that links the widgets; the rest
+# One static library per folder. Files whose names start with frm_, dlg_,
+# gui_ or MDI (windows and what builds them) go into a second library
+# NAME_gui that links the widgets; the rest
 # stays GUI-free (Qt Core and Sql only).
 function(pellam_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;GUI_DEPS" ${ARGN})
@@ -79,4 +80,9 @@ function(pellam_tests folder)
       set_tests_properties(${folder}.${suite} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     endif()
   endforeach()
+  # Once more, every suite of the folder in one process (on SQLite), so that
+  # what one suite leaves behind shows in the next.
+  add_test(NAME ${folder}.all-suites COMMAND ${exe})
+  set_tests_properties(${folder}.all-suites PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800)
 endfunction()

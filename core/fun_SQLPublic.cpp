@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "dmd_DataModule.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
@@ -9,6 +10,7 @@
 EDatabaseError::EDatabaseError(const QString &text)
     : std::runtime_error(text.toStdString()), m_text(text)
 {
+    NoteDatabaseFailure(text);
 }
 
 EInvalidPeriod::EInvalidPeriod(const QString &code)

@@ -1,5 +1,7 @@
 #include "cls_BillEntry.h"
 
+#include "fun_DatabaseFailure.h"
+
 #include "PrintData.h"
 #include "cls_DataSet.h"
 #include "fun_Public.h"
@@ -678,7 +680,7 @@ TEntrySaveResult TBillEntry::Save()
     const int step = SaveLines(message);
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
-        r.message = message;
+        r.message = WithDatabaseCause(message, LastDatabaseFailure());
         return r;
     }
     m_savedBillNo = billNo.trimmed();
