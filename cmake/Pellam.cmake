@@ -51,7 +51,7 @@ endfunction()
 # registered with ctest by its file name. A suite whose source holds
 # PELLAM_DB_TEST runs twice, once on SQLite and once on PostgreSQL.
 function(pellam_tests folder)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SEPARATE_PROCESSES_ONLY" "" "LIBS" ${ARGN})
   file(GLOB suites CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe tests_${folder})
@@ -81,8 +81,11 @@ function(pellam_tests folder)
     endif()
   endforeach()
   # Once more, every suite of the folder in one process (on SQLite), so that
-  # what one suite leaves behind shows in the next.
-  add_test(NAME ${folder}.all-suites COMMAND ${exe})
-  set_tests_properties(${folder}.all-suites PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800)
+  # what one suite leaves behind shows in the next. A folder whose suites
+  # still share state they do not reset says SEPARATE_PROCESSES_ONLY.
+  if(NOT ARG_SEPARATE_PROCESSES_ONLY)
+    add_test(NAME ${folder}.all-suites COMMAND ${exe})
+    set_tests_properties(${folder}.all-suites PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800)
+  endif()
 endfunction()

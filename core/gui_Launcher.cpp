@@ -282,6 +282,10 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     }
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of one fixed size has nothing to maximise.
+    if (window->minimumSize() == window->maximumSize())
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The frame's own menu takes Ctrl+W (close) and other keys on this
     // platform; the windows use them for their commands (Ctrl+W previews) and
     // close on Esc or their exit command, so the frame keeps only its menu.

@@ -521,6 +521,9 @@ private Q_SLOTS:
         QVERIFY(RunLauncher(QStringLiteral("OpenDepartmentArchives"), QStringLiteral("0503")));
         QVERIFY(RunLauncher(QStringLiteral("OpenScanMaterial"), QStringLiteral("050102")));
         QCOMPARE(area.subWindowList().size(), 3);
+        // The position archive has one size: no maximise button.
+        QVERIFY(RunLauncher(QStringLiteral("OpenStoreRoomPositionArchives"), QStringLiteral("0505")));
+        QVERIFY(!(area.activeSubWindow()->windowFlags() & Qt::WindowMaximizeButtonHint));
         for (QMdiSubWindow *s : area.subWindowList())
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
