@@ -7,6 +7,8 @@
 #include "frm_StockGoodsInit.h"
 #include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
+#include "gui_ExchangeWindows.h"
+#include "gui_LinkList.h"
 #include "fun_Feedback.h"
 #include "fun_Startup.h"
 #include "gui_MasterDataWindows.h"
@@ -14,6 +16,7 @@
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
 #include "gui_QtTranslations.h"
+#include "gui_QueriesWindows.h"
 #include "gui_SystemWindowsI.h"
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
@@ -41,6 +44,8 @@ void RegisterProgramWindows()
     RegisterSystemWindowsI();
     RegisterStockGoodsInitWindows();
     RegisterBillBrowserWindows();
+    RegisterQueriesWindows();
+    RegisterExchangeWindows();
 }
 } // namespace
 
@@ -60,7 +65,7 @@ int main(int argc, char **argv)
     RegisterProgramWindows();
 
     TFrmOrvaneTessik mainWindow;
-    TProgramHooks hooks(mainWindow);
+    TProgramHooks hooks(mainWindow, TProgramHooks::Scope::Program, &MakeLinkDropDown);
     // Maximising is the window manager's work; without one the frame would
     // keep its natural size, so it starts as large as the screen.
     if (QScreen *screen = mainWindow.screen())

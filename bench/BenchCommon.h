@@ -7,6 +7,7 @@
 #include "Registry.h"
 #include "dmd_DataModule.h"
 #include "fun_CreateDatabase.h"
+#include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,26 @@ namespace Bench {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  qPrintable(what));
     std::exit(1);
+}
+
+// A statement that must succeed: a failure ends the benchmark with the
+// database's text and the start of the statement.
+inline void Run(const QString &sql, const QVariantList &params = {})
+{
+    try {
+        ExecSql(sql, params);
+    } catch (const EDatabaseError &e) {
+        Fail(e.Text() + QStringLiteral("\n") + sql.left(900));
+    }
+}
+
+// The WITH clause of an INSERT ... SELECT ... FROM n of n rows numbered
+// i = 0 .. n-1, in both dialects.
+inline QString Numbers(int n)
+{
+    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < %1) ")
+        .arg(n - 1);
 }
 
 // argv[index] as a number, or the default when it is not given.

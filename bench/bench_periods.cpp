@@ -24,30 +24,17 @@ const QString kNext = QStringLiteral("200313");
 const QString kCarryDate = QStringLiteral("20031220");
 
 using Bench::Fail;
+using Bench::Numbers;
+using Bench::Run;
 using Bench::Seconds;
-
-void Run(const QString &sql, const QVariantList &params = {})
-{
-    try {
-        ExecSql(sql, params);
-    } catch (const EDatabaseError &e) {
-        Fail(e.Text() + QStringLiteral("\n") + sql.left(900));
-    }
-}
 
 QString T(const char *suffix)
 {
     return PeriodTable(kCur, QString::fromLatin1(suffix));
 }
 
-// n rows numbered i = 0 .. n-1, spread over 30 days, three store rooms, two
-// positions, three batches and the materials.
-QString Numbers(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
-                          "WHERE i < %1) ")
-        .arg(n - 1);
-}
+// Rows numbered i spread over 30 days, three store rooms, two positions,
+// three batches and the materials.
 const QString kDate = QStringLiteral("CASE WHEN i % 30 < 9 THEN '2003120' || (i % 30 + 1) ELSE "
                                      "'200312' || (i % 30 + 1) END");
 const QString kStore = QStringLiteral("'0' || (i % 3 + 1)");

@@ -4,6 +4,8 @@
 #include "fun_SQLPublic.h"
 #include "fun_inputpublic.h"
 
+#include "GbText.h"
+
 #include <QSqlField>
 
 #include <algorithm>
@@ -25,23 +27,9 @@ int Decimals(const QString &format)
     return n;
 }
 
-enum TSortKind { skText, skNumber, skBillNo };
-
-// Nulls first, then by the column's kind.
-int CompareValues(const QVariant &a, const QVariant &b, TSortKind kind)
+int CompareTexts(const QString &a, const QString &b)
 {
-    const bool na = a.isNull(), nb = b.isNull();
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
-    switch (kind) {
-    case skNumber: {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    case skBillNo: return CompareBillNo(a.toString(), b.toString());
-    case skText: break;
-    }
-    return a.toString().compare(b.toString());
+    return a.compare(b);
 }
 
 } // namespace
@@ -62,60 +50,67 @@ void TResultModel::Open(const QString &sql, const QVariantList &params)
 
 void TResultModel::SetRows(const TDataSet &dataSet)
 {
-    Load(dataSet.Fields(), dataSet.Rows());
+    TResultTable table;
+    table.Reset(dataSet.Fields());
+    for (const QSqlRecord &r : dataSet.Rows())
+        table.AppendRow(r);
+    Load(std::move(table));
+}
+
+void TResultModel::SetTable(TResultTable table)
+{
+    Load(std::move(table));
+}
+
+void TResultModel::AppendTable(const TResultTable &table)
+{
+    if (table.RowCount() == 0)
+        return;
+    const int first = int(m_order.size());
+    beginInsertRows(QModelIndex(), first, first + int(table.RowCount()) - 1);
+    m_table.Append(table);
+    for (int i = first; i < int(m_table.RowCount()); ++i)
+        m_order << i;
+    endInsertRows();
+    Q_EMIT footersChanged();
+}
+
+TResultTable TResultModel::TakeTable()
+{
+    TResultTable out = std::move(m_table);
+    Load(TResultTable());
+    return out;
 }
 
 void TResultModel::Close()
 {
-    Load(QSqlRecord(), {});
+    Load(TResultTable());
 }
 
-void TResultModel::Load(const QSqlRecord &fields, QList<QSqlRecord> rows)
+void TResultModel::Load(TResultTable table)
 {
     beginResetModel();
-    m_fields = fields;
-    m_rows = std::move(rows);
-    m_order.resize(m_rows.size());
+    m_table = std::move(table);
+    m_order.resize(m_table.RowCount());
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
-    m_numeric.clear();
-    for (int c = 0; c < m_fields.count(); ++c) {
-        // The desktop database reports no type for computed columns: the
-        // values decide then.
-        bool numeric = IsNumericType(m_fields.field(c).metaType().id());
-        if (!numeric) {
-            bool any = false, all = true;
-            for (const QSqlRecord &r : m_rows) {
-                const QVariant v = r.value(c);
-                if (v.isNull())
-                    continue;
-                any = true;
-                if (!IsNumericType(v.typeId())) {
-                    all = false;
-                    break;
-                }
-            }
-            numeric = any && all;
-        }
-        m_numeric << numeric;
-    }
     endResetModel();
     Q_EMIT footersChanged();
 }
 
 int TResultModel::FieldIndex(const QString &field) const
 {
-    return m_fields.indexOf(field);
+    return m_table.Fields().indexOf(field);
 }
 
 QString TResultModel::FieldName(int column) const
 {
-    return m_fields.fieldName(column);
+    return m_table.Fields().fieldName(column);
 }
 
 bool TResultModel::IsNumeric(int column) const
 {
-    return m_numeric.value(column, false);
+    return m_table.IsNumeric(column);
 }
 
 const TResultModel::TColumnSetting *TResultModel::Setting(int column) const
@@ -130,8 +125,8 @@ void TResultModel::ColumnChanged(const QString &field)
     if (c < 0)
         return;
     Q_EMIT headerDataChanged(Qt::Horizontal, c, c);
-    if (!m_rows.isEmpty())
-        Q_EMIT dataChanged(index(0, c), index(int(m_rows.size()) - 1, c));
+    if (!m_order.isEmpty())
+        Q_EMIT dataChanged(index(0, c), index(int(m_order.size()) - 1, c));
     Q_EMIT footersChanged();
 }
 
@@ -172,6 +167,13 @@ void TResultModel::SetFooterSum(const QString &field, bool on)
     ColumnChanged(field);
 }
 
+void TResultModel::SetSumSkip(const QString &field, const QString &value)
+{
+    m_sumSkipField = field;
+    m_sumSkipValue = value;
+    Q_EMIT footersChanged();
+}
+
 void TResultModel::SetFooterText(const QString &field, const QString &text)
 {
     TColumnSetting &s = m_settings[field.toLower()];
@@ -197,10 +199,15 @@ TResultModel::TFooterKind TResultModel::FooterKind(int column) const
 double TResultModel::Sum(int column) const
 {
     double sum = 0;
-    if (column < 0 || column >= m_fields.count())
+    if (column < 0 || column >= m_table.ColumnCount())
         return sum;
-    for (const QSqlRecord &r : m_rows)
-        sum += r.value(column).toDouble();
+    const int skip = m_sumSkipField.isEmpty() ? -1 : FieldIndex(m_sumSkipField);
+    const bool numeric = m_table.IsNumeric(column);
+    for (qsizetype r = 0; r < m_table.RowCount(); ++r) {
+        if (skip >= 0 && m_table.Text(r, skip) == m_sumSkipValue)
+            continue;
+        sum += numeric ? m_table.Number(r, column) : m_table.Value(r, column).toDouble();
+    }
     return sum;
 }
 
@@ -248,7 +255,23 @@ QVariant TResultModel::Value(int row, int column) const
 {
     if (row < 0 || row >= m_order.size())
         return {};
-    return m_rows.at(m_order.at(row)).value(column);
+    return m_table.Value(m_order.at(row), column);
+}
+
+int TResultModel::LongestTextBytes(int column) const
+{
+    if (column < 0 || column >= m_table.ColumnCount() || m_table.RowCount() == 0)
+        return 0;
+    int bytes = 0;
+    if (m_table.IsNumeric(column)) {
+        const auto [lo, hi] = m_table.Range(column);
+        for (double v : {lo, hi})
+            bytes = std::max(bytes, GbByteLength(Format(column, v)));
+        return bytes;
+    }
+    for (const QString &t : m_table.Texts(column))
+        bytes = std::max(bytes, GbByteLength(Format(column, t)));
+    return bytes;
 }
 
 QString TResultModel::DisplayText(int row, int column) const
@@ -258,12 +281,12 @@ QString TResultModel::DisplayText(int row, int column) const
 
 int TResultModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_order.size());
 }
 
 int TResultModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_fields.count();
+    return parent.isValid() ? 0 : m_table.ColumnCount();
 }
 
 QVariant TResultModel::data(const QModelIndex &index, int role) const
@@ -285,7 +308,7 @@ QVariant TResultModel::headerData(int section, Qt::Orientation orientation, int 
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return section >= 0 && section < m_fields.count() ? QVariant(Title(section)) : QVariant();
+        return section >= 0 && section < m_table.ColumnCount() ? QVariant(Title(section)) : QVariant();
     return section + 1;
 }
 
@@ -297,18 +320,20 @@ void TResultModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &i : before)
         sourceRows << m_order.at(i.row());
 
-    if (column < 0 || column >= m_fields.count()) {
+    if (column < 0 || column >= m_table.ColumnCount()) {
         std::sort(m_order.begin(), m_order.end());
     } else {
+        // Ranks of the column once, then a sort of numbers: a million rows
+        // sort without comparing their texts again.
         const TColumnSetting *s = Setting(column);
-        const TSortKind kind = IsNumeric(column) ? skNumber
-                               : s && s->billNoSort ? skBillNo
-                                                    : skText;
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            const int c = CompareValues(m_rows.at(a).value(column), m_rows.at(b).value(column),
-                                        kind);
-            return order == Qt::AscendingOrder ? c < 0 : c > 0;
-        });
+        const std::vector<double> keys = m_table.SortKeys(
+            column, s && s->billNoSort ? &CompareBillNo : &CompareTexts);
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+        else
+            std::stable_sort(m_order.begin(), m_order.end(),
+                             [&](int a, int b) { return keys[size_t(a)] > keys[size_t(b)]; });
     }
 
     QList<int> where(m_order.size());

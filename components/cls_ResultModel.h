@@ -3,6 +3,8 @@
 // any column, numeric columns in their display format, and a footer value per
 // column (a sum or a fixed text). Column settings are kept by field name, so
 // they survive running the query again.
+#include "cls_ResultTable.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -23,6 +25,13 @@ public:
     // the model is empty then.
     void Open(const QString &sql, const QVariantList &params = {});
     void SetRows(const TDataSet &dataSet);
+    // Shows rows fetched elsewhere (a query run off the GUI thread).
+    void SetTable(TResultTable table);
+    const TResultTable &Table() const { return m_table; }
+    // Adds rows of the same columns at the end (the rest of a result shown early).
+    void AppendTable(const TResultTable &table);
+    // Hands the rows over and shows none.
+    TResultTable TakeTable();
     void Close();
 
     int FieldIndex(const QString &field) const; // -1 when there is none
@@ -41,12 +50,18 @@ public:
     void SetSortAsBillNo(const QString &field, bool on = true);
 
     void SetFooterSum(const QString &field, bool on = true);
+    // Rows whose field holds this value count in no sum (deleted bill lines).
+    void SetSumSkip(const QString &field, const QString &value);
     void SetFooterText(const QString &field, const QString &text);
     void ClearFooter(const QString &field);
     TFooterKind FooterKind(int column) const;
     QString FooterText(int column) const;
     Qt::Alignment FooterAlignment(int column) const;
     double Sum(int column) const;
+
+    // The longest display text of a column in GB bytes, from its distinct
+    // texts or its extreme numbers, without walking every row.
+    int LongestTextBytes(int column) const;
 
     // By displayed row (after sorting).
     QVariant Value(int row, int column) const;
@@ -74,12 +89,12 @@ private:
     };
     const TColumnSetting *Setting(int column) const;
     QString Format(int column, const QVariant &value) const;
-    void Load(const QSqlRecord &fields, QList<QSqlRecord> rows);
+    void Load(TResultTable table);
     void ColumnChanged(const QString &field);
 
-    QSqlRecord m_fields;
-    QList<QSqlRecord> m_rows;
+    TResultTable m_table;
     QList<int> m_order; // displayed row -> row of the query
-    QList<bool> m_numeric;
+    QString m_sumSkipField;
+    QString m_sumSkipValue;
     QHash<QString, TColumnSetting> m_settings; // by lower-case field name
 };

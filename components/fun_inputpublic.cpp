@@ -77,22 +77,28 @@ bool NameMatches(const QString &suffix, const QString &codeColumn, const QString
     return q.next() && q.value(0).toString() == name;
 }
 
+// The balance expression of the period totals, and the table it reads.
+QString StockBalanceSql(bool byBatch, bool amounts)
+{
+    const QString x = amounts ? QStringLiteral("je") : QStringLiteral("sl");
+    // The batch totals hold no other-in and other-out movements.
+    return byBatch ? QStringLiteral("SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 - (f_ck%1 + f_yc%1 + "
+                                    "f_sh%1)) FROM %2")
+                         .arg(x, CurTable(QStringLiteral("clypc")))
+                   : QStringLiteral("SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 + f_qtsr%1 - (f_ck%1 + "
+                                    "f_qtzc%1 + f_yc%1 + f_sh%1)) FROM %2")
+                         .arg(x, CurTable(QStringLiteral("clyhj")));
+}
+
 double StockSum(bool byBatch, bool amounts, const QString &storeCode,
                 const QString &materialCode, const QString &batch)
 {
-    const QString x = amounts ? QStringLiteral("je") : QStringLiteral("sl");
-    QString sql;
     QVariantList params{storeCode, materialCode};
+    QString sql = QStringLiteral("SELECT ") + StockBalanceSql(byBatch, amounts) +
+                  QStringLiteral(" WHERE f_ckbm = ? AND f_clbm = ?");
     if (byBatch) {
-        // The batch totals hold no other-in and other-out movements.
-        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 - (f_ck%1 + f_yc%1 + "
-                             "f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ? AND f_pc = ?")
-                  .arg(x, CurTable(QStringLiteral("clypc")));
+        sql += QStringLiteral(" AND f_pc = ?");
         params << batch;
-    } else {
-        sql = QStringLiteral("SELECT SUM(f_qc%1 + f_rk%1 + f_yr%1 + f_sy%1 + f_qtsr%1 - (f_ck%1 + "
-                             "f_qtzc%1 + f_yc%1 + f_sh%1)) FROM %2 WHERE f_ckbm = ? AND f_clbm = ?")
-                  .arg(x, CurTable(QStringLiteral("clyhj")));
     }
     const double v = SelectValue(sql, params).toDouble();
     return FormatByPrecision(amounts ? pkAmount : pkQuantity, v).toDouble();
@@ -118,40 +124,39 @@ int CompareBillNo(const QString &a, const QString &b)
     return a.compare(b);
 }
 
-namespace {
-// The four sort keys of a bill-number column: digits first, then by the
-// length and the text of the number without leading zeros, then as written.
-QStringList BillNoKeys(const QString &column)
-{
-    const QString digits =
-        QStringLiteral("%1 <> '' AND LTRIM(%1, '0123456789') = ''").arg(column);
-    return {
-        QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
-        QStringLiteral("CASE WHEN %1 THEN LENGTH(LTRIM(%2, '0')) ELSE 0 END").arg(digits, column),
-        QStringLiteral("CASE WHEN %1 THEN LTRIM(%2, '0') ELSE %2 END").arg(digits, column),
-        column,
-    };
-}
-} // namespace
-
 QString BillNoOrder(const QString &column, bool descending)
 {
-    return BillNoKeys(column).join(descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) +
-           (descending ? QStringLiteral(" DESC") : QString());
+    const QString by = descending ? QStringLiteral(" DESC") : QString();
+    return BillNoSortKeys(column).join(by + QStringLiteral(", ")) + by;
 }
 
-QString BillNoBeyond(const QString &column, const QString &billNo, bool before,
-                     QVariantList &params)
+std::vector<TBillNoStep> BillNoSteps(const QString &column, const QString &billNo, bool before)
 {
     // The keys of the given number are worked out here exactly as the SQL
-    // keys work them out of a column, so the comparison runs in the
+    // keys work them out of a column, so the comparisons run in the
     // database's own collation, the one its ORDER BY uses.
     const bool digits = IsDigits(billNo);
     const QString stripped = digits ? StripZeros(billNo) : billNo;
-    params << (digits ? 0 : 1) << (digits ? int(stripped.size()) : 0) << stripped << billNo;
-    return QStringLiteral("(%1) %2 (?, ?, ?, ?)")
-        .arg(BillNoKeys(column).join(QStringLiteral(", ")),
-             before ? QStringLiteral("<") : QStringLiteral(">"));
+    const QVariantList values{digits ? 0 : 1, digits ? int(stripped.size()) : 0, stripped, billNo};
+    const QStringList keys = BillNoSortKeys(column);
+    const QString by = before ? QStringLiteral(" DESC") : QString();
+    // The nearest number shares the most leading keys: fix all but the last
+    // key and pass it, then fix one key fewer, and so on.
+    std::vector<TBillNoStep> steps;
+    for (qsizetype fixed = keys.size() - 1; fixed >= 0; --fixed) {
+        TBillNoStep step;
+        QStringList terms;
+        for (qsizetype k = 0; k < fixed; ++k) {
+            terms << keys.at(k) + QStringLiteral(" = ?");
+            step.params << values.at(k);
+        }
+        terms << keys.at(fixed) + (before ? QStringLiteral(" < ?") : QStringLiteral(" > ?"));
+        step.params << values.at(fixed);
+        step.condition = terms.join(QStringLiteral(" AND "));
+        step.order = keys.mid(fixed).join(by + QStringLiteral(", ")) + by;
+        steps.push_back(std::move(step));
+    }
+    return steps;
 }
 
 QString GetMaxBillNo(const QString &tableSuffix)
@@ -320,6 +325,34 @@ double GetStockQty(bool byBatch, const QString &storeCode, const QString &materi
                    const QString &batch)
 {
     return StockSum(byBatch, false, storeCode, materialCode, batch);
+}
+
+std::map<std::pair<QString, QString>, double> GetStockQtys(bool byBatch, const QString &storeCode,
+                                                           const QStringList &materialCodes)
+{
+    std::map<std::pair<QString, QString>, double> qtys;
+    const QString keys = byBatch ? QStringLiteral("f_clbm, f_pc") : QStringLiteral("f_clbm");
+    // Bounded lists of parameters: every server takes a few hundred.
+    constexpr qsizetype kChunk = 400;
+    for (qsizetype from = 0; from < materialCodes.size(); from += kChunk) {
+        const QStringList chunk = materialCodes.mid(from, kChunk);
+        QVariantList params{storeCode};
+        QStringList marks;
+        for (const QString &m : chunk) {
+            params << m;
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT %1, %2 WHERE f_ckbm = ? AND f_clbm IN (%3) "
+                                             "GROUP BY %1")
+                                  .arg(keys, StockBalanceSql(byBatch, false),
+                                       marks.join(QStringLiteral(", "))),
+                              params);
+        const int sum = byBatch ? 2 : 1;
+        while (q.next())
+            qtys[{q.value(0).toString(), byBatch ? q.value(1).toString() : QString()}] =
+                RoundByPrecision(pkQuantity, q.value(sum).toDouble());
+    }
+    return qtys;
 }
 
 double GetStockAmount(bool byBatch, const QString &storeCode, const QString &materialCode,

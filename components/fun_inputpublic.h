@@ -6,7 +6,10 @@
 // errors propagate as EDatabaseError.
 #include <QString>
 #include <QVariantList>
+
+#include <map>
 #include <utility>
+#include <vector>
 
 class IGridColumns;
 
@@ -16,12 +19,21 @@ class IGridColumns;
 // after "99", "00000100" after "99"), and come before numbers with other
 // characters, which compare as text. <0, 0, >0.
 int CompareBillNo(const QString &a, const QString &b);
-// The same order as SQL sort keys for an ORDER BY: "k1 DESC, k2 DESC, ...".
+// The same order as SQL sort keys for an ORDER BY: "k1 DESC, k2 DESC, ...";
+// the keys are those the bill tables' bill-number index holds.
 QString BillNoOrder(const QString &column, bool descending = false);
-// "<sort key of column> > <sort key of billNo>" (or "<" when before is set) in
-// that same order, its four parameters appended to params.
-QString BillNoBeyond(const QString &column, const QString &billNo, bool before,
-                     QVariantList &params);
+// The number next to billNo in that order (the one before it when before is
+// set), sought as the index on the keys allows: try each step in turn, adding
+// its condition with its parameters and ordering by its order; the first that
+// finds a row gives the neighbour. One condition over all four keys at once
+// could not be bounded by the index, and read every line before the number.
+struct TBillNoStep
+{
+    QString condition;
+    QVariantList params;
+    QString order;
+};
+std::vector<TBillNoStep> BillNoSteps(const QString &column, const QString &billNo, bool before);
 
 // The highest bill number of the live rows of the current period's table
 // ("_clrk" or "clrk"); empty when there is none.
@@ -76,6 +88,11 @@ double GetStockAmount(bool byBatch, const QString &storeCode, const QString &mat
                       const QString &batch);
 double GetStockUnitCost(bool byBatch, const QString &storeCode, const QString &materialCode,
                         const QString &batch);
+// The quantities of many materials of one store room in one statement, as
+// GetStockQty reads each: by material and batch with byBatch, else by
+// material (batch empty). Materials without a totals row are left out.
+std::map<std::pair<QString, QString>, double> GetStockQtys(bool byBatch, const QString &storeCode,
+                                                           const QStringList &materialCodes);
 
 // Input modes and texts --------------------------------------------------------
 

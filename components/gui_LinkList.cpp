@@ -222,9 +222,14 @@ void TLinkDropDown::FocusControl(QObject *control)
 
 // ---------------------------------------------------------------------------
 
+std::unique_ptr<ILinkListView> MakeLinkDropDown(TLink &link)
+{
+    return std::make_unique<TLinkDropDown>(link);
+}
+
 void InstallLinkDropDown()
 {
-    TLink::SetListFactory([](TLink &link) { return std::make_unique<TLinkDropDown>(link); });
+    TLink::SetListFactory(&MakeLinkDropDown);
 }
 
 void RemoveLinkDropDown()

@@ -61,6 +61,8 @@ private:
 // install it before the first window opens and remove it at the end (the
 // engines then keep their lists in memory, as in the tests).
 void InstallLinkDropDown();
+// The drop-down list of one engine (what InstallLinkDropDown installs).
+std::unique_ptr<ILinkListView> MakeLinkDropDown(TLink &link);
 void RemoveLinkDropDown();
 
 // --- Attaching a lookup to an edit or a grid column -------------------------

@@ -123,6 +123,21 @@ void TResultGrid::Open(const QString &sql, const QVariantList &params)
     SyncFooter();
 }
 
+void TResultGrid::SetTable(TResultTable table)
+{
+    const QList<TSavedColumn> layout = CaptureLayout();
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->SetTable(std::move(table));
+    RestoreLayout(layout);
+    SyncFooter();
+}
+
+void TResultGrid::AppendTable(const TResultTable &table)
+{
+    m_model->AppendTable(table);
+    SyncFooter();
+}
+
 void TResultGrid::Close()
 {
     m_model->Close();

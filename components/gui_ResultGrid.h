@@ -28,6 +28,9 @@ public:
     // Runs the query; columns found again by title keep width, position and
     // visibility. Throws EDatabaseError.
     void Open(const QString &sql, const QVariantList &params = {});
+    // Shows rows fetched elsewhere, keeping the layout as Open does.
+    void SetTable(TResultTable table);
+    void AppendTable(const TResultTable &table);
     void Close();
 
     // Whether the footer row is shown (the sums are active).

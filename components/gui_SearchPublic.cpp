@@ -67,9 +67,7 @@ void AutoSizeGridColumns(TResultGrid &grid)
     const int a = grid.View()->fontMetrics().horizontalAdvance(u'A');
     for (int p = 0; p < grid.ColumnCount(); ++p) {
         const int column = grid.LogicalColumn(p);
-        int bytes = GbByteLength(m->Title(column));
-        for (int row = 0; row < m->rowCount(); ++row)
-            bytes = std::max(bytes, GbByteLength(m->DisplayText(row, column)));
+        const int bytes = std::max(GbByteLength(m->Title(column)), m->LongestTextBytes(column));
         grid.SetColumnWidth(p, a * bytes + 8);
     }
     grid.View()->scrollToTop();

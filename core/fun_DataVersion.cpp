@@ -8,6 +8,7 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -217,6 +218,32 @@ private:
     const TUpgradeProgress &m_progress;
 };
 
+// Creates the indexes of the period tables' definitions that an existing
+// period lacks: indexes defined after its tables were made (the bill tables'
+// bill-number index). Tables the period lacks are left to their own steps.
+void AddMissingPeriodIndexes(const QStringList &periods)
+{
+    QSet<QString> tables, indexes;
+    for (const QString &t : SqlDialect::TableNames())
+        tables.insert(t.toLower());
+    for (const QString &ix : SqlDialect::IndexNames())
+        indexes.insert(ix.toLower());
+    for (const QString &stored : periods) {
+        const QString period = stored.trimmed();
+        if (!IsValidPeriodCode(period))
+            throw EInvalidPeriod(period);
+        for (const TTableDef &def : PeriodTableDefs()) {
+            const QString table = def.name.arg(period);
+            if (!tables.contains(table.toLower()))
+                continue;
+            for (const TIndexDef &ix : def.indexes)
+                if (!indexes.contains(ix.name.arg(period).toLower()))
+                    ExecSql(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                .arg(ix.name.arg(period), table, ix.columns.join(u',')));
+        }
+    }
+}
+
 // Runs one block in a transaction of its own; a failure rolls it back and
 // hands the database's text to the caller.
 bool RunBlock(const std::function<void()> &body, QString *error)
@@ -313,7 +340,7 @@ bool RunDataUpgrade(const QString &storedVersion, const TUpgradeProgress &progre
             return false;
         upgrade.Finished();
     }
-    return true;
+    return RunBlock([&] { AddMissingPeriodIndexes(periods); }, error);
 }
 
 void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window)
@@ -329,6 +356,14 @@ bool CheckDataVersion()
             return false;
     }
     stored = GetSysParam(kVersionParam);
+    if (!CompareDataVersion(stored, g_sProgramVersion) &&
+        !CompareDataVersion(g_sProgramVersion, stored)) {
+        // A database of this version made before an index was defined gets
+        // it now. The indexes only speed reads up: when one cannot be made
+        // (another workstation holds its table), the program runs without it
+        // and the next start tries again.
+        RunBlock([] { AddMissingPeriodIndexes(ReadPeriods()); }, nullptr);
+    }
     if (CompareDataVersion(g_sProgramVersion, stored)) {
         Prompt::Message(QStringLiteral("当前程序的版本(") + g_sProgramVersion +
                             QStringLiteral(")低于数据版本(") + stored +

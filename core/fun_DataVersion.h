@@ -28,7 +28,9 @@ struct TUpgradeProgress
 // Runs the upgrade from the stored version in its three blocks (each its own
 // transaction, the reached version written after each): steps 8.1.1 to 8.1.9,
 // then 8.1.10, then 8.1.11, every step only when its version is newer than
-// storedVersion. Returns true when every block committed; on failure the
+// storedVersion; last, in a transaction of its own, the indexes of the period
+// tables' definitions that a period lacks (the bill-number index) are
+// created. Returns true when every block committed; on failure the
 // failing block is rolled back, the later blocks do not run, and error
 // receives the database's text. A period code in tbxtjzq that is not six
 // digits fails the block that reaches it.
@@ -41,6 +43,8 @@ void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window);
 
 // Compares the versions and acts: offers the upgrade for an older database
 // (no window installed counts as cancelled), tells the user to install a newer
-// program for a newer one. Returns false when the program must end. Throws
-// EDatabaseError when the data version cannot be read.
+// program for a newer one. A database of this version gets the indexes its
+// periods lack (one made before an index was defined); when they cannot be
+// made the program runs without them. Returns false when the program must
+// end. Throws EDatabaseError when the data version cannot be read.
 bool CheckDataVersion();

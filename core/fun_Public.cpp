@@ -77,25 +77,35 @@ QString ExtractDigits(const QString &text)
     return out;
 }
 
-QString FormatByPrecision(int kind, double value)
+namespace {
+int PrecisionDecimals(int kind)
 {
-    int n = 0;
     switch (kind) {
-    case pkQuantity: n = g_iQtyDecimals; break;
-    case pkAmount: n = g_iAmountDecimals; break;
-    case pkPrice: n = g_iPriceDecimals; break;
-    case pkTaxPrice: n = g_iTaxPriceDecimals; break;
-    default: n = 0;
+    case pkQuantity: return g_iQtyDecimals;
+    case pkAmount: return g_iAmountDecimals;
+    case pkPrice: return g_iPriceDecimals;
+    case pkTaxPrice: return g_iTaxPriceDecimals;
+    default: return 0;
     }
+}
+} // namespace
+
+double RoundByPrecision(int kind, double value)
+{
     if (!std::isfinite(value))
-        return QString();
+        return 0;
     // Round half away from zero, as the mask formatting does; the tiny nudge
     // keeps 2.675 (stored as 2.67499..) from rounding down.
-    const double scale = std::pow(10.0, n);
-    double r = std::round(value * scale * (1 + 4 * std::numeric_limits<double>::epsilon())) / scale;
-    if (r == 0)
-        r = 0; // no "-0.00"
-    return QString::number(r, 'f', n);
+    const double scale = std::pow(10.0, PrecisionDecimals(kind));
+    const double r = std::round(value * scale * (1 + 4 * std::numeric_limits<double>::epsilon())) / scale;
+    return r == 0 ? 0 : r; // no "-0.00"
+}
+
+QString FormatByPrecision(int kind, double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    return QString::number(RoundByPrecision(kind, value), 'f', PrecisionDecimals(kind));
 }
 
 QString GetLocalComputerName()

@@ -14,6 +14,9 @@ QString ExtractDigits(const QString &text);
 // Precision kinds of FormatByPrecision.
 enum TPrecisionKind { pkQuantity = 0, pkAmount = 2, pkPrice = 11, pkTaxPrice = 12 };
 QString FormatByPrecision(int kind, double value);
+// The value as FormatByPrecision shows it, as a number (0 for a value that
+// is not finite): equal to the shown text read back, without the text.
+double RoundByPrecision(int kind, double value);
 
 QString GetLocalComputerName();
 

@@ -58,9 +58,36 @@ std::vector<TTableDef> MakeBaseTables()
     };
 }
 
+// The bill tables are read in bill-number order (navigation, the next
+// number): an index on the order's keys serves it, so a step reads a few
+// index entries instead of computing the keys of every line. The tables that
+// keep deleted lines lead with the deletion flag, as every such read asks for
+// the live lines only.
+TIndexDef BillNoIndex(const QString &table, bool byDeletionFlag)
+{
+    TIndexDef ix{QStringLiteral("ix_") + table.toLower() + QStringLiteral("_djh"), {}};
+    if (byDeletionFlag)
+        ix.columns << QStringLiteral("f_scbz");
+    for (const QString &key : BillNoSortKeys(QStringLiteral("f_djh")))
+        ix.columns << (key.contains(u' ') ? u'(' + key + u')' : key);
+    return ix;
+}
+
+std::vector<TTableDef> WithBillNoIndexes(std::vector<TTableDef> defs)
+{
+    for (TTableDef &d : defs) {
+        const QString suffix = d.name.section(u'_', 1).toLower();
+        if (suffix == u"clkccsh")
+            d.indexes.push_back(BillNoIndex(d.name, false));
+        else if (QStringList{"clpd", "clsy", "clrk", "clck", "clyk"}.contains(suffix))
+            d.indexes.push_back(BillNoIndex(d.name, true));
+    }
+    return defs;
+}
+
 std::vector<TTableDef> MakePeriodTables()
 {
-    return {
+    return WithBillNoIndexes({
         Table("Tb%1_clpd", "pTb%1_clpd", "f_djh,f_dnxh,f_scbz",
               {"f_lrrq V12", "f_pdrq V12", "f_clbm V20", "f_pc V20", "f_djh V12", "f_dnxh I",
                "f_ckbm V12", "f_cwbm V20", "f_sl F =0", "f_dj F =0", "f_je F =0",
@@ -176,7 +203,7 @@ std::vector<TTableDef> MakePeriodTables()
         Table("tb%1_CLTM", "", "",
               {"f_clbm V20", "f_cltm V20", "f_bzl F", "f_lsdj F", "f_clcd V60"},
               {{"Ix_tb%1_clTm1", "f_clbm"}, {"Ix_tb%1_clTm2", "f_cltm"}}),
-    };
+    });
 }
 
 std::vector<TTableDef> MakePrintTables()
@@ -240,6 +267,18 @@ const TTableDef &PeriodDef(const char *suffix)
 }
 
 } // namespace
+
+QStringList BillNoSortKeys(const QString &column)
+{
+    const QString digits =
+        QStringLiteral("%1 <> '' AND LTRIM(%1, '0123456789') = ''").arg(column);
+    return {
+        QStringLiteral("CASE WHEN %1 THEN 0 ELSE 1 END").arg(digits),
+        QStringLiteral("CASE WHEN %1 THEN LENGTH(LTRIM(%2, '0')) ELSE 0 END").arg(digits, column),
+        QStringLiteral("CASE WHEN %1 THEN LTRIM(%2, '0') ELSE %2 END").arg(digits, column),
+        column,
+    };
+}
 
 const std::vector<TTableDef> &PeriodTableDefs()
 {

@@ -21,7 +21,7 @@ struct TColumnDef
 struct TIndexDef
 {
     QString name; // with %1 for the period code
-    QStringList columns;
+    QStringList columns; // column names, or expressions in parentheses
 };
 
 struct TTableDef
@@ -32,6 +32,13 @@ struct TTableDef
     std::vector<TColumnDef> columns;
     std::vector<TIndexDef> indexes;
 };
+
+// The sort keys of a bill-number column, in bill-number order: numbers
+// written in digits first, by value (the length and the digits without
+// leading zeros), then the other numbers as text; ties as written. The bill
+// tables carry an index on these keys (ix_tb<period>_<table>_djh), which the
+// statements use when they order or seek by exactly these expressions.
+QStringList BillNoSortKeys(const QString &column);
 
 // The 27 period tables in creation order, and the base and print tables.
 const std::vector<TTableDef> &PeriodTableDefs();

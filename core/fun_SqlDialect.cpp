@@ -92,6 +92,19 @@ QStringList TableNames()
     return names;
 }
 
+QStringList IndexNames()
+{
+    QStringList names;
+    QSqlQuery q = IsServer()
+                      ? ExecSql(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                               "current_schema()"))
+                      : ExecSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                               "AND sql IS NOT NULL"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
 QStringList ColumnNames(const QString &table)
 {
     QStringList names;
@@ -283,6 +296,32 @@ void BeginTransaction()
     QSqlQuery q(DM.g_conn);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw EDatabaseError(q.lastError().text());
+}
+
+void BeginReadSnapshot()
+{
+    if (!DM.g_conn.transaction())
+        throw EDatabaseError(DM.g_conn.lastError().text());
+    if (IsServer()) {
+        QSqlQuery q(DM.g_conn);
+        if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
+            const QString error = q.lastError().text();
+            DM.g_conn.rollback();
+            throw EDatabaseError(error);
+        }
+    }
+}
+
+void SyncContractIdentities()
+{
+    if (!IsServer())
+        return;
+    static const std::pair<const char *, const char *> keys[] = {
+        {"tb_contract", "c_pkid"}, {"tb_contracttype", "ct_pkid"}, {"tb_template", "t_pkid"}};
+    for (const auto &[table, column] : keys)
+        ExecSql(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                               "COALESCE((SELECT MAX(%2) FROM %1), 0) + 1, false)")
+                    .arg(QLatin1String(table), QLatin1String(column)));
 }
 
 namespace {

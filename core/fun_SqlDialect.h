@@ -20,12 +20,27 @@ QStringList ContractTableStatements();
 // Tables and columns as the catalogue holds them.
 QStringList TableNames();
 QStringList ColumnNames(const QString &table);
+// The names of the indexes in the catalogue (on the server also those of the
+// primary keys).
+QStringList IndexNames();
 // Declared length of a character column ("varchar(12)" gives 12); -1 when the
 // column does not exist or has no length.
 int ColumnLength(const QString &table, const QString &column);
 
 // Begins a transaction on DM.g_conn that will write. Throws EDatabaseError.
 void BeginTransaction();
+
+// Begins a transaction on DM.g_conn that only reads and sees one state of the
+// database from its first statement to its end, whatever other workstations
+// commit meanwhile (the server: REPEATABLE READ, READ ONLY; the desktop file:
+// a deferred transaction, whose first read fixes its snapshot in WAL mode).
+// End it with DM.g_conn.rollback(). Throws EDatabaseError.
+void BeginReadSnapshot();
+
+// Moves the identity counters of the contract tables past their greatest
+// keys, so rows restored with their saved keys are not numbered again. The
+// desktop file does it by itself when a key is inserted. Throws EDatabaseError.
+void SyncContractIdentities();
 
 // True while a transaction is open on DM.g_conn. Asked of the client library
 // that the driver has loaded, so it costs no statement; true when that

@@ -12,10 +12,10 @@ void OpenForDrillDown(const QString &browserClass, const QString &period, const 
     TWindowArgs args;
     args.drillPeriod = period;
     args.drillBillNo = billNo;
-    // A new browser every time, also while one of its kind is open; the form
-    // variable then refers to the newest one.
+    // A new browser every time, also while one of its kind is open. It is
+    // not the launcher's window: the menu's browser stays the one the menu
+    // brings to the front, and its log entry stays open.
     QWidget *browser = CreateWindow(browserClass, args);
-    SetFormVariable(browserClass, browser);
     if (auto *bar = browser->findChild<QToolBar *>(QStringLiteral("ToolBar1")))
         StripToolBarForDrillDown(bar);
     ShowAsMdiChild(browser);

@@ -2,7 +2,9 @@
 // The drill-down opener: a detail or stocktaking query opens one saved bill
 // in the browser of its kind. The opener creates a new browser with the
 // request (period, bill number) in its window arguments, strips its tool bar
-// down to preview, print and exit, and shows it. No log entry: the browser writes none when opened this way.
+// down to preview, print and exit, and shows it beside the browser the menu
+// may have opened, which it leaves as it is. No log entry: the browser writes
+// none when opened this way.
 #include <QString>
 
 class QToolBar;

@@ -13,7 +13,6 @@
 #include "fun_Startup.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
-#include "gui_LinkList.h"
 #include "gui_PromptBackend.h"
 
 #include <QApplication>
@@ -91,11 +90,12 @@ private:
 
 } // namespace
 
-TProgramHooks::TProgramHooks(TFrmOrvaneTessik &w, Scope scope) : m_scope(scope)
+TProgramHooks::TProgramHooks(TFrmOrvaneTessik &w, Scope scope, TLink::TListFactory linkList)
+    : m_scope(scope)
 {
     if (scope == Scope::Program) {
         InstallPromptBackend();
-        InstallLinkDropDown();
+        TLink::SetListFactory(std::move(linkList));
         m_focusKeeper = std::make_unique<TWindowFocusKeeper>();
         qApp->installEventFilter(m_focusKeeper.get());
         // Leaves the message loop once the step that asked for the end returns.
@@ -138,7 +138,7 @@ TProgramHooks::~TProgramHooks()
     SetMdiArea(nullptr);
     if (m_scope == Scope::Program) {
         SetProgramEndHandler({});
-        RemoveLinkDropDown();
+        TLink::SetListFactory({});
         Prompt::SetBackend({});
     }
 }

@@ -5,6 +5,8 @@
 // window's own (the MDI client of the launchers, the status bar, the sign-on
 // of the rights check, the login window, the data-version upgrade window, the
 // start-up dialogs of the bootstrap).
+#include "cls_LinkUnit.h"
+
 #include <memory>
 
 class QObject;
@@ -18,8 +20,11 @@ public:
         Program,    // everything: the running program
         MainWindow, // the main window's hooks only: tests answer the boxes themselves
     };
-    // The main window must outlive this object.
-    explicit TProgramHooks(TFrmOrvaneTessik &mainWindow, Scope scope = Scope::Program);
+    // The main window must outlive this object. linkList makes the lookup
+    // engines' lists (the drop-down of the components' library, which core
+    // does not see); the program scope installs it.
+    explicit TProgramHooks(TFrmOrvaneTessik &mainWindow, Scope scope = Scope::Program,
+                           TLink::TListFactory linkList = {});
     ~TProgramHooks();
     TProgramHooks(const TProgramHooks &) = delete;
     TProgramHooks &operator=(const TProgramHooks &) = delete;

@@ -5,8 +5,6 @@
 #include "frm_About.h"
 #include "frm_ClearOldData.h"
 #include "frm_ReConnected.h"
-#include "frm_carryoversearch.h"
-#include "frm_logsearch.h"
 #include "fun_Prompt.h"
 #include "gui_Launcher.h"
 #include "gui_PrintDesigner.h"
@@ -41,9 +39,5 @@ void RegisterSystemWindowsII()
     RegisterWindow(kClearOldDataWindow, [](const TWindowArgs &) { return new TfrmClearOldData; });
     RegisterWindow(kReConnectedWindow, [](const TWindowArgs &) { return new TfrmReConnected; });
     RegisterWindow(kAboutWindow, [](const TWindowArgs &) { return new TAboutBox; });
-    RegisterWindow(QStringLiteral("Tfrmlogsearch"),
-                   [](const TWindowArgs &) { return new Tfrmlogsearch; });
-    RegisterWindow(QStringLiteral("Tfrmcarryoversearch"),
-                   [](const TWindowArgs &) { return new Tfrmcarryoversearch; });
     RegisterWindow(kPrintDesignerWindow, [](const TWindowArgs &) { return NewPrintDesigner(); });
 }

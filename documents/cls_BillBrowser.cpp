@@ -7,6 +7,8 @@
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kHint = QStringLiteral("提示");
@@ -23,15 +25,16 @@ QString WithNumber(const QString &text, const QString &billNo)
     return QString(text).replace(QStringLiteral("%1"), billNo);
 }
 
-// Sum of the texts of one figure of every line as the window shows them,
-// formatted again with the same decimals.
-QString Total(const TBillRows &lines, const QString &column, int kind)
+// Sum of one figure of every line as the window shows it, formatted again
+// with the same decimals.
+QString Total(const TBillBrowser &b, double (TBillBrowser::*figure)(const TBillLine &) const,
+              int kind)
 {
-    if (lines.empty())
+    if (b.Count() == 0)
         return QString();
     double sum = 0;
-    for (const TBillRow &row : lines)
-        sum += FormatByPrecision(kind, row.value(column).toDouble()).toDouble();
+    for (int i = 0; i < b.Count(); ++i)
+        sum += FormatByPrecision(kind, (b.*figure)(b.Line(i))).toDouble();
     return FormatByPrecision(kind, sum);
 }
 
@@ -67,7 +70,7 @@ QString UndottedDate(const QString &dotted)
     return dotted.mid(0, 4) + dotted.mid(5, 2) + dotted.mid(8, 2);
 }
 
-TBillBrowser::TBillBrowser(const TBrowserKind &kind) : m_kind(kind), m_bill(kind.billClass()) {}
+TBillBrowser::TBillBrowser(const TBrowserKind &kind) : m_kind(kind), m_bill(kind.newBill()) {}
 
 TBillBrowser::~TBillBrowser() = default;
 
@@ -84,7 +87,7 @@ TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &dri
     }
     m_period = g_sCurPeriod;
     SetOpeningRange();
-    const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+    const QString last = m_bill->Class().LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     if (!last.isEmpty() && LoadBill(m_period, last)) {
         m_current = last;
         return {};
@@ -102,7 +105,7 @@ void TBillBrowser::SetOpeningRange()
 
 TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
 {
-    const TBillClass &b = *m_bill;
+    const TBillClass &b = m_bill->Class();
     QString found;
     switch (seek) {
     case bsFirst:
@@ -166,32 +169,24 @@ QString TBillBrowser::FindEndPreset() const
     return DottedDate(m_upperDate);
 }
 
-bool TBillBrowser::BillInDateRange(const QString &period, const QString &billNo) const
+bool TBillBrowser::ShowFound(const QString &period, const QString &billNo)
 {
-    // Live rows first, so a bill saved again after a deletion is judged by
-    // its own date.
-    const QVariant date = SelectValue(
-        QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? ORDER BY f_scbz, f_dnxh LIMIT 1")
-            .arg(m_kind.bill->dateColumn, PeriodTable(period, m_kind.bill->lineTable)),
-        {billNo});
-    if (!date.isValid())
+    // The date and store room of the bill's first live line, as the
+    // navigation judges them.
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1, %2 FROM %3 WHERE f_djh = ? AND f_scbz = '0' "
+                                         "ORDER BY f_dnxh LIMIT 1")
+                              .arg(m_kind.bill->dateColumn, m_kind.bill->storeColumn,
+                                   PeriodTable(period, m_kind.bill->lineTable)),
+                          {billNo});
+    if (!q.next())
         return false;
-    const QString d = date.toString();
-    return m_lowerDate <= d && d <= m_upperDate;
-}
-
-bool TBillBrowser::LoadFound(const QString &period, const QString &billNo)
-{
-    // The store filter binds a find as it binds the navigation.
-    if (!m_storeFilter.isEmpty()) {
-        const QVariant store = SelectValue(
-            QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? AND f_scbz = '0' ORDER BY f_dnxh "
-                           "LIMIT 1")
-                .arg(m_kind.bill->storeColumn, PeriodTable(period, m_kind.bill->lineTable)),
-            {billNo});
-        if (!store.toString().startsWith(m_storeFilter, Qt::CaseInsensitive))
-            return false;
-    }
+    const QString date = q.value(0).toString();
+    const QString store = q.value(1).toString();
+    q.finish();
+    if (date < m_lowerDate || date > m_upperDate)
+        return false;
+    if (!m_storeFilter.isEmpty() && !store.startsWith(m_storeFilter, Qt::CaseInsensitive))
+        return false;
     if (!LoadBill(period, billNo))
         return false;
     m_period = period;
@@ -204,42 +199,31 @@ TBrowserNotice TBillBrowser::Find(const QString &beginDate, const QString &endDa
 {
     m_lowerDate = beginDate;
     m_upperDate = endDate;
-    const TBrowserNotice &outOfRange = m_kind.texts.outOfRange;
-    const TBrowserNotice &missing = m_kind.texts.missing;
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE (f_qsrq <= ? AND "
-                                         "f_jsrq >= ?) OR (f_qsrq <= ? AND f_jsrq >= ?) "
-                                         "ORDER BY f_jzq"),
-                          {beginDate, beginDate, endDate, endDate});
+    // Every period the range touches, those lying wholly inside it too.
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE f_qsrq <= ? AND "
+                                         "f_jsrq >= ? ORDER BY f_jzq"),
+                          {endDate, beginDate});
     QStringList periods;
     while (q.next())
         periods << q.value(0).toString().trimmed();
     q.finish();
     if (periods.isEmpty()) {
-        const QString lastEnd = SelectValue(QStringLiteral("SELECT MAX(f_jsrq) FROM tbxtjzq")).toString();
+        const QString lastEnd =
+            SelectValue(QStringLiteral("SELECT MAX(f_jsrq) FROM tbxtjzq")).toString();
         if (endDate <= lastEnd)
-            return missing;
-        if (!BillInDateRange(g_sCurPeriod, billNo))
-            return outOfRange;
-        return LoadFound(g_sCurPeriod, billNo) ? TBrowserNotice{} : missing;
+            return m_kind.texts.missing;
+        periods << g_sCurPeriod;
     }
-    // Only the last period's date check binds: a bill of an earlier period
-    // dated outside the range is still shown.
-    for (qsizetype i = 0; i < periods.size(); ++i) {
-        const QString &period = periods.at(i);
-        if (!IsValidPeriodCode(period))
-            continue;
-        if (i == periods.size() - 1 && !BillInDateRange(period, billNo))
-            return outOfRange;
-        if (LoadFound(period, billNo))
+    for (const QString &period : std::as_const(periods))
+        if (IsValidPeriodCode(period) && ShowFound(period, billNo))
             return {};
-    }
-    return {};
+    return m_kind.texts.outOfRange;
 }
 
 bool TBillBrowser::MayDelete(TBrowserNotice &refusal) const
 {
     refusal = {};
-    if (m_current.isEmpty() || m_lines.empty())
+    if (m_current.isEmpty() || m_bill->Count() == 0)
         return false;
     // The drill-down opener checks no right: only an operator who could open
     // this browser from the menu may delete in it.
@@ -276,7 +260,7 @@ TBrowserNotice TBillBrowser::DeleteShown()
     }
     if (!deleted)
         return m_kind.texts.deleteFailed;
-    const QString last = m_bill->LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
+    const QString last = m_bill->Class().LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     m_current.clear();
     if (!last.isEmpty() && LoadBill(m_period, last))
         m_current = last;
@@ -287,51 +271,17 @@ TBrowserNotice TBillBrowser::DeleteShown()
 
 bool TBillBrowser::LoadBill(const QString &period, const QString &billNo)
 {
-    QStringList select;
-    for (const QString &c : BillLineColumns(*m_kind.bill))
-        select << QStringLiteral("l.") + c;
-    QString joins;
-    for (const TBrowserJoin &j : m_kind.joins) {
-        for (const QString &c : j.columns)
-            select << j.alias + u'.' + c;
-        joins += QStringLiteral(" LEFT JOIN %1 %2 ON %3")
-                     .arg(PeriodTable(period, j.table), j.alias, j.on);
-    }
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1 FROM %2 l%3 WHERE l.f_djh = ? AND "
-                                         "l.f_scbz = '0' ORDER BY l.f_dnxh")
-                              .arg(select.join(QStringLiteral(", ")),
-                                   PeriodTable(period, m_kind.bill->lineTable), joins),
-                          {billNo});
-    TBillRows lines;
-    while (q.next()) {
-        TBillRow row;
-        for (int i = 0; i < select.size(); ++i)
-            row.insert(select.at(i).section(u'.', 1).toLower(), q.value(i));
-        TBillLine figures;
-        figures.Qty = row.value(m_kind.qtyColumn).toDouble();
-        figures.Amount = row.value(m_kind.amountColumn).toDouble();
-        figures.TaxRate = row.value(m_kind.taxRateColumn).toDouble();
-        figures.ComputeTaxFigures();
-        row.insert(kLineTax, figures.Tax);
-        row.insert(kLineTaxAmount, figures.TaxAmount);
-        row.insert(kLineTaxPrice, figures.TaxUnitPrice);
-        lines.push_back(std::move(row));
-    }
-    q.finish();
-    if (lines.empty())
-        return false;
-    m_lines = std::move(lines);
-    return true;
+    return m_bill->Load(period, billNo);
 }
 
 void TBillBrowser::ClearBill()
 {
-    m_lines.clear();
+    m_bill->Clear();
 }
 
 TBrowserNotice TBillBrowser::PrintRefusal(int flag) const
 {
-    if (!m_lines.empty())
+    if (m_bill->Count() > 0)
         return {};
     return Hint(flag == 0 ? QStringLiteral("没有数据，无法预览！")
                           : QStringLiteral("没有数据，无法打印！"));
@@ -339,15 +289,25 @@ TBrowserNotice TBillBrowser::PrintRefusal(int flag) const
 
 QString TBillBrowser::ShownBillNo() const
 {
-    return m_lines.empty() ? QString() : m_lines.front().value(QStringLiteral("f_djh")).toString();
+    return m_bill->Count() == 0 ? QString() : m_bill->Line(0).BillNo;
+}
+
+double TBillBrowser::ShownQty(const TBillLine &line) const
+{
+    return m_kind.absoluteFigures ? std::abs(line.Qty) : line.Qty;
+}
+
+double TBillBrowser::ShownAmount(const TBillLine &line) const
+{
+    return m_kind.absoluteFigures ? std::abs(line.Amount) : line.Amount;
 }
 
 QString TBillBrowser::QtyTotal() const
 {
-    return Total(m_lines, m_kind.qtyColumn, pkQuantity);
+    return Total(*this, &TBillBrowser::ShownQty, pkQuantity);
 }
 
 QString TBillBrowser::AmountTotal() const
 {
-    return Total(m_lines, m_kind.amountColumn, pkAmount);
+    return Total(*this, &TBillBrowser::ShownAmount, pkAmount);
 }

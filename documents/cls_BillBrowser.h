@@ -4,34 +4,22 @@
 // and the operator's store room, finds a bill by number over the periods that
 // a date range touches, deletes the shown bill of the current period with its
 // postings, and builds the two print grids. A browser kind is a description
-// (TBrowserKind): the bill kind, the names joined to its lines, its texts,
-// its deletion and its print grids.
+// (TBrowserKind): the bill kind, the bill it shows (the kind's class, loader
+// and print grids), its texts and its deletion.
 //
 // The commands report what the operator must be told as a TBrowserNotice;
 // the window shows it. Database errors propagate as EDatabaseError.
-#include "PrintData.h"
 #include "cls_BillClass.h"
 #include "cls_BillKind.h"
+#include "cls_BillLine.h"
 #include "dmd_inputDataModule.h"
+#include "fun_BillLoad.h"
+#include "fun_BillPrintGrids.h"
 #include "fun_Prompt.h"
 
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <memory>
-#include <vector>
-
-class TBillBrowser;
-
-// A table of the bill's period left-joined to its lines (alias "l") for the
-// names shown: "LEFT JOIN tb<period>_<table> <alias> ON <on>", taking columns.
-struct TBrowserJoin
-{
-    QString table;
-    QString alias;
-    QString on;
-    QStringList columns;
-};
 
 // What the operator is told: a message box's text, title and icon.
 struct TBrowserNotice
@@ -64,36 +52,79 @@ struct TBrowserTexts
 // which differ only in the bill's name ("入库单").
 TBrowserTexts StandardBrowserTexts(const QString &billWord);
 
+// The bill a browser shows, held in its kind's bill class: the class's
+// navigation steps through a period, its records hold the shown lines, loaded
+// by the kind's loader and printed by the kind's print grids, as the kind's
+// entry window loads and prints a bill.
+class TBrowserBill
+{
+public:
+    virtual ~TBrowserBill() = default;
+    virtual const TBillClass &Class() const = 0;
+    // Replaces the lines with the live lines of the bill; false, keeping the
+    // shown ones, when it has none. Throws EDatabaseError.
+    virtual bool Load(const QString &period, const QString &billNo) = 0;
+    virtual void Clear() = 0;
+    virtual int Count() const = 0;
+    virtual const TBillLine &Line(int index) const = 0;
+    // The print grids of the shown lines, the batch dates read in period.
+    virtual TBillPrintGrids PrintGrids(const QString &period) const = 0;
+};
+
+template <class TClass, class TRecord> class TKindBrowserBill final : public TBrowserBill
+{
+public:
+    using TGrids = TBillPrintGrids (*)(const TBillRecords<TRecord> &lines, const QString &period);
+    // What a kind fills in after its lines were read (a type's name).
+    using TAfterLoad = void (*)(TRecord &line);
+
+    TKindBrowserBill(const TBillLoad<TRecord> &load, TGrids grids, TAfterLoad afterLoad = nullptr)
+        : m_load(load), m_grids(grids), m_afterLoad(afterLoad)
+    {
+    }
+    const TBillClass &Class() const override { return m_class; }
+    bool Load(const QString &period, const QString &billNo) override
+    {
+        TBillRecords<TRecord> lines;
+        if (!LoadBillRecords(m_load, period, billNo, lines))
+            return false;
+        for (int i = 0; m_afterLoad && i < lines.Count(); ++i)
+            m_afterLoad(lines.Items(i));
+        m_class.Records = std::move(lines);
+        return true;
+    }
+    void Clear() override { m_class.Records.Clear(); }
+    int Count() const override { return m_class.Records.Count(); }
+    const TBillLine &Line(int index) const override { return m_class.Records.Items(index); }
+    TBillPrintGrids PrintGrids(const QString &period) const override
+    {
+        return m_grids(m_class.Records, period);
+    }
+
+private:
+    TClass m_class;
+    const TBillLoad<TRecord> &m_load;
+    TGrids m_grids;
+    TAfterLoad m_afterLoad;
+};
+
 struct TBrowserKind
 {
+    // The bill kind: its line table, date and store columns, and its name in
+    // the print dictionary.
     const TBillKind *bill = nullptr;
-    // The bill class whose navigation the browser uses.
-    std::function<std::unique_ptr<TBillClass>()> billClass;
+    std::function<std::unique_ptr<TBrowserBill>()> newBill;
     // The command that opens the browser from the menu: its right guards the
     // deletion in a browser opened by a drill-down.
     QString rightName;
-    std::vector<TBrowserJoin> joins;
     TBrowserTexts texts;
     // The deletion transaction of the kind (reversal and marking); false
     // when the bill has no live line.
     std::function<bool(const QString &period, const QString &billNo)> deleteBill;
-    // The quantity and amount a line adds to the totals, and the tax rate of
-    // its derived money values.
-    QString qtyColumn = QStringLiteral("f_sl");
-    QString amountColumn = QStringLiteral("f_je");
-    QString taxRateColumn = QStringLiteral("f_clsl");
-    // The print grids of the shown bill, and the bill's name in the print
-    // dictionary.
-    QString printKind;
-    std::function<TTextGrid(const TBillBrowser &)> printHead;
-    std::function<TTextGrid(const TBillBrowser &)> printLines;
+    // Lines stored signed (profit/loss) show and total their quantity and
+    // amount as absolute figures.
+    bool absoluteFigures = false;
 };
-
-// Derived values a loaded line carries besides its columns, rounded as the
-// entry windows round them.
-inline const QString kLineTax = QStringLiteral("x_tax");
-inline const QString kLineTaxAmount = QStringLiteral("x_taxamount");
-inline const QString kLineTaxPrice = QStringLiteral("x_taxprice");
 
 class TBillBrowser
 {
@@ -119,8 +150,11 @@ public:
     QString FindBillNoPreset() const { return ShownBillNo(); }
     QString FindBeginPreset() const;
     QString FindEndPreset() const;
-    // Find by number: begin and end (YYYYMMDD) become the range; the periods
-    // that hold either date are searched in order.
+    // Find by number: begin and end (YYYYMMDD) become the range. The bill is
+    // shown when its number has live lines in a period the range touches,
+    // dated within the range, of a store room the filter lets through; the
+    // periods are tried in order. A range after the last period's end looks
+    // in the current period.
     virtual TBrowserNotice Find(const QString &beginDate, const QString &endDate,
                                 const QString &billNo);
 
@@ -137,8 +171,7 @@ public:
 
     // Printing: a notice when there is nothing to print (flag 0 preview, 1 print).
     TBrowserNotice PrintRefusal(int flag) const;
-    TTextGrid PrintHead() const { return m_kind.printHead(*this); }
-    TTextGrid PrintLines() const { return m_kind.printLines(*this); }
+    TBillPrintGrids PrintGrids() const { return m_bill->PrintGrids(m_period); }
 
     bool IsDrillDown() const { return m_drillDown; }
     const QString &Period() const { return m_period; }
@@ -146,11 +179,14 @@ public:
     const QString &LowerDate() const { return m_lowerDate; }
     const QString &UpperDate() const { return m_upperDate; }
     const QString &StoreFilter() const { return m_storeFilter; }
-    // The lines of the shown bill: every column of the line table, the joined
-    // names and the derived money values; empty when none is shown.
-    const TBillRows &Lines() const { return m_lines; }
+    // The lines of the shown bill with their names; none when none is shown.
+    int Count() const { return m_bill->Count(); }
+    const TBillLine &Line(int index) const { return m_bill->Line(index); }
     QString ShownBillNo() const;
-    // The totals as shown: quantity and amount decimals.
+    // A line's quantity and amount as shown (absolute for signed lines), and
+    // the totals of what is shown, with quantity and amount decimals.
+    double ShownQty(const TBillLine &line) const;
+    double ShownAmount(const TBillLine &line) const;
     QString QtyTotal() const;
     QString AmountTotal() const;
 
@@ -158,22 +194,19 @@ protected:
     // The navigation range of an opening from the menu: the period's earliest
     // bill date (deleted bills too) to today, and the operator's store room.
     virtual void SetOpeningRange();
-    // The bill's first row in the period (deleted rows too) is dated within
-    // the range.
-    bool BillInDateRange(const QString &period, const QString &billNo) const;
-    // LoadBill for a find: a bill outside the store filter counts as absent.
-    bool LoadFound(const QString &period, const QString &billNo);
+    // Shows the bill of a find when its live lines are in the period, dated
+    // within the range and of a store room the filter lets through.
+    bool ShowFound(const QString &period, const QString &billNo);
     TBrowserNotice Seek(TBillNoSeek seek);
 
     const TBrowserKind &m_kind;
-    std::unique_ptr<TBillClass> m_bill;
+    std::unique_ptr<TBrowserBill> m_bill;
     bool m_drillDown = false;
     QString m_period;
     QString m_current;
     QString m_lowerDate;
     QString m_upperDate;
     QString m_storeFilter;
-    TBillRows m_lines;
 };
 
 // "yyyy.mm.dd" of YYYYMMDD, and back (characters 1-4, 6-7 and 9-10).

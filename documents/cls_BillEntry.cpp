@@ -52,6 +52,31 @@ int TBillEntry::ColumnOf(TEntryCell cell) const
     return -1;
 }
 
+int TBillEntry::FirstField() const
+{
+    const int department = FieldOf(elDepartment);
+    return department >= 0 ? department : FieldOf(elStoreRoom);
+}
+
+bool TBillEntry::FieldHidden(int field) const
+{
+    return field >= 0 && field < int(m_fields.size())
+           && m_fields[size_t(field)].lookup == elPosition && !g_bPositionManagement;
+}
+
+QString TBillEntry::HeaderChoiceRefusal(int field) const
+{
+    Q_UNUSED(field)
+    return QString();
+}
+
+bool TBillEntry::SpaceInOwnCell(int col, int row)
+{
+    Q_UNUSED(col)
+    Q_UNUSED(row)
+    return false;
+}
+
 int TBillEntry::FieldOf(TEntryLookup lookup) const
 {
     for (int i = 0; i < int(m_fields.size()); ++i)
@@ -516,7 +541,7 @@ void TBillEntry::DeleteRow(int row)
         DeleteLine(row - 1);
     if (linesBefore > 6)
         --m_rowCount;
-    m_rowCount = std::max(m_rowCount, kMinRows);
+    m_rowCount = std::max(m_rowCount, m_minRows);
 }
 
 QString TBillEntry::QtyTotal() const
@@ -619,6 +644,7 @@ TEntrySaveResult TBillEntry::Save()
         case elKeeper: ok = CheckKeeper(code, text); break;
         case elSupplier: ok = CheckSupplier(code, text); break;
         case elType:
+        case elPosition:
         case elDate:
         case elOther: ok = CheckOwnField(f); break;
         }
@@ -659,17 +685,8 @@ TEntrySaveResult TBillEntry::Save()
     }
     BeforeSave();
     const QString billNo = BillNo();
-    for (int i = 0; i < LineCount(); ++i) {
-        TBillLine &line = Line(i);
-        line.BillDate = m_billDate;
-        line.BillNo = billNo;
-        line.StoreCode = StoreCode();
-        line.MakerCode = g_sOperatorCode;
-        line.MakerName = g_sOperatorName;
-        line.Remark = StoredRemark(m_remark);
-        line.DeleteFlag = QStringLiteral("0");
-        CopyHeaderIntoLine(line);
-    }
+    for (int i = 0; i < LineCount(); ++i)
+        CopyHeader(Line(i));
     if (!m_editing && BillExists(TableSuffix(), billNo)) {
         r.status = TEntrySaveResult::Refused;
         r.message = QStringLiteral("单据号重复，请重新输入单据号");
@@ -680,7 +697,12 @@ TEntrySaveResult TBillEntry::Save()
     const int step = SaveLines(message);
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
-        r.message = WithDatabaseCause(message, LastDatabaseFailure());
+        r.message = message;
+        DescribeSaveFailure(step, r);
+        // A step that failed in the database says why; a kind's own refusal
+        // stands as it is.
+        if (r.status == TEntrySaveResult::StepFailed)
+            r.message = WithDatabaseCause(r.message, LastDatabaseFailure());
         return r;
     }
     m_savedBillNo = billNo.trimmed();
@@ -699,20 +721,28 @@ void TBillEntry::ClearForm()
         m_texts[f].clear();
     }
     ClearOwnHeader();
+    m_stockBalances.clear();
     m_makerName = g_sOperatorName;
     m_remark.clear();
     m_cells.clear();
     m_invalid.clear();
     ClearLines();
-    m_rowCount = kMinRows;
+    m_rowCount = m_minRows;
 }
 
 void TBillEntry::BeginNextBill()
 {
     ClearForm();
     if (!m_savedWasEdit) {
-        const QString next = IncBillNo(m_savedBillNo);
-        WriteBillCounter(CounterKind(), next);
+        // A number typed with letters after its digits has no next one: the
+        // field is left to the operator.
+        QString next;
+        try {
+            next = IncBillNo(m_savedBillNo);
+        } catch (const EConvertError &) {
+        }
+        if (!next.isEmpty())
+            WriteBillCounter(CounterKind(), next);
         SetBillNo(next);
     } else {
         SetBillNo(ReadCounter());
@@ -736,28 +766,87 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
 {
     if (!LoadLines(billNo))
         return false;
-    m_rowCount = std::max(kMinRows, LineCount() + 1);
+    m_rowCount = std::max(m_minRows, LineCount() + 1);
+    m_loading = true;
     for (int row = 1; row <= LineCount(); ++row) {
         for (int col = 0; col < ColumnCount(); ++col)
             SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
         StoreLine(row);
     }
+    m_loading = false;
     m_editing = true;
     m_editBillNo = billNo;
     SetBillNo(billNo);
     return true;
 }
 
-void TBillEntry::FillCommonHead(TTextGrid &grid) const
+void TBillEntry::CopyHeader(TBillLine &line) const
 {
-    grid.SetCell(0, 0, BillNo());
-    grid.SetCell(0, 1, m_billDate.mid(0, 4));
-    grid.SetCell(0, 2, m_billDate.mid(4, 2));
-    grid.SetCell(0, 3, m_billDate.mid(6, 2));
-    grid.SetCell(0, 5, g_sOperatorName);
-    const double total = AmountTotal().toDouble();
-    const double rate = LineCount() > 0 ? Line(0).TaxRate : 0;
-    grid.SetCell(0, 17, QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, total * (rate / 100 + 1)));
-    grid.SetCell(0, 18, QStringLiteral("去税总计：") + AmountTotal());
-    grid.SetCell(0, 19, QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, total * rate / 100));
+    line.BillDate = m_billDate;
+    line.BillNo = BillNo();
+    line.StoreCode = StoreCode();
+    line.StoreName = StoreText();
+    line.MakerCode = g_sOperatorCode;
+    line.MakerName = g_sOperatorName;
+    line.Remark = StoredRemark(m_remark);
+    line.DeleteFlag = QStringLiteral("0");
+    CopyHeaderIntoLine(line);
+}
+
+QString TBillEntry::CheckLineCells(int row, int &col, std::initializer_list<TEntryCell> cells) const
+{
+    const TBillLine &line = Line(row - 1);
+    for (TEntryCell cell : cells) {
+        col = ColumnOf(cell);
+        switch (cell) {
+        case ecMaterial:
+            if (line.MaterialName.isEmpty())
+                return QStringLiteral("货物名称不能为空");
+            break;
+        case ecUnit:
+            if (line.Unit.isEmpty())
+                return QStringLiteral("计量单位不能为空");
+            break;
+        case ecPosition:
+            if (g_bPositionManagement && line.PositionCode.isEmpty())
+                return QStringLiteral("仓位不能为空");
+            break;
+        case ecQty:
+            if (Cell(col, row).isEmpty() || line.Qty == 0 || line.StandardQty == 0)
+                return QStringLiteral("数量不能为零或空");
+            break;
+        case ecPrice:
+            if (Cell(col, row).isEmpty())
+                return QStringLiteral("单价不能为空");
+            break;
+        case ecAmount:
+            if (Cell(col, row).isEmpty())
+                return QStringLiteral("金额不能为空");
+            break;
+        case ecKindOwn:
+            if (const QString missing = OwnCellMissing(row); !missing.isEmpty())
+                return missing;
+            break;
+        default: break;
+        }
+    }
+    return QString();
+}
+
+const TStockBalance &TBillEntry::StockBalance(const QString &storeCode, const QString &materialCode,
+                                              const QString &batch) const
+{
+    const auto key = std::make_tuple(storeCode, materialCode,
+                                     g_bBatchAccounting ? batch : QString());
+    auto it = m_stockBalances.find(key);
+    if (it == m_stockBalances.end())
+        it = m_stockBalances
+                 .emplace(key, ReadStockBalance(storeCode, materialCode, std::get<2>(key)))
+                 .first;
+    return it->second;
+}
+
+double TBillEntry::ProposedPrice(const TBillLine &line, double unitCost, double latestPrice)
+{
+    return RoundByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice);
 }

@@ -11,6 +11,8 @@
 // this model decides. A keystroke in a cell (EditCell) recomputes that line
 // and never reads the database.
 #include "cls_BillLine.h"
+#include "fun_BillPrintGrids.h"
+#include "fun_OutStoreRules.h"
 #include "cls_LinkUnit.h"
 
 #include <QDate>
@@ -18,10 +20,12 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <tuple>
 #include <vector>
 
 class TDataSet;
-struct TTextGrid;
 
 // What a grid column holds.
 enum TEntryCell
@@ -73,6 +77,7 @@ enum TEntryLookup
     elKeeper,
     elSupplier,
     elType,   // a bill type from the kind's type list
+    elPosition, // a position within the store room of the field's storeField
     elDate,   // the date labels with the calendar button (not an edit)
     elOther,  // a field of the kind's own
 };
@@ -88,6 +93,10 @@ struct TEntryField
     // The header check's message; the check itself is the field's lookup kind's
     // (CheckDepartment ...) or the kind's CheckOwnField.
     QString checkMessage;
+    // A position field: the store-room field it looks positions up in, and
+    // the refusal of a key while that store room is not chosen.
+    int storeField = -1;
+    QString noStoreMessage;
 };
 
 // The outcome of a save, with what the window shows and where the focus goes.
@@ -124,6 +133,23 @@ public:
     // and the hidden columns; col itself when there is none that way.
     int NextColumn(int col, int direction) const;
     int LastVisibleColumn() const;
+
+    // The header field that takes the focus first: the department, else the
+    // first store room.
+    int FirstField() const;
+    // Hidden header fields: positions without position management.
+    bool FieldHidden(int field) const;
+    // Whether the tool bar offers the kit command.
+    virtual bool HasKit() const { return false; }
+    // A store room or position just chosen in a header field: the refusal
+    // when the kind may not take it (a transfer within one place); empty
+    // when it stays.
+    virtual QString HeaderChoiceRefusal(int field) const;
+    // Enter in the column ends the line: the editor goes to the next row
+    // (by default from the last visible column).
+    virtual bool EnterEndsLine(int col) const { return col == LastVisibleColumn(); }
+    // Space in a cell of the kind's own column: true when the cell changed.
+    virtual bool SpaceInOwnCell(int col, int row);
 
     // Bill kind texts.
     virtual QString Title() const = 0;          // "货物入库单"
@@ -199,8 +225,9 @@ public:
     const TBillLine &Line(int index) const { return const_cast<TBillEntry *>(this)->Line(index); }
     bool HasLine(int row) const { return row >= 1 && row <= LineCount(); }
 
-    // Grid rows, the title row included; never fewer than kMinRows.
+    // Grid rows, the title row included; never fewer than MinRows.
     static constexpr int kMinRows = 7;
+    int MinRows() const { return m_minRows; }
     int RowCount() const { return m_rowCount; }
     void AppendRow() { ++m_rowCount; }
     QString Cell(int col, int row) const;
@@ -227,7 +254,7 @@ public:
     // units the material lacks.
     void CycleUnit(int row);
 
-    // Line insertion and deletion at a grid row, keeping kMinRows.
+    // Line insertion and deletion at a grid row, keeping MinRows.
     void InsertRow(int row);
     void DeleteRow(int row);
 
@@ -261,9 +288,11 @@ public:
     // false, with the form unchanged, when there are none.
     bool LoadForEdit(const QString &billNo);
 
-    // The head grid and the line grid for PrintBill.
-    virtual TTextGrid HeadGrid() const = 0;
-    virtual TTextGrid LineGrid() const = 0;
+    // The head grid and the line grid for PrintBill, of the lines as the
+    // save stores them (the header copied into each).
+    virtual TBillPrintGrids PrintGrids() const = 0;
+    TTextGrid HeadGrid() const { return PrintGrids().head; }
+    TTextGrid LineGrid() const { return PrintGrids().lines; }
 
     // The error box text for a cell that does not convert.
     static const QString kBadNumber;
@@ -290,14 +319,41 @@ protected:
     virtual bool CheckOwnField(int field) const;
     // The line checks in the kind's order: empty message when the line passes.
     virtual QString CheckLine(int row, int &col) const = 0;
+    // The checks of a line's cells in the order given, with the texts the
+    // kinds share: a material, a unit, a position (when managed), a quantity
+    // that is not 0, a price and an amount; a kind's own cell by
+    // OwnCellMissing.
+    QString CheckLineCells(int row, int &col, std::initializer_list<TEntryCell> cells) const;
+    virtual QString OwnCellMissing(int row) const
+    {
+        Q_UNUSED(row)
+        return QString();
+    }
+    // The stock balance of a material (one batch of it under batch
+    // accounting) in a store room, read once per bill: a keystroke in a
+    // quantity never reads the database. Forgotten with the form.
+    const TStockBalance &StockBalance(const QString &storeCode, const QString &materialCode,
+                                      const QString &batch) const;
+    // The price a quantity proposes: the stock's cost per base unit in the
+    // line's unit, else the latest price.
+    static double ProposedPrice(const TBillLine &line, double unitCost, double latestPrice);
     // Checks of the whole bill after the line checks (stock); Saved passes.
     virtual TEntrySaveResult CheckBill() { return {}; }
     // Before the header is copied: a new bill's automatic batches.
     virtual void BeforeSave() {}
-    // The header into every line.
-    virtual void CopyHeaderIntoLine(TBillLine &line) = 0;
+    // The header into a line: what every kind stores (date, number, store
+    // room, maker, remark), then the kind's own fields.
+    void CopyHeader(TBillLine &line) const;
+    virtual void CopyHeaderIntoLine(TBillLine &line) const = 0;
     // The kind's save: -1 success, else the failed step's message in message.
     virtual int SaveLines(QString &message) = 0;
+    // A failed save's result as the kind describes it (a refusal of its own
+    // rules with the cell to go to); the step's message by default.
+    virtual void DescribeSaveFailure(int step, TEntrySaveResult &result) const
+    {
+        Q_UNUSED(step)
+        Q_UNUSED(result)
+    }
     // The kind's load: one line per live row, with its names; the header from
     // the first. No rows: false with nothing changed; else it clears the form
     // (ClearForm) before it fills it.
@@ -311,12 +367,11 @@ protected:
     void SetBillDateText(const QString &yyyymmdd) { m_billDate = yyyymmdd; }
     void SetMakerName(const QString &name) { m_makerName = name; }
     void SetInvalid(int col, int row, bool invalid);
+    // While a saved bill is taken into the form: its lines keep their stored
+    // figures, no rule of the entry reads stock for them.
+    bool Loading() const { return m_loading; }
     // Clears the kind's own header state (lookup records) with the form.
     virtual void ClearOwnHeader() {}
-
-    // The rows of a head grid that every kind shares: 0 number, 1 to 3 the
-    // date, 5 the maker, 17 to 19 the money totals at the first line's rate.
-    void FillCommonHead(TTextGrid &grid) const;
 
     std::vector<TEntryColumn> m_columns;
     std::vector<TEntryField> m_fields;
@@ -336,8 +391,11 @@ private:
     QString m_billDate;
     bool m_storeFixed = false;
     int m_inputMode = 0;
+    int m_minRows = kMinRows;
+    bool m_loading = false;
     int m_rowCount = kMinRows;
     QList<QStringList> m_cells; // by grid row; row 0 unused
+    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_stockBalances;
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
 };
 
@@ -351,6 +409,14 @@ public:
     TBillLine &Line(int index) override { return Bill.Records.Items(index); }
     auto &Record(int index) { return Bill.Records.Items(index); }
     const auto &Record(int index) const { return Bill.Records.Items(index); }
+    // The lines with the header copied in, as the save would store them.
+    auto LinesWithHeader() const
+    {
+        auto lines = Bill.Records;
+        for (int i = 0; i < lines.Count(); ++i)
+            CopyHeader(lines.Items(i));
+        return lines;
+    }
 
 protected:
     using TBillEntry::TBillEntry;

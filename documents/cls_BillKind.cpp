@@ -168,8 +168,31 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
     return true;
 }
 
+static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
+                  const QString &editBillNo, const TBillRules &rules);
+
+namespace {
+// Unwinds a save whose stock check refused it; its transaction rolls back.
+struct TStockShort
+{
+    int line;
+};
+} // namespace
+
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
-             const TBillRules &rules)
+             const TBillRules &rules, int *refusedLine)
+{
+    try {
+        return SaveBillLines(kind, lines, edit, editBillNo, rules);
+    } catch (const TStockShort &s) {
+        if (refusedLine)
+            *refusedLine = s.line;
+        return kBillStockShort;
+    }
+}
+
+static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
+                  const QString &editBillNo, const TBillRules &rules)
 {
     return RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
@@ -184,6 +207,9 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
             else // its deleted lines would hold line numbers the new ones take
                 ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {editBillNo});
         }
+        if (rules.firstLineOverStock)
+            if (const int line = rules.firstLineOverStock(oldLines, lines); line >= 0)
+                throw TStockShort{line};
         WriteLines(kind, table, lines);
         if (rules.afterWrite)
             rules.afterWrite(period, lines);

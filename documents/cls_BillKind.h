@@ -100,7 +100,14 @@ struct TBillRules
     std::function<void(TBillSave &save, const QString &period, const TBillRows &oldLines,
                        const TBillRows &newLines, int firstStep)>
         postMore;
+    // The kind's stock check, run by the save inside its transaction after
+    // the edited bill's saved lines were read and before anything is written:
+    // the index of the first new line the stock cannot take, -1 when all fit.
+    std::function<int(const TBillRows &savedLines, const TBillRows &newLines)> firstLineOverStock;
 };
+
+// SaveBill's result when the kind's stock check refused the bill.
+constexpr int kBillStockShort = -2;
 
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
@@ -108,8 +115,10 @@ struct TBillRules
 // totals together with the posting of the new ones. Returns -1 on success,
 // else the step that failed (see TBillKind::StepMessage); a failure leaves the
 // database as it was.
+// With a stock check in the rules, a refusal returns kBillStockShort with the
+// refused line's index in refusedLine (when given), nothing changed.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
-             const TBillRules &rules = {});
+             const TBillRules &rules = {}, int *refusedLine = nullptr);
 // Takes the posting of the live lines of a saved bill of the period back out
 // of the totals, by update only. False when the bill has no live line. Runs
 // inside the caller's transaction. Throws EDatabaseError.

@@ -5,7 +5,7 @@
 namespace {
 double Rounded(int kind, double value)
 {
-    return FormatByPrecision(kind, value).toDouble();
+    return RoundByPrecision(kind, value);
 }
 } // namespace
 

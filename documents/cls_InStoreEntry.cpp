@@ -1,6 +1,7 @@
 #include "cls_InStoreEntry.h"
 
 #include "PrintData.h"
+#include "fun_BillLoad.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_instore.h"
@@ -215,7 +216,7 @@ void TInStoreEntry::RenumberUsedBatches()
     m_lastBatch = last;
 }
 
-void TInStoreEntry::CopyHeaderIntoLine(TBillLine &line)
+void TInStoreEntry::CopyHeaderIntoLine(TBillLine &line) const
 {
     auto &r = static_cast<TInStoreRecord &>(line);
     r.StoreName = FieldText(fldStoreRoom);
@@ -245,97 +246,11 @@ int TInStoreEntry::SaveLines(QString &message)
 
 bool TInStoreEntry::LoadLines(const QString &billNo)
 {
-    // The lines with their materials; the header's names, which every line
-    // shares, are read once below.
-    QSqlQuery q = ExecSql(
-        QStringLiteral(
-            "SELECT a.*, m.f_clmc AS j_clmc, m.f_clhh AS j_clhh, m.f_cltm AS j_cltm, "
-            "m.f_clcd AS j_clcd, m.f_ggxh AS j_ggxh, m.f_jldw1 AS j_jldw1, m.f_jldw2 AS j_jldw2, "
-            "m.f_dwbl2 AS j_dwbl2, m.f_jldw3 AS j_jldw3, m.f_dwbl3 AS j_dwbl3, m.f_jhcb AS j_jhcb "
-            "FROM %1 a LEFT JOIN %2 m ON m.f_clbm = a.f_clbm "
-            "WHERE a.f_djh = ? AND a.f_scbz = '0' ORDER BY a.f_dnxh")
-            .arg(CurTable(QStringLiteral("clrk")), CurTable(QStringLiteral("clda"))),
-        {billNo});
-    // Columns found once by name, values read by index.
-    const QSqlRecord rec = q.record();
-    std::vector<std::pair<const TColumnBinding<TInStoreRecord> *, int>> bound;
-    for (const TColumnBinding<TInStoreRecord> &b : InStoreColumns())
-        if (const int index = rec.indexOf(QLatin1String(b.column)); index >= 0)
-            bound.emplace_back(&b, index);
-    auto at = [&rec](const char *name) { return rec.indexOf(QLatin1String(name)); };
-    const int clmc = at("j_clmc"), clhh = at("j_clhh"), cltm = at("j_cltm"), clcd = at("j_clcd"),
-              ggxh = at("j_ggxh"), jldw1 = at("j_jldw1"), jldw2 = at("j_jldw2"),
-              dwbl2 = at("j_dwbl2"), jldw3 = at("j_jldw3"), dwbl3 = at("j_dwbl3"),
-              jhcb = at("j_jhcb");
-    bool first = true;
-    while (q.next()) {
-        auto text = [&q](int index) { return q.value(index).toString(); };
-        if (first) {
-            ClearForm();
-            first = false;
-        }
-        TInStoreRecord &r = Bill.Records.Add();
-        for (const auto &[b, index] : bound) {
-            const QVariant v = q.value(index);
-            std::visit(
-                [&](auto field) {
-                    using T = std::remove_reference_t<decltype(r.*field)>;
-                    r.*field = v.template value<T>();
-                },
-                b->field);
-        }
-        r.MaterialName = text(clmc);
-        r.ArticleNo = text(clhh);
-        r.Barcode = text(cltm);
-        r.Origin = text(clcd);
-        r.ModelAndSize = text(ggxh);
-        r.BaseUnit = text(jldw1);
-        r.SecondUnit = text(jldw2);
-        r.SecondRatio = q.value(dwbl2).toDouble();
-        r.ThirdUnit = text(jldw3);
-        r.ThirdRatio = q.value(dwbl3).toDouble();
-        r.PlannedCost = q.value(jhcb).toDouble();
-        r.UnitChoice = r.Unit == r.BaseUnit ? 1 : r.Unit == r.SecondUnit ? 2
-                                               : r.Unit == r.ThirdUnit  ? 3
-                                                                        : 1;
-    }
-    q.finish();
-    if (first)
+    TInStoreRecords lines;
+    if (!LoadBillRecords(InStoreLoad(), g_sCurPeriod, billNo, lines))
         return false;
-
-    // The names of the first line's header codes, in one statement.
-    TInStoreRecord &h0 = Record(0);
-    QSqlQuery names = ExecSql(
-        QStringLiteral(
-            "SELECT (SELECT f_ckmc FROM %1 WHERE f_ckbm = ?), (SELECT f_bmmc FROM %2 WHERE f_bmbm = ?), "
-            "(SELECT f_clymc FROM %3 WHERE f_clybm = ?), (SELECT f_rklxmc FROM %4 WHERE f_rklxbm = ?), "
-            "(SELECT f_czymc FROM %5 WHERE f_czybm = ?), g.f_gysmc, g.f_gyslx, g.f_khh, g.f_zh, "
-            "g.f_sh, g.f_dz, g.f_dh FROM (SELECT 1 AS one) x LEFT JOIN %6 g ON g.f_gysbm = ?")
-            .arg(CurTable(QStringLiteral("ckda")), CurTable(QStringLiteral("bmda")),
-                 CurTable(QStringLiteral("clyda")), CurTable(QStringLiteral("rklxda")),
-                 CurTable(QStringLiteral("czyda")), CurTable(QStringLiteral("gysda"))),
-        {h0.StoreCode, h0.DepartmentCode, h0.KeeperCode, h0.InTypeCode, h0.MakerCode,
-         h0.SupplierCode});
-    QStringList n;
-    if (names.next())
-        for (int i = 0; i < 12; ++i)
-            n << names.value(i).toString();
-    n.resize(12);
-    for (int i = 0; i < LineCount(); ++i) {
-        TInStoreRecord &r = Record(i);
-        r.StoreName = n[0];
-        r.DepartmentName = n[1];
-        r.KeeperName = n[2];
-        r.InTypeName = n[3];
-        r.MakerName = n[4];
-        r.SupplierName = n[5];
-        r.SupplierType = n[6];
-        r.SupplierBank = n[7];
-        r.SupplierAccount = n[8];
-        r.SupplierTaxNo = n[9];
-        r.SupplierAddress = n[10];
-        r.SupplierPhone = n[11];
-    }
+    ClearForm();
+    Bill.Records = std::move(lines);
     const TInStoreRecord &h = Record(0);
     SetField(fldDepartment, h.DepartmentCode, h.DepartmentName);
     if (!StoreRoomFixed())
@@ -358,58 +273,7 @@ bool TInStoreEntry::LoadLines(const QString &billNo)
     return true;
 }
 
-TTextGrid TInStoreEntry::HeadGrid() const
+TBillPrintGrids TInStoreEntry::PrintGrids() const
 {
-    TTextGrid grid = TTextGrid::Sized(1, 29);
-    FillCommonHead(grid);
-    const TInStoreRecord *first = LineCount() > 0 ? &Record(0) : nullptr;
-    grid.SetCell(0, 4, FieldText(fldKeeper));
-    grid.SetCell(0, 8, FieldText(fldType));
-    grid.SetCell(0, 9, StoreCode());
-    grid.SetCell(0, 10, StoreText());
-    // The department and the supplier as the bill holds them.
-    grid.SetCell(0, 6, first ? first->DepartmentName : FieldText(fldDepartment));
-    grid.SetCell(0, 7, first ? first->DepartmentCode : FieldCode(fldDepartment));
-    if (first) {
-        grid.SetCell(0, 20, first->SupplierCode);
-        grid.SetCell(0, 21, first->SupplierName);
-        grid.SetCell(0, 22, first->SupplierType);
-        grid.SetCell(0, 23, first->SupplierBank + first->SupplierAccount);
-        grid.SetCell(0, 24, first->SupplierTaxNo);
-        grid.SetCell(0, 25, first->SupplierAddress + first->SupplierPhone);
-    }
-    grid.SetCell(0, 26, StoredRemark(Remark()));
-    return grid;
-}
-
-TTextGrid TInStoreEntry::LineGrid() const
-{
-    TTextGrid grid = TTextGrid::Sized(19, LineCount());
-    for (int i = 0; i < LineCount(); ++i) {
-        const TInStoreRecord &r = Record(i);
-        const QStringList cells{
-            r.MaterialCode,
-            r.ArticleNo,
-            r.Barcode,
-            r.ModelAndSize,
-            r.Origin,
-            r.MaterialName,
-            r.Unit,
-            FormatByPrecision(pkQuantity, r.Qty),
-            FormatByPrecision(pkQuantity, r.StandardQty),
-            FormatByPrecision(pkTaxPrice, r.TaxUnitPrice),
-            FormatByPrecision(pkAmount, r.TaxAmount),
-            FormatByPrecision(pkPrice, r.UnitPrice),
-            FormatByPrecision(pkAmount, r.Amount),
-            QString::number(r.TaxRate),
-            FormatByPrecision(pkAmount, r.Tax),
-            r.ProductionDate,
-            QString::number(r.ShelfLife),
-            g_bBatchAccounting ? r.BatchNo : QString(),
-            r.PositionCode,
-        };
-        for (int c = 0; c < cells.size(); ++c)
-            grid.SetCell(c, i, cells.at(c));
-    }
-    return grid;
+    return InStorePrintGrids(LinesWithHeader());
 }

@@ -24,6 +24,7 @@ public:
     QString InputModeKey() const override { return QStringLiteral("rkd"); }
     QString MaterialParam() const override { return QStringLiteral("RKLX"); }
     QString EditCaption() const override { return QStringLiteral("入库单单据号"); }
+    bool HasKit() const override { return true; }
 
     QList<QPair<QString, int>> ReadTypes() const override;
     QString Hint(int col, int row) const override;
@@ -31,8 +32,7 @@ public:
     // The supplier chosen in the header, with what the printed bill shows of it.
     void SetSupplier(const TGYSInfo &supplier) override;
 
-    TTextGrid HeadGrid() const override;
-    TTextGrid LineGrid() const override;
+    TBillPrintGrids PrintGrids() const override;
 
 protected:
     void FillMaterial(int index, const TCailiaoInfo &material) override;
@@ -42,7 +42,7 @@ protected:
     bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
     void BeforeSave() override;
-    void CopyHeaderIntoLine(TBillLine &line) override;
+    void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override;

@@ -28,6 +28,7 @@ public:
     QString InputModeKey() const override { return QStringLiteral("ckd"); }
     QString MaterialParam() const override { return QStringLiteral("CLLX"); }
     QString EditCaption() const override { return QStringLiteral("出库单单据号"); }
+    bool HasKit() const override { return true; }
 
     QList<QPair<QString, int>> ReadTypes() const override;
     // A typed stock-out type is checked at the save, not looked up.
@@ -46,8 +47,7 @@ public:
     // there is none or the line lacks a material or the bill a store room.
     QString ExpiryNotice(int row) const;
 
-    TTextGrid HeadGrid() const override;
-    TTextGrid LineGrid() const override;
+    TBillPrintGrids PrintGrids() const override;
 
     static const QString kStockRefused;   // at the quantity cell
     static const QString kNegativeStock;  // at the save
@@ -58,17 +58,15 @@ protected:
     bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
     TEntrySaveResult CheckBill() override;
-    void CopyHeaderIntoLine(TBillLine &line) override;
+    void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override;
 
 private:
     // The stock balance of a line's material (and batch) in the bill's store
-    // room, read once per bill: a keystroke in a quantity never reads the
-    // database. The checks read the balance afresh.
+    // room (StockBalance). The checks read the balance afresh.
     const TStockBalance &Balance(int row) const;
 
     TOutStoreStockCheck m_stock;
-    mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_balances;
 };

@@ -12,23 +12,33 @@ QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &t
                        const QString &storeColumn)
 {
     // The columns are constants of the bill kind, never input. Numbers follow
-    // the order of GetMaxBillNo, so "100" comes after "99".
-    QString sql = QStringLiteral("SELECT f_djh FROM %1 WHERE f_scbz = '0' AND %2 <= ? AND %2 >= ?")
-                      .arg(PeriodTable(period, tableSuffix), dateColumn);
+    // the order of GetMaxBillNo, so "100" comes after "99"; the index on that
+    // order finds the end or the neighbour without reading the other lines.
+    QString where = QStringLiteral("SELECT f_djh FROM %1 WHERE f_scbz = '0' AND %2 <= ? AND %2 >= ?")
+                        .arg(PeriodTable(period, tableSuffix), dateColumn);
     QVariantList params{upperDate, lowerDate};
     if (!storeFilter.isEmpty()) {
-        sql += QStringLiteral(" AND ") + LikeCI(storeColumn);
+        where += QStringLiteral(" AND ") + LikeCI(storeColumn);
         params << LikePrefix(storeFilter);
     }
-    if (seek == bsPrior || seek == bsNext)
-        sql += QStringLiteral(" AND ") +
-               BillNoBeyond(QStringLiteral("f_djh"), current, seek == bsPrior, params);
-    const bool greatest = seek == bsLast || seek == bsPrior;
-    sql += QStringLiteral(" ORDER BY %1 LIMIT 1").arg(BillNoOrder(QStringLiteral("f_djh"), greatest));
     TDataSet &ds = DMinput.ADSinput;
-    ds.Close();
-    ds.Open(sql, params);
-    const QVariant v = ds.IsEmpty() ? QVariant() : ds.Row(0).value(0);
-    ds.Close();
-    return v.isNull() ? QString() : v.toString();
+    auto first = [&](const QString &sql, const QVariantList &values) {
+        ds.Close();
+        ds.Open(sql + QStringLiteral(" LIMIT 1"), values);
+        const QVariant v = ds.IsEmpty() ? QVariant() : ds.Row(0).value(0);
+        ds.Close();
+        return v.isNull() ? QString() : v.toString();
+    };
+    const QString column = QStringLiteral("f_djh");
+    if (seek == bsFirst || seek == bsLast)
+        return first(where + QStringLiteral(" ORDER BY ") + BillNoOrder(column, seek == bsLast),
+                     params);
+    for (const TBillNoStep &step : BillNoSteps(column, current, seek == bsPrior)) {
+        const QString found = first(where + QStringLiteral(" AND ") + step.condition +
+                                        QStringLiteral(" ORDER BY ") + step.order,
+                                    params + step.params);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QString();
 }

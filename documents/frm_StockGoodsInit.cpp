@@ -1,6 +1,7 @@
 #include "frm_StockGoodsInit.h"
 
 #include "fun_DatabaseFailure.h"
+#include "gui_PaperBill.h"
 
 #include "gui_Print.h"
 
@@ -123,28 +124,14 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
     btnDeleteBill->setEnabled(false);
 
     // Header on a white panel.
-    auto *header = new QWidget(this);
+    auto *header = new TPaperBill(kTitle, this);
     header->setObjectName(QStringLiteral("pnlHeader"));
-    header->setAutoFillBackground(true);
-    QPalette white = header->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    header->setPalette(white);
-    auto *title = Label(kTitle, header);
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
-    labnian = Label(QString(), header);
-    labnian->setObjectName(QStringLiteral("labnian"));
-    labyue = Label(QString(), header);
-    labyue->setObjectName(QStringLiteral("labyue"));
-    labri = Label(QString(), header);
-    labri->setObjectName(QStringLiteral("labri"));
-    btnGjrq = new QToolButton(header);
-    btnGjrq->setObjectName(QStringLiteral("btnGjrq"));
+    QWidget *date = header->MakeDate(QStringLiteral("btnGjrq"));
+    labnian = header->labnian;
+    labyue = header->labyue;
+    labri = header->labri;
+    btnGjrq = header->dateButton;
     btnGjrq->setText(QStringLiteral("..."));
-    btnGjrq->setFocusPolicy(Qt::NoFocus);
     connect(btnGjrq, &QToolButton::clicked, this, [this] { GuardSlot([this] { btnGjrqClick(); }); });
     edtdate = new QLineEdit(header);
     edtdate->setObjectName(QStringLiteral("edtdate"));
@@ -169,27 +156,10 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
             [this](const QString &text) { m_bill.billNo = text.trimmed(); });
     connect(edtDjh, &QLineEdit::returnPressed, this, [this] { edtCkmc->setFocus(); });
 
-    auto *dateRow = new QHBoxLayout;
-    dateRow->addWidget(Label(QStringLiteral("日期："), header));
-    dateRow->addWidget(labnian);
-    dateRow->addWidget(Label(QStringLiteral("年"), header));
-    dateRow->addWidget(labyue);
-    dateRow->addWidget(Label(QStringLiteral("月"), header));
-    dateRow->addWidget(labri);
-    dateRow->addWidget(Label(QStringLiteral("日"), header));
-    dateRow->addWidget(btnGjrq);
-    dateRow->addSpacing(30);
-    dateRow->addWidget(Label(QStringLiteral("仓库名称"), header));
-    dateRow->addWidget(edtCkmc);
-    dateRow->addSpacing(30);
-    dateRow->addWidget(Label(QStringLiteral("制单人："), header));
-    dateRow->addWidget(labZdr);
-    dateRow->addStretch();
-    dateRow->addWidget(Label(QStringLiteral("NO："), header));
-    dateRow->addWidget(edtDjh);
-    auto *headerLayout = new QVBoxLayout(header);
-    headerLayout->addWidget(title);
-    headerLayout->addLayout(dateRow);
+    header->AddField(QStringLiteral("日期："), date, 0, 0);
+    header->AddField(QStringLiteral("仓库名称"), edtCkmc, 0, 1);
+    header->AddField(QStringLiteral("制单人："), labZdr, 0, 2);
+    header->AddField(QStringLiteral("NO："), edtDjh, 0, 3);
 
     sgdinput = new TTitleStringGrid(this);
     sgdinput->setObjectName(QStringLiteral("sgdinput"));

@@ -1,6 +1,9 @@
 #pragma once
-// The descriptions of the bill browsers (see TBrowserKind): what a browser of
-// each bill kind joins to its lines, says, deletes with and prints.
+// The descriptions of the bill browsers (see TBrowserKind): the bill each
+// shows, what it says and how it deletes.
 #include "cls_BillBrowser.h"
 
 const TBrowserKind &InStoreBrowserKind();
+const TBrowserKind &OutStoreBrowserKind();
+const TBrowserKind &MoveBrowserKind();
+const TBrowserKind &InDecreaseBrowserKind();

@@ -51,11 +51,14 @@ QStringList GetStockBatches(const QString &storeCode, const QString &materialCod
 }
 
 std::optional<TBatchInfo> ReadBatchInfo(const QString &storeCode, const QString &materialCode,
-                                        const QString &positionCode, const QString &batch)
+                                        const QString &positionCode, const QString &batch,
+                                        const QString &period)
 {
     QSqlQuery q = ExecSql(QStringLiteral("SELECT f_rkrq, f_scrq, f_bzq FROM %1 WHERE f_ckbm = ? "
                                          "AND f_clbm = ? AND f_cwbm = ? AND f_pc = ?")
-                              .arg(CurTable(QStringLiteral("clypc"))),
+                              .arg(period.isEmpty()
+                                       ? CurTable(QStringLiteral("clypc"))
+                                       : PeriodTable(period, QStringLiteral("clypc"))),
                           {storeCode, materialCode, positionCode, batch});
     if (!q.next())
         return std::nullopt;

@@ -26,9 +26,10 @@ QStringList GetStockBatches(const QString &storeCode, const QString &materialCod
 
 // The batch row of the batch totals of a material at a store room and
 // position (its stock-in date, production date and shelf life in days), none
-// when there is no such row.
+// when there is no such row. The totals of period (empty: the current one).
 std::optional<TBatchInfo> ReadBatchInfo(const QString &storeCode, const QString &materialCode,
-                                        const QString &positionCode, const QString &batch);
+                                        const QString &positionCode, const QString &batch,
+                                        const QString &period = QString());
 // True when the batch has a production date and a shelf life, and these ran
 // out before now.
 bool IsBatchExpired(const TBatchInfo &batch, const QDateTime &now);

@@ -68,19 +68,46 @@ bool IsCommandKey(const QKeyEvent *key)
 
 } // namespace
 
-QString LineText(const TBillRow &line, const QString &column)
+TBrowserColumn TextColumn(const QString &caption, int width,
+                          std::function<QString(const TBillLine &line)> text,
+                          Qt::Alignment alignment)
 {
-    return line.value(column).toString();
+    return {caption, width, alignment,
+            [text = std::move(text)](const TBillBrowser &, const TBillLine &l) { return text(l); }};
 }
 
-QString LineFigure(const TBillRow &line, const QString &column, int precisionKind)
+TBrowserColumn TextColumn(const QString &caption, int width, QString TBillLine::*field,
+                          Qt::Alignment alignment)
 {
-    return FormatByPrecision(precisionKind, line.value(column).toDouble());
+    return TextColumn(caption, width, [field](const TBillLine &l) { return l.*field; }, alignment);
 }
 
-QString LineProductionDate(const TBillRow &line, const QString &column)
+TBrowserColumn QtyColumn(int width)
 {
-    const QString d = line.value(column).toString();
+    return {QStringLiteral("数量"), width, Qt::AlignRight,
+            [](const TBillBrowser &b, const TBillLine &l) {
+                return FormatByPrecision(pkQuantity, b.ShownQty(l));
+            }};
+}
+
+TBrowserColumn PriceColumn(int width)
+{
+    return {QStringLiteral("单价"), width, Qt::AlignRight,
+            [](const TBillBrowser &, const TBillLine &l) {
+                return FormatByPrecision(pkPrice, l.UnitPrice);
+            }};
+}
+
+TBrowserColumn AmountColumn(int width)
+{
+    return {QStringLiteral("金额"), width, Qt::AlignRight,
+            [](const TBillBrowser &b, const TBillLine &l) {
+                return FormatByPrecision(pkAmount, b.ShownAmount(l));
+            }};
+}
+
+QString ShownProductionDate(const QString &d)
+{
     if (d.isEmpty())
         return QString();
     if (d.size() == 8)
@@ -88,9 +115,8 @@ QString LineProductionDate(const TBillRow &line, const QString &column)
     return d.mid(0, 4) + u'.' + d.mid(5, 2) + u'.' + d.mid(8, 2);
 }
 
-QString LineShelfLife(const TBillRow &line, const QString &column)
+QString ShownShelfLife(int days)
 {
-    const int days = line.value(column).toInt();
     return days == 0 ? QString() : QString::number(days);
 }
 
@@ -198,8 +224,13 @@ QWidget *TBillBrowserWindow::BuildPanel()
         QLineEdit *edit = Field(f.name, panel);
         edit->installEventFilter(this);
         fields.push_back(edit);
-        head->addWidget(Caption(f.caption, panel), i / 2, (i % 2) * 2);
+        QLabel *caption = Caption(f.caption, panel);
+        head->addWidget(caption, i / 2, (i % 2) * 2);
         head->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+        if (f.position && !g_bPositionManagement) {
+            caption->hide();
+            edit->hide();
+        }
         ++i;
     }
     v->addLayout(head);
@@ -264,28 +295,25 @@ QWidget *TBillBrowserWindow::BuildPanel()
 
 void TBillBrowserWindow::ShowBill()
 {
-    const TBillRows &lines = m_browser->Lines();
-    const int rows = std::max(kMinRows, int(lines.size()) + 1);
+    const TBillBrowser &b = *m_browser;
+    const int rows = std::max(kMinRows, b.Count() + 1);
     for (int r = 1; r < std::max(rows, sgdinput->RowCount()); ++r)
         for (int c = 0; c < sgdinput->ColCount(); ++c)
             sgdinput->SetCells(c, r, QString());
     sgdinput->SetRowCount(rows);
-    const TBillRow first = lines.empty() ? TBillRow() : lines.front();
-    const QString date = LineText(first, m_browser->Kind().bill->dateColumn);
-    labnian->setText(date.mid(0, 4));
-    labyue->setText(date.mid(4, 2));
-    labri->setText(date.mid(6, 2));
-    labDjh->setText(m_browser->ShownBillNo());
+    const TBillLine none;
+    const TBillLine &first = b.Count() == 0 ? none : b.Line(0);
+    labnian->setText(first.BillDate.mid(0, 4));
+    labyue->setText(first.BillDate.mid(4, 2));
+    labri->setText(first.BillDate.mid(6, 2));
+    labDjh->setText(b.ShownBillNo());
     for (size_t i = 0; i < fields.size(); ++i)
-        fields[i]->setText(lines.empty() ? QString() : m_layout.fields[i].text(first));
-    edtbz->setText(LineText(first, QStringLiteral("f_bz")));
-    labzdr->setText(LineText(first, QStringLiteral("f_czymc")));
-    int row = 1;
-    for (const TBillRow &line : lines) {
+        fields[i]->setText(b.Count() == 0 ? QString() : m_layout.fields[i].text(first));
+    edtbz->setText(first.Remark);
+    labzdr->setText(first.MakerName);
+    for (int i = 0; i < b.Count(); ++i)
         for (int c = 0; c < int(m_layout.columns.size()); ++c)
-            sgdinput->SetCells(c, row, m_layout.columns[size_t(c)].text(line));
-        ++row;
-    }
+            sgdinput->SetCells(c, i + 1, m_layout.columns[size_t(c)].text(b, b.Line(i)));
     labslhj->setText(m_browser->QtyTotal());
     labjehj->setText(m_browser->AmountTotal());
     PlaceTotals();
@@ -395,8 +423,8 @@ void TBillBrowserWindow::PrintShown(int flag)
         Notify(refusal);
         return;
     }
-    PrintBill(flag, m_browser->PrintHead(), m_browser->PrintLines(),
-              m_browser->Kind().printKind);
+    const TBillPrintGrids grids = m_browser->PrintGrids();
+    PrintBill(flag, grids.head, grids.lines, m_browser->Kind().bill->name);
 }
 
 void TBillBrowserWindow::CloseWindow()

@@ -20,12 +20,15 @@ class QLineEdit;
 class QToolBar;
 class TTitleStringGrid;
 
-// A header field: its caption, object name and what it shows of the first line.
+// A header field: its caption, object name and what it shows of the first
+// line. A position field is hidden, with its caption, without position
+// management.
 struct TBrowserField
 {
     QString caption;
     QString name;
-    std::function<QString(const TBillRow &first)> text;
+    std::function<QString(const TBillLine &first)> text;
+    bool position = false;
 };
 
 // A grid column and what it shows of a line.
@@ -34,7 +37,7 @@ struct TBrowserColumn
     QString caption;
     int width = 60;
     Qt::Alignment alignment = Qt::AlignLeft;
-    std::function<QString(const TBillRow &line)> text;
+    std::function<QString(const TBillBrowser &browser, const TBillLine &line)> text;
 };
 
 // A column hidden while a setting is off; its width goes to two neighbours
@@ -59,14 +62,28 @@ struct TBrowserLayout
     TBrowserHiddenColumn position; // hidden without position management
 };
 
-// Cell texts shared by the browsers' grids.
-QString LineText(const TBillRow &line, const QString &column);
-QString LineFigure(const TBillRow &line, const QString &column, int precisionKind);
+// A line of the browser's kind: a window's layout belongs to one kind.
+template <class TRecord> const TRecord &RecordOf(const TBillLine &line)
+{
+    return static_cast<const TRecord &>(line);
+}
+
+// Columns the browsers' grids share: a text of the line, and the quantity,
+// unit price and amount as shown (the browser's figures, absolute for signed
+// lines), right-aligned with their decimals.
+TBrowserColumn TextColumn(const QString &caption, int width,
+                          std::function<QString(const TBillLine &line)> text,
+                          Qt::Alignment alignment = Qt::AlignLeft);
+TBrowserColumn TextColumn(const QString &caption, int width, QString TBillLine::*field,
+                          Qt::Alignment alignment = Qt::AlignLeft);
+TBrowserColumn QtyColumn(int width);
+TBrowserColumn PriceColumn(int width);
+TBrowserColumn AmountColumn(int width);
 // A production date of 8 characters as "yyyy.mm.dd"; another length has its
 // characters 1-4, 6-7 and 9-10 joined with ".".
-QString LineProductionDate(const TBillRow &line, const QString &column);
+QString ShownProductionDate(const QString &date);
 // Empty for 0.
-QString LineShelfLife(const TBillRow &line, const QString &column);
+QString ShownShelfLife(int days);
 
 class TBillBrowserWindow : public QWidget
 {

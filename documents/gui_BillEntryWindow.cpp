@@ -1,5 +1,7 @@
 #include "gui_BillEntryWindow.h"
 
+#include "gui_PaperBill.h"
+
 #include "gui_Launcher.h"
 #include "PrintData.h"
 #include "frm_EditBill.h"
@@ -82,6 +84,8 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
         {"btnInput", "编码", "Ctrl+M", cmInput}, {"btnClose", "退出", "Esc", cmClose},
     };
     for (const auto &c : commands) {
+        if (c.command == cmKit && !m_entry->HasKit())
+            continue;
         QAction *a = toolBar->addAction(QString::fromUtf8(c.caption));
         a->setObjectName(QLatin1String(c.name));
         if (*c.key) {
@@ -95,26 +99,10 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
             btnInput = a;
     }
 
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("pnlBill"));
-    panel->setAutoFillBackground(true);
-    QPalette white = panel->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(white);
-    auto *body = new QVBoxLayout(panel);
-
-    auto *title = new QLabel(m_entry->Title(), panel);
-    title->setObjectName(QStringLiteral("labTitle"));
-    QFont big = title->font();
-    big.setPixelSize(22);
-    big.setBold(true);
-    title->setFont(big);
-    title->setAlignment(Qt::AlignCenter);
-    body->addWidget(title);
-
-    auto *header = new QGridLayout;
-    BuildHeader(header);
-    body->addLayout(header);
+    auto *paper = new TPaperBill(m_entry->Title(), this);
+    QWidget *panel = paper;
+    QVBoxLayout *body = paper->Body();
+    BuildHeader(paper);
 
     BuildGrid();
     body->addWidget(sgdinput, 0, Qt::AlignLeft);
@@ -188,54 +176,39 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
 
 TBillEntryWindow::~TBillEntryWindow() = default;
 
-void TBillEntryWindow::BuildHeader(QGridLayout *header)
+void TBillEntryWindow::BuildHeader(TPaperBill *paper)
 {
     const std::vector<TEntryField> &fields = m_entry->Fields();
     for (int f = 0; f < int(fields.size()); ++f) {
         const TEntryField &field = fields[size_t(f)];
-        header->addWidget(new QLabel(field.caption), field.line, field.column * 2,
-                          Qt::AlignRight | Qt::AlignVCenter);
         if (field.lookup == elDate) {
             m_edits.append(nullptr);
-            auto *date = new QWidget;
-            auto *row = new QHBoxLayout(date);
-            row->setContentsMargins(0, 0, 0, 0);
-            labnian = new QLabel;
-            labnian->setObjectName(QStringLiteral("labnian"));
-            labyue = new QLabel;
-            labyue->setObjectName(QStringLiteral("labyue"));
-            labri = new QLabel;
-            labri->setObjectName(QStringLiteral("labri"));
-            row->addWidget(labnian);
-            row->addWidget(new QLabel(QStringLiteral("年")));
-            row->addWidget(labyue);
-            row->addWidget(new QLabel(QStringLiteral("月")));
-            row->addWidget(labri);
-            row->addWidget(new QLabel(QStringLiteral("日")));
-            auto *button = new QToolButton;
-            button->setObjectName(field.name);
-            button->setText(QStringLiteral("…"));
-            button->setFocusPolicy(Qt::NoFocus);
+            QWidget *date = paper->MakeDate(field.name);
+            labnian = paper->labnian;
+            labyue = paper->labyue;
+            labri = paper->labri;
+            QToolButton *button = paper->dateButton;
             connect(button, &QToolButton::clicked, this, [this, button] {
                 // The picker frees itself when it closes.
                 QPointer<TfrmInputCalendar> calendar = new TfrmInputCalendar(this, edtdjrq, true);
                 calendar->move(button->mapToGlobal(QPoint(0, button->height() + 20)));
                 ExecDialog(calendar);
             });
-            row->addWidget(button);
-            row->addStretch(1);
-            header->addWidget(date, field.line, field.column * 2 + 1);
+            paper->AddField(field.caption, date, field.line, field.column);
             continue;
         }
-        auto *edit = new QLineEdit;
-        edit->setObjectName(field.name);
-        if (field.maxLength > 0)
-            edit->setMaxLength(field.maxLength);
+        QLineEdit *edit =
+            paper->AddEdit(field.caption, field.name, field.line, field.column, field.maxLength);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this,
                 [this, f](const QString &text) { m_entry->SetFieldText(f, text); });
         m_edits.append(edit);
-        header->addWidget(edit, field.line, field.column * 2 + 1);
+        if (m_entry->FieldHidden(f)) {
+            edit->hide();
+            if (QLayoutItem *caption =
+                    paper->Fields()->itemAtPosition(field.line, field.column * 2))
+                caption->widget()->hide();
+        }
     }
 }
 
@@ -265,7 +238,7 @@ void TBillEntryWindow::BuildGrid()
     plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
     sgdinput->setPalette(plain);
     sgdinput->SetDefaultRowHeight(kRowHeight);
-    sgdinput->SetRowCount(TBillEntry::kMinRows);
+    sgdinput->SetRowCount(m_entry->MinRows());
     sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
@@ -295,14 +268,14 @@ void TBillEntryWindow::SizeGrid()
 {
     // The last column gives way to the scroll bar while the rows outgrow the view.
     const int last = m_entry->LastVisibleColumn();
-    const bool scrolling = sgdinput->RowCount() > TBillEntry::kMinRows;
+    const bool scrolling = sgdinput->RowCount() > m_entry->MinRows();
     sgdinput->SetColWidths(last, m_lastColWidth - (scrolling ? g_iVScrollWidth : 0));
     int width = 0;
     for (int c = 0; c < sgdinput->ColCount(); ++c)
         if (sgdinput->ColWidths(c) >= 0)
             width += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
     const int height = sgdinput->horizontalHeader()->sizeHint().height()
-                       + (TBillEntry::kMinRows - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
+                       + (m_entry->MinRows() - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
     sgdinput->setFixedSize(width + 2, height);
     // The totals stand under their columns.
     int x = 1;
@@ -360,7 +333,7 @@ void TBillEntryWindow::FirstActivation()
     }
     // The MDI area activates the new child after this; the field takes the
     // focus once that has happened.
-    QTimer::singleShot(0, this, [this] { FocusField(m_entry->FieldOf(elDepartment)); });
+    QTimer::singleShot(0, this, [this] { FocusField(FirstFocus()); });
 }
 
 // --- Showing the entry --------------------------------------------------------
@@ -500,14 +473,23 @@ void TBillEntryWindow::FocusField(int field)
     }
 }
 
+int TBillEntryWindow::FirstFocus() const
+{
+    const int first = m_entry->FirstField();
+    const TEntryField &f = m_entry->Fields()[size_t(first)];
+    if (f.lookup == elStoreRoom && m_entry->StoreRoomFixed() && first == m_entry->FieldOf(elStoreRoom))
+        return NeighbourField(first, +1, true);
+    return first;
+}
+
 int TBillEntryWindow::NeighbourField(int field, int direction, bool skipFixedStore) const
 {
     const std::vector<TEntryField> &fields = m_entry->Fields();
     for (int f = field + direction; f >= 0 && f < int(fields.size()); f += direction) {
         const TEntryField &x = fields[size_t(f)];
-        if (x.lookup == elDate)
+        if (x.lookup == elDate || m_entry->FieldHidden(f))
             continue;
-        if (skipFixedStore && x.lookup == elStoreRoom && m_entry->StoreRoomFixed())
+        if (skipFixedStore && f == m_entry->FieldOf(elStoreRoom) && m_entry->StoreRoomFixed())
             continue;
         return f;
     }
@@ -580,6 +562,12 @@ bool TBillEntryWindow::HeaderKey(int field, QKeyEvent *key)
         FocusField(m_entry->FieldOf(elDepartment));
         return true;
     }
+    if (f.lookup == elPosition && m_entry->FieldCode(f.storeField).isEmpty()
+        && k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Shift) {
+        Prompt::Message(f.noStoreMessage, kError, Prompt::Icon::Error);
+        FocusField(f.storeField);
+        return true;
+    }
     switch (k) {
     case Qt::Key_Return:
     case Qt::Key_Enter: HeaderEnter(field); return true;
@@ -629,6 +617,13 @@ void TBillEntryWindow::HeaderEnter(int field)
             return;
         m_entry->SetField(field, code, name);
         edit->setText(name);
+        if (const QString refusal = m_entry->HeaderChoiceRefusal(field); !refusal.isEmpty()) {
+            Prompt::Message(refusal, kError, Prompt::Icon::Error);
+            m_entry->SetField(field, QString(), QString());
+            edit->clear();
+            FocusField(field);
+            return;
+        }
         goNext();
     };
     switch (f.lookup) {
@@ -643,7 +638,7 @@ void TBillEntryWindow::HeaderEnter(int field)
         m_department = {};
         return;
     case elStoreRoom:
-        if (m_entry->StoreRoomFixed()) {
+        if (m_entry->StoreRoomFixed() && field == m_entry->FieldOf(elStoreRoom)) {
             goNext();
             return;
         }
@@ -672,6 +667,14 @@ void TBillEntryWindow::HeaderEnter(int field)
             goNext();
         }
         m_supplier = {};
+        return;
+    case elPosition:
+        m_link.LookupPosition(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(),
+                              kListWidth, kListHeight, m_position, edit, next,
+                              m_entry->FieldCode(f.storeField), kListColour);
+        FinishLookup();
+        take(m_position.cwbm, m_position.cwbm);
+        m_position = {};
         return;
     case elType: TypeEnter(field); return;
     }
@@ -764,6 +767,14 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
     const TEntryCell cell = m_entry->Columns()[size_t(m_col)].cell;
     switch (key->key()) {
     case Qt::Key_Space:
+        if (cell == ecKindOwn) {
+            if (!m_entry->SpaceInOwnCell(m_col, m_row))
+                break;
+            ShowRow(m_row);
+            ShowTotals();
+            PlaceEditor();
+            return true;
+        }
         if (cell != ecUnit)
             break;
         m_entry->CycleUnit(m_row);
@@ -838,7 +849,7 @@ void TBillEntryWindow::CellEnter()
             return;
         }
     }
-    if (m_col == m_entry->LastVisibleColumn()) {
+    if (m_entry->EnterEndsLine(m_col)) {
         // The end of a line: on to the next row, which the grid grows by.
         if (m_row >= m_entry->RowCount() - 1) {
             m_entry->AppendRow();
@@ -1022,7 +1033,7 @@ void TBillEntryWindow::AfterSave()
     m_row = 1;
     m_col = 0;
     ShowEntry();
-    FocusField(m_entry->FieldOf(elDepartment));
+    FocusField(FirstFocus());
 }
 
 void TBillEntryWindow::Save()
@@ -1040,11 +1051,10 @@ void TBillEntryWindow::PrintOrPreview(int flag)
     }
     if (!SaveBill())
         return;
-    const TTextGrid head = m_entry->HeadGrid();
-    const TTextGrid lines = m_entry->LineGrid();
+    const TBillPrintGrids grids = m_entry->PrintGrids();
     // The bill is saved: the form goes on to the next one even if printing fails.
     AfterSave();
-    PrintEntryBill(flag, head, lines, m_entry->KindName());
+    PrintEntryBill(flag, grids.head, grids.lines, m_entry->KindName());
 }
 
 void TBillEntryWindow::NewBill()

@@ -89,12 +89,15 @@ protected:
     void PaintFields(QLineEdit *changed, bool focusIn);
     // The next or previous header field in entry order (-1 past either end).
     int NeighbourField(int field, int direction, bool skipFixedStore) const;
+    // The field the focus goes to first: the kind's, or the one after a
+    // fixed store room.
+    int FirstFocus() const;
 
     TLink m_link;
     TDataSet m_lookupData;
 
 private:
-    void BuildHeader(class QGridLayout *header);
+    void BuildHeader(class TPaperBill *paper);
     void BuildGrid();
     void SizeGrid();
     void Open();

@@ -113,6 +113,11 @@ int CloseSX()
     return Close("CloseSX");
 }
 
+int CloseCX()
+{
+    return Close("CloseCX");
+}
+
 TTcpProgressRelay &TTcpProgressRelay::Instance()
 {
     // Never destroyed: a library thread may report after the windows are gone.

@@ -31,6 +31,8 @@ int ConnectX(int port, const QString &host);
 int SendX(int side, const QByteArray &text);
 QByteArray RecvX(int side);
 int CloseSX();
+// Closes the connection ConnectX made, so a stopped call leaves no peer waiting.
+int CloseCX();
 
 // The window the exchange hands the library: each WM_TCPPROGRESS becomes the
 // Progress signal, queued to a receiver in another thread, so the library's

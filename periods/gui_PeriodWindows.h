@@ -1,4 +1,5 @@
 #pragma once
 // Registers the windows of the period operations with the launchers: the
-// carry-over dialog TFrmCarry and the ledger rebuild TfrmAfreshAccount.
+// carry-over dialog TFrmCarry, the ledger rebuild TfrmAfreshAccount, and the
+// safekeeping dialogs (backup, restore, print-scheme export and import).
 void RegisterPeriodWindows();

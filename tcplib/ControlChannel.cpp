@@ -10,6 +10,9 @@ namespace sorvak {
 namespace {
 
 constexpr std::size_t kFrameSize = 256;
+// A peer speaks one frame and waits for the answer; one that has this many
+// frames unread is flooding the channel and is dropped.
+constexpr std::size_t kMaxPendingFrames = 16;
 
 // Accepts one peer on the control listening socket, keeps it as side 0 and
 // ends. The listening socket stays open until CloseSX or the next ListenX, so
@@ -33,7 +36,7 @@ protected:
             if (StopRequested())
                 return;
             m.controlSide[kAcceptedSide] = socket;
-            m.controlPending[kAcceptedSide].clear();
+            Release(m.controlPending[kAcceptedSide]);
             return;
         }
     }
@@ -44,7 +47,7 @@ private:
 
 bool CloseSide(TModuleState &m, TControlSide side)
 {
-    m.controlPending[side].clear();
+    Release(m.controlPending[side]);
     return CloseSocket(m.controlSide[side]);
 }
 
@@ -142,8 +145,13 @@ const char *RecvX(int32_t side)
         std::lock_guard guard(m.lock);
         const TSocketRef &socket = m.controlSide[side];
         std::string &pending = m.controlPending[side];
-        if (socket)
-            ReadPending(socket->Fd(), pending);
+        if (socket) {
+            ReadPending(socket->Fd(), pending, kMaxPendingFrames * kFrameSize);
+            if (pending.size() >= kMaxPendingFrames * kFrameSize) {
+                CloseSide(m, static_cast<TControlSide>(side));
+                return empty;
+            }
+        }
         // One whole frame at a time: what follows it waits for the next call,
         // and a frame that TCP split is handed over once it is complete.
         if (pending.size() < kFrameSize)

@@ -23,6 +23,9 @@ using TClock = std::chrono::steady_clock;
 // The receiver reads and the sender sends this much at once; the sender still
 // reports every piece of kPieceSize bytes.
 constexpr std::size_t kBlockSize = 64 * kPieceSize;
+// A command or a reply is a few dozen bytes; a peer that sends this many
+// without making one is dropped.
+constexpr std::size_t kMaxMessageBytes = 1024;
 
 class TFile
 {
@@ -146,6 +149,8 @@ protected:
             const bool done = receiving_ ? ReceiveBlock(socket->Fd()) : ReadCommand(socket->Fd());
             if (done)
                 return;
+            if (pending_.size() >= kMaxMessageBytes)
+                return Drop(socket);
         }
     }
 
@@ -156,11 +161,11 @@ private:
         bool open = true;
         if (WaitReadable(fd, 10)) {
             const std::size_t before = pending_.size();
-            open = ReadPending(fd, pending_);
+            open = ReadPending(fd, pending_, kMaxMessageBytes);
             if (pending_.size() == before && !open)
                 Pause(10);
         }
-        if (pending_.empty())
+        if (pending_.empty() || pending_.size() >= kMaxMessageBytes)
             return false;
         if (!pendingSince_)
             pendingSince_ = TClock::now();
@@ -172,7 +177,8 @@ private:
         const bool cut = !message.HasField('@') || (command == 0 && pending_.size() < kHelloSize);
         if (cut && open && TClock::now() - *pendingSince_ < helloWait_)
             return false;
-        pending_.clear();
+        const std::size_t bytes = pending_.size();
+        Release(pending_);
         pendingSince_.reset();
         switch (command.value_or(9)) {
         case 0:
@@ -180,10 +186,26 @@ private:
             SendAll(fd, HelloAnswer(helloAccepted_));
             return false;
         case 2:
+            // One that ran past the header lost the end of its fields: its
+            // size would not be the file's.
+            if (bytes > kMaxAnnounceSize)
+                return false;
             return Announce(fd, message);
         default:
             return false;
         }
+    }
+
+    // Closes the connection of a peer that broke the protocol.
+    void Drop(const TSocketRef &socket)
+    {
+        Release(pending_);
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        if (m.accepted == socket)
+            CloseSocket(m.accepted);
+        else
+            socket->Shutdown();
     }
 
     bool Announce(int fd, const TMessage &message)
@@ -285,14 +307,20 @@ protected:
             return;
         if (!answered)
             return End(kSendFailed, kTimeoutText);
+        // Every reply is waited for as long as the hello's answer: a receiver
+        // that refuses an announce or goes quiet ends the send with code 8.
+        replyDeadline_ = TClock::now() + helloWait_;
         while (!StopRequested()) {
+            if (TClock::now() > replyDeadline_)
+                return End(kSendFailed, kTimeoutText);
             if (!WaitReadable(fd, 10))
                 continue;
             const std::size_t before = pending_.size();
-            const bool open = ReadPending(fd, pending_);
+            const bool open = ReadPending(fd, pending_, kMaxMessageBytes);
             if (pending_.size() == before) {
+                // The receiver went away: no answer will come.
                 if (!open)
-                    Pause(10);
+                    return End(kSendFailed, kTimeoutText);
                 continue;
             }
             const TMessage message(pending_);
@@ -302,10 +330,10 @@ protected:
             // rest to join it.
             if (!command) {
                 if (message.HasField('@') || pending_.size() > kHelloHeaderSize)
-                    pending_.clear();
+                    Release(pending_);
                 continue;
             }
-            pending_.clear();
+            Release(pending_);
             if (Handle(fd, *command, message))
                 return;
         }
@@ -327,9 +355,16 @@ private:
                 return true;
             }
             size_ = info.st_size;
+            const std::string name = AnnouncedFileName(path_);
+            // The file may have grown since SendData looked at it.
+            if (!FitsAnnounce(name, size_)) {
+                End(kSendFailed, kMissingText);
+                return true;
+            }
             Notify(window_, kHelloAccepted, size_);
-            SendAll(fd, AnnounceMessage(AnnouncedFileName(path_), size_));
+            SendAll(fd, AnnounceMessage(name, size_));
             announced_ = true;
+            replyDeadline_ = TClock::now() + helloWait_;
             return false;
         }
         case 3:
@@ -339,6 +374,7 @@ private:
                 End(kSendFailed, kMissingText);
                 return true;
             }
+            replyDeadline_ = TClock::now() + helloWait_;
             return false;
         case 4:
             // Completion means something only for a file that was announced.
@@ -394,6 +430,7 @@ private:
     const std::string token_;
     const TClock::duration helloWait_;
     std::string pending_;
+    TClock::time_point replyDeadline_;
     bool announced_ = false;
     int64_t size_ = 0;
 };
@@ -452,6 +489,13 @@ int32_t SendData(TMessageWindow *window, int32_t port, const char *host, const c
             StopWorker(m.clientThread);
             CloseSocket(m.sending);
         }
+        // A name that the announce cannot carry whole is refused before any
+        // byte goes out, so the receiver never takes a cut name or size.
+        const std::string path = filePath ? filePath : "";
+        struct stat info;
+        const int64_t size = ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+        if (!FitsAnnounce(AnnouncedFileName(path), size))
+            return -6;
         sockaddr_in address;
         const bool known = ResolveHost(host, port, address);
         const int fd = NewTcpSocket();
@@ -463,7 +507,7 @@ int32_t SendData(TMessageWindow *window, int32_t port, const char *host, const c
             connected = Connect(fd, address);
         if (!connected)
             return -2;
-        auto client = std::make_shared<TClientThread>(window, socket, filePath ? filePath : "");
+        auto client = std::make_shared<TClientThread>(window, socket, path);
         std::lock_guard guard(m.lock);
         m.sending = socket;
         m.clientThread = client;

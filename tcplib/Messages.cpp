@@ -60,6 +60,12 @@ std::string AnnounceMessage(const std::string &name, int64_t size)
     return "CS@2@#" + name + "#%" + std::to_string(size) + "%";
 }
 
+bool FitsAnnounce(const std::string &name, int64_t size)
+{
+    return name.find_first_of("#%") == std::string::npos &&
+           AnnounceMessage(name, size).size() <= kMaxAnnounceSize;
+}
+
 TMessage::TMessage(const std::string &bytes)
 {
     if (bytes.size() > 1)

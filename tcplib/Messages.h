@@ -36,6 +36,12 @@ int HelloWaitMs();
 std::string HelloMessage(const std::string &token);
 std::string HelloAnswer(bool accepted);
 std::string AnnounceMessage(const std::string &name, int64_t size);
+// The reader sees only the header, so an announce must close its size field
+// within it: this many bytes at most.
+constexpr std::size_t kMaxAnnounceSize = kHelloHeaderSize + 1;
+// Whether the name and size can be announced whole: the announce fits the
+// header and the name holds no separator of its fields.
+bool FitsAnnounce(const std::string &name, int64_t size);
 inline const std::string kReadyMessage = "SC@3@";
 inline const std::string kCompleteMessage = "SC@4@";
 

@@ -1,9 +1,13 @@
 #include "SocketServices.h"
 
+#include "Messages.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -124,10 +128,24 @@ bool ResolveHost(const char *host, int32_t port, sockaddr_in &address)
 
 bool Connect(int fd, const sockaddr_in &address)
 {
+    // A host that never answers would hold the caller until the system gives
+    // up, minutes later: the attempt is bounded by the hello's wait.
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     int rc;
     do
         rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
     while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        rc = ::poll(&p, 1, HelloWaitMs()) == 1 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0
+                 ? 0
+                 : -1;
+    }
+    ::fcntl(fd, F_SETFL, flags);
     return rc == 0;
 }
 
@@ -153,11 +171,12 @@ bool WaitReadable(int fd, int ms)
     return ::poll(&p, 1, ms) > 0;
 }
 
-bool ReadPending(int fd, std::string &bytes)
+bool ReadPending(int fd, std::string &bytes, std::size_t limit)
 {
     char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    while (bytes.size() < limit) {
+        const std::size_t want = std::min(sizeof buffer, limit - bytes.size());
+        const ssize_t n = ::recv(fd, buffer, want, MSG_DONTWAIT);
         if (n > 0) {
             bytes.append(buffer, static_cast<std::size_t>(n));
             continue;
@@ -166,6 +185,7 @@ bool ReadPending(int fd, std::string &bytes)
             continue;
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     }
+    return true;
 }
 
 bool SendAll(int fd, const char *data, std::size_t size)

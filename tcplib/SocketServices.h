@@ -108,9 +108,12 @@ TSocketRef Accept(const TSocket &listening, std::string *peerAddress = nullptr);
 // Waits up to ms for bytes (or the end of the connection); true when the
 // socket is readable.
 bool WaitReadable(int fd, int ms);
-// Appends every byte that is pending on the socket, never waiting; false when
-// the connection has ended or failed.
-bool ReadPending(int fd, std::string &bytes);
+// Appends the bytes that are pending on the socket, never waiting, until bytes
+// holds limit of them; false when the connection has ended or failed. A peer
+// can never make a reader hold more than the limit.
+bool ReadPending(int fd, std::string &bytes, std::size_t limit);
+// Empties the text and gives its memory back.
+inline void Release(std::string &bytes) { std::string().swap(bytes); }
 // Sends every byte; false when the connection failed.
 bool SendAll(int fd, const char *data, std::size_t size);
 inline bool SendAll(int fd, const std::string &text) { return SendAll(fd, text.data(), text.size()); }

@@ -17,7 +17,9 @@ extern "C" {
 
 /* File channel. RecvData: 0 listening; -1 sockets service; -2 no socket;
    -3 bind failed; -4 listen failed. SendData: 0 connected and sending;
-   -5 sockets service; -1 no socket; -2 three connect attempts failed.
+   -5 sockets service; -1 no socket; -2 three connect attempts failed;
+   -6 the file's name and size do not fit the announce (nothing was sent).
+   A sender whose peer stops answering reports code 8 after the hello wait.
    CloseServer, CloseClient: 0; -1 when closing failed. */
 SORVAK_API TRecvDataFn RecvData;
 SORVAK_API TSendDataFn SendData;

@@ -560,6 +560,32 @@ private Q_SLOTS:
         QVERIFY(m.icon == Prompt::Icon::Information);
     }
 
+    // A database of this version made before the bill tables had their
+    // bill-number index gets it at the version check, in every period.
+    void versionCheckAddsMissingIndexes()
+    {
+        PELLAM_OPEN_NEW_DB();
+        {
+            TTransaction t;
+            CreatePeriodTables("200302");
+            t.Commit();
+        }
+        ExecSql("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200302', '20030201', "
+                "'99999999')");
+        const QStringList suffixes = {"clrk", "clck", "clyk", "clsy", "clpd", "clkccsh"};
+        for (const QString &p : {QString("200301"), QString("200302")})
+            for (const QString &s : suffixes) {
+                const QString ix = QString("ix_tb%1_%2_djh").arg(p, s);
+                QVERIFY2(IndexNames(PeriodTable(p, s)).contains(ix), qPrintable(ix));
+                ExecSql("DROP INDEX " + ix);
+            }
+        QVERIFY(CheckDataVersion());
+        for (const QString &p : {QString("200301"), QString("200302")})
+            for (const QString &s : suffixes)
+                QVERIFY(IndexNames(PeriodTable(p, s)).contains(QString("ix_tb%1_%2_djh").arg(p, s)));
+        QVERIFY(Prompt::Shown().isEmpty());
+    }
+
     void cancelledOrMissingUpgradeWindowEndsTheProgram()
     {
         PELLAM_OLD_DB("8.1.9", "");

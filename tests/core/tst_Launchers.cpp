@@ -334,7 +334,11 @@ private Q_SLOTS:
         OpenBillQueryByTitle("入库单查询", "200301", "0000002");
         const QList<QMdiSubWindow *> browsers = Windows("Tfrminstorebillsearch");
         QCOMPARE(browsers.size(), 3);
-        QWidget *newest = FormVariable("Tfrminstorebillsearch");
+        // The menu's browser stays the launcher's: the menu brings it back.
+        QCOMPARE(FormVariable("Tfrminstorebillsearch"), browsers.first()->widget());
+        OpenInputSearch("020102");
+        QCOMPARE(Windows("Tfrminstorebillsearch").size(), 3);
+        QWidget *newest = browsers.last()->widget();
         QCOMPARE(newest->property("period").toString(), QString("200301"));
         QVERIFY(!browsers.first()->widget()->property("drilled").toBool());
         QCOMPARE(newest->property("bill").toString(), QString("0000002"));

@@ -121,11 +121,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("expected");
         QTest::newRow("first") << "first" << "" << "7%" << "99";
-        QTest::newRow("100 after 99") << "next" << "99" << "7%" << "100";
+        QTest::newRow("0100 after 99") << "next" << "99" << "7%" << "0100";
+        QTest::newRow("100 after 0100, the same number written longer") << "next" << "0100" << "7%" << "100";
         QTest::newRow("letters after digits") << "next" << "100" << "7%" << "A1";
         QTest::newRow("last") << "last" << "" << "7%" << "A1";
         QTest::newRow("prior") << "prior" << "A1" << "7%" << "100";
-        QTest::newRow("99 before 100") << "prior" << "100" << "7%" << "99";
+        QTest::newRow("0100 before 100") << "prior" << "100" << "7%" << "0100";
+        QTest::newRow("99 before 0100") << "prior" << "0100" << "7%" << "99";
+        QTest::newRow("none before the first") << "prior" << "99" << "7%" << "";
+        QTest::newRow("none after the last") << "next" << "A1" << "7%" << "";
         QTest::newRow("underscore literally") << "first" << "" << "7_" << "0101";
         QTest::newRow("no lower case difference") << "last" << "" << "7X" << "98";
     }
@@ -136,7 +140,8 @@ private Q_SLOTS:
         if (!inserted) {
             inserted = true;
             const char *rows[][2] = {
-                {"99", "7%1"}, {"100", "7%1"}, {"A1", "7%1"}, {"98", "7x1"}, {"0101", "7_1"}};
+                {"99", "7%1"}, {"100", "7%1"}, {"0100", "7%1"}, {"A1", "7%1"}, {"98", "7x1"},
+                {"0101", "7_1"}};
             for (const auto &r : rows)
                 ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, "
                                        "f_dnxh, f_ckbm, f_cwbm, f_scbz) VALUES ('20030106', 'D', "

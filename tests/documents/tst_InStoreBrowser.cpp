@@ -1,4 +1,5 @@
 #include "BillSamples.h"
+#include "BrowserFixture.h"
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -27,6 +28,8 @@
 #include <memory>
 
 using namespace BillSamples;
+using BrowserFixture::LastShown;
+using BrowserFixture::Totals;
 
 namespace {
 
@@ -53,63 +56,9 @@ void SaveThirdBill()
              -1);
 }
 
-// The stock and payables totals with their figures (columns ending in "sl",
-// "je" or "fk"), rows whose figures are all zero left out: a reversal keeps
-// the rows a posting created and zeroes them.
-QStringList Totals()
-{
-    QStringList all;
-    for (const char *suffix : {"clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"}) {
-        QSqlQuery q = ExecSql(QStringLiteral("SELECT * FROM %1").arg(CurTable(suffix)));
-        while (q.next()) {
-            QStringList cols;
-            bool moved = false;
-            for (int i = 0; i < q.record().count(); ++i) {
-                const QString name = q.record().fieldName(i).toLower();
-                const bool figure =
-                    name.endsWith(u"sl") || name.endsWith(u"je") || name.endsWith(u"fk");
-                if (figure && std::abs(q.value(i).toDouble()) > 1e-9)
-                    moved = true;
-                if (figure || name == u"f_ckbm" || name == u"f_clbm" || name == u"f_gysbm" ||
-                    name == u"f_rq")
-                    cols << name + u'=' + PostingFixture::Text(figure ? QVariant(q.value(i).toDouble()) : q.value(i));
-            }
-            if (moved)
-                all << QString::fromLatin1(suffix) + u':' + cols.join(u'|');
-        }
-    }
-    all.sort();
-    return all;
-}
-
-QString LastShown()
-{
-    return Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().constLast().text;
-}
-
-// Period 200301 closed on 20030131, 200302 the open one and current.
-void OpenFebruary()
-{
-    ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '20030131' WHERE f_jzq = '200301'"));
-    {
-        TTransaction t;
-        CreatePeriodTables(QStringLiteral("200302"));
-        t.Commit();
-    }
-    ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200302', "
-                           "'20030201', '99999999')"));
-    g_sCurPeriod = QStringLiteral("200302");
-}
-
 std::unique_ptr<Tfrminstorebillsearch> ShownBrowser(const TWindowArgs &args = {})
 {
-    auto w = std::make_unique<Tfrminstorebillsearch>(args);
-    w->show();
-    w->activateWindow();
-    w->sgdinput->setFocus();
-    if (!QTest::qWaitForWindowActive(w.get()))
-        qWarning("browser window not active");
-    return w;
+    return BrowserFixture::ShownBrowser<Tfrminstorebillsearch>(args);
 }
 
 } // namespace
@@ -121,25 +70,11 @@ private Q_SLOTS:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        PostingFixture::AddMaterials({"001001", "001002"});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_clmc = '螺丝' WHERE f_clbm = '001001'")
-                    .arg(CurTable("clda")));
-        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_ckmc) VALUES ('01', '一号库')")
-                    .arg(CurTable("ckda")));
-        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
-        g_sOperatorCode = QStringLiteral("000");
-        SetTestNow(QDateTime(QDate(2003, 1, 31), QTime(9, 0)));
-        Prompt::ClearShown();
-        DialogRunner::Clear();
-        DialogRunner::SetScripted(true);
+        BrowserFixture::Prepare();
         SaveThreeBills();
         SaveThirdBill();
     }
-    void cleanup()
-    {
-        DialogRunner::SetScripted(false);
-        SetTestNow(QDateTime());
-    }
+    void cleanup() { BrowserFixture::Finish(); }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
     // The browser opens on the last bill; the four keys walk the three
@@ -236,7 +171,7 @@ private Q_SLOTS:
     // current period only is refused.
     void findAndTheClosedPeriod()
     {
-        OpenFebruary();
+        BrowserFixture::OpenNextPeriod(QStringLiteral("200302"), QStringLiteral("20030201"));
         auto w = ShownBrowser();
         QCOMPARE(LastShown(), QStringLiteral("本期中没有入库单!\n如需查询，请查询其它期的入库单"));
         QCOMPARE(w->labDjh->text(), QString());
@@ -246,7 +181,7 @@ private Q_SLOTS:
         Prompt::ClearShown();
         QCOMPARE(b.Find("20030201", "20030210", "00000002").text,
                  QStringLiteral("此单据在该日期范围内不存在!"));
-        QCOMPARE(b.Lines().size(), size_t(0));
+        QCOMPARE(b.Count(), 0);
 
         QVERIFY(b.Find("20030110", "20030228", "00000002").IsEmpty());
         QCOMPARE(b.Period(), QStringLiteral("200301"));
@@ -293,19 +228,14 @@ private Q_SLOTS:
         RegisterBillBrowserWindows();
         OpenBillQueryByTitle(QStringLiteral("入库单查询"), QStringLiteral("200301"),
                              QStringLiteral("00000002"));
-        auto *w = qobject_cast<Tfrminstorebillsearch *>(
-            FormVariable(QStringLiteral("Tfrminstorebillsearch")));
+        auto *w = BrowserFixture::DrillDownBrowser<Tfrminstorebillsearch>();
         QVERIFY(w);
+        // A drill-down is not the launcher's window.
+        QVERIFY(!FormVariable(QStringLiteral("Tfrminstorebillsearch")));
         std::unique_ptr<QWidget> owner(w);
         QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
-        QStringList visible;
-        for (QAction *a : w->ToolBar1->actions())
-            if (a->isVisible())
-                visible << a->text();
-        QCOMPARE(visible, (QStringList{"预览", "打印", "退出"}));
-        w->activateWindow();
-        w->sgdinput->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(BrowserFixture::VisibleCommands(*w), (QStringList{"预览", "打印", "退出"}));
+        QVERIFY(BrowserFixture::Activate(*w));
         QTest::keyClick(w->sgdinput, Qt::Key_End);
         QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
@@ -339,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(b.PrintRefusal(0).text, QStringLiteral("没有数据，无法预览！"));
         QVERIFY(b.Open().IsEmpty());
         QVERIFY(b.PrintRefusal(1).IsEmpty());
-        const TTextGrid head = b.PrintHead();
+        const TTextGrid head = b.PrintGrids().head;
         QCOMPARE(head.rows, 29);
         QCOMPARE(head.Cell(0, 0), QStringLiteral("00000003"));
         QCOMPARE(head.Cell(0, 3), QStringLiteral("20"));
@@ -347,11 +277,12 @@ private Q_SLOTS:
         QCOMPARE(head.Cell(0, 9), QStringLiteral("01"));
         QCOMPARE(head.Cell(0, 10), QStringLiteral("一号库"));
         QCOMPARE(head.Cell(0, 18), QStringLiteral("去税总计：") + FormatByPrecision(pkAmount, 24));
-        // The tax rate of the first line (13%) prices the whole bill.
-        QCOMPARE(head.Cell(0, 19), QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 3.12));
+        // Each line at its own rate: 10 at 13% and 14 at 17%.
+        QCOMPARE(head.Cell(0, 17), QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, 27.68));
+        QCOMPARE(head.Cell(0, 19), QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 3.68));
         QCOMPARE(head.Cell(0, 20), QStringLiteral("G01"));
         QCOMPARE(head.Cell(0, 26), QStringLiteral("备注"));
-        const TTextGrid lines = b.PrintLines();
+        const TTextGrid lines = b.PrintGrids().lines;
         QCOMPARE(lines.rows, 2);
         QCOMPARE(lines.cols, 19);
         QCOMPARE(lines.Cell(0, 0), QStringLiteral("001001"));

@@ -1,5 +1,6 @@
 // The stock-out entry window as an operator drives it by keys, on both
 // database kinds (PELLAM_DB_TEST).
+#include "EntryWindowDriver.h"
 #include "OutStoreFixture.h"
 #include "PostingFixture.h"
 #include "TestDatabase.h"
@@ -26,41 +27,8 @@ using E = TOutStoreEntry;
 
 namespace {
 
-struct TWindow
+struct TWindow : TEntryWindowDriver<Tfrmoutputinstore>
 {
-    TWindow()
-    {
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-    }
-    QLineEdit *Field(int field) { return w.FieldEdit(field); }
-    QLineEdit *Editor() { return w.edtCELLS; }
-    // Replaces the text of an edit as typed, then presses Enter.
-    void Type(QLineEdit *edit, const QString &text)
-    {
-        edit->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(edit, text);
-    }
-    void Enter(QWidget *widget) { QTest::keyClick(widget, Qt::Key_Return); }
-    // A lookup that finds one entry may still show it in its list: the
-    // operator takes it with Enter.
-    void TypeEnter(QLineEdit *edit, const QString &text)
-    {
-        Type(edit, text);
-        QMetaObject::invokeMethod(
-            &w,
-            [this] {
-                for (TLinkListWidget *list : w.findChildren<TLinkListWidget *>())
-                    if (list->isVisible())
-                        QTest::keyClick(list, Qt::Key_Return);
-            },
-            Qt::QueuedConnection);
-        Enter(edit);
-        QCoreApplication::processEvents();
-    }
     // The header of department D01, store room 01, keeper K1 and the first
     // stock-out type, typed; the editor then stands on row 1, column 0.
     void TypeHeader()
@@ -74,19 +42,6 @@ struct TWindow
         QCOMPARE(Field(E::fldType)->text(), QStringLiteral("出库"));
         QCOMPARE(Cell(), (QPoint{0, 1}));
     }
-    QPoint Cell() const { return {w.CurrentCol(), w.CurrentRow()}; }
-    QString LastMessage() const
-    {
-        return Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().last().text;
-    }
-    // Saves by Ctrl+S, answering the question with Yes.
-    void Save()
-    {
-        Prompt::QueueAnswer(Prompt::Answer::Yes);
-        QTest::keyClick(Editor(), Qt::Key_S, Qt::ControlModifier);
-    }
-
-    Tfrmoutputinstore w;
 };
 
 int SavedLines()
@@ -197,7 +152,9 @@ private Q_SLOTS:
         // No stock is left to take a cost from: the latest purchase price.
         QCOMPARE(t.w.sgdinput->Cells(E::colAmount, 1), QStringLiteral("50.00"));
         t.Save();
-        QCOMPARE(t.LastMessage(), QString());
+        // The question, and no refusal after it.
+        QCOMPARE(t.LastMessage(), QStringLiteral("数据是否正确，存盘否？"));
+        QVERIFY(!t.Field(E::fldBillNo)->isReadOnly());
         QCOMPARE(SavedLines(), 1);
         QCOMPARE(GetStockQty(false, "01", "001001", QString()), 0.0);
         QVERIFY2(PostingFixture::TotalsDifferFromBills().isEmpty(),

@@ -116,6 +116,28 @@ private slots:
         QCOMPARE(peer.Read(256), Frame("ERROR@"));
     }
 
+    // A peer that sends frames faster than they are read is dropped: the
+    // library never holds more than a few frames of it.
+    void floodedSideIsDropped()
+    {
+        TRawSocket peer = RawPeerOfListener();
+        QVERIFY(peer.IsOpen());
+        QByteArray flood;
+        for (int i = 0; i < 4096; ++i)
+            flood += Frame("ZD_RECV@");
+        ::send(peer.Fd(), flood.constData(), flood.size(), MSG_NOSIGNAL);
+        QTest::qWait(100);
+        QElapsedTimer timer;
+        timer.start();
+        while (SendX(0, "x") == 0 && timer.elapsed() < 5000)
+            RecvX(0);
+        QCOMPARE(SendX(0, "x"), -1);
+        QCOMPARE(QByteArray(RecvX(0)), QByteArray());
+        bool closed = false;
+        peer.ReadToEnd(&closed);
+        QVERIFY(closed);
+    }
+
     // Both sides in one process, as a head office and a branch on two hosts.
     void bothSides()
     {

@@ -335,6 +335,126 @@ private slots:
         QCOMPARE(CloseServer(), 0);
     }
 
+    // A peer that floods the receiver with bytes that make no command is
+    // dropped, whether it said hello or not; nothing is written.
+    void floodedReceiverDropsPeer_data()
+    {
+        QTest::addColumn<bool>("greeted");
+        QTest::addColumn<QByteArray>("flood");
+        QTest::newRow("before the hello") << false << QByteArray(256 * 1024, 'x');
+        QTest::newRow("after the hello") << true << QByteArray(256 * 1024, 'x');
+        QTest::newRow("a never ending command") << true << "CS@2@#a" + QByteArray(256 * 1024, 'y');
+    }
+    void floodedReceiverDropsPeer()
+    {
+        QFETCH(bool, greeted);
+        QFETCH(QByteArray, flood);
+        TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        QTemporaryDir to;
+        TRawSocket peer;
+        if (greeted) {
+            peer = GreetedSender(to.path());
+        } else {
+            const int port = FreePort();
+            QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
+            peer = TRawSocket::Connect("127.0.0.1", port);
+        }
+        QVERIFY(peer.IsOpen());
+        // The receiver may close before it has read all of it.
+        ::send(peer.Fd(), flood.constData(), flood.size(), MSG_NOSIGNAL);
+        bool closed = false;
+        peer.ReadToEnd(&closed);
+        QVERIFY(closed);
+        QCOMPARE(Files(to.path()), QStringList());
+        QCOMPARE(receiver_.Reports(), QStringList{"4 127.0.0.1"});
+    }
+
+    // The announce must close its size field inside the header. A sender
+    // refuses a name that does not fit before it connects; the receiver
+    // refuses an announce that ran past the header, so it never takes a cut
+    // size for the file's and reports success for part of it.
+    void nameThatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("result");
+        QTest::newRow("fits exactly") << QString(38, 'a') << 1500 << 0;
+        QTest::newRow("one too long") << QString(39, 'a') << 1500 << -6;
+        QTest::newRow("long size") << QString(37, 'a') << 123456 << -6;
+        QTest::newRow("separator in name") << "a#b.txt" << 10 << -6;
+        QTest::newRow("percent in name") << "a%b.txt" << 10 << -6;
+    }
+    void nameThatDoesNotFit()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        QFETCH(int, result);
+        QTemporaryDir from, to;
+        const QString path = from.filePath(name);
+        QVERIFY(WriteFile(path, Bytes(size)));
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.1", port);
+        QCOMPARE(SendData(sender_.Window(), port, "127.0.0.1", Path(path)), result);
+        if (result != 0) {
+            QVERIFY(!listener.Accept(200).IsOpen());
+            QCOMPARE(sender_.Reports(), QStringList());
+            return;
+        }
+        TRawSocket peer = listener.Accept();
+        QCOMPARE(peer.Read(56).size(), 56);
+        QVERIFY(peer.Write("SC@1@!1!"));
+        const QByteArray announce = "CS@2@#" + name.toLatin1() + "#%" + QByteArray::number(size) + "%";
+        QCOMPARE(announce.size(), 51);
+        QCOMPARE(peer.Read(announce.size()), announce);
+    }
+    void receiverRefusesOverlongAnnounce()
+    {
+        QTemporaryDir to;
+        TRawSocket peer = GreetedSender(to.path());
+        QVERIFY(peer.IsOpen());
+        QVERIFY(peer.Write("CS@2@#" + QByteArray(40, 'n') + "#%123456%"));
+        QCOMPARE(peer.ReadFor(200), QByteArray());
+        QVERIFY(peer.Write(Bytes(2048)));
+        QCOMPARE(peer.ReadFor(200), QByteArray());
+        QCOMPARE(Files(to.path()), QStringList());
+        QVERIFY(!receiver_.Has(3));
+    }
+
+    // A sender waits for every answer after the hello's as long as for the
+    // hello's: a refused announce, a receiver that goes quiet after the data
+    // and one that goes away end the send with code 8.
+    void senderWaitsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("step");
+        QTest::newRow("announce refused") << QByteArray("announce");
+        QTest::newRow("no completion") << QByteArray("data");
+        QTest::newRow("receiver gone") << QByteArray("close");
+    }
+    void senderWaitsBounded()
+    {
+        QFETCH(QByteArray, step);
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "300");
+        QTemporaryDir from;
+        const QString path = from.filePath("a.bin");
+        QVERIFY(WriteFile(path, Bytes(1500)));
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.1", port);
+        QCOMPARE(SendData(sender_.Window(), port, "127.0.0.1", Path(path)), 0);
+        TRawSocket peer = listener.Accept();
+        QCOMPARE(peer.Read(56).size(), 56);
+        QVERIFY(peer.Write("SC@1@!1!"));
+        QCOMPARE(peer.Read(18), QByteArray("CS@2@#a.bin#%1500%"));
+        if (step == "data") {
+            QVERIFY(peer.Write("SC@3@"));
+            QCOMPARE(peer.Read(1500), Bytes(1500));
+        }
+        if (step == "close")
+            peer = TRawSocket();
+        QVERIFY(sender_.WaitFor(8, 5000));
+        QCOMPARE(sender_.Reports().last(), QStringLiteral("8 超时，对方没有应答"));
+        QVERIFY(!sender_.Has(7));
+    }
+
     void sendDataFailures_data()
     {
         QTest::addColumn<QByteArray>("host");

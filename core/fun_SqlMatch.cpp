@@ -1,5 +1,7 @@
 #include "fun_SqlMatch.h"
 
+#include "fun_SqlDialect.h"
+
 QString EscapeLike(const QString &text)
 {
     QString out;
@@ -24,5 +26,10 @@ QString LikeContains(const QString &text)
 
 QString LikeCI(const QString &column)
 {
-    return QStringLiteral("UPPER(%1) LIKE UPPER(?) ESCAPE '\\'").arg(column);
+    // The desktop database's LIKE already ignores the case of letters (as its
+    // UPPER, it knows ASCII letters only); leaving the column bare spares a
+    // conversion of every row a query reads.
+    if (!SqlDialect::IsServer())
+        return QStringLiteral("%1 LIKE ? ESCAPE '\\'").arg(column);
+    return QStringLiteral("%1 ILIKE ? ESCAPE '\\'").arg(column);
 }

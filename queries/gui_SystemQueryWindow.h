@@ -4,6 +4,8 @@
 // with their Ctrl shortcuts, the result grid with its footer, the column
 // layout kept under one Columns key, the column chooser, preview and print
 // under the window's title, and Esc to close.
+#include "gui_Print.h"
+
 #include <QKeySequence>
 #include <QWidget>
 
@@ -26,6 +28,8 @@ public:
     void btnchooseClick();
     void btnpreviewClick() { PrintGrid(0); }
     void btnprintClick() { PrintGrid(1); }
+    // Prints the grid under the print title, the page line and the footer.
+    bool Print(const PrintLayer::TPrintTarget &target);
     // Closes the window with its MDI frame.
     void btnexitClick();
 
@@ -39,6 +43,8 @@ protected:
     QAction *AddCommand(const char *name, const QString &text, const QKeySequence &shortcut,
                         std::function<void()> run);
     QVBoxLayout *Body() const { return m_body; }
+    // The first title line of a print (the caption unless set).
+    void SetPrintTitle(const QString &title) { m_printTitle = title; }
 
     // The footer shows the number of rows in the first column.
     void ShowRowCount();
@@ -46,15 +52,18 @@ protected:
     void FitAndStoreColumns();
     void ApplyStoredLayout();
     void StoreColumnWidths();
+    // Widths, order and visibility: what the operator arranged lasts.
+    void StoreLayout();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void PrintGrid(int flag);
+    void PrintGrid(int flag) { Print(PrintLayer::TPrintTarget::FromFlag(flag, this)); }
 
     QString m_caption;
+    QString m_printTitle;
     QString m_columnsKey;
     QVBoxLayout *m_body = nullptr;
 };

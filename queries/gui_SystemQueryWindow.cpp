@@ -17,7 +17,7 @@
 
 TSystemQueryWindow::TSystemQueryWindow(const QString &objectName, const QString &caption,
                                        const QString &columnsKey, QWidget *parent)
-    : QWidget(parent), m_caption(caption), m_columnsKey(columnsKey)
+    : QWidget(parent), m_caption(caption), m_printTitle(caption), m_columnsKey(columnsKey)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -74,6 +74,14 @@ void TSystemQueryWindow::StoreColumnWidths()
     SaveGridColWidths(*sgdview, m_columnsKey + u'\\' + kColWidths);
 }
 
+void TSystemQueryWindow::StoreLayout()
+{
+    StoreColumnWidths();
+    if (sgdview->ColumnCount() > 0)
+        SaveGridOrderAndVisibility(*sgdview, m_columnsKey + u'\\' + kColIndex,
+                                   m_columnsKey + u'\\' + kColVisible);
+}
+
 void TSystemQueryWindow::FitAndStoreColumns()
 {
     AutoSizeGridColumns(*sgdview);
@@ -88,13 +96,13 @@ void TSystemQueryWindow::btnchooseClick()
     ExecDialog(chooser.get());
 }
 
-void TSystemQueryWindow::PrintGrid(int flag)
+bool TSystemQueryWindow::Print(const PrintLayer::TPrintTarget &target)
 {
     TLaydex print;
-    print.AddTitle(m_caption, 1, 1);
+    print.AddTitle(m_printTitle, 1, 1);
     print.AddTitle(QStringLiteral("第<当前页号>／<总页号>页"), 3, 2);
     print.AddFooter(QStringLiteral("制表：        "), 0, 2);
-    print.PrintDBGridEh(*sgdview, flag);
+    return print.PrintDBGridEh(*sgdview, target);
 }
 
 void TSystemQueryWindow::showEvent(QShowEvent *event)

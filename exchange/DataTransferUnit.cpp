@@ -1,0 +1,487 @@
+#include "DataTransferUnit.h"
+
+#include "OrvaneZip.h"
+#include "RecordSetFile.h"
+#include "cls_Com.h"
+#include "dmd_DataModule.h"
+#include "fun_SQLPublic.h"
+#include "fun_Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QSqlError>
+#include <QTextStream>
+
+namespace {
+
+const QString kListFile = QStringLiteral("ddd.txt");
+const QString kSysMsgFile = QStringLiteral("tbsysmsg");
+// A list file names the files of one folder: more than this is not ours.
+constexpr int kMaxListLines = 10000;
+
+// What a bill-line item is dated by, and the text of a line that exists already.
+struct TLineItem
+{
+    const char *item;
+    const char *dateColumn;
+    const char *conflict;
+};
+constexpr TLineItem kLineItems[] = {
+    {"clrk", "f_rkrq", "==============入库单号"},
+    {"clck", "f_ckrq", "==============出库单号"},
+    {"clsy", "f_syrq", "==============损溢单号"},
+};
+const TLineItem *LineItem(const QString &item)
+{
+    for (const TLineItem &l : kLineItems)
+        if (item.compare(QLatin1String(l.item), Qt::CaseInsensitive) == 0)
+            return &l;
+    return nullptr;
+}
+
+void ClearFiles(const QString &folder)
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        dir.remove(name);
+}
+
+QString FilePath(const QString &folder, const QString &name)
+{
+    return folder + u'/' + name;
+}
+
+TFileResult Save(const QString &sql, const QVariantList &params, const QString &file)
+{
+    return RecordSetFile::SaveQuery(DM.g_conn, sql, params, file);
+}
+
+TFileResult PackItem(const QString &p, const QString &item, const QString &start,
+                     const QString &end, const QString &folder)
+{
+    const QString table = PeriodTable(p, item);
+    const QString file = FilePath(folder, table);
+    if (item == QLatin1String("clrhj")) {
+        const QString range = QStringLiteral("SELECT * FROM %1 WHERE f_rq >= ? AND f_rq <= ?");
+        TFileResult r = Save(range.arg(table), {start, end}, file);
+        if (!r)
+            return r;
+        const QString batch = PeriodTable(p, QStringLiteral("clrpc"));
+        return Save(range.arg(batch), {start, end}, FilePath(folder, batch));
+    }
+    if (item == QLatin1String("clyhj")) {
+        TFileResult r = Save(QStringLiteral("SELECT * FROM %1").arg(table), {}, file);
+        if (!r)
+            return r;
+        const QString batch = PeriodTable(p, QStringLiteral("clypc"));
+        return Save(QStringLiteral("SELECT * FROM %1").arg(batch), {}, FilePath(folder, batch));
+    }
+    if (const TLineItem *line = LineItem(item))
+        return Save(QStringLiteral("SELECT * FROM %1 WHERE %2 >= ? AND %2 <= ? AND f_scbz = '0'")
+                        .arg(table, QLatin1String(line->dateColumn)),
+                    {start, end}, file);
+    return Save(QStringLiteral("SELECT * FROM %1").arg(table), {}, file);
+}
+
+// The list file, then the archive; the table folder is emptied either way.
+TFileResult WriteAndPack(const QString &start, const QString &end, const QString &tableFolder,
+                         const QString &packageFolder)
+{
+    QFile list(FilePath(tableFolder, kListFile));
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return TFileResult::Fail(QStringLiteral("不能写入文件：%1").arg(list.fileName()));
+    QStringList names = QDir(tableFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (!names.contains(kListFile))
+        names << kListFile;
+    QByteArray text = (start + u',' + end + u'\n').toUtf8();
+    for (const QString &name : names)
+        text += (name + u'\n').toUtf8();
+    const bool written = list.write(text) == text.size();
+    list.close();
+    TFileResult r = written ? OrvaneZip(tableFolder, FilePath(packageFolder, QStringLiteral("SendDataFile")),
+                                        QStringLiteral("正在压缩..."), kVrxOverwrite)
+                            : TFileResult::Fail(QStringLiteral("不能写入文件：%1").arg(list.fileName()));
+    ClearFiles(tableFolder);
+    return r;
+}
+
+// ---- merge --------------------------------------------------------------
+
+// A package's table file: the table it names and what is merged how.
+struct TPackageTable
+{
+    QString file;   // as listed
+    QString period; // six digits
+    QString item;   // lower case suffix
+};
+
+// The columns of a received set that the local table has, by the schema's
+// spelling, with their positions in the set. Names from the file never reach
+// a statement: only the schema's do.
+struct TColumnMap
+{
+    QStringList names;
+    QList<int> positions;
+};
+TColumnMap MapColumns(const RecordSetFile::TRecordSet &set, const QString &item)
+{
+    TColumnMap map;
+    const TTableDef *def = FindPeriodTableDef(item);
+    if (!def)
+        return map;
+    for (const TColumnDef &c : def->columns) {
+        const int at = set.ColumnIndex(c.name);
+        if (at >= 0) {
+            map.names << c.name;
+            map.positions << at;
+        }
+    }
+    return map;
+}
+
+QSqlQuery Prepare(const QString &sql)
+{
+    QSqlQuery q(DM.g_conn);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    return q;
+}
+
+void Exec(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+}
+
+QVariant Value(const QVariantList &row, int at)
+{
+    return at >= 0 && at < row.size() ? row.at(at) : QVariant();
+}
+
+void InsertRows(const QString &table, const RecordSetFile::TRecordSet &set, const TColumnMap &map)
+{
+    QStringList marks;
+    for (int i = 0; i < map.names.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(table, map.names.join(u','), marks.join(u',')));
+    for (const QVariantList &row : set.rows) {
+        for (int at : map.positions)
+            insert.addBindValue(Value(row, at));
+        Exec(insert);
+    }
+}
+
+class TMerge
+{
+public:
+    TMerge(const QString &code, const QString &folder, int kind, const TExchangeLog &log,
+           const QString &start, const QString &end)
+        : code_(code), folder_(folder), kind_(kind), log_(log), start_(start), end_(end)
+    {
+    }
+
+    // Every table of the package read and checked before the first statement.
+    bool Load(const std::vector<TPackageTable> &tables, QString &error)
+    {
+        for (const TPackageTable &t : tables) {
+            RecordSetFile::TRecordSet set;
+            const TFileResult r = RecordSetFile::Read(FilePath(folder_, t.file), set);
+            if (!r) {
+                error = r.error;
+                return false;
+            }
+            if (kind_ == kBranchItems && !CheckBranchRows(t, set, error))
+                return false;
+            sets_.push_back(std::move(set));
+        }
+        return true;
+    }
+
+    void Apply(const std::vector<TPackageTable> &tables)
+    {
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const TPackageTable &t = tables[i];
+            const RecordSetFile::TRecordSet &set = sets_[i];
+            const QString table = PeriodTable(t.period, t.item);
+            if (t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc"))
+                ReplaceByKey(table, set, t.item,
+                             t.item == QLatin1String("clrhj")
+                                 ? QStringList{"f_rq", "f_ckbm", "f_clbm", "f_cwbm"}
+                                 : QStringList{"f_rq", "f_ckbm", "f_clbm", "f_cwbm", "f_pc"});
+            else if (t.item == QLatin1String("clyhj") || t.item == QLatin1String("clypc"))
+                ReplaceByKey(table, set, t.item,
+                             t.item == QLatin1String("clyhj")
+                                 ? QStringList{"f_ckbm", "f_clbm", "f_cwbm"}
+                                 : QStringList{"f_ckbm", "f_clbm", "f_cwbm", "f_pc"});
+            else if (const TLineItem *line = LineItem(t.item))
+                MergeLines(table, set, t.item, *line);
+            else
+                ReplaceTable(table, t.file);
+        }
+    }
+
+    bool conflict = false;
+
+private:
+    // A branch sends only its own store room's rows, and lines of the range.
+    bool CheckBranchRows(const TPackageTable &t, const RecordSetFile::TRecordSet &set, QString &error)
+    {
+        const int store = set.ColumnIndex(QStringLiteral("f_ckbm"));
+        const TLineItem *line = LineItem(t.item);
+        const int date = line ? set.ColumnIndex(QLatin1String(line->dateColumn))
+                              : set.ColumnIndex(QStringLiteral("f_rq"));
+        const bool dated = line || t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc");
+        if (store < 0 || (dated && date < 0)) {
+            error = QStringLiteral("============== 数据表%1缺少仓库编码或日期").arg(t.file);
+            return false;
+        }
+        for (const QVariantList &row : set.rows) {
+            if (Value(row, store).toString().trimmed() != code_) {
+                error = QStringLiteral("============== 数据表%1含有其他仓库（%2）的数据，不能加载")
+                            .arg(t.file, Value(row, store).toString());
+                return false;
+            }
+            if (dated) {
+                const QString d = Value(row, date).toString().trimmed();
+                if (d < start_ || d > end_) {
+                    error = QStringLiteral("============== 数据表%1含有通讯日期以外的数据，不能加载").arg(t.file);
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Every received row replaces the local row of its key.
+    void ReplaceByKey(const QString &table, const RecordSetFile::TRecordSet &set,
+                      const QString &item, const QStringList &key)
+    {
+        if (set.rows.empty())
+            return;
+        const TColumnMap map = MapColumns(set, item);
+        QList<int> keyAt;
+        QStringList where;
+        for (const QString &k : key) {
+            keyAt << set.ColumnIndex(k);
+            where << k + QStringLiteral(" = ?");
+        }
+        QSqlQuery del = Prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))));
+        for (const QVariantList &row : set.rows) {
+            for (int at : keyAt)
+                del.addBindValue(Value(row, at));
+            Exec(del);
+        }
+        InsertRows(table, set, map);
+    }
+
+    // The partner's lines of the range are replaced; a line that exists as a
+    // live line of another store room refuses the package.
+    void MergeLines(const QString &table, const RecordSetFile::TRecordSet &set,
+                    const QString &item, const TLineItem &line)
+    {
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ?")
+                    .arg(table, QLatin1String(line.dateColumn)),
+                {code_, start_, end_});
+        if (set.rows.empty())
+            return;
+        // The key of a line is its bill number, line number and deletion
+        // mark, so the database itself refuses a line that exists as a live
+        // one. The inserts run under a savepoint: when one is refused, the
+        // transaction is usable again to find out which line it was.
+        const int bill = set.ColumnIndex(QStringLiteral("f_djh"));
+        const int lineNo = set.ColumnIndex(QStringLiteral("f_dnxh"));
+        ExecSql(QStringLiteral("SAVEPOINT exchange_lines"));
+        const TColumnMap map = MapColumns(set, item);
+        QStringList marks;
+        for (int i = 0; i < map.names.size(); ++i)
+            marks << QStringLiteral("?");
+        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(table, map.names.join(u','), marks.join(u',')));
+        for (const QVariantList &row : set.rows) {
+            for (int at : map.positions)
+                insert.addBindValue(Value(row, at));
+            if (insert.exec())
+                continue;
+            const QString error = insert.lastError().text();
+            insert.finish();
+            ExecSql(QStringLiteral("ROLLBACK TO SAVEPOINT exchange_lines"));
+            const QVariant live =
+                SelectValue(QStringLiteral("SELECT 1 FROM %1 WHERE f_djh = ? AND f_dnxh = ? AND f_scbz = '0'").arg(table),
+                            {Value(row, bill), Value(row, lineNo)});
+            if (!live.isValid())
+                throw EDatabaseError(error);
+            conflict = true;
+            throw EDatabaseError(QString::fromUtf8(line.conflict) + Value(row, bill).toString() +
+                                 QStringLiteral("已存在，请检查！"));
+        }
+        ExecSql(QStringLiteral("RELEASE SAVEPOINT exchange_lines"));
+    }
+
+    void ReplaceTable(const QString &table, const QString &file)
+    {
+        const TFileResult r = RecordSetFile::ReplaceTable(DM.g_conn, table, FilePath(folder_, file),
+                                                          RecordSetFile::TNullRule::EmptyOrZero);
+        if (!r)
+            throw EDatabaseError(r.error);
+    }
+
+    const QString code_, folder_;
+    const int kind_;
+    const TExchangeLog &log_;
+    const QString start_, end_;
+    std::vector<RecordSetFile::TRecordSet> sets_;
+};
+
+// The tables of the list that this side merges, or an error naming the first
+// file that is not of the partner's kind.
+bool PackageTables(const QStringList &files, const QStringList &periods, int kind,
+                   std::vector<TPackageTable> &tables, QString &error)
+{
+    QStringList allowed = ItemsOfKind(kind);
+    if (kind == kBranchItems)
+        allowed << QStringLiteral("clrpc") << QStringLiteral("clypc");
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const QString lower = file.toLower();
+        if (lower == kListFile || lower == QLatin1String("setup.cfg") || lower == QLatin1String("qmr.txt") ||
+            lower == kSysMsgFile)
+            continue;
+        const QString period = lower.mid(2, 6);
+        const QString item = lower.mid(9);
+        if (!lower.startsWith(QLatin1String("tb")) || lower.size() < 10 || lower.at(8) != u'_' ||
+            !IsValidPeriodCode(period) || !allowed.contains(item) || !IsAllowedTableName(file) ||
+            seen.contains(lower)) {
+            error = QStringLiteral("============== 数据包中的%1不是对方可以传送的数据，不能加载").arg(file);
+            return false;
+        }
+        seen.insert(lower);
+        // Tables of periods this side does not have are skipped.
+        if (periods.contains(period))
+            tables.push_back({file, period, item});
+    }
+    return true;
+}
+
+} // namespace
+
+QString GetPeriodsInRange(const QString &start, const QString &end)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE (f_qsrq >= ? AND f_qsrq <= ?) "
+                                         "OR (f_jsrq >= ? AND f_jsrq <= ?) OR (f_qsrq <= ? AND f_jsrq >= ?) "
+                                         "ORDER BY f_jzq"),
+                          {start, end, start, end, start, end});
+    QString periods;
+    while (q.next()) {
+        const QString p = q.value(0).toString().trimmed();
+        if (IsValidPeriodCode(p))
+            periods += p + u';';
+    }
+    return periods;
+}
+
+int CountChar(const QString &text, QChar c)
+{
+    return static_cast<int>(text.count(c));
+}
+
+TFileResult BuildPackage(const QString &start, const QString &end, const QString &items,
+                         int kind, const QString &tableFolder, const QString &packageFolder)
+{
+    try {
+        if (!QDir().mkpath(tableFolder) || !QDir().mkpath(packageFolder))
+            return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(tableFolder));
+        if (items.isEmpty()) {
+            const TFileResult r = Save(QStringLiteral("SELECT * FROM tbSysMsg WHERE UPPER(f_Csmc) <> 'PWD'"), {},
+                                       FilePath(tableFolder, kSysMsgFile));
+            if (!r) {
+                ClearFiles(tableFolder);
+                return r;
+            }
+            return WriteAndPack(start, end, tableFolder, packageFolder);
+        }
+        if (!IsDateRange(start, end) || !IsItemListOfKind(items, kind))
+            return TFileResult::Fail(QStringLiteral("通讯日期或数据项不正确"));
+        const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
+        if (periods.isEmpty())
+            return TFileResult::Fail(QStringLiteral("通讯日期内没有会计期间"));
+        QFile::remove(FilePath(packageFolder, QStringLiteral("SendDataFile.Vrx")));
+        for (const QString &p : periods)
+            for (const QString &item : SplitItemList(items)) {
+                const TFileResult r = PackItem(p, item.toLower(), start, end, tableFolder);
+                if (!r) {
+                    ClearFiles(tableFolder);
+                    return r;
+                }
+            }
+        return WriteAndPack(start, end, tableFolder, packageFolder);
+    } catch (const EDatabaseError &e) {
+        ClearFiles(tableFolder);
+        return TFileResult::Fail(e.Text());
+    }
+}
+
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder)
+{
+    if (QDir(targetFolder).exists())
+        ClearFiles(targetFolder);
+    else if (!QDir().mkpath(targetFolder))
+        return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(targetFolder));
+    return OrvaneUnZip(FilePath(archiveFolder, QStringLiteral("SendDataFile")), targetFolder,
+                       QStringLiteral("正在解压..."), kVrxOverwrite);
+}
+
+bool ReadPackageDates(const QString &folder, QString &start, QString &end)
+{
+    QFile list(FilePath(folder, kListFile));
+    if (!list.open(QIODevice::ReadOnly))
+        return false;
+    const QString first = QString::fromUtf8(list.readLine(256)).trimmed();
+    start = first.section(u',', 0, 0).trimmed();
+    end = first.section(u',', 1).trimmed();
+    return IsDateRange(start, end);
+}
+
+TFileResult MergePackage(const QString &code, const QString &folder, int kind, const TExchangeLog &log)
+{
+    auto fail = [&](const QString &text) {
+        if (log && text.startsWith(QLatin1String("==============")))
+            log(text);
+        return TFileResult::Fail(text);
+    };
+    QString start, end;
+    if (!ReadPackageDates(folder, start, end))
+        return fail(QStringLiteral("数据包的文件清单不正确"));
+    QFile list(FilePath(folder, kListFile));
+    if (!list.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("数据包的文件清单不正确"));
+    list.readLine(256);
+    QStringList files;
+    while (!list.atEnd()) {
+        if (files.size() >= kMaxListLines)
+            return fail(QStringLiteral("数据包的文件清单不正确"));
+        const QString name = QString::fromUtf8(list.readLine(512)).trimmed();
+        if (!name.isEmpty())
+            files << name;
+    }
+    try {
+        const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
+        if (periods.isEmpty())
+            return fail(QStringLiteral("通讯日期内没有会计期间"));
+        std::vector<TPackageTable> tables;
+        QString error;
+        if (!PackageTables(files, periods, kind, tables, error))
+            return fail(error);
+        TMerge merge(code, folder, kind, log, start, end);
+        if (!merge.Load(tables, error))
+            return fail(error);
+        TTransaction transaction;
+        merge.Apply(tables);
+        transaction.Commit();
+        TFileResult done;
+        return done;
+    } catch (const EDatabaseError &e) {
+        return fail(e.Text());
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The exchange package: the head office's master data going down, a branch's
+// stock totals and bill lines going up. Built from the shared connection into
+// record-set files and one ".Vrx" archive, unpacked into a folder of its own,
+// and merged into the database in one transaction. GUI-free; the outcome is a
+// result value, and lines for the exchange log go to the caller's callback.
+#include "FileResult.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+using TExchangeLog = std::function<void(const QString &line)>;
+
+// The periods of tbxtjzq that overlap the range, each followed by ";".
+QString GetPeriodsInRange(const QString &start, const QString &end);
+int CountChar(const QString &text, QChar c);
+
+// Builds packageFolder/SendDataFile.Vrx from the items of one kind (Comm.ini
+// kinds: 0 head office, 1 branch) for the periods of the range. Whatever lies
+// in tableFolder (Setup.Cfg, qmr.txt) travels with it; the folder is empty
+// afterwards. An empty item list packs the system parameters without the
+// password. Fails, writing no package, when no period overlaps the range or
+// an item is not of the kind.
+TFileResult BuildPackage(const QString &start, const QString &end, const QString &items,
+                         int kind, const QString &tableFolder, const QString &packageFolder);
+
+// Unpacks archiveFolder/SendDataFile.Vrx into targetFolder, emptied first.
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder);
+
+// Merges an unpacked package of the partner's kind in one transaction. code is
+// the partner's store-room code as this side knows it: a branch's lines and
+// totals are taken only for it and replace only its rows of the range. Every
+// table name of the package is checked before anything is written: a table
+// that is not of the kind, or a row of another store room, refuses the whole
+// package. A bill line that exists already refuses it too. Refusals are told
+// to log; the database is left as it was.
+TFileResult MergePackage(const QString &code, const QString &folder, int kind,
+                         const TExchangeLog &log = {});
+
+// The start and end dates of an unpacked package's list file; false when it
+// has none.
+bool ReadPackageDates(const QString &folder, QString &start, QString &end);

@@ -1,0 +1,269 @@
+#include "cls_Com.h"
+
+#include "GbText.h"
+#include "Registry.h"
+#include "fun_SQLPublic.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace {
+
+const QString kItemSection = QStringLiteral("chbox_");
+
+// The fixed fields of Setup.Cfg: offset and width.
+struct TField
+{
+    int offset;
+    int width;
+};
+constexpr TField kStart{0, 8}, kEnd{8, 8}, kCode{16, 15}, kName{31, 20}, kBranch{51, 200},
+    kHead{251, 200};
+
+void PutField(QByteArray &record, TField field, const QString &value)
+{
+    // Whole characters only: a Chinese character is never split in two.
+    QByteArray bytes;
+    for (int i = 0; i < value.size();) {
+        const int n = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+        const QByteArray one = ToGb18030(value.mid(i, n));
+        if (bytes.size() + one.size() > field.width)
+            break;
+        bytes += one;
+        i += n;
+    }
+    record.replace(field.offset, bytes.size(), bytes);
+}
+
+QString GetField(const QByteArray &record, TField field)
+{
+    QByteArray bytes = record.mid(field.offset, field.width);
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    return FromGb18030(bytes);
+}
+
+bool IsEightDigits(const QString &text)
+{
+    if (text.size() != 8)
+        return false;
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+int PortSetting(const QString &name, int fallback)
+{
+    bool ok = false;
+    const int port = Registry::ReadString(kCommKey, name).trimmed().toInt(&ok);
+    return ok && port > 0 && port < 65536 ? port : fallback;
+}
+
+} // namespace
+
+const QStringList &ItemsOfKind(int kind)
+{
+    static const QStringList head{"clda", "gysda", "bmda", "ckda", "cwda", "clyda"};
+    static const QStringList branch{"clrhj", "clyhj", "clrk", "clck", "clsy"};
+    return kind == kHeadItems ? head : branch;
+}
+
+QStringList SplitItemList(const QString &list)
+{
+    return list.split(u';', Qt::SkipEmptyParts);
+}
+
+bool IsItemListOfKind(const QString &list, int kind)
+{
+    if (!list.isEmpty() && !list.endsWith(u';'))
+        return false;
+    for (const QString &item : SplitItemList(list))
+        if (!ItemsOfKind(kind).contains(item, Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool IsCommItemChecked(const QString &iniPath, const QString &item)
+{
+    if (!QFileInfo::exists(iniPath))
+        return false;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    return ini.value(kItemSection + item + QStringLiteral("/Checked"), false).toBool();
+}
+
+QString ReadCommItems(const QString &iniPath, int kind)
+{
+    QString list;
+    for (const QString &item : ItemsOfKind(kind))
+        if (IsCommItemChecked(iniPath, item))
+            list += item + u';';
+    return list;
+}
+
+bool WriteCommItem(const QString &iniPath, const QString &item, bool checked)
+{
+    QSettings ini(iniPath, QSettings::IniFormat);
+    ini.beginGroup(kItemSection + item);
+    const bool lines = QStringList{"clrhj", "clyhj", "clrk", "clck"}.contains(item);
+    ini.setValue(QStringLiteral("HB"), lines ? 1 : 0);
+    ini.setValue(QStringLiteral("TableName"), item);
+    ini.setValue(QStringLiteral("Checked"), checked);
+    ini.endGroup();
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+TLsdRecords LoadPartners(const QString &excludedCode)
+{
+    TLsdRecords partners;
+    QString sql = QStringLiteral("SELECT f_ckbm, f_ckmc, f_fzr, f_dh, f_ip FROM %1")
+                      .arg(CurTable(QStringLiteral("ckda")));
+    QVariantList params;
+    if (!excludedCode.isEmpty()) {
+        // The code is a parameter of the pattern, its wildcards taken literally.
+        sql += QStringLiteral(" WHERE f_ckbm NOT LIKE ? ESCAPE '!'");
+        QString code = excludedCode;
+        code.replace(u'!', QStringLiteral("!!")).replace(u'%', QStringLiteral("!%")).replace(u'_', QStringLiteral("!_"));
+        params << u'%' + code + u'%';
+    }
+    sql += QStringLiteral(" ORDER BY f_ckbm");
+    QSqlQuery q = ExecSql(sql, params);
+    while (q.next())
+        partners.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                            q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+                            q.value(4).toString().trimmed(), false});
+    return partners;
+}
+
+bool FindPartner(const QString &code, TLsdRecord &partner)
+{
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm, f_ckmc, f_fzr, f_dh, f_ip FROM %1 WHERE f_ckbm = ?")
+                              .arg(CurTable(QStringLiteral("ckda"))),
+                          {code});
+    if (!q.next())
+        return false;
+    partner = {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+               q.value(2).toString().trimmed(), q.value(3).toString().trimmed(),
+               q.value(4).toString().trimmed(), false};
+    return true;
+}
+
+QString ReadCommValue(const QString &name)
+{
+    Registry::CreateKey(kCommKey);
+    if (!Registry::ValueExists(kCommKey, name))
+        Registry::WriteString(kCommKey, name, QString());
+    return Registry::ReadString(kCommKey, name).trimmed();
+}
+
+bool WriteCommValue(const QString &name, const QString &value)
+{
+    Registry::CreateKey(kCommKey);
+    return Registry::WriteString(kCommKey, name, value);
+}
+
+int ControlPort()
+{
+    return PortSetting(QStringLiteral("ControlPort"), 6311);
+}
+
+int FilePort()
+{
+    return PortSetting(QStringLiteral("FilePort"), 6001);
+}
+
+QByteArray EncodeSetupCfg(const TSetupCfg &cfg)
+{
+    QByteArray record(kSetupCfgSize, '\0');
+    PutField(record, kStart, cfg.startDate);
+    PutField(record, kEnd, cfg.endDate);
+    PutField(record, kCode, cfg.partnerCode);
+    PutField(record, kName, cfg.partnerName);
+    PutField(record, kBranch, cfg.branchItems);
+    PutField(record, kHead, cfg.headItems);
+    return record;
+}
+
+bool DecodeSetupCfg(const QByteArray &bytes, TSetupCfg &cfg)
+{
+    if (bytes.size() != kSetupCfgSize)
+        return false;
+    cfg.startDate = GetField(bytes, kStart);
+    cfg.endDate = GetField(bytes, kEnd);
+    cfg.partnerCode = GetField(bytes, kCode);
+    cfg.partnerName = GetField(bytes, kName);
+    cfg.branchItems = GetField(bytes, kBranch);
+    cfg.headItems = GetField(bytes, kHead);
+    return true;
+}
+
+bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(EncodeSetupCfg(cfg));
+    return file.commit();
+}
+
+bool ReadSetupCfg(const QString &path, TSetupCfg &cfg)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != kSetupCfgSize)
+        return false;
+    return DecodeSetupCfg(file.read(kSetupCfgSize), cfg);
+}
+
+bool IsDateRange(const QString &start, const QString &end)
+{
+    return IsEightDigits(start) && IsEightDigits(end) && start <= end;
+}
+
+QString GetTextField(const QString &text, QChar separator, int n)
+{
+    if (n < 1 || !text.contains(separator))
+        return QString();
+    const QStringList fields = text.split(separator);
+    return n <= fields.size() ? fields.at(n - 1) : QString();
+}
+
+bool ClearFolder(const QString &folder)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return false;
+    dir.removeRecursively();
+    return true;
+}
+
+bool TExchangeFolders::Create() const
+{
+    for (const QString &folder : {root, SendFile(), SendTables(), Receive(), RecvFile(), RecvTables(), Identity()})
+        if (!QDir().mkpath(folder))
+            return false;
+    QFile::remove(RecvTables() + QStringLiteral("/ddd.txt"));
+    return true;
+}
+
+void TExchangeFolders::RemoveTemporary() const
+{
+    for (const QString &folder : {RecvTables(), SendTables(), SendFile(), RecvFile(), Receive(), Identity()})
+        ClearFolder(folder);
+    QFile::remove(IdentityFile());
+}
+
+QString ModemDevice()
+{
+    const QString device = Registry::ReadString(kCommKey, QStringLiteral("ModemDevice")).trimmed();
+    return !device.isEmpty() && QFileInfo::exists(device) ? device : QString();
+}
+
+QString DefaultExchangeRoot()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("database/exchange"));
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The settings dialog "通讯设置": transport, one partner or all, the partner
+// and its address, the dates; at a branch the head office's address and
+// telephone.
+#include "cls_Com.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TLamp;
+
+class TfrmSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSetup(TExchangeState &state, const QString &commIni, const QString &ownCode,
+              QWidget *owner = nullptr);
+
+    TLamp *lampModem = nullptr;
+    TLamp *lampTcp = nullptr;
+    TLamp *lampOne = nullptr;
+    TLamp *lampAll = nullptr;
+    QComboBox *cbxName = nullptr;
+    QLineEdit *edtCode = nullptr;
+    QLineEdit *edtIp = nullptr;
+    QLineEdit *edtTel = nullptr;
+    QDateEdit *dtpStart = nullptr;
+    QDateEdit *dtpEnd = nullptr;
+    QPushButton *btnItems = nullptr;
+    QPushButton *btnOk = nullptr;
+    QPushButton *btnBack = nullptr;
+
+    void ChooseModem();
+    void ChooseOne();
+    void ChooseAll();
+    void Confirm();
+
+protected:
+    void done(int result) override;
+
+private:
+    void FillPartners();
+    void ShowPartner(int index);
+    TExchangeState &state_;
+    QString ini_;
+    QString ownCode_;
+    std::vector<int> shown_; // partner index of each name in the list
+};

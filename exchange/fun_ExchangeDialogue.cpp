@@ -1,0 +1,547 @@
+#include "fun_ExchangeDialogue.h"
+
+#include "DataTransferUnit.h"
+#include "LoadLibUnit.h"
+#include "fun_SQLPublic.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QString kMark = QStringLiteral("============== ");
+// Once this side has sent ERROR@, the peer's echo is waited for this long.
+constexpr int kEchoWaitMs = 5000;
+
+QString MarkLine(const QString &text)
+{
+    return kMark + text;
+}
+
+bool SameAddress(const QString &a, const QString &b)
+{
+    const QHostAddress x(a.trimmed()), y(b.trimmed());
+    return !x.isNull() && !y.isNull() && x.isEqual(y, QHostAddress::TolerantConversion);
+}
+
+} // namespace
+
+// The connection being made on a thread of its own; the thread only calls the
+// library, never the database.
+struct TExchangeDialogue::TConnect
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> result{-1};
+    std::thread thread;
+    ~TConnect()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+TExchangeDialogue::TExchangeDialogue(const TExchangeConfig &config, QObject *parent)
+    : QObject(parent), config_(config)
+{
+    poll_.setInterval(1);
+    connect(&poll_, &QTimer::timeout, this, &TExchangeDialogue::Poll);
+    connect(&TTcpProgressRelay::Instance(), &TTcpProgressRelay::Progress, this,
+            &TExchangeDialogue::OnProgress, Qt::QueuedConnection);
+}
+
+TExchangeDialogue::~TExchangeDialogue()
+{
+    Stop();
+}
+
+void TExchangeDialogue::Line(const QString &text)
+{
+    emit Log(text);
+}
+
+void TExchangeDialogue::Call()
+{
+    if (Running())
+        return;
+    connect_ = std::make_shared<TConnect>();
+    connecting_ = true;
+    emit ConnectionText(QStringLiteral(" 连接..."), false);
+    const std::shared_ptr<TConnect> pending = connect_;
+    const int port = config_.controlPort;
+    const QString host = config_.partnerIp;
+    pending->thread = std::thread([pending, port, host] {
+        pending->result = ConnectX(port, host);
+        pending->done = true;
+    });
+    quiet_.start();
+    poll_.start();
+}
+
+bool TExchangeDialogue::Answer()
+{
+    if (Running())
+        return false;
+    CloseSX();
+    if (ListenX(config_.controlPort) != 0) {
+        Line(MarkLine(QStringLiteral("应答失败！请重新应答")));
+        return false;
+    }
+    emit ConnectionText(QStringLiteral(" 连接..."), true);
+    Line(MarkLine(QStringLiteral("应答成功，等待接收数据......")));
+    if (config_.headOffice) {
+        const TSetupCfg cfg{config_.startDate, config_.endDate, QString(), QString(),
+                            config_.branchItems, config_.headItems};
+        WriteSetupCfg(config_.folders.SetupCfg(), cfg);
+    }
+    Start(config_.headOffice ? TMode::HeadAnswers : TMode::BranchAnswers);
+    // An answer waits for a caller as long as the operator lets it.
+    return true;
+}
+
+void TExchangeDialogue::Start(TMode mode)
+{
+    mode_ = mode;
+    running_ = true;
+    finished_ = false;
+    failing_ = false;
+    sending_ = false;
+    phase_ = 0;
+    peerAddress_.clear();
+    branchCode_.clear();
+    transcript_.clear();
+    received_ = TSetupCfg();
+    config_.folders.Create();
+    quiet_.start();
+    poll_.start();
+    switch (mode) {
+    case TMode::HeadCalls: {
+        const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
+                            config_.partnerName, config_.branchItems, config_.headItems};
+        if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg))
+            return Fail(MarkLine(QStringLiteral("数据打包失败")));
+        Line(MarkLine(QStringLiteral("下载打包")));
+        if (!BuildHeadPackage(config_.partnerCode))
+            return Fail(MarkLine(QStringLiteral("数据打包失败")));
+        Send("FD_RECV");
+        break;
+    }
+    case TMode::BranchCalls: {
+        QFile identity(config_.folders.IdentityFile());
+        if (!identity.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) < 0)
+            return Fail(MarkLine(QStringLiteral("数据打包失败")));
+        identity.close();
+        Send("ZD_RECVTEST");
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TExchangeDialogue::Stop()
+{
+    const bool wasActive = Running();
+    poll_.stop();
+    if (connect_) {
+        // The library bounds a connection attempt, so this wait is bounded.
+        if (connect_->thread.joinable())
+            connect_->thread.join();
+        connect_.reset();
+    }
+    connecting_ = false;
+    if (wasActive) {
+        CloseServer();
+        CloseClient();
+        if (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers)
+            CloseSX();
+        else
+            CloseCX();
+    }
+    running_ = false;
+    mode_ = TMode::Idle;
+}
+
+void TExchangeDialogue::End()
+{
+    const bool finished = finished_;
+    poll_.stop();
+    CloseServer();
+    CloseClient();
+    running_ = false;
+    sending_ = false;
+    phase_ = 0;
+    emit ConnectionText(QStringLiteral(" 连接断开"), false);
+    emit Ended(finished);
+}
+
+void TExchangeDialogue::Fail(const QString &line)
+{
+    if (!line.isEmpty())
+        Line(line);
+    Send("ERROR");
+    failing_ = true;
+    quiet_.start();
+}
+
+void TExchangeDialogue::Send(const QByteArray &command)
+{
+    const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
+    SendX(side, command + '@');
+    transcript_ << '>' + QString::fromLatin1(command);
+}
+
+void TExchangeDialogue::Poll()
+{
+    if (connecting_) {
+        if (!connect_ || !connect_->done)
+            return;
+        const int result = connect_->result;
+        connect_.reset();
+        connecting_ = false;
+        if (result != 0) {
+            poll_.stop();
+            Line(MarkLine(QStringLiteral("连接不成功")));
+            emit ConnectionText(QStringLiteral(" 连接断开"), false);
+            emit Ended(false);
+            return;
+        }
+        emit ConnectionText(QStringLiteral(" 连接成功"), true);
+        Line(MarkLine(QStringLiteral("连接成功,开始通讯")));
+        Start(config_.headOffice ? TMode::HeadCalls : TMode::BranchCalls);
+        return;
+    }
+    if (!running_)
+        return;
+    const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
+    // A few frames per tick: the window stays responsive under a talkative peer.
+    for (int i = 0; i < 4 && running_; ++i) {
+        const QByteArray text = RecvX(side);
+        if (text.isEmpty())
+            break;
+        const int at = text.indexOf('@');
+        if (at <= 0)
+            continue;
+        quiet_.start();
+        OnCommand(text.left(at));
+    }
+    if (!running_)
+        return;
+    // An answering side with no caller yet waits as long as the operator lets it.
+    const bool idleAnswer = (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers) &&
+                            transcript_.isEmpty();
+    const int limit = failing_ ? kEchoWaitMs : config_.waitMs;
+    if (!idleAnswer && quiet_.elapsed() > limit) {
+        Line(MarkLine(QStringLiteral("对方没有应答，通讯结束")));
+        if (!failing_)
+            Send("ERROR");
+        End();
+    }
+}
+
+bool TExchangeDialogue::ReceiveInto(const QString &folder, int phase)
+{
+    CloseServer();
+    phase_ = phase;
+    receiveSize_ = 0;
+    if (RecvData(TTcpProgressRelay::Instance().Window(), config_.filePort, folder) != 0) {
+        phase_ = 0;
+        Fail(QString());
+        return false;
+    }
+    return true;
+}
+
+bool TExchangeDialogue::SendFile(const QString &path, const QString &host)
+{
+    CloseClient();
+    sending_ = true;
+    sendSize_ = 0;
+    if (SendData(TTcpProgressRelay::Instance().Window(), config_.filePort, host, path) != 0) {
+        sending_ = false;
+        Fail(QString());
+        return false;
+    }
+    return true;
+}
+
+bool TExchangeDialogue::BuildHeadPackage(const QString &code)
+{
+    Q_UNUSED(code);
+    const TFileResult r = BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems,
+                                       config_.folders.SendTables(), config_.folders.SendFile());
+    return r.ok;
+}
+
+bool TExchangeDialogue::BuildBranchPackage()
+{
+    const TFileResult r = BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
+                                       kBranchItems, config_.folders.SendTables(), config_.folders.SendFile());
+    return r.ok;
+}
+
+// The head office's record, as a branch takes it: its dates and item lists
+// must be well formed, whatever the file says.
+bool TExchangeDialogue::ReadReceivedCfg(const QString &path)
+{
+    TSetupCfg cfg;
+    if (!ReadSetupCfg(path, cfg) || !IsDateRange(cfg.startDate, cfg.endDate) ||
+        !IsItemListOfKind(cfg.branchItems, kBranchItems) || !IsItemListOfKind(cfg.headItems, kHeadItems))
+        return false;
+    received_ = cfg;
+    return true;
+}
+
+bool TExchangeDialogue::Load(const QString &code, bool unpack)
+{
+    Line(QString());
+    if (unpack) {
+        if (!QFile::exists(config_.folders.ReceivedPackage()) ||
+            !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()))
+            return false;
+    }
+    const int kind = config_.headOffice ? kBranchItems : kHeadItems;
+    return MergePackage(code, config_.folders.RecvTables(), kind, [this](const QString &l) { Line(l); }).ok;
+}
+
+bool TExchangeDialogue::CheckPeerAddress(const QString &address)
+{
+    const QString expected = mode_ == TMode::HeadAnswers ? peerAddress_ : config_.partnerIp;
+    if (mode_ == TMode::HeadAnswers && expected.isEmpty())
+        return IdentifyCaller(address);
+    if (SameAddress(address, expected))
+        return true;
+    Line(MarkLine(QStringLiteral("对方地址%1不是设置的地址，拒绝通讯").arg(address)));
+    return false;
+}
+
+// The head office answering takes a caller only from the address of one of
+// its partners; the caller's code is that partner's.
+bool TExchangeDialogue::IdentifyCaller(const QString &address)
+{
+    const TLsdRecord *found = nullptr;
+    for (const TLsdRecord &p : config_.partners)
+        if (SameAddress(p.ip, address) && (!found || p.code == config_.partnerCode))
+            found = &p;
+    if (!found) {
+        Line(MarkLine(QStringLiteral("对方地址%1不是设置的连锁店地址，拒绝通讯").arg(address)));
+        return false;
+    }
+    peerAddress_ = address;
+    branchCode_ = found->code;
+    config_.partnerName = found->name;
+    return true;
+}
+
+void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
+{
+    if (!running_)
+        return;
+    const bool receiving = phase_ != 0;
+    if ((code <= 4 && !receiving) || (code >= 5 && !sending_))
+        return;
+    quiet_.start();
+    switch (code) {
+    case 1:
+        receiveSize_ = value;
+        break;
+    case 2:
+    case 6: {
+        const qint64 size = code == 2 ? receiveSize_ : sendSize_;
+        const qint64 percent = size > 0 ? (value * 100 + size / 2) / size : 100;
+        emit TransferText((code == 2 ? QStringLiteral("已接收 ") : QStringLiteral("已发送 ")) +
+                          QString::number(percent) + u'%');
+        break;
+    }
+    case 4:
+        if (!CheckPeerAddress(text)) {
+            CloseServer();
+            phase_ = 0;
+            Fail(QString());
+        }
+        break;
+    case 3: {
+        const int phase = phase_;
+        phase_ = 0;
+        // The file is in: the port is given back at once, as the peer may
+        // listen on it next (both ends can share one host).
+        CloseServer();
+        if (mode_ == TMode::HeadCalls && phase == 1) {
+            Send("ZD_RECVOK");
+        } else if (mode_ == TMode::HeadAnswers && phase == 1) {
+            QFile identity(config_.folders.Identity() + QStringLiteral("/qmr.txt"));
+            QString claimed;
+            if (identity.open(QIODevice::ReadOnly)) {
+                const QString first = QString::fromUtf8(identity.readLine(64)).trimmed();
+                claimed = first.mid(1, first.size() - 2);
+            }
+            // The code is the partner's of the caller's address; a file that
+            // claims another is refused.
+            if (claimed != branchCode_) {
+                Line(MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯").arg(claimed, branchCode_)));
+                return Fail(QString());
+            }
+            Send("ZD_RECVTESTOK");
+        } else if (mode_ == TMode::HeadAnswers && phase == 2) {
+            Send("ZD_RECVOK");
+        } else if (mode_ == TMode::BranchAnswers && phase == 1) {
+            Line(MarkLine(QStringLiteral("分仓库接收完毕")));
+            Send("FD_RECVOK");
+        } else if (mode_ == TMode::BranchCalls && phase == 1) {
+            Send("FD_RECVCFGOK");
+            Line(MarkLine(QStringLiteral("分仓库接收CFG文件完毕")));
+        } else if (mode_ == TMode::BranchCalls && phase == 2) {
+            Send("FD_RECVOK");
+        }
+        break;
+    }
+    case 5:
+        sendSize_ = value;
+        break;
+    case 7:
+        sending_ = false;
+        CloseClient();
+        break;
+    case 8:
+        sending_ = false;
+        Line(MarkLine(text));
+        Fail(QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void TExchangeDialogue::OnCommand(const QByteArray &command)
+{
+    transcript_ << '<' + QString::fromLatin1(command);
+    const TExchangeFolders &f = config_.folders;
+    if (command == "ERROR") {
+        if (!failing_)
+            Send("ERROR");
+        Line(MarkLine(QStringLiteral("产生错误")));
+        return End();
+    }
+    if (failing_)
+        return;
+    switch (mode_) {
+    case TMode::HeadCalls:
+        if (command == "ZD_SEND") {
+            Line(MarkLine(QStringLiteral("发送文件")));
+            SendFile(f.Package(), config_.partnerIp);
+        } else if (command == "FD_RECVOK") {
+            Send("FD_DOWN");
+        } else if (command == "ZD_RECV") {
+            Line(MarkLine(QStringLiteral("正在接收文件......")));
+            if (ReceiveInto(f.Receive(), 1))
+                Send("FD_SEND");
+        } else if (command == "ZD_LOAD") {
+            Line(MarkLine(QStringLiteral("加载文件")));
+            finished_ = Load(config_.partnerCode, true);
+            Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+            End();
+        }
+        break;
+    case TMode::BranchAnswers:
+        if (command == "FD_RECV") {
+            Line(MarkLine(QStringLiteral("正在接收文件......")));
+            if (ReceiveInto(f.Receive(), 1))
+                Send("ZD_SEND");
+        } else if (command == "FD_DOWN") {
+            Line(MarkLine(QStringLiteral("正在解包")));
+            if (!UnpackPackage(f.Receive(), f.RecvTables()) ||
+                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")))
+                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            Line(MarkLine(QStringLiteral("数据下载打包")));
+            if (!BuildBranchPackage())
+                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            Send("ZD_RECV");
+        } else if (command == "FD_SEND") {
+            Line(MarkLine(QStringLiteral("发送文件")));
+            SendFile(f.Package(), config_.partnerIp);
+        } else if (command == "ZD_RECVOK") {
+            Send("ZD_LOAD");
+            Line(MarkLine(QStringLiteral("加载数据")));
+            if (received_.partnerCode != config_.unitCode) {
+                Line(MarkLine(QStringLiteral("总部传送的仓库编码与本仓库编码不匹配，不能加载")));
+            } else {
+                finished_ = Load(config_.unitCode, false);
+                Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+            }
+            End();
+        }
+        break;
+    case TMode::BranchCalls:
+        if (command == "FD_SENDTEST") {
+            Line(MarkLine(QStringLiteral("尝试发送")));
+            SendFile(f.IdentityFile(), config_.partnerIp);
+        } else if (command == "ZD_RECVTESTOK") {
+            Line(MarkLine(QStringLiteral("接收CFG文件")));
+            QFile::remove(f.RecvFile() + QStringLiteral("/Setup.Cfg"));
+            if (ReceiveInto(f.RecvFile(), 1))
+                Send("ZD_SENDCFG");
+        } else if (command == "FD_DOWN") {
+            if (!ReadReceivedCfg(f.RecvFile() + QStringLiteral("/Setup.Cfg")))
+                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            Line(MarkLine(QStringLiteral("数据下载打包")));
+            if (!BuildBranchPackage())
+                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            Send("ZD_RECV");
+        } else if (command == "FD_SEND") {
+            Line(MarkLine(QStringLiteral("发送文件")));
+            SendFile(f.Package(), config_.partnerIp);
+        } else if (command == "ZD_RECVOK") {
+            Send("ZD_DOWN");
+        } else if (command == "FD_RECV") {
+            Line(MarkLine(QStringLiteral("接收文件")));
+            if (ReceiveInto(f.Receive(), 2))
+                Send("ZD_SEND");
+        } else if (command == "FD_LOAD") {
+            Line(MarkLine(QStringLiteral("加载数据")));
+            finished_ = Load(config_.unitCode, true);
+            Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+            End();
+        }
+        break;
+    case TMode::HeadAnswers:
+        if (command == "ZD_RECVTEST") {
+            Line(MarkLine(QStringLiteral("尝试接收，获取对方IP地址")));
+            QFile::remove(f.Identity() + QStringLiteral("/qmr.txt"));
+            if (ReceiveInto(f.Identity(), 1))
+                Send("FD_SENDTEST");
+        } else if (command == "ZD_SENDCFG") {
+            Line(MarkLine(QStringLiteral("发送CFG文件")));
+            // The record names the partner the caller was found to be.
+            const TSetupCfg cfg{config_.startDate, config_.endDate, branchCode_, config_.partnerName,
+                                config_.branchItems, config_.headItems};
+            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg))
+                return Fail(QString());
+            SendFile(f.SetupCfg(), peerAddress_);
+        } else if (command == "FD_RECVCFGOK") {
+            Send("FD_DOWN");
+        } else if (command == "ZD_RECV") {
+            Line(MarkLine(QStringLiteral("接收文件")));
+            if (ReceiveInto(f.Receive(), 2))
+                Send("FD_SEND");
+        } else if (command == "ZD_DOWN") {
+            Line(MarkLine(QStringLiteral("数据下载打包")));
+            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_))
+                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            Send("FD_RECV");
+        } else if (command == "ZD_SEND") {
+            Line(MarkLine(QStringLiteral("发送文件")));
+            SendFile(f.Package(), peerAddress_);
+        } else if (command == "FD_RECVOK") {
+            Send("FD_LOAD");
+            Line(MarkLine(QStringLiteral("加载数据")));
+            finished_ = !branchCode_.isEmpty() && Load(branchCode_, true);
+            Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+            End();
+        }
+        break;
+    default:
+        break;
+    }
+}

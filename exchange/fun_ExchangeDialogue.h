@@ -1,0 +1,109 @@
+#pragma once
+// The exchange dialogue over TCP/IP, one engine per side: commands on the
+// control channel, package files on the file channel, both through the
+// binding of the transport library. The engine runs on the thread that owns
+// the database connection, driven by a timer that polls the control channel
+// and by the library's progress codes; the only other thread is the one that
+// makes the connection, so connecting never blocks the window.
+//
+// The peer is checked: a head office takes files only from the partner's
+// configured address and merges under that partner's code; a branch takes
+// them only from the head office's configured address. Every wait for the
+// peer is bounded; a failed transfer (code 8) ends the dialogue.
+#include "cls_Com.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+struct TExchangeConfig
+{
+    bool headOffice = false;
+    QString unitCode; // own store-room code
+    TExchangeFolders folders;
+    int controlPort = 6311;
+    int filePort = 6001;
+    // The partner: at the head office the branch called or expected (its
+    // code, name and address); at a branch the head office's address.
+    QString partnerCode;
+    QString partnerName;
+    QString partnerIp;
+    // Head office answering: the partners a calling branch may be.
+    TLsdRecords partners;
+    QString startDate;
+    QString endDate;
+    QString headItems;
+    QString branchItems;
+    // How long the engine waits for the peer's next step.
+    int waitMs = 120000;
+};
+
+class TExchangeDialogue : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TExchangeDialogue(const TExchangeConfig &config, QObject *parent = nullptr);
+    ~TExchangeDialogue() override;
+
+    // "发送": connects (on a thread of its own) and starts the calling
+    // dialogue; a failed connection logs "============== 连接不成功".
+    void Call();
+    // "应答": listens; false (and the log line) when the port cannot be taken.
+    bool Answer();
+    // Ends the dialogue at once: closes the channels, no thread is left.
+    void Stop();
+
+    bool Running() const { return running_ || connecting_; }
+    bool Finished() const { return finished_; }
+    // Every command sent (">NAME") and received ("<NAME"), in order.
+    QStringList Transcript() const { return transcript_; }
+    const TExchangeConfig &Config() const { return config_; }
+
+signals:
+    void Log(const QString &line);
+    // Status panel 1 ("已接收 50%") and panel 3 (" 连接成功").
+    void TransferText(const QString &text);
+    void ConnectionText(const QString &text, bool connected);
+    // The dialogue is over; finished when it ended with a load of the partner's data.
+    void Ended(bool finished);
+
+private:
+    enum class TMode { Idle, HeadCalls, HeadAnswers, BranchCalls, BranchAnswers };
+    void Start(TMode mode);
+    void Poll();
+    void OnCommand(const QByteArray &command);
+    void OnProgress(int code, qint64 value, const QString &text);
+    void Send(const QByteArray &command);
+    bool ReceiveInto(const QString &folder, int phase);
+    bool SendFile(const QString &path, const QString &host);
+    bool BuildHeadPackage(const QString &code);
+    bool BuildBranchPackage();
+    bool ReadReceivedCfg(const QString &path);
+    bool Load(const QString &code, bool unpack);
+    void Fail(const QString &line);
+    void End();
+    void Line(const QString &text);
+    bool CheckPeerAddress(const QString &address);
+    bool IdentifyCaller(const QString &address);
+
+    TExchangeConfig config_;
+    TMode mode_ = TMode::Idle;
+    bool running_ = false;
+    bool connecting_ = false;
+    bool finished_ = false;
+    bool failing_ = false;
+    bool sending_ = false;
+    int phase_ = 0;
+    qint64 receiveSize_ = 0;
+    qint64 sendSize_ = 0;
+    QString peerAddress_;
+    QString branchCode_;
+    TSetupCfg received_;
+    QTimer poll_;
+    QElapsedTimer quiet_;
+    QStringList transcript_;
+    struct TConnect;
+    std::shared_ptr<TConnect> connect_;
+};

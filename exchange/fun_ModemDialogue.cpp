@@ -1,0 +1,262 @@
+#include "fun_ModemDialogue.h"
+
+#include "DataTransferUnit.h"
+#include "fun_ModemLine.h"
+
+#include <QFile>
+#include <QThread>
+
+namespace {
+QString MarkLine(const QString &text)
+{
+    return QStringLiteral("============== ") + text;
+}
+} // namespace
+
+TModemDialogue::TModemDialogue(const TExchangeConfig &config, const QString &device,
+                               const QString &telephone, QObject *parent)
+    : QObject(parent), config_(config), telephone_(telephone)
+{
+    config_.folders.Create();
+    line_ = std::make_unique<TModemLine>(device, config_.folders.Receive());
+    connect(line_.get(), &TModemLine::Status, this, &TModemDialogue::TransferText);
+    connect(line_.get(), &TModemLine::Connected, this, &TModemDialogue::OnConnected);
+    connect(line_.get(), &TModemLine::Transfer, this, [this] {
+        if (!transferLogged_)
+            Line(MarkLine(QStringLiteral("数据通讯中......")));
+        transferLogged_ = true;
+    });
+    connect(line_.get(), &TModemLine::FileReceived, this, &TModemDialogue::OnReceived);
+    connect(line_.get(), &TModemLine::FileSent, this, &TModemDialogue::OnSent);
+    connect(line_.get(), &TModemLine::SendFailed, this, [this](const QString &text) {
+        HangUp(MarkLine(text));
+    });
+    connect(line_.get(), &TModemLine::Disconnected, this, &TModemDialogue::OnDropped);
+}
+
+TModemDialogue::~TModemDialogue()
+{
+    Stop();
+}
+
+void TModemDialogue::Call()
+{
+    answering_ = false;
+    finished_ = false;
+    step_ = 1;
+    if (!line_->Open()) {
+        Line(MarkLine(kNoModemText));
+        emit Ended(false);
+        return;
+    }
+    running_ = true;
+    if (config_.headOffice) {
+        Line(MarkLine(QStringLiteral("数据下载打包")));
+        const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
+                            config_.partnerName, config_.branchItems, config_.headItems};
+        if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg) ||
+            !BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems,
+                          config_.folders.SendTables(), config_.folders.SendFile())
+                 .ok) {
+            Line(MarkLine(QStringLiteral("数据打包失败")));
+            return End();
+        }
+        Line(MarkLine(QStringLiteral("开始拨号......")));
+    }
+    line_->Dial(telephone_);
+}
+
+bool TModemDialogue::Answer()
+{
+    answering_ = true;
+    finished_ = false;
+    packageSent_ = false;
+    step_ = 1;
+    if (!line_->Open()) {
+        Line(MarkLine(kNoModemText));
+        return false;
+    }
+    running_ = true;
+    if (config_.headOffice) {
+        const TSetupCfg cfg{config_.startDate, config_.endDate, QString(), QString(),
+                            config_.branchItems, config_.headItems};
+        WriteSetupCfg(config_.folders.SetupCfg(), cfg);
+    }
+    line_->Answer();
+    Line(MarkLine(QStringLiteral("应答成功，等待接收数据......")));
+    return true;
+}
+
+void TModemDialogue::Stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    line_->Disconnect();
+}
+
+void TModemDialogue::End()
+{
+    running_ = false;
+    emit ConnectionText(QStringLiteral(" 连接断开"), false);
+    emit Ended(finished_);
+}
+
+void TModemDialogue::Send(const QString &path)
+{
+    Line(MarkLine(QStringLiteral("发送文件")));
+    transferLogged_ = false;
+    line_->SendFile(path);
+}
+
+void TModemDialogue::HangUp(const QString &line)
+{
+    if (!line.isEmpty())
+        Line(line);
+    line_->Disconnect();
+    End();
+}
+
+bool TModemDialogue::ReadCfg(const QString &path)
+{
+    TSetupCfg cfg;
+    if (!ReadSetupCfg(path, cfg) || !IsDateRange(cfg.startDate, cfg.endDate) ||
+        !IsItemListOfKind(cfg.branchItems, kBranchItems) || !IsItemListOfKind(cfg.headItems, kHeadItems))
+        return false;
+    received_ = cfg;
+    return true;
+}
+
+bool TModemDialogue::Load(const QString &code, bool unpack)
+{
+    Line(QString());
+    if (unpack && (!QFile::exists(config_.folders.ReceivedPackage()) ||
+                   !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()).ok))
+        return false;
+    return MergePackage(code, config_.folders.RecvTables(), config_.headOffice ? kBranchItems : kHeadItems,
+                        [this](const QString &l) { Line(l); })
+        .ok;
+}
+
+void TModemDialogue::OnConnected()
+{
+    emit ConnectionText(QStringLiteral(" 连接成功"), true);
+    if (!config_.headOffice)
+        return;
+    if (answering_) {
+        Line(MarkLine(QStringLiteral("发送CFG文件")));
+        transferLogged_ = false;
+        line_->SendFile(config_.folders.SetupCfg());
+    } else {
+        Send(config_.folders.Package());
+    }
+}
+
+void TModemDialogue::OnReceived(const QString &name)
+{
+    Q_UNUSED(name);
+    Line(MarkLine(QStringLiteral("数据接收完毕")));
+    transferLogged_ = false;
+    const TExchangeFolders &f = config_.folders;
+    if (config_.headOffice && answering_) {
+        Line(MarkLine(QStringLiteral("数据下载打包")));
+        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok)
+            return HangUp(MarkLine(QStringLiteral("数据打包失败")));
+        QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
+        QString claimed;
+        if (identity.open(QIODevice::ReadOnly)) {
+            const QString first = QString::fromUtf8(identity.readLine(64)).trimmed();
+            claimed = first.mid(1, first.size() - 2);
+        }
+        // Over a line there is no address: the caller must be the partner
+        // the settings name, and its code is that partner's.
+        if (claimed.isEmpty() || claimed != config_.partnerCode)
+            return HangUp(MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
+                                       .arg(claimed, config_.partnerCode)));
+        branchCode_ = config_.partnerCode;
+        if (!BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems, f.SendTables(),
+                          f.SendFile())
+                 .ok) {
+            Line(MarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+        }
+        packageSent_ = true;
+        return Send(f.Package());
+    }
+    if (config_.headOffice) {
+        finished_ = true;
+        Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+        line_->Disconnect();
+        Line(MarkLine(QStringLiteral("加载数据")));
+        finished_ = Load(config_.partnerCode, true);
+        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+        return End();
+    }
+    if (answering_) {
+        Line(MarkLine(QStringLiteral("正在解包")));
+        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
+            (Line(MarkLine(QStringLiteral("数据下载打包"))),
+             !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
+                           f.SendTables(), f.SendFile())
+                  .ok)) {
+            Line(MarkLine(QStringLiteral("没有数据打包或打包失败，请检查")));
+            return HangUp(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+        }
+        packageSent_ = true;
+        return Send(f.Package());
+    }
+    if (step_ == 1) {
+        if (!ReadCfg(f.Receive() + QStringLiteral("/Setup.Cfg"))) {
+            Line(MarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+        }
+        Line(MarkLine(QStringLiteral("数据下载打包")));
+        QFile identity(f.SendTables() + QStringLiteral("/qmr.txt"));
+        const bool written = identity.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) > 0;
+        identity.close();
+        if (!written || !BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
+                                      kBranchItems, f.SendTables(), f.SendFile())
+                             .ok) {
+            Line(MarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+        }
+        step_ = 2;
+        return Send(f.Package());
+    }
+    Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+    line_->Disconnect();
+    Line(MarkLine(QStringLiteral("加载数据")));
+    finished_ = Load(config_.unitCode, true);
+    Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+    End();
+}
+
+void TModemDialogue::OnSent()
+{
+    Line(MarkLine(QStringLiteral("发送完毕")));
+    transferLogged_ = false;
+    if (!packageSent_ || !answering_)
+        return;
+    Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+    line_->Disconnect();
+    Line(MarkLine(QStringLiteral("加载数据")));
+    if (config_.headOffice) {
+        finished_ = Load(branchCode_, false);
+        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+    } else if (received_.partnerCode != config_.unitCode) {
+        Line(MarkLine(QStringLiteral("总部传送的仓库编码与本仓库编码不匹配，不能加载")));
+    } else {
+        finished_ = Load(config_.unitCode, false);
+        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+    }
+    End();
+}
+
+void TModemDialogue::OnDropped()
+{
+    if (!running_)
+        return;
+    Line(MarkLine(QStringLiteral("通讯中断")));
+    End();
+}

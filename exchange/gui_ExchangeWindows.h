@@ -1,0 +1,3 @@
+#pragma once
+// Registers the exchange window with the launchers.
+void RegisterExchangeWindows();

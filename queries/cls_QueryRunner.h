@@ -1,0 +1,53 @@
+#pragma once
+// Runs one read-only statement on a database connection of its own, on a
+// thread of its own, so the window that asked stays responsive. The rows
+// arrive compact (TResultTable) in two parts: the first screen's worth as
+// soon as it is read (firstRows), the rest with finished; progress reports
+// the rows read so far. A cancelled or abandoned run delivers nothing: its
+// thread finishes reading on its own and drops what it read, so the caller
+// never waits for the database.
+#include "cls_ResultTable.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <memory>
+
+class TQueryRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TQueryRunner(QObject *parent = nullptr);
+    ~TQueryRunner() override;
+
+    // Starts the statement on a copy of the program's connection settings;
+    // a run still going is cancelled first.
+    void Start(const QString &sql, const QVariantList &params);
+    void Cancel();
+    bool IsRunning() const { return bool(m_run); }
+
+    // Runs the statement on this thread the same way (the benchmark's
+    // baseline and callers that must block). Throws EDatabaseError.
+    static TResultTable Fetch(const QString &connectionName, const QString &sql,
+                              const QVariantList &params);
+
+    // Rows of the first part: enough to fill a screen.
+    static constexpr int kFirstRows = 200;
+
+Q_SIGNALS:
+    void progress(qint64 rows);
+    // The first kFirstRows rows are in TakeResult (not sent when fewer came).
+    void firstRows();
+    // error is empty on success; the rows (after the first part) are in TakeResult.
+    void finished(const QString &error);
+
+public:
+    TResultTable TakeResult() { return std::move(m_result); }
+
+private:
+    struct TRun;
+    enum TEvent { evProgress, evFirst, evDone };
+    void Deliver(const std::shared_ptr<TRun> &run, TEvent event, qint64 rows);
+
+    std::shared_ptr<TRun> m_run;
+    TResultTable m_result;
+};

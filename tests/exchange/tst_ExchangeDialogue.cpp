@@ -1,0 +1,283 @@
+// The exchange over 127.0.0.1 between two workstations on two databases: this
+// process is the head office, a peer process the branch. Both sequences, and
+// the peers that must be refused.
+#include "ExchangeFixture.h"
+#include "ExchangePeer.h"
+#include "LoadLibUnit.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+#include "fun_ExchangeDialogue.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+
+using namespace ExchangeFixture;
+
+namespace {
+
+const QStringList kSequence1{">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_DOWN", "<ZD_RECV",
+                             ">FD_SEND", ">ZD_RECVOK", "<ZD_LOAD"};
+const QStringList kSequence2{"<ZD_RECVTEST", ">FD_SENDTEST", ">ZD_RECVTESTOK", "<ZD_SENDCFG",
+                             "<FD_RECVCFGOK", ">FD_DOWN", "<ZD_RECV", ">FD_SEND", ">ZD_RECVOK",
+                             "<ZD_DOWN", ">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_LOAD"};
+
+} // namespace
+
+class tst_ExchangeDialogue : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir head_, branch_;
+    int control_ = 0, file_ = 0;
+    QStringList log_;
+
+    TExchangeConfig HeadConfig()
+    {
+        TExchangeConfig c;
+        c.headOffice = true;
+        c.unitCode = "01";
+        c.folders.root = head_.path();
+        c.controlPort = control_;
+        c.filePort = file_;
+        c.partnerCode = "02";
+        c.partnerName = QStringLiteral("一分店");
+        c.partnerIp = "127.0.0.1";
+        c.partners = LoadPartners("01");
+        c.startDate = Day(0);
+        c.endDate = Day(9);
+        c.headItems = kHeadItemList;
+        c.branchItems = kBranchItemList;
+        c.waitMs = 30000;
+        return c;
+    }
+
+    // Runs the head office's engine until it ended.
+    bool Run(TExchangeDialogue &engine, bool call)
+    {
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        if (call)
+            engine.Call();
+        else if (!engine.Answer())
+            return false;
+        return ended.wait(60000) || !ended.isEmpty();
+    }
+
+    QString BranchLines(const QString &store)
+    {
+        return QString::number(Count("clrk", "WHERE f_ckbm = ?", {store})) + u'/' +
+               QString::number(Count("clck", "WHERE f_ckbm = ?", {store}));
+    }
+
+    // The head office's totals of the branch equal the sums of its merged lines.
+    void CheckTotals(const QString &store)
+    {
+        const double in = Sum(QStringLiteral("SELECT SUM(f_sl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clrk")), {store});
+        const double out = Sum(QStringLiteral("SELECT SUM(f_sl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clck")), {store});
+        QVERIFY(in > 0);
+        QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_rksl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clrhj")), {store}), in);
+        QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_cksl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clrhj")), {store}), out);
+        QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_rksl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clyhj")), {store}), in);
+        QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_cksl) FROM %1 WHERE f_ckbm = ?").arg(CurTable("clyhj")), {store}), out);
+    }
+
+private slots:
+    void initTestCase() { SetTcpLibraryFolder(QStringLiteral(SORVAK_LIBRARY_DIR)); }
+
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        SeedHeadOffice(120);
+        // Lines of the branch the head office had from an earlier exchange,
+        // and a line of another branch that must stay.
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_sl) "
+                               "VALUES (?, 'D1', 'M00001', 'S1', 'OLD', 1, '02', 'A', 5)").arg(CurTable("clrk")),
+                {Day(2)});
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_sl) "
+                               "VALUES (?, 'D1', 'M00001', 'S1', 'OTHER', 1, '03', 'A', 5)").arg(CurTable("clrk")),
+                {Day(2)});
+        control_ = FreePort();
+        file_ = FreePort();
+        QDir(head_.path()).removeRecursively();
+        QDir(branch_.path()).removeRecursively();
+        QDir().mkpath(head_.path());
+        QDir().mkpath(branch_.path());
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // Sequence 1: the head office calls, the branch answers.
+    void headOfficeCalls()
+    {
+        TPeer peer("answer", branch_.path(), control_, file_, "02", 100);
+        QVERIFY(peer.WaitReady());
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Run(engine, true));
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(peer.Finish(), 0);
+        QCOMPARE(engine.Transcript(), kSequence1);
+        QCOMPARE(peer.Value("TRANSCRIPT").split(u' ').size(), 8);
+        QVERIFY(log_.contains(QStringLiteral("============== 文件加载完毕")));
+        QVERIFY(peer.Log().contains(QStringLiteral("============== 文件加载完毕")));
+        // The branch took the head office's master data.
+        QCOMPARE(peer.Value("SUMMARY").section(u' ', 0, 3), QStringLiteral("clda=120 bmda=1 ckda=3 gysda=1"));
+        // The head office took the branch's lines of the range in place of its old ones.
+        QCOMPARE(BranchLines("02"), QStringLiteral("100/100"));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 0);
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OTHER'"), 1);
+        QCOMPARE(Count("clsy", "WHERE f_ckbm = '02'"), 1);
+        CheckTotals("02");
+    }
+
+    // Sequence 2: the branch calls, the head office answers.
+    void branchCalls()
+    {
+        TExchangeDialogue engine(HeadConfig());
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(engine.Answer());
+        TPeer peer("call", branch_.path(), control_, file_, "02", 60);
+        QVERIFY(ended.wait(60000));
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(peer.Finish(), 0);
+        QCOMPARE(engine.Transcript(), kSequence2);
+        QCOMPARE(peer.Value("TRANSCRIPT").split(u' ').size(), 14);
+        QCOMPARE(peer.Value("SUMMARY").section(u' ', 0, 0), QStringLiteral("clda=120"));
+        QCOMPARE(BranchLines("02"), QStringLiteral("60/60"));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 0);
+        CheckTotals("02");
+    }
+
+    // Peers that must change nothing: the dialogue ends, the refusal is in
+    // the log, and the head office keeps the branch's old lines.
+    void refusedPeers_data()
+    {
+        QTest::addColumn<bool>("headCalls");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("table outside the branch's set")
+            << true << QStringList{"extra=czyda"} << "02" << "============== 数据包中的";
+        QTest::newRow("rows of another branch")
+            << true << QStringList{"store=03"} << "02" << "含有其他仓库";
+        QTest::newRow("bill number of another branch")
+            << true << QStringList{"bills=OTH"} << "02" << "==============入库单号OTHR000000已存在，请检查！";
+        QTest::newRow("claims another branch's code")
+            << false << QStringList{} << "03" << "============== 对方仓库编码03与设置的仓库编码02不符";
+    }
+    void refusedPeers()
+    {
+        QFETCH(bool, headCalls);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, code);
+        QFETCH(QString, logged);
+        // A live line of another branch under a number the peer will send.
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_sl) "
+                               "VALUES (?, 'D1', 'M00001', 'S1', 'OTHR000000', 1, '03', 'A', 5)").arg(CurTable("clrk")),
+                {Day(3)});
+        const QString before = BranchLines("02");
+        TExchangeDialogue engine(HeadConfig());
+        if (headCalls) {
+            TPeer peer("answer", branch_.path(), control_, file_, code, 20, keys);
+            QVERIFY(peer.WaitReady());
+            QVERIFY(Run(engine, true));
+            peer.Finish();
+        } else {
+            log_.clear();
+            connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+            QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+            QVERIFY(engine.Answer());
+            TPeer peer("call", branch_.path(), control_, file_, code, 20, keys);
+            QVERIFY(ended.wait(60000));
+            QCOMPARE(peer.Finish(), 1);
+            QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+        }
+        QVERIFY(!engine.Finished());
+        bool found = false;
+        for (const QString &l : log_)
+            found = found || l.contains(logged);
+        QVERIFY2(found, qPrintable(log_.join(u'\n')));
+        QCOMPARE(BranchLines("02"), before);
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
+    }
+
+    // A head office whose build fails sends ERROR@: both dialogues end with
+    // "产生错误".
+    void errorEndsBothDialogues()
+    {
+        TPeer peer("answer", branch_.path(), control_, file_, "02", 10);
+        QVERIFY(peer.WaitReady());
+        TExchangeConfig config = HeadConfig();
+        config.startDate = Day(-40);
+        config.endDate = Day(-30);
+        TExchangeDialogue engine(config);
+        QVERIFY(Run(engine, true));
+        QCOMPARE(peer.Finish(), 1);
+        QVERIFY(log_.contains(QStringLiteral("============== 数据打包失败")));
+        QVERIFY(log_.contains(QStringLiteral("============== 产生错误")));
+        QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+    }
+
+    // A transfer the library reports as failed (code 8: here the branch's
+    // library does not know the head office's token) ends the dialogue with
+    // the library's text.
+    void failedTransferEndsDialogue()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(SORVAK_TOKEN_VARIABLE, "QWERTY");
+        TPeer peer("answer", branch_.path(), control_, file_, "02", 10, {}, env);
+        QVERIFY(peer.WaitReady());
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Run(engine, true));
+        QVERIFY(!engine.Finished());
+        QVERIFY2(log_.contains(QStringLiteral("============== 校验没通过")), qPrintable(log_.join(u'\n')));
+        QCOMPARE(peer.Finish(), 1);
+        QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+    }
+
+    // A caller from an address that is no partner's is refused at its first file.
+    void unknownAddressRefused()
+    {
+        ExecSql(QStringLiteral("UPDATE %1 SET f_ip = '127.0.0.5' WHERE f_ckbm = '02'").arg(CurTable("ckda")));
+        TExchangeConfig config = HeadConfig();
+        config.partnerIp = "127.0.0.5";
+        TExchangeDialogue engine(config);
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(engine.Answer());
+        TPeer peer("call", branch_.path(), control_, file_, "02", 10);
+        QVERIFY(ended.wait(60000));
+        QVERIFY(!engine.Finished());
+        QVERIFY2(log_.join(u'\n').contains(QStringLiteral("127.0.0.1不是设置的连锁店地址")), qPrintable(log_.join(u'\n')));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
+    }
+
+    // Calling nobody logs the failure without blocking; stopping a dialogue
+    // midway leaves no thread behind.
+    void connectFailsAndStopLeavesNoThread()
+    {
+        const int threads = ThreadCount();
+        {
+            TExchangeDialogue engine(HeadConfig());
+            QVERIFY(Run(engine, true));
+            QCOMPARE(log_, QStringList{"============== 连接不成功"});
+        }
+        TPeer peer("answer", branch_.path(), control_, file_, "02", 2000);
+        QVERIFY(peer.WaitReady());
+        {
+            TExchangeDialogue engine(HeadConfig());
+            engine.Call();
+            QTRY_VERIFY_WITH_TIMEOUT(engine.Transcript().size() >= 3, 30000);
+            engine.Stop();
+            QVERIFY(!engine.Running());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ThreadCount(), threads, 5000);
+    }
+};
+
+PELLAM_DB_TEST(tst_ExchangeDialogue)
+#include "tst_ExchangeDialogue.moc"

@@ -1,0 +1,112 @@
+// The exchange's settings files: the 451-byte Setup.Cfg in GB18030 with
+// fields cut at character boundaries, and the item lists of Comm.ini.
+#include "GbText.h"
+#include "TestRegistry.h"
+#include "cls_Com.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_ExchangeSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void setupCfgFields_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("codeBack");
+        QTest::addColumn<QString>("nameBack");
+        QTest::newRow("short") << "02" << QStringLiteral("一分店") << "02" << QStringLiteral("一分店");
+        QTest::newRow("code fills its field") << QString(15, u'7') << "n" << QString(15, u'7') << "n";
+        QTest::newRow("code one too long") << QString(16, u'7') << "n" << QString(15, u'7') << "n";
+        // Ten Chinese characters fill the name's 20 bytes; the eleventh is dropped.
+        QTest::newRow("name of Chinese characters") << "1" << QString(11, QChar(0x4E2D)) << "1"
+                                                    << QString(10, QChar(0x4E2D));
+        // 19 bytes used: a character of two bytes no longer fits and is not split.
+        QTest::newRow("cut at a character boundary") << "1" << "a" + QString(10, QChar(0x4E2D)) << "1"
+                                                     << "a" + QString(9, QChar(0x4E2D));
+    }
+    void setupCfgFields()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, codeBack);
+        QFETCH(QString, nameBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Setup.Cfg");
+        const TSetupCfg cfg{"20030101", "20030131", code, name, QString(250, u'b'), "clda;bmda;"};
+        QVERIFY(WriteSetupCfg(path, cfg));
+        QCOMPARE(QFileInfo(path).size(), qint64(kSetupCfgSize));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.mid(31, 20).left(GbByteLength(nameBack)), ToGb18030(nameBack));
+        TSetupCfg back;
+        QVERIFY(ReadSetupCfg(path, back));
+        QCOMPARE(back.startDate, QStringLiteral("20030101"));
+        QCOMPARE(back.endDate, QStringLiteral("20030131"));
+        QCOMPARE(back.partnerCode, codeBack);
+        QCOMPARE(back.partnerName, nameBack);
+        QCOMPARE(back.branchItems, QString(200, u'b'));
+        QCOMPARE(back.headItems, QStringLiteral("clda;bmda;"));
+    }
+
+    // A file that is not a whole record leaves the settings as they were.
+    void setupCfgNotWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Setup.Cfg");
+        TSetupCfg cfg{"a", "b", "c", "d", "e", "f"};
+        QVERIFY(!ReadSetupCfg(path, cfg));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(450, 'x'));
+        f.close();
+        QVERIFY(!ReadSetupCfg(path, cfg));
+        QCOMPARE(cfg.partnerCode, QStringLiteral("c"));
+    }
+
+    void commItems()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Comm.ini");
+        QCOMPARE(ReadCommItems(ini, kHeadItems), QString());
+        QCOMPARE(ReadCommItems(ini, kBranchItems), QString());
+        for (const QString item : {"bmda", "clda", "clck", "clrhj"})
+            QVERIFY(WriteCommItem(ini, item, true));
+        QVERIFY(WriteCommItem(ini, "gysda", false));
+        QCOMPARE(ReadCommItems(ini, kHeadItems), QStringLiteral("clda;bmda;"));
+        QCOMPARE(ReadCommItems(ini, kBranchItems), QStringLiteral("clrhj;clck;"));
+        QSettings s(ini, QSettings::IniFormat);
+        QCOMPARE(s.value("chbox_clck/HB").toInt(), 1);
+        QCOMPARE(s.value("chbox_clda/HB").toInt(), 0);
+        QCOMPARE(s.value("chbox_clda/TableName").toString(), QStringLiteral("clda"));
+    }
+
+    void itemListsOfAKind_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("empty") << "" << int(kBranchItems) << true;
+        QTest::newRow("branch items") << "clrhj;clyhj;clrk;clck;clsy;" << int(kBranchItems) << true;
+        QTest::newRow("head item from a branch") << "clrk;clda;" << int(kBranchItems) << false;
+        QTest::newRow("operators") << "czyda;" << int(kHeadItems) << false;
+        QTest::newRow("injection") << "clda;x;drop table y;" << int(kHeadItems) << false;
+        QTest::newRow("not terminated") << "clda" << int(kHeadItems) << false;
+    }
+    void itemListsOfAKind()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, kind);
+        QFETCH(bool, ok);
+        QCOMPARE(IsItemListOfKind(list, kind), ok);
+    }
+};
+
+PELLAM_TEST(tst_ExchangeSettings)
+#include "tst_ExchangeSettings.moc"

@@ -1,0 +1,82 @@
+// The exchange over a modem line between two workstations on two databases,
+// the line being a simulated pair of modems on pseudo-terminals: the head
+// office calls, and the branch calls.
+#include "ExchangeFixture.h"
+#include "ExchangePeer.h"
+#include "Registry.h"
+#include "SimulatedModems.h"
+#include "TestDatabase.h"
+#include "TestRegistry.h"
+#include "fun_ModemDialogue.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ExchangeFixture;
+
+class tst_ModemDialogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        SeedHeadOffice(30);
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, f_sl) "
+                               "VALUES (?, 'D1', 'M00001', 'S1', 'OLD', 1, '02', 'A', 5)").arg(CurTable("clrk")),
+                {Day(2)});
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    void exchange_data()
+    {
+        QTest::addColumn<bool>("headCalls");
+        QTest::newRow("head office calls") << true;
+        QTest::newRow("branch calls") << false;
+    }
+    void exchange()
+    {
+        QFETCH(bool, headCalls);
+        TSimulatedModems modems;
+        QVERIFY(modems.Ok());
+        QTemporaryDir head, branch;
+        TExchangeConfig c;
+        c.headOffice = true;
+        c.unitCode = "01";
+        c.folders.root = head.path();
+        c.partnerCode = "02";
+        c.partnerName = QStringLiteral("一分店");
+        c.startDate = Day(0);
+        c.endDate = Day(9);
+        c.headItems = kHeadItemList;
+        c.branchItems = kBranchItemList;
+        TModemDialogue engine(c, modems.Device(0), "010-2");
+        QStringList log;
+        connect(&engine, &TModemDialogue::Log, this, [&](const QString &l) { log << l; });
+        QSignalSpy ended(&engine, &TModemDialogue::Ended);
+        std::unique_ptr<TPeer> peer;
+        const QStringList keys{"modem=" + modems.Device(1)};
+        if (headCalls) {
+            peer = std::make_unique<TPeer>("answer", branch.path(), 0, 0, "02", 40, keys);
+            QVERIFY(peer->WaitReady());
+            engine.Call();
+        } else {
+            QVERIFY(engine.Answer());
+            peer = std::make_unique<TPeer>("call", branch.path(), 0, 0, "02", 40, keys);
+        }
+        QVERIFY(ended.wait(120000) || !ended.isEmpty());
+        QVERIFY2(engine.Finished(), qPrintable(log.join(u'\n')));
+        QCOMPARE(peer->Finish(120000), 0);
+        QVERIFY(peer->Log().contains(QStringLiteral("============== 文件加载完毕")));
+        QCOMPARE(peer->Value("SUMMARY").section(u' ', 0, 0), QStringLiteral("clda=30"));
+        QCOMPARE(Count("clrk", "WHERE f_ckbm = '02'"), 40);
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 0);
+        QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_rksl) FROM %1 WHERE f_ckbm = '02'").arg(CurTable("clrhj"))),
+                 Sum(QStringLiteral("SELECT SUM(f_sl) FROM %1 WHERE f_ckbm = '02'").arg(CurTable("clrk"))));
+    }
+};
+
+PELLAM_DB_TEST(tst_ModemDialogue)
+#include "tst_ModemDialogue.moc"

@@ -1,0 +1,259 @@
+#include "PeriodFixture.h"
+#include "TestRegistry.h"
+
+#include "Registry.h"
+#include "frm_DataBackup.h"
+#include "frm_DataRestore.h"
+#include "frm_ExportPrintScheme.h"
+#include "frm_InportPrintScheme.h"
+#include "fun_PeriodBackup.h"
+#include "fun_PrintSchemeExchange.h"
+#include "fun_Prompt.h"
+#include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_PeriodWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace PeriodFixture;
+
+namespace {
+
+const QString kCur = QStringLiteral("200312");
+
+QStringList Texts()
+{
+    QStringList out;
+    for (const Prompt::TShown &s : Prompt::Shown())
+        out << s.text;
+    return out;
+}
+
+} // namespace
+
+class tst_BackupWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        const QString e = OpenPeriod(kCur);
+        if (e == QLatin1String("skip"))
+            QSKIP("no PostgreSQL server for the tests (PELLAM_TEST_PG_HOST unset)");
+        QVERIFY2(e.isEmpty(), qPrintable(e));
+        g_sOperatorCode = QStringLiteral("ADMIN");
+        g_sOperatorName = QStringLiteral("管理员");
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        DialogRunner::SetScripted(true);
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        SetTestNow(QDateTime());
+        DialogRunner::SetScripted(false);
+    }
+    void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // The four commands open their dialogs; each opening is logged with its exit.
+    void launchersOpenTheDialogs()
+    {
+        RegisterPeriodWindows();
+        RegisterCoreLaunchers();
+        const QStringList launchers = {"OpenDataBackup", "OpenDataRestore", "OpenExportPrintScheme",
+                                       "OpenInportPrintScheme"};
+        const QStringList codes = {"060601", "060602", "060502", "060503"};
+        QStringList titles;
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < launchers.size(); ++i) {
+                QVERIFY(IsLauncherLive(launchers[i]));
+                DialogRunner::QueueScript([&](QDialog &d) {
+                    titles << d.windowTitle();
+                    d.reject();
+                });
+                QVERIFY(RunLauncher(launchers[i], codes[i]));
+            }
+        QCOMPARE(titles, QStringList({"数据备份", "数据恢复", "打印方案导出", "打印方案导入",
+                                      "数据备份", "数据恢复", "打印方案导出", "打印方案导入"}));
+        for (const QString &code : codes)
+            QCOMPARE(
+                Rows(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_qxbm = ? AND f_tcsj <> ''")
+                         .arg(CurTable("czrz")),
+                     {code}),
+                QStringLiteral("2"));
+    }
+
+    void backupDialog()
+    {
+        ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq, f_bz) VALUES "
+                               "('200311', '20031101', '20031130', '')"));
+        QPointer<TfrmDataBackup> w = new TfrmDataBackup;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->start.year->text(), QStringLiteral("2003"));
+        QCOMPARE(w->start.period->currentText(), QStringLiteral("12"));
+        QCOMPARE(w->end.Code(), kCur);
+        QVERIFY(!w->edtPath->text().isEmpty());
+        QVERIFY(Registry::ValueExists(kBackupPathKey, kBackupPathValue));
+        QVERIFY(w->ProgressBar1->isHidden());
+
+        // Enter walks the fields to "确定"; the spin buttons step the year.
+        const QList<QWidget *> chain = {w->start.year, w->start.period, w->end.year,
+                                        w->end.period, w->edtPath,      w->BitBtn1};
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            chain[i]->setFocus();
+            QTest::keyClick(chain[i], Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), chain[i + 1]);
+        }
+        w->start.yearDown->click();
+        QCOMPARE(w->start.year->text(), QStringLiteral("2004"));
+        w->start.yearUp->click();
+        w->start.yearUp->click();
+        QCOMPARE(w->start.year->text(), QStringLiteral("2002"));
+
+        w->edtPath->setText(QStringLiteral("  "));
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"请选择备份数据路径！"});
+        QCOMPARE(QApplication::focusWidget(), w->edtPath);
+
+        Prompt::ClearShown();
+        w->edtPath->setText(m_dir->path());
+        w->start.SetCode("200312");
+        w->end.SetCode("200311");
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"起始业务期大于终止业务期！\r\n请重新选择！"});
+        QVERIFY(QDir(m_dir->path()).isEmpty());
+
+        Prompt::ClearShown();
+        w->start.SetCode("200311");
+        w->end.SetCode("200312");
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"备份成功！"});
+        QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
+        QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath("200311.Vrx")));
+        QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath("200312.Vrx")));
+        QCOMPARE(Registry::ReadString(kBackupPathKey, kBackupPathValue), m_dir->path());
+
+        // No to both questions: nothing saved, no success message.
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList({"备份期200311的备份数据已存在，是否覆盖？",
+                                       "备份期200312的备份数据已存在，是否覆盖？"}));
+        w->BitBtn2->click();
+        QTRY_VERIFY(!w);
+    }
+
+    void restoreDialog()
+    {
+        QVERIFY(BackupPeriod(kCur, m_dir->path()));
+        Registry::DeleteKey(kBackupPathKey);
+        QPointer<TfrmDataRestore> w = new TfrmDataRestore;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(Texts(), QStringList{"没有备份的数据，无法恢复！"});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->start.Code(), kCur);
+        QVERIFY(!w->edtFile->isEnabled() && !w->btnBrowseFile->isEnabled());
+
+        // Archives only swaps the fields that count.
+        w->chkArchivesOnly->setChecked(true);
+        QVERIFY(w->edtFile->isEnabled() && w->btnBrowseFile->isEnabled());
+        QVERIFY(!w->start.year->isEnabled() && !w->end.period->isEnabled() &&
+                !w->edtPath->isEnabled() && !w->chkEnvironment->isEnabled());
+        Prompt::ClearShown();
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"请选择备份数！"});
+        w->chkArchivesOnly->setChecked(false);
+        QVERIFY(w->start.year->isEnabled() && !w->edtFile->isEnabled());
+
+        // The arrows walk the range fields too.
+        w->start.period->setFocus();
+        QTest::keyClick(w->start.period, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w->end.year);
+        QTest::keyClick(w->end.year, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w->start.period);
+
+        Prompt::ClearShown();
+        w->chkEnvironment->setChecked(true);
+        w->edtPath->clear();
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"请选择备份数据路径！"});
+
+        // A period without an archive: its message, then the failure.
+        Prompt::ClearShown();
+        w->edtPath->setText(m_dir->path());
+        w->start.SetCode("200311");
+        w->BitBtn1->click();
+        QCOMPARE(Texts(),
+                 QStringList({"没有业务期200311的备份数据，无法恢复！", "恢复数据失败！"}));
+        QVERIFY(w->ProgressBar1->isHidden());
+
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clda")));
+        Prompt::ClearShown();
+        w->start.SetCode(kCur);
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"恢复数据成功！"});
+        QTRY_VERIFY(!w);
+        QCOMPARE(Rows(QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable("clda"))),
+                 QStringLiteral("4"));
+    }
+
+    void printSchemeDialogs()
+    {
+        QPointer<TfrmExportPrintScheme> e = new TfrmExportPrintScheme;
+        e->show();
+        QVERIFY(!e->edtPath->text().isEmpty());
+        e->edtPath->setText(m_dir->path());
+        e->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"请选择备份类型！"});
+        Prompt::ClearShown();
+        e->CheckBox1->setChecked(true);
+        e->CheckBox2->setChecked(true);
+        e->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList({"导出单据打印方案成功！", "导出报表打印方案成功！"}));
+        QCOMPARE(Registry::ReadString(kPrintSchemeKey, "BackupPath"), m_dir->path());
+        const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+        const QString bill = QDir(m_dir->path()).filePath("单据打印方案" + day + ".Vrx");
+        QVERIFY(QFileInfo::exists(bill));
+        QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath("报表打印方案" + day + ".Vrx")));
+        delete e.data();
+
+        QPointer<TfrmInportPrintScheme> w = new TfrmInportPrintScheme;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(w->RadioButton1->isChecked());
+        Prompt::ClearShown();
+        w->BitBtn1->click();
+        w->Edit1->setText(bill);
+        w->RadioButton2->setChecked(true);
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList({"请选择导入方案！", "请选择合适的报表导入方案！"}));
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        Prompt::ClearShown();
+        w->RadioButton1->setChecked(true);
+        w->BitBtn1->click();
+        QCOMPARE(Texts(), QStringList{"导入单据打印方案成功！"});
+        Prompt::ClearShown();
+        w->Edit1->setText(QDir(m_dir->path()).filePath("单据打印方案-none.Vrx"));
+        w->BitBtn1->click();
+        QCOMPARE(Texts().size(), 1);
+        QVERIFY(Texts().first().startsWith("导入单据打印方案失败！"));
+        delete w.data();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+PELLAM_DB_TEST(tst_BackupWindows)
+#include "tst_BackupWindows.moc"

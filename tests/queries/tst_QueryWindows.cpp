@@ -1,0 +1,303 @@
+#include "QueryFixture.h"
+#include "TestRegistry.h"
+
+#include "../platform/PdfText.h"
+#include "cls_BillBrowser.h"
+#include "cls_QueryRunner.h"
+#include "fun_Prompt.h"
+#include "fun_QueryDescriptions.h"
+#include "fun_SearchPublic.h"
+#include "gui_BillBrowser.h"
+#include "gui_BillBrowserWindows.h"
+#include "gui_DialogRunner.h"
+#include "gui_Launcher.h"
+#include "gui_QueriesWindows.h"
+#include "gui_QueryConditionDialog.h"
+#include "gui_QueryResultWindow.h"
+#include "gui_ResultGrid.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <QtWidgets>
+
+namespace {
+
+// A result window as the launcher leaves it: its condition dialog answered
+// with the range, the first run finished.
+TQueryResultWindow *Open(const TQueryDescription &q, const QString &begin, const QString &end)
+{
+    TWindowArgs dialogArgs;
+    dialogArgs.date = begin;
+    std::unique_ptr<QWidget> made(CreateWindow(q.conditionClass, dialogArgs));
+    auto *dialog = qobject_cast<TQueryConditionDialog *>(made.get());
+    if (!dialog)
+        return nullptr;
+    dialog->SetDates(begin, end);
+    TWindowArgs args;
+    args.condition = dialog;
+    auto *w = qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
+    QSignalSpy done(w, &TQueryResultWindow::queryDone);
+    ShowAsMdiChild(w);
+    if (w->IsRunning())
+        done.wait(20000);
+    return w;
+}
+
+QStringList Titles(TResultGrid *grid)
+{
+    QStringList titles;
+    for (int p = 0; p < grid->ColumnCount(); ++p)
+        if (grid->ColumnVisible(p))
+            titles << grid->ColumnTitle(p);
+    return titles;
+}
+
+QStringList Texts()
+{
+    QStringList out;
+    for (const Prompt::TShown &s : Prompt::Shown())
+        out << s.text;
+    return out;
+}
+
+QString FooterOf(TQueryResultWindow *w, const QString &field)
+{
+    const TResultModel *m = w->sgdview->Model();
+    return m->FooterText(m->FieldIndex(field));
+}
+
+} // namespace
+
+class tst_QueryWindows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        DialogRunner::SetScripted(true);
+        RegisterQueriesWindows();
+        RegisterBillBrowserWindows();
+    }
+    void init()
+    {
+        PELLAM_OPEN_NEW_DB();
+        QueryFixture::Build();
+        g_sOperatorStore.clear();
+        g_bBatchAccounting = false;
+        SetTestNow(QDateTime(QDate(2003, 3, 10), QTime(10, 0)));
+        Prompt::ClearShown();
+        DialogRunner::Clear();
+        m_area = std::make_unique<QMdiArea>();
+        m_area->resize(1000, 700);
+        m_area->show();
+        SetMdiArea(m_area.get());
+    }
+    void cleanup()
+    {
+        SetMdiArea(nullptr);
+        m_area.reset();
+        SetTestNow(QDateTime());
+    }
+
+    // Every window runs its first query from the launcher's dialog, sorts by
+    // a title click, reopens with the columns where the operator left them,
+    // and prints to PDF with its title and sums.
+    void everyWindow_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < AllPeriodQueries().size(); ++i)
+            QTest::newRow(qPrintable(AllPeriodQueries()[i]->windowClass)) << i;
+    }
+    void everyWindow()
+    {
+        QFETCH(int, index);
+        const TQueryDescription &q = *AllPeriodQueries()[index];
+        TQueryResultWindow *w = Open(q, "2003.01.01", "2003.12.31");
+        QVERIFY(w);
+        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(Texts().join('|')));
+        QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("批次")));
+        QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("f_scbz")));
+
+        // The operator moves the third column first; the next window of the
+        // kind starts so.
+        const QString moved = w->sgdview->ColumnTitle(2);
+        w->sgdview->MoveColumn(2, 0);
+        w->btnexitClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = Open(q, "2003.01.01", "2003.12.31");
+        QCOMPARE(w->sgdview->ColumnTitle(0), moved);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("q.pdf");
+        if (q.windowClass == QLatin1String("Tfrmclinstoresearch")) {
+            // The dialog starts with 正常: live lines only.
+            QCOMPARE(w->sgdview->Model()->rowCount(), 7);
+            // A click on a title sorts by it; the marker shows the order.
+            QHeaderView *header = w->sgdview->View()->horizontalHeader();
+            const int amount = w->sgdview->Model()->FieldIndex("f_je");
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(amount) + 5, 5));
+            QCOMPARE(header->sortIndicatorSection(), amount);
+            const TResultModel *m = w->sgdview->Model();
+            QVERIFY(m->Value(0, amount).toDouble() <= m->Value(6, amount).toDouble());
+            // Deleted lines count in no sum: 10+20+30+40-5+70+80.
+            QCOMPARE(FooterOf(w, "f_je"), QStringLiteral("245.00"));
+            QVERIFY(w->Print(PrintLayer::TPrintTarget::ToPdf(pdf)));
+            QString error;
+            const QString page = PdfText::Pages(pdf, &error).value(0);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(page.contains(QStringLiteral("入库单明细")));
+            QVERIFY(page.contains(QStringLiteral("合计")));
+            QVERIFY(page.contains(QStringLiteral("245.00")));
+            QVERIFY2(page.contains(QRegularExpression(QStringLiteral("第1.\\d+页"))),
+                     qPrintable(page));
+        }
+        w->btnexitClick();
+    }
+
+    // A double click on a row of an earlier period opens that bill in its
+    // browser, stripped to preview, print and exit.
+    void drillDownOpensTheBill()
+    {
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.12.31");
+        const TResultModel *m = w->sgdview->Model();
+        const int bill = m->FieldIndex("f_djh");
+        int row = 0;
+        while (row < m->rowCount() && m->Value(row, bill).toString() != "2")
+            ++row;
+        QVERIFY(row < m->rowCount());
+        QTableView *view = w->sgdview->View();
+        const QRect cell = view->visualRect(m->index(row, bill));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        TBillBrowserWindow *browser = nullptr;
+        for (QMdiSubWindow *sub : m_area->subWindowList())
+            if (sub->widget()->objectName() == QLatin1String("Tfrminstorebillsearch"))
+                browser = qobject_cast<TBillBrowserWindow *>(sub->widget());
+        QVERIFY2(browser, qPrintable(Texts().join('|')));
+        QCOMPARE(browser->Browser().Period(), QStringLiteral("200301"));
+        QCOMPARE(browser->Browser().ShownBillNo(), QStringLiteral("2"));
+        int shown = 0;
+        for (QAction *a : browser->ToolBar1->actions())
+            if (a->isVisible() && !a->isSeparator())
+                ++shown;
+        QCOMPARE(shown, 3);
+    }
+
+    // 条件 again: a cancelled dialog keeps rows and conditions; a range that
+    // touches no period clears the grid and says so.
+    void laterRuns()
+    {
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        const QString memo = w->Memo1->toPlainText();
+        DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
+        w->btnsearchClick();
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(w->Values().begin, QStringLiteral("20030101"));
+
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &c = static_cast<TQueryConditionDialog &>(d);
+            QCOMPARE(c.edtbegindate->text(), QStringLiteral("2003.01.01"));
+            c.SetDates("2002.01.01", "2002.12.31");
+            c.btnOkClick();
+        });
+        w->btnsearchClick();
+        QCOMPARE(w->sgdview->Model()->rowCount(), 0);
+        QCOMPARE(Texts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
+    }
+
+    // Cancelling a running query leaves the rows and the memo of the run before.
+    void cancelKeepsThePreviousResult()
+    {
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        const QString memo = w->Memo1->toPlainText();
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QVERIFY(w->IsRunning());
+        QVERIFY(w->btncancel->isVisibleTo(w));
+        w->btncancel->click();
+        QVERIFY(!w->IsRunning());
+        QTest::qWait(300);
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+    }
+
+    // Cancelled after its first screen was shown: the rows before come back.
+    void cancelAfterTheFirstScreen()
+    {
+        QueryFixture::AddMany(500);
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TResultModel *m = w->sgdview->Model();
+        QCOMPARE(m->rowCount(), 3);
+        int seen = 0;
+        connect(m, &QAbstractItemModel::modelReset, this, [&] {
+            if (m->rowCount() == TQueryRunner::kFirstRows && w->IsRunning()) {
+                seen = m->rowCount();
+                w->btncancelClick();
+            }
+        });
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QTRY_COMPARE(seen, TQueryRunner::kFirstRows);
+        QTest::qWait(200);
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+        QCOMPARE(FooterOf(w, "f_je"), QStringLiteral("60.00"));
+    }
+
+    // The dialog refuses what it can check before the run.
+    void dialogChecks_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("message");
+        const QString scope = kStoreScopeMessage;
+        QTest::newRow("unticked") << "0101" << false << "" << "2003.01.01" << scope;
+        QTest::newRow("other store") << "0101" << true << "0102" << "2003.01.01" << scope;
+        QTest::newRow("inside") << "0101" << true << "010105" << "2003.01.01" << "";
+        QTest::newRow("unbound") << "" << false << "99" << "2003.01.01" << "";
+        QTest::newRow("bad date") << "" << false << "" << "2003.02.30"
+                                  << QStringLiteral("开始日期输入错误,请重新输入");
+    }
+    void dialogChecks()
+    {
+        QFETCH(QString, own);
+        QFETCH(bool, ticked);
+        QFETCH(QString, store);
+        QFETCH(QString, begin);
+        QFETCH(QString, message);
+        g_sOperatorStore = own;
+        TQueryConditionDialog d(InStoreQuery());
+        d.SetDates(begin, "2003.03.31");
+        d.checks.value("ckbm")->setChecked(ticked);
+        d.edits.value("ckbm")->setText(store);
+        d.btnOkClick();
+        QCOMPARE(Texts().value(0), message);
+        QCOMPARE(d.result() == QDialog::Accepted, message.isEmpty());
+    }
+
+    // Stock-out: a reversed or uneven range stops OK, ticked or not.
+    void outStoreRangeChecked()
+    {
+        TQueryConditionDialog d(OutStoreQuery());
+        d.SetDates("2003.01.01", "2003.03.31");
+        d.edits.value("bmbm")->setText("005|001");
+        d.btnOkClick();
+        QCOMPARE(Texts(),
+                 QStringList{QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）")});
+        QVERIFY(d.result() != QDialog::Accepted);
+    }
+
+private:
+    std::unique_ptr<QMdiArea> m_area;
+};
+
+PELLAM_DB_TEST(tst_QueryWindows)
+#include "tst_QueryWindows.moc"
