@@ -15,6 +15,7 @@
 #include "gui_OutStoreWindows.h"
 #include "gui_PeriodWindows.h"
 #include "gui_ProgramHooks.h"
+#include "gui_QtTranslations.h"
 #include "gui_QueriesWindows.h"
 #include "gui_StatWindows.h"
 #include "gui_StocktakingWindows.h"
@@ -60,6 +61,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellam"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
+    InstallQtTranslations(app);
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);

@@ -15,8 +15,9 @@ function(pellam_autogen_on_glob target files)
   endif()
 endfunction()
 
-# One static library per folder. Files whose names start with frm_ (windows)
-# or dlg_ go into a second library NAME_gui that links the widgets; the rest
+# One static library per folder. Files whose names start with frm_, dlg_,
+# gui_ or MDI (windows and what builds them) go into a second library
+# NAME_gui that links the widgets; the rest
 # stays GUI-free (Qt Core and Sql only).
 function(pellam_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;GUI_DEPS" ${ARGN})
@@ -50,7 +51,7 @@ endfunction()
 # registered with ctest by its file name. A suite whose source holds
 # PELLAM_DB_TEST runs twice, once on SQLite and once on PostgreSQL.
 function(pellam_tests folder)
-  cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SEPARATE_PROCESSES_ONLY" "" "LIBS" ${ARGN})
   file(GLOB suites CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB extra CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe tests_${folder})
@@ -79,4 +80,12 @@ function(pellam_tests folder)
       set_tests_properties(${folder}.${suite} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
     endif()
   endforeach()
+  # Once more, every suite of the folder in one process (on SQLite), so that
+  # what one suite leaves behind shows in the next. A folder whose suites
+  # still share state they do not reset says SEPARATE_PROCESSES_ONLY.
+  if(NOT ARG_SEPARATE_PROCESSES_ONLY)
+    add_test(NAME ${folder}.all-suites COMMAND ${exe})
+    set_tests_properties(${folder}.all-suites PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800)
+  endif()
 endfunction()

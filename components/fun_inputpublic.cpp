@@ -292,7 +292,9 @@ bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QSt
 
 QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName)
 {
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT ck.f_ckbm, ck.f_ckmc FROM %1 czy JOIN %2 ck ON "
+    // The operator's own binding, whether or not its store room still exists:
+    // a binding to a store room that is gone scopes to nothing, never to all.
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT czy.f_ckbm, ck.f_ckmc FROM %1 czy LEFT JOIN %2 ck ON "
                                          "ck.f_ckbm = czy.f_ckbm WHERE UPPER(czy.f_czybm) = UPPER(?)")
                               .arg(CurTable(QStringLiteral("czyda")), CurTable(QStringLiteral("ckda"))),
                           {operatorCode});

@@ -68,8 +68,10 @@ bool IsOperatorUnrestricted(const QString &operatorCode);
 // An unrestricted operator may change any bill; a bound one only the live
 // bills that he made.
 bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QString &tableSuffix);
-// The operator's store-room code, empty when he is bound to none or his store
-// room no longer exists; its name into storeName when given.
+// The operator's store-room code as bound (for the signed-on operator the
+// same as g_sOperatorStore), empty when he is bound to none; a store room
+// that no longer exists still scopes him (its name is then empty). Its name
+// into storeName when given.
 QString GetOperatorStoreRoom(const QString &operatorCode, QString *storeName = nullptr);
 // Scope of the signed-on operator (g_sOperatorStore): the store rooms whose
 // code starts with his own; every store room for an operator bound to none.

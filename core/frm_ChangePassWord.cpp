@@ -1,5 +1,7 @@
 #include "frm_ChangePassWord.h"
 
+#include "gui_PasswordEcho.h"
+
 #include "fun_OpPower.h"
 #include "fun_Prompt.h"
 #include "var_GlobeUnit.h"
@@ -25,7 +27,7 @@ TFrmChangePassWord::TFrmChangePassWord(QWidget *owner)
         *edit = new QLineEdit(this);
         (*edit)->setObjectName(QLatin1String(name));
         (*edit)->setMaxLength(12);
-        (*edit)->setEchoMode(QLineEdit::Password);
+        SetPasswordEcho((*edit));
         (*edit)->installEventFilter(this);
         grid->addWidget(new QLabel(QString::fromUtf8(label), this), row, 0);
         grid->addWidget(*edit, row++, 1);

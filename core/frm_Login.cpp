@@ -1,5 +1,7 @@
 #include "frm_Login.h"
 
+#include "gui_PasswordEcho.h"
+
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -34,7 +36,7 @@ TFrmLogin::TFrmLogin(QWidget *owner)
     edtbm->installEventFilter(this);
     edtKl = new QLineEdit(this);
     edtKl->setObjectName(QStringLiteral("edtKl"));
-    edtKl->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(edtKl);
     edtKl->setMaxLength(12);
     edtKl->installEventFilter(this);
     btnOK = new QPushButton(QStringLiteral("确定 "), this);

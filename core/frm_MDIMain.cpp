@@ -323,7 +323,10 @@ bool TFrmOrvaneTessik::SignOnIfNeeded()
 void TFrmOrvaneTessik::SignOff()
 {
     // The windows write their exit times while their operator is still on.
-    CloseChildWindows();
+    // A window that keeps itself open (unsaved lines the operator keeps)
+    // keeps its operator signed on: it must never pass to the next one.
+    if (!CloseChildWindows())
+        return;
     g_sOperatorName.clear();
     g_sOperatorCode.clear();
     RefreshStatusBar();
@@ -336,10 +339,12 @@ QList<QMdiSubWindow *> TFrmOrvaneTessik::ChildWindows() const
     return list;
 }
 
-void TFrmOrvaneTessik::CloseChildWindows()
+bool TFrmOrvaneTessik::CloseChildWindows()
 {
     for (QMdiSubWindow *w : ChildWindows())
-        w->close();
+        if (!w->close())
+            return false;
+    return true;
 }
 
 void TFrmOrvaneTessik::ExitSystem()

@@ -37,8 +37,9 @@ public:
     // Signs on when nobody is; false when the program must end.
     bool SignOnIfNeeded();
     void SignOff();
-    // Closes every child window except the navigation window.
-    void CloseChildWindows();
+    // Asks every child window except the navigation window to close; false
+    // when one refuses (the windows after it then stay open too).
+    bool CloseChildWindows();
     // The right code of an action's caption; empty for anything else, and
     // while there is no database.
     QString GetActionRightCode(QObject *sender) const;

@@ -1,5 +1,7 @@
 #include "frm_ReConnected.h"
 
+#include "gui_PasswordEcho.h"
+
 #include "fun_Prompt.h"
 #include "fun_ReConnected.h"
 #include "var_GlobeUnit.h"
@@ -25,7 +27,7 @@ TfrmReConnected::TfrmReConnected(QWidget *parent)
     Edit1 = edit("Edit1");
     Edit2 = edit("Edit2");
     Edit3 = edit("Edit3");
-    Edit3->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(Edit3);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);

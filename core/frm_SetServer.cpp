@@ -1,5 +1,7 @@
 #include "frm_SetServer.h"
 
+#include "gui_PasswordEcho.h"
+
 #include "fun_Bootstrap.h"
 #include "fun_Public.h"
 
@@ -44,7 +46,7 @@ TFrmSetServer::TFrmSetServer(bool createDatabase, QWidget *owner)
     // The database server's own administrator login.
     edtUser = edit("edtUser", QStringLiteral("postgres"));
     edtPwd = edit("edtPwd", QString());
-    edtPwd->setEchoMode(QLineEdit::Password);
+    SetPasswordEcho(edtPwd);
 
     const int year = GetServerNow().date().year();
     speQyn = new QSpinBox(this);

@@ -26,7 +26,7 @@ TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword
         // PWD holds the hash of the password as SetSysParam stored it
         // (upper-cased), so the administrator types it in upper case.
         const bool accepted =
-            stored.isEmpty() ? typed == DefaultAdminPassword() : VerifyPassword(typed, stored);
+            VerifyPassword(typed, stored.isEmpty() ? DefaultAdminPassword() : stored);
         if (!accepted)
             return TSignOnResult::WrongPassword;
         g_sOperatorCode = kAdmin;

@@ -1,5 +1,8 @@
 #include "fun_Prompt.h"
 
+#include "fun_DatabaseFailure.h"
+#include "fun_SQLPublic.h"
+
 #include <QList>
 
 #include <exception>
@@ -60,11 +63,25 @@ void QueueAnswer(Answer answer)
 
 } // namespace Prompt
 
+QString DatabaseErrorBoxText(const QString &databaseText)
+{
+    if (const QString cause = DatabaseFailureCause(databaseText); !cause.isEmpty())
+        return WithDatabaseCause(cause, databaseText);
+    // The program's own texts are Chinese; the database's are not and get a
+    // heading in the operator's words.
+    for (const QChar c : databaseText)
+        if (c.unicode() >= 0x3000)
+            return databaseText;
+    return WithDatabaseCause(QStringLiteral("数据库操作失败"), databaseText);
+}
+
 bool GuardSlot(const std::function<void()> &body, const QString &title)
 {
     try {
         body();
         return true;
+    } catch (const EDatabaseError &e) {
+        Prompt::Message(DatabaseErrorBoxText(e.Text()), title, Prompt::Icon::Error);
     } catch (const std::exception &e) {
         // Every error of the program carries its text as UTF-8.
         Prompt::Message(QString::fromUtf8(e.what()), title, Prompt::Icon::Error);

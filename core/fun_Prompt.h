@@ -34,6 +34,10 @@ void QueueAnswer(Answer answer);
 
 } // namespace Prompt
 
+// The "错误" box's text for a failed statement: its cause in Chinese when
+// the database's text names one, the database's text as detail.
+QString DatabaseErrorBoxText(const QString &databaseText);
+
 // Runs the body of a window slot that reaches the database. Qt lets no
 // exception leave a slot, so whatever the body raises (EDatabaseError,
 // EConvertError, any std::exception) becomes one error box with its text.

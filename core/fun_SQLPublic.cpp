@@ -1,6 +1,7 @@
 #include "fun_SQLPublic.h"
 
 #include "dmd_DataModule.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
@@ -14,6 +15,7 @@
 EDatabaseError::EDatabaseError(const QString &text)
     : std::runtime_error(text.toStdString()), m_text(text)
 {
+    NoteDatabaseFailure(text);
 }
 
 EConnectionLost::EConnectionLost(const QString &cause)

@@ -85,6 +85,13 @@ const std::vector<TRightDef> &RightsCatalogue()
 
 namespace {
 
+// The administrator password a new database starts with, as PWD keeps it.
+QString SeedAdminPassword()
+{
+    const QString stored = DefaultAdminPassword();
+    return IsPasswordHash(stored) ? stored : HashPassword(stored.trimmed().toUpper());
+}
+
 struct TDictionaryDef
 {
     const char *table;
@@ -131,7 +138,7 @@ bool SeedBaseData()
         {"GYSJB", QStringLiteral("333")},
         {"BMJB", QStringLiteral("333")},
         // Stored upper-cased like every value, so ADMIN types it in upper case.
-        {"PWD", HashPassword(DefaultAdminPassword().trimmed().toUpper())},
+        {"PWD", SeedAdminPassword()},
         {"SJKBBH", g_sProgramVersion},
         {"CBHSFF", QStringLiteral("0")},
         {"PCHS", QStringLiteral("0")},

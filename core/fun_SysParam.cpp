@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "SecretStore.h"
+#include "fun_Password.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
@@ -114,9 +115,18 @@ void LoadDBConfig()
 
 QString DefaultAdminPassword()
 {
-    if (Registry::ValueExists(kDeploymentKey, QStringLiteral("AdminPassword")))
-        return Registry::ReadString(kDeploymentKey, QStringLiteral("AdminPassword"));
-    return QStringLiteral("QW487");
+    const QString name = QStringLiteral("AdminPassword");
+    if (!Registry::ValueExists(kDeploymentKey, name))
+        return QStringLiteral("QW487");
+    const QString stored = Registry::ReadString(kDeploymentKey, name).trimmed();
+    if (stored.isEmpty() || IsPasswordHash(stored))
+        return stored;
+    // A deployer writes the password in the clear; the settings file keeps
+    // it no longer than the first read.
+    // Upper-cased as SetSysParam keeps PWD: the administrator types it so.
+    const QString hash = HashPassword(stored.toUpper());
+    Registry::WriteString(kDeploymentKey, name, hash);
+    return hash;
 }
 
 QString InitialOperatorPassword()

@@ -142,6 +142,34 @@ QDialog *CreateDialog(const QString &windowClass, const TWindowArgs &args = {})
 
 } // namespace
 
+struct TLauncherRegistryKeeper::TKept
+{
+    QHash<QString, TWindowFactory> factories;
+    QHash<QString, TLauncherDef> launchers;
+    QHash<QString, QPointer<QWidget>> forms;
+};
+
+TLauncherRegistryKeeper::TLauncherRegistryKeeper()
+    : m_kept(new TKept{State().factories, State().launchers, State().forms})
+{
+}
+
+TLauncherRegistryKeeper::~TLauncherRegistryKeeper()
+{
+    TState &s = State();
+    s.factories = m_kept->factories;
+    s.launchers = m_kept->launchers;
+    // A window kept since (a dialog a launcher reuses) came from factories
+    // that are gone now: it goes with them.
+    QList<QPointer<QWidget>> since;
+    for (auto it = s.forms.cbegin(); it != s.forms.cend(); ++it)
+        if (it.value() && m_kept->forms.value(it.key()) != it.value())
+            since << it.value();
+    s.forms = m_kept->forms;
+    for (const QPointer<QWidget> &w : since)
+        delete w.data();
+}
+
 void RegisterWindow(const QString &windowClass, TWindowFactory create)
 {
     State().factories.insert(windowClass, std::move(create));
@@ -254,6 +282,10 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     }
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window of one fixed size has nothing to maximise.
+    if (window->minimumSize() == window->maximumSize())
+        sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     // The frame's own menu takes Ctrl+W (close) and other keys on this
     // platform; the windows use them for their commands (Ctrl+W previews) and
     // close on Esc or their exit command, so the frame keeps only its menu.

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -68,6 +69,22 @@ QStringList LauncherNames();
 // The launchers of the core's launcher units (bills, queries, statistics,
 // safekeeping, exchange); registering them again is harmless.
 void RegisterCoreLaunchers();
+
+// The registered windows and launchers and the kept windows as they stand
+// when it is made, put back when it ends (windows kept since are deleted):
+// a test suite leaves the registry as it found it.
+class TLauncherRegistryKeeper
+{
+public:
+    TLauncherRegistryKeeper();
+    ~TLauncherRegistryKeeper();
+    TLauncherRegistryKeeper(const TLauncherRegistryKeeper &) = delete;
+    TLauncherRegistryKeeper &operator=(const TLauncherRegistryKeeper &) = delete;
+
+private:
+    struct TKept;
+    std::unique_ptr<TKept> m_kept;
+};
 
 // The MDI client the children open in; the main window sets it.
 void SetMdiArea(QMdiArea *area);

@@ -8,11 +8,6 @@ TBillClass::TBillClass(const TBillKind &kind)
 {
 }
 
-TBillClass::TBillClass(QString tableSuffix, QString dateColumn)
-    : m_tableSuffix(std::move(tableSuffix)), m_dateColumn(std::move(dateColumn))
-{
-}
-
 QString TBillClass::FirstBillNo(const QString &period, const QString &lowerDate,
                                 const QString &upperDate, const QString &storeFilter) const
 {

@@ -26,8 +26,6 @@ public:
 protected:
     // Navigation over the kind's line table, date and store columns.
     explicit TBillClass(const TBillKind &kind);
-    // The line table's suffix (tb + period + suffix) and its bill-date column.
-    TBillClass(QString tableSuffix, QString dateColumn);
 
 private:
     const QString m_tableSuffix;

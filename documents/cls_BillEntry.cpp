@@ -1,5 +1,7 @@
 #include "cls_BillEntry.h"
 
+#include "fun_DatabaseFailure.h"
+
 #include "PrintData.h"
 #include "cls_DataSet.h"
 #include "fun_Public.h"
@@ -697,6 +699,10 @@ TEntrySaveResult TBillEntry::Save()
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;
         DescribeSaveFailure(step, r);
+        // A step that failed in the database says why; a kind's own refusal
+        // stands as it is.
+        if (r.status == TEntrySaveResult::StepFailed)
+            r.message = WithDatabaseCause(r.message, LastDatabaseFailure());
         return r;
     }
     m_savedBillNo = billNo.trimmed();

@@ -1,5 +1,6 @@
 #include "frm_StockGoodsInit.h"
 
+#include "fun_DatabaseFailure.h"
 #include "gui_PaperBill.h"
 
 #include "gui_Print.h"
@@ -659,7 +660,8 @@ void TfrmStockGoodsInit::btnsaveClick()
             return;
         }
         if (result == osFailed) {
-            Prompt::Message(QStringLiteral("数据写库错误"), QStringLiteral("错误"), Prompt::Icon::Warning);
+            Prompt::Message(WithDatabaseCause(QStringLiteral("数据写库错误"), LastDatabaseFailure()),
+                            QStringLiteral("错误"), Prompt::Icon::Warning);
             return;
         }
         // The next number stays proposed in the cleared window.

@@ -76,7 +76,7 @@ TImportLayout OpeningStockImportLayout(bool positions, bool batch)
         const QString at = QStringLiteral("第%1行").arg(row.number);
         if (row.Trimmed(scBillNo).isEmpty())
             problems << at + QStringLiteral("单据号不能为空");
-        const QString bill = at + QStringLiteral("单据号:") + row.Cell(scBillNo);
+        const QString bill = at + QStringLiteral("单据号:") + QuotedCell(row.Cell(scBillNo));
         const struct
         {
             int column;

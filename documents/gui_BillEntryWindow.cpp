@@ -276,7 +276,7 @@ void TBillEntryWindow::SizeGrid()
             width += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
     const int height = sgdinput->horizontalHeader()->sizeHint().height()
                        + (m_entry->MinRows() - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
-    sgdinput->setFixedSize(width + 2 + (scrolling ? 0 : 0), height);
+    sgdinput->setFixedSize(width + 2, height);
     // The totals stand under their columns.
     int x = 1;
     for (int c = 0; c < sgdinput->ColCount(); ++c) {

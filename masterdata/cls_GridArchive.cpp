@@ -294,6 +294,13 @@ void TGridArchive::Delete()
                         Prompt::Icon::Information);
         return;
     }
+    // An operator bound to a store room that is gone would see every store
+    // room's bills, or none; the binding has to go first.
+    if (m_def.operatorsBound && m_def.operatorsBound(code)) {
+        Prompt::Message(m_def.codeLabel + code + QStringLiteral("已有所属操作员，不能删除！"), kTitle,
+                        Prompt::Icon::Information);
+        return;
+    }
     bool removed = false;
     {
         TTransaction transaction;

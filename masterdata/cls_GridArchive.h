@@ -43,6 +43,8 @@ struct TGridArchiveDef
     std::function<bool(const QStringList &row)> save;
     std::function<bool(const QString &code)> remove;
     std::function<bool(const QString &code)> inUse; // stock data refers to the code
+    // Operators are bound to the code (store rooms); none when unset.
+    std::function<bool(const QString &code)> operatorsBound;
 
     // The printed list: captions, the statement and its values, the title,
     // and whether the pages carry "第<当前页号>页，共<总页号>页".

@@ -95,6 +95,7 @@ TfrmSetMealArchives::TfrmSetMealArchives(QWidget *parent) : QWidget(parent)
     sgdInput->SetColWidths(0, 140);
     sgdInput->SetColWidths(1, 260);
     sgdInput->SetColWidths(2, 100);
+    sgdInput->SetColCount(3);
     sgdInput->SetRowCount(2);
     sgdInput->SetDefaultRowHeight(20);
     connect(sgdInput, &TTitleStringGrid::CellMouseDown, this, [this](int col, int row, Qt::MouseButton) {
@@ -333,7 +334,7 @@ void TfrmSetMealArchives::Save()
     }
     const QString code = KitCode(kit);
     if (Prompt::Ask(QStringLiteral("确定要保存编码为") + code + QStringLiteral("的套件内容吗？"), kTitle,
-                    Prompt::Buttons::YesNo, Prompt::Answer::No, Prompt::Icon::Information)
+                    Prompt::Buttons::YesNo, Prompt::Answer::Yes, Prompt::Icon::Information)
         != Prompt::Answer::Yes)
         return;
     // A failure is shown by the slot guard; the grid keeps what was typed.

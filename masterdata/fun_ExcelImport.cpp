@@ -98,10 +98,31 @@ void CheckValues(const TImportLayout &layout, const std::vector<TTarget> &target
         else if (t.kind == TKind::Text)
             problems << line + QStringLiteral("超过%1个字符").arg(t.length);
         else if (t.kind == TKind::Integer)
-            problems << line + QStringLiteral("应为整数：") + text;
+            problems << line + QStringLiteral("应为整数：") + QuotedCell(text);
         else
-            problems << line + QStringLiteral("应为数字：") + text;
+            problems << line + QStringLiteral("应为数字：") + QuotedCell(text);
     }
+}
+
+// "AB" for column 28.
+QString ColumnName(int column)
+{
+    QString name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.prepend(QChar(u'A' + (column - 1) % 26));
+    return name;
+}
+
+// Formulas of the layout's columns saved without their results: nothing to
+// import until a spreadsheet program has computed them.
+void CheckComputed(const TWorksheet &sheet, const TImportLayout &layout, int number,
+                   QStringList &problems)
+{
+    for (size_t c = 0; c < layout.columns.size(); ++c)
+        if (sheet.IsUncomputed(number, int(c) + 1))
+            problems << QStringLiteral("第%1行%2（单元格%3）是没有计算结果的公式，请先用电子表格程序打开并保存该文件")
+                            .arg(number)
+                            .arg(layout.columns[c].header, ColumnName(int(c) + 1) + QString::number(number));
 }
 
 TImportRow RowAt(const TWorksheet &sheet, const TImportLayout &layout, int number)
@@ -135,6 +156,11 @@ void Prepare(QSqlQuery &q, const QString &sql)
 }
 
 } // namespace
+
+QString QuotedCell(const QString &text)
+{
+    return text.size() > 100 ? text.left(100) + QStringLiteral("……") : text;
+}
 
 int ImportDataRows(const TWorksheet &sheet)
 {
@@ -175,6 +201,7 @@ TImportResult ImportWorksheet(const TWorksheet &sheet, const TImportLayout &layo
         QStringList problems;
         for (int n = 2; n <= result.rows + 1; ++n) {
             const TImportRow row = RowAt(sheet, layout, n);
+            CheckComputed(sheet, layout, n, problems);
             if (layout.check)
                 layout.check(row, problems);
             CheckValues(layout, targets, row, problems);

@@ -81,6 +81,10 @@ using TImportProgress = std::function<void(int done, int total)>;
 // More problem lines than this ends the checks with two "……" lines.
 constexpr int kImportMaxProblems = 20;
 
+// A cell's text as a problem line quotes it: its first 100 characters, so a
+// long cell cannot flood the message.
+QString QuotedCell(const QString &text);
+
 // Imports the sheet into the layout's table of the current period.
 TImportResult ImportWorksheet(const TWorksheet &sheet, const TImportLayout &layout,
                               TImportMode mode, const TImportProgress &progress = {});

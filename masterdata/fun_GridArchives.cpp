@@ -193,6 +193,9 @@ TGridArchiveDef StoreRoomArchiveDef()
                 return true;
         return false;
     };
+    d.operatorsBound = [](const QString &code) {
+        return Exists(QStringLiteral("SELECT 1 FROM %1 WHERE f_ckbm = ? LIMIT 1").arg(Table("czyda")), {code});
+    };
     d.printCaptions = {QStringLiteral("仓库编码"), QStringLiteral("仓库名称"), QStringLiteral("负责人"),
                        QStringLiteral("电话"), QStringLiteral("IP地址")};
     d.printQuery = [] {

@@ -23,7 +23,7 @@ void NameRequired(const TImportRow &row, const QString &label, const QString &na
                   QStringList &problems)
 {
     if (row.Trimmed(2).isEmpty())
-        problems << Row(row) + label + u':' + row.Trimmed(1) + QStringLiteral("的") + name +
+        problems << Row(row) + label + u':' + QuotedCell(row.Trimmed(1)) + QStringLiteral("的") + name +
                         QStringLiteral("不能为空");
 }
 
@@ -97,7 +97,7 @@ TImportLayout DepartmentImportLayout()
         const QString code = row.Trimmed(1);
         Required(row, 1, QStringLiteral("部门编码"), problems);
         if (levels->LevelOf(code) == 0)
-            problems << Row(row) + QStringLiteral("部门编码:") + code +
+            problems << Row(row) + QStringLiteral("部门编码:") + QuotedCell(code) +
                             QStringLiteral("不符合编码级别定义");
         NameRequired(row, QStringLiteral("部门编码"), QStringLiteral("部门名称"), problems);
     };
@@ -195,7 +195,7 @@ TImportLayout SupplierImportLayout()
         const QString code = row.Trimmed(1);
         Required(row, 1, QStringLiteral("供应商编码"), problems);
         if (levels->LevelOf(code) == 0)
-            problems << Row(row) + QStringLiteral("供应商编码:") + code +
+            problems << Row(row) + QStringLiteral("供应商编码:") + QuotedCell(code) +
                             QStringLiteral("不符合编码级别定义");
         NameRequired(row, QStringLiteral("供应商编码"), QStringLiteral("供应商名称"), problems);
     };

@@ -10,6 +10,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProgressDialog>
 
@@ -49,7 +50,26 @@ bool RunExcelImport(QWidget *owner, const TImportLayout &layout, const QString &
     {
         TWaitCursor wait;
         TWorksheet sheet;
-        if (const QString error = ReadWorksheet(path, sheet); !error.isEmpty()) {
+        // The reader runs in its own process; the window stays drawn and the
+        // operator can stop a long read.
+        QString error;
+        {
+            QProgressDialog reading(QStringLiteral("正在读取Excel文件……"), QStringLiteral("取消"), 0, 0, owner);
+            reading.setObjectName(QStringLiteral("ReadProgress"));
+            reading.setWindowModality(Qt::WindowModal);
+            reading.setMinimumDuration(0);
+            reading.reset();
+            QElapsedTimer clock;
+            clock.start();
+            error = ReadWorksheet(path, sheet, {}, [&](int rows) {
+                if (!reading.isVisible() && clock.elapsed() >= 400)
+                    reading.show();
+                reading.setLabelText(QStringLiteral("正在读取Excel文件……已读%1行").arg(rows));
+                QCoreApplication::processEvents();
+                return !reading.wasCanceled();
+            });
+        }
+        if (!error.isEmpty()) {
             Prompt::Message(error, QStringLiteral("提示"), Prompt::Icon::Warning);
             return false;
         }

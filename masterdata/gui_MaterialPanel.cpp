@@ -73,6 +73,10 @@ void TMaterialPanel::Clear()
 {
     for (QWidget *w : Fields())
         static_cast<QLineEdit *>(w)->clear();
+    // The store room goes with the other fields: kept, it would pass to the
+    // next material saved.
+    if (cbo_ssck->count() > 0)
+        cbo_ssck->setCurrentIndex(0);
 }
 
 void TMaterialPanel::FillStoreRooms(const QStringList &names)

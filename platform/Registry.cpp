@@ -1,11 +1,29 @@
 #include "Registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 namespace Registry {
+
+void MakePrivateFile(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Created empty and private before anything is written: a settings
+    // file saved later keeps the permissions of the one it replaces.
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.close();
+    }
+    if (QFileInfo::exists(path))
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 namespace {
 
 QString &FileRef()
@@ -19,8 +37,8 @@ const QString kKeyMarker = QStringLiteral(".key");
 
 QSettings Open()
 {
-    QString f = File();
-    QDir().mkpath(QFileInfo(f).absolutePath());
+    const QString f = File();
+    MakePrivateFile(f);
     return QSettings(f, QSettings::IniFormat);
 }
 

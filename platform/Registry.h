@@ -11,6 +11,11 @@ namespace Registry {
 // The settings file. Defaults to <config folder>/Orvane/registry.ini;
 // tests point it at a temporary folder.
 void SetFile(const QString &path);
+// Makes the file at path readable by its owner only (0600), creating it
+// empty, and its folder (0700), when they do not exist yet. For the settings
+// file, the database and the seal key.
+void MakePrivateFile(const QString &path);
+
 QString File();
 
 QString ReadString(const QString &keyPath, const QString &name);

@@ -1,7 +1,10 @@
 #include "SecretStore.h"
 
+#include "Registry.h"
+
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSysInfo>
@@ -9,7 +12,42 @@
 namespace SecretStore {
 namespace {
 
-const QString kPrefix = QStringLiteral("sealed1:");
+// sealed1: the key derived from the machine id (readable by every local
+// user); sealed2: the random key of the private key file.
+const QString kMachinePrefix = QStringLiteral("sealed1:");
+const QString kPrefix = QStringLiteral("sealed2:");
+
+QString KeyFile()
+{
+    return QFileInfo(Registry::File()).absolutePath() + QStringLiteral("/seal.key");
+}
+
+// The key of the private key file beside the settings file, made on first
+// use; empty when it can be neither read nor made.
+QByteArray FileKey(bool make)
+{
+    const QString path = KeyFile();
+    {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray key = f.read(33);
+            if (key.size() == 32)
+                return key;
+            if (!key.isEmpty() || !make)
+                return QByteArray();
+        }
+    }
+    if (!make)
+        return QByteArray();
+    Registry::MakePrivateFile(path);
+    QByteArray key(32, Qt::Uninitialized);
+    for (auto &c : key)
+        c = char(QRandomGenerator::system()->generate() & 0xff);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(key) != key.size() || !f.flush())
+        return QByteArray();
+    return key;
+}
 
 QByteArray MachineKey()
 {
@@ -55,7 +93,9 @@ QString Protect(const QString &plain)
 {
     if (plain.isEmpty())
         return QString();
-    const QByteArray key = MachineKey();
+    const QByteArray key = FileKey(true);
+    if (key.isEmpty())
+        return QString();
     QByteArray nonce(16, Qt::Uninitialized);
     for (auto &c : nonce)
         c = char(QRandomGenerator::system()->generate() & 0xff);
@@ -67,10 +107,13 @@ QString Unprotect(const QString &stored)
 {
     if (!IsProtected(stored))
         return stored;
+    const bool old = stored.startsWith(kMachinePrefix);
     const QByteArray raw = QByteArray::fromBase64(stored.mid(kPrefix.size()).toLatin1());
     if (raw.size() < 48)
         return QString();
-    const QByteArray key = MachineKey();
+    const QByteArray key = old ? MachineKey() : FileKey(false);
+    if (key.isEmpty())
+        return QString();
     const QByteArray nonce = raw.left(16), tag = raw.mid(16, 32), cipher = raw.mid(48);
     if (Tag(key, nonce, cipher) != tag)
         return QString();
@@ -79,7 +122,7 @@ QString Unprotect(const QString &stored)
 
 bool IsProtected(const QString &stored)
 {
-    return stored.startsWith(kPrefix);
+    return stored.startsWith(kPrefix) || stored.startsWith(kMachinePrefix);
 }
 
 } // namespace SecretStore

@@ -1,21 +1,19 @@
 #include "Worksheet.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "WorksheetFrames.h"
+#include "WorksheetParse.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QXmlStreamReader>
+#include <QProcess>
+#include <QtEndian>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
-#include <freexl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
-#include <functional>
-#include <cmath>
-#include <optional>
 
 // ---------------------------------------------------------------- the sheet
 
@@ -49,589 +47,184 @@ void TWorksheet::SetCell(int row, int column, const QString &text)
         r.emplace(it, column, text);
 }
 
-namespace {
+// ------------------------------------------------------------- the reader
 
-// ------------------------------------------------------------ shared pieces
-
-QString DisplayName(const QString &path)
+QString WorksheetReaderProgram()
 {
-    return QFileInfo(path).fileName();
-}
-
-QString NotWorkbook(const QString &path)
-{
-    return QStringLiteral("所选文件不是Excel工作簿：%1").arg(DisplayName(path));
-}
-
-QString Damaged(const QString &path)
-{
-    return QStringLiteral("Excel文件已损坏，无法读取：%1").arg(DisplayName(path));
-}
-
-// A number as the operator reads it: integers without a fraction, others in
-// the shortest form that gives the same value back.
-QString NumberText(double value)
-{
-    if (!std::isfinite(value))
-        return QString();
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    if (std::fabs(value) >= 1e15 || std::fabs(value) < 1e-9)
-        return QString::number(value, 'g', QLocale::FloatingPointShortest);
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-enum class TDateKind { None, Date, DateTime };
-
-// A worksheet's serial day number as the date text of the tables.
-QString SerialDateText(double serial, bool date1904, TDateKind kind)
-{
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
-        return NumberText(serial);
-    qint64 days = qint64(std::floor(serial));
-    QDate base;
-    if (date1904) {
-        base = QDate(1904, 1, 1);
-    } else {
-        // The 1900 system counts a 29 February 1900 that never was.
-        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    }
-    const QDate date = base.addDays(days);
-    if (kind == TDateKind::Date)
-        return date.toString(QStringLiteral("yyyyMMdd"));
-    const qint64 minutes = qint64(std::llround((serial - double(days)) * 24 * 60));
-    return QDateTime(date, QTime(0, 0)).addSecs(minutes * 60).toString(QStringLiteral("yyyyMMddHHmm"));
-}
-
-// ------------------------------------------------------------------ .xlsx
-
-// Reads the parts of an .xlsx package through one open zip, counting what
-// every part unpacks to against the one limit.
-class TXlsxPackage
-{
-public:
-    TXlsxPackage(const QString &path, qint64 limit) : m_path(path), m_zip(path), m_limit(limit) {}
-
-    bool Open()
-    {
-        m_zip.setFileNameCodec("UTF-8");
-        if (!m_zip.open(QuaZip::mdUnzip))
-            return false;
-        const QList<QuaZipFileInfo64> members = m_zip.getFileInfoList64();
-        if (m_zip.getZipError() != UNZ_OK)
-            return false;
-        for (const QuaZipFileInfo64 &m : members)
-            m_names.insert(m.name.toLower(), m.name);
-        return true;
-    }
-
-    bool Has(const QString &part) const { return m_names.contains(part.toLower()); }
-
-    // Token reader over the XML of one part, fed chunk by chunk as it is
-    // unpacked. Next() gives false at the end of the part and on any error;
-    // refused then holds a refusal of our own (a DTD, the size limit).
-    struct TXml
-    {
-        QXmlStreamReader xml;
-        std::function<QString(bool &added)> feed;
-        QString refused;
-        bool ended = false;
-
-        bool Next()
-        {
-            if (ended)
-                return false;
-            for (;;) {
-                const QXmlStreamReader::TokenType t = xml.readNext();
-                if (t == QXmlStreamReader::DTD) {
-                    refused = QStringLiteral("Excel文件含有DTD声明，拒绝读取");
-                    break;
-                }
-                if (t == QXmlStreamReader::Invalid &&
-                    xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                    bool added = false;
-                    refused = feed(added);
-                    if (refused.isEmpty() && added)
-                        continue;
-                }
-                if (t == QXmlStreamReader::Invalid || t == QXmlStreamReader::EndDocument)
-                    break;
-                return true;
-            }
-            ended = true;
-            return false;
-        }
-
-        bool IsStart(QStringView name) const
-        {
-            return xml.tokenType() == QXmlStreamReader::StartElement && xml.name() == name;
-        }
-        bool IsEnd(QStringView name) const
-        {
-            return xml.tokenType() == QXmlStreamReader::EndElement && xml.name() == name;
-        }
-        QString Attr(QLatin1StringView name) const { return xml.attributes().value(name).toString(); }
-
-        // The text of the current element up to its end tag, nested markup
-        // left out but its text kept.
-        QString Text()
-        {
-            QString text;
-            const QString name = xml.name().toString();
-            int depth = 1;
-            while (Next()) {
-                if (xml.tokenType() == QXmlStreamReader::Characters)
-                    text += xml.text();
-                else if (xml.tokenType() == QXmlStreamReader::StartElement)
-                    ++depth;
-                else if (xml.tokenType() == QXmlStreamReader::EndElement && --depth == 0)
-                    break;
-            }
-            return text;
-        }
-
-        // Rich text (<si>, <is>): the <t> texts of the runs, phonetic runs
-        // (<rPh>) left out, up to the end tag of the current element.
-        QString RichText()
-        {
-            QString text;
-            int depth = 1;
-            int phonetic = 0;
-            while (Next()) {
-                if (xml.tokenType() == QXmlStreamReader::StartElement) {
-                    ++depth;
-                    if (xml.name() == u"rPh")
-                        phonetic = depth;
-                    else if (xml.name() == u"t" && !phonetic) {
-                        text += Text();
-                        --depth;
-                    }
-                } else if (xml.tokenType() == QXmlStreamReader::EndElement) {
-                    if (phonetic == depth)
-                        phonetic = 0;
-                    if (--depth == 0)
-                        break;
-                }
-            }
-            return text;
-        }
-    };
-
-    // Runs parse over the part's XML. Returns an empty text, or the refusal.
-    template <typename Parse>
-    QString Read(const QString &part, Parse parse)
-    {
-        const QString name = m_names.value(part.toLower());
-        if (name.isEmpty() || !m_zip.setCurrentFile(name))
-            return Damaged(m_path);
-        QuaZipFile in(&m_zip);
-        if (!in.open(QIODevice::ReadOnly))
-            return Damaged(m_path);
-        QByteArray chunk(64 * 1024, Qt::Uninitialized);
-        TXml x;
-        x.feed = [&](bool &added) -> QString {
-            added = false;
-            const qint64 n = in.read(chunk.data(), chunk.size());
-            if (n < 0)
-                return Damaged(m_path);
-            m_unpacked += n;
-            if (m_unpacked > m_limit)
-                return QStringLiteral("Excel文件解压后超过%1字节的上限，拒绝读取").arg(m_limit);
-            if (n > 0) {
-                x.xml.addData(QByteArray(chunk.constData(), n));
-                added = true;
-            }
-            return QString();
-        };
-        const QString e = parse(x);
-        if (!x.refused.isEmpty())
-            return x.refused;
-        if (!e.isEmpty())
-            return e;
-        if (x.xml.hasError() || in.getZipError() != UNZ_OK)
-            return Damaged(m_path);
-        return QString();
-    }
-
-private:
-    QString m_path;
-    QuaZip m_zip;
-    QHash<QString, QString> m_names; // lower-case name -> stored name
-    qint64 m_limit;
-    qint64 m_unpacked = 0;
-};
-
-// "xl/worksheets/sheet1.xml" from a relationship target seen from baseDir.
-QString ResolvePart(const QString &baseDir, const QString &target)
-{
-    QString t = target;
-    if (t.startsWith(u'/'))
-        return t.mid(1);
-    QStringList parts = baseDir.isEmpty() ? QStringList() : baseDir.split(u'/');
-    for (const QString &p : t.split(u'/')) {
-        if (p == u"..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-        } else if (p != u"." && !p.isEmpty()) {
-            parts.append(p);
-        }
-    }
-    return parts.join(u'/');
-}
-
-struct TRelation
-{
-    QString type;
-    QString target;
-};
-
-QString ReadRelations(TXlsxPackage &pkg, const QString &part, const QString &baseDir,
-                      QHash<QString, TRelation> &out)
-{
-    return pkg.Read(part, [&](TXlsxPackage::TXml &x) {
-        while (x.Next())
-            if (x.IsStart(u"Relationship"))
-                out.insert(x.Attr(QLatin1String("Id")),
-                           {x.Attr(QLatin1String("Type")), ResolvePart(baseDir, x.Attr(QLatin1String("Target")))});
-        return QString();
-    });
-}
-
-// Whether a number format shows a date: a y or d outside quoted text,
-// brackets and escapes ("yyyy-mm-dd", "d/m/yy h:mm"). Formats of a time of
-// day alone stay numbers.
-TDateKind FormatDateKind(const QString &code)
-{
-    bool date = false;
-    bool time = false;
-    bool quoted = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar c = code.at(i).toLower();
-        if (quoted) {
-            quoted = c != u'"';
-            continue;
-        }
-        if (c == u'"')
-            quoted = true;
-        else if (c == u'\\' || c == u'_' || c == u'*')
-            ++i;
-        else if (c == u'[') {
-            while (i < code.size() && code.at(i) != u']')
-                ++i;
-        } else if (c == u'y' || c == u'd')
-            date = true;
-        else if (c == u'h' || c == u's')
-            time = true;
-    }
-    if (!date)
-        return TDateKind::None;
-    return time ? TDateKind::DateTime : TDateKind::Date;
-}
-
-TDateKind BuiltInDateKind(int id)
-{
-    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) ||
-        (id >= 50 && id <= 58))
-        return TDateKind::Date;
-    if (id == 22)
-        return TDateKind::DateTime;
-    return TDateKind::None;
-}
-
-QString ReadStyles(TXlsxPackage &pkg, const QString &part, std::vector<TDateKind> &styles)
-{
-    return pkg.Read(part, [&](TXlsxPackage::TXml &x) {
-        QHash<int, TDateKind> custom;
-        bool inXfs = false;
-        while (x.Next()) {
-            if (x.IsStart(u"numFmt")) {
-                custom.insert(x.Attr(QLatin1String("numFmtId")).toInt(), FormatDateKind(x.Attr(QLatin1String("formatCode"))));
-            } else if (x.IsStart(u"cellXfs")) {
-                inXfs = true;
-            } else if (x.IsEnd(u"cellXfs")) {
-                inXfs = false;
-            } else if (inXfs && x.IsStart(u"xf")) {
-                const int id = x.Attr(QLatin1String("numFmtId")).toInt();
-                styles.push_back(custom.contains(id) ? custom.value(id) : BuiltInDateKind(id));
-            }
-        }
-        return QString();
-    });
-}
-
-QString ReadSharedStrings(TXlsxPackage &pkg, const QString &part, QStringList &strings)
-{
-    return pkg.Read(part, [&](TXlsxPackage::TXml &x) {
-        while (x.Next())
-            if (x.IsStart(u"si"))
-                strings.append(x.RichText());
-        return QString();
-    });
-}
-
-// "BC12" as column 55 and row 12; false for anything else.
-bool ParseCellRef(QStringView ref, int &row, int &column)
-{
-    int c = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref[i].isLetter(); ++i) {
-        const char16_t ch = ref[i].toUpper().unicode();
-        if (ch < u'A' || ch > u'Z' || c > 16384)
-            return false;
-        c = c * 26 + (ch - u'A' + 1);
-    }
-    bool ok = false;
-    const int r = ref.mid(i).toInt(&ok);
-    if (!ok || c < 1 || c > 16384 || r < 1 || r > 1048576)
-        return false;
-    row = r;
-    column = c;
-    return true;
-}
-
-QString ReadXlsx(const QString &path, TWorksheet &sheet, qint64 limit)
-{
-    // It starts like a zip archive; one that will not open is damaged.
-    TXlsxPackage pkg(path, limit);
-    if (!pkg.Open())
-        return Damaged(path);
-
-    // The workbook part is named by the package's relationships.
-    QHash<QString, TRelation> rootRels;
-    QString workbook = QStringLiteral("xl/workbook.xml");
-    if (pkg.Has(QStringLiteral("_rels/.rels"))) {
-        if (const QString e = ReadRelations(pkg, QStringLiteral("_rels/.rels"), QString(), rootRels);
-            !e.isEmpty())
-            return e;
-        for (const TRelation &r : std::as_const(rootRels))
-            if (r.type.endsWith(QLatin1String("/officeDocument")))
-                workbook = r.target;
-    }
-    if (!pkg.Has(workbook))
-        return NotWorkbook(path);
-    const QString baseDir = workbook.contains(u'/') ? workbook.left(workbook.lastIndexOf(u'/'))
-                                                     : QString();
-    const QString relsPart = baseDir + QStringLiteral("/_rels/") +
-                             workbook.mid(workbook.lastIndexOf(u'/') + 1) + QStringLiteral(".rels");
-
-    QStringList sheetIds;
-    int activeTab = 0;
-    bool date1904 = false;
-    if (const QString e = pkg.Read(workbook,
-                                   [&](TXlsxPackage::TXml &x) {
-                                       while (x.Next()) {
-                                           if (x.IsStart(u"workbookView"))
-                                               activeTab = x.Attr(QLatin1String("activeTab")).toInt();
-                                           else if (x.IsStart(u"workbookPr"))
-                                               date1904 = x.Attr(QLatin1String("date1904")) == u"1" ||
-                                                          x.Attr(QLatin1String("date1904")) == u"true";
-                                           else if (x.IsStart(u"sheet"))
-                                               sheetIds.append(x.xml.attributes()
-                                                                   .value(QLatin1String("r:id"))
-                                                                   .toString());
-                                       }
-                                       return QString();
-                                   });
-        !e.isEmpty())
-        return e;
-    if (sheetIds.isEmpty())
-        return Damaged(path);
-    if (activeTab < 0 || activeTab >= sheetIds.size())
-        activeTab = 0;
-
-    QHash<QString, TRelation> rels;
-    if (pkg.Has(relsPart))
-        if (const QString e = ReadRelations(pkg, relsPart, baseDir, rels); !e.isEmpty())
-            return e;
-    const QString sheetPart = rels.value(sheetIds.at(activeTab)).target;
-    if (sheetPart.isEmpty() || !pkg.Has(sheetPart))
-        return Damaged(path);
-
-    QStringList strings;
-    std::vector<TDateKind> styles;
-    for (const TRelation &r : std::as_const(rels)) {
-        if (r.type.endsWith(QLatin1String("/sharedStrings")) && pkg.Has(r.target)) {
-            if (const QString e = ReadSharedStrings(pkg, r.target, strings); !e.isEmpty())
-                return e;
-        } else if (r.type.endsWith(QLatin1String("/styles")) && pkg.Has(r.target)) {
-            if (const QString e = ReadStyles(pkg, r.target, styles); !e.isEmpty())
-                return e;
-        }
-    }
-
-    return pkg.Read(sheetPart, [&](TXlsxPackage::TXml &x) -> QString {
-        int row = 0;
-        int column = 0;
-        while (x.Next()) {
-            if (x.IsStart(u"row")) {
-                const int r = x.Attr(QLatin1String("r")).toInt();
-                row = r > 0 ? r : row + 1;
-                column = 0;
-                continue;
-            }
-            if (!x.IsStart(u"c"))
-                continue;
-            const QString ref = x.Attr(QLatin1String("r"));
-            int r = row;
-            int c = column + 1;
-            if (!ref.isEmpty() && !ParseCellRef(ref, r, c))
-                return Damaged(path);
-            if (r < 1)
-                r = 1;
-            row = r;
-            column = c;
-            const QString type = x.Attr(QLatin1String("t"));
-            const int style = x.Attr(QLatin1String("s")).toInt();
-            QString value;
-            bool hasValue = false;
-            QString inlineText;
-            int depth = 1;
-            while (depth > 0 && x.Next()) {
-                if (x.xml.tokenType() == QXmlStreamReader::StartElement) {
-                    if (x.xml.name() == u"v") {
-                        value = x.Text();
-                        hasValue = true;
-                    } else if (x.xml.name() == u"is") {
-                        inlineText = x.RichText();
-                    } else {
-                        ++depth;
-                    }
-                } else if (x.xml.tokenType() == QXmlStreamReader::EndElement) {
-                    --depth;
-                }
-            }
-            QString text;
-            if (type == u"s") {
-                bool ok = false;
-                const int index = value.toInt(&ok);
-                if (!hasValue || !ok || index < 0 || index >= strings.size())
-                    return Damaged(path);
-                text = strings.at(index);
-            } else if (type == u"inlineStr") {
-                text = inlineText;
-            } else if (type == u"str" || type == u"e") {
-                text = value;
-            } else if (type == u"b") {
-                text = hasValue ? (value.trimmed() == u"1" ? QStringLiteral("TRUE")
-                                                            : QStringLiteral("FALSE"))
-                                : QString();
-            } else if (type == u"d") {
-                const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
-                text = !dt.isValid() ? value
-                       : dt.time() == QTime(0, 0)
-                           ? dt.date().toString(QStringLiteral("yyyyMMdd"))
-                           : dt.toString(QStringLiteral("yyyyMMddHHmm"));
-            } else if (hasValue) {
-                bool ok = false;
-                const double number = value.trimmed().toDouble(&ok);
-                if (!ok)
-                    return Damaged(path);
-                const TDateKind kind =
-                    style >= 0 && size_t(style) < styles.size() ? styles[size_t(style)] : TDateKind::None;
-                text = kind == TDateKind::None ? NumberText(number)
-                                               : SerialDateText(number, date1904, kind);
-            }
-            sheet.SetCell(r, c, text);
-        }
-        return QString();
-    });
-}
-
-// ------------------------------------------------------------------- .xls
-
-// "2003-01-15" as "20030115", "2003-01-15 08:30:00" as "200301150830".
-QString XlsDateText(const char *text)
-{
-    QString t = QString::fromUtf8(text);
-    t.remove(u'-');
-    if (t.size() > 8) {
-        t.remove(u' ').remove(u':');
-        t.truncate(12);
-    }
-    return t;
-}
-
-QString ReadXls(const QString &path, TWorksheet &sheet)
-{
-    const void *handle = nullptr;
-    const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
-    struct TClose
-    {
-        const void *h;
-        ~TClose()
-        {
-            if (h)
-                freexl_close(h);
-        }
-    } closer{handle};
-    if (opened != FREEXL_OK || !handle)
-        return opened == FREEXL_INVALID_CFBF_HEADER ? NotWorkbook(path) : Damaged(path);
-
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        return QStringLiteral("Excel文件设有密码，无法读取：%1").arg(DisplayName(path));
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        return Damaged(path);
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK)
-        return Damaged(path);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
-        return Damaged(path);
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                return Damaged(path);
-            QString text;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                text = QString::number(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                text = NumberText(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                text = QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-                text = XlsDateText(v.value.text_value);
-                break;
-            case FREEXL_CELL_TIME:
-                text = QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                break;
-            }
-            sheet.SetCell(int(r) + 1, int(c) + 1, text);
-        }
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QStringLiteral("/Pellam-sheetreader");
+    candidates << QStringLiteral(PELLAM_SHEET_READER_BUILT);
+    for (const QString &c : std::as_const(candidates)) {
+        const QFileInfo info(c);
+        if (info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
     }
     return QString();
 }
 
+namespace {
+
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxColumn = 16384;
+
+quint32 U32(const char *at) { return qFromLittleEndian<quint32>(at); }
+
+// What came back through the pipe so far.
+struct TReceived
+{
+    bool done = false;
+    bool broken = false;  // a frame the reader never writes
+    bool tooLarge = false;
+    QString refusal;
+    qint64 textBytes = 0;
+};
+
+// Takes the complete frames at the front of buffer into sheet; what is left
+// is the start of a frame still coming.
+void TakeFrames(QByteArray &buffer, TWorksheet &sheet, const TWorksheetLimits &limits, TReceived &got)
+{
+    qsizetype at = 0;
+    const char *data = buffer.constData();
+    while (!got.done && !got.broken && !got.tooLarge && !got.refusal.size() && at < buffer.size()) {
+        const char kind = data[at];
+        const qsizetype left = buffer.size() - at;
+        if (kind == 'D') {
+            got.done = true;
+            at += 1;
+        } else if (kind == 'C' || kind == 'U') {
+            const qsizetype fixed = kind == 'C' ? SheetFrames::kHeader : 9;
+            if (left < fixed)
+                break;
+            const quint32 row = U32(data + at + 1);
+            const quint32 column = U32(data + at + 5);
+            if (row < 1 || row > quint32(kMaxRow) || column < 1 || column > quint32(kMaxColumn)) {
+                got.broken = true;
+                break;
+            }
+            if (kind == 'U') {
+                sheet.SetUncomputed(int(row), int(column));
+                at += fixed;
+                continue;
+            }
+            const quint32 count = U32(data + at + 9);
+            if (got.textBytes + qint64(count) > limits.maxTextBytes) {
+                got.tooLarge = true;
+                break;
+            }
+            if (left < fixed + qsizetype(count))
+                break;
+            got.textBytes += count;
+            sheet.SetCell(int(row), int(column), QString::fromUtf8(data + at + fixed, count));
+            at += fixed + count;
+        } else if (kind == 'E') {
+            if (left < 5)
+                break;
+            const quint32 count = U32(data + at + 1);
+            if (count > 64 * 1024) {
+                got.broken = true;
+                break;
+            }
+            if (left < 5 + qsizetype(count))
+                break;
+            got.refusal = QString::fromUtf8(data + at + 5, count);
+            at += 5 + count;
+        } else {
+            got.broken = true;
+        }
+    }
+    buffer.remove(0, at);
+}
+
+// Runs in the reader process between fork and exec: only plain system calls.
+void LimitReader(const TWorksheetLimits &limits)
+{
+    auto set = [](int resource, rlim_t soft, rlim_t hard) {
+        const rlimit l{soft, hard};
+        setrlimit(resource, &l);
+    };
+    const rlim_t memory = rlim_t(limits.memoryBytes);
+    set(RLIMIT_DATA, memory, memory);
+    // The address space also holds the mapped libraries; it backs the data
+    // limit on systems that count less in it.
+    set(RLIMIT_AS, memory * 2 + (rlim_t(1) << 30), memory * 2 + (rlim_t(1) << 30));
+    set(RLIMIT_CPU, rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds) + 5);
+    set(RLIMIT_CORE, 0, 0);
+    set(RLIMIT_FSIZE, 0, 0);
+}
+
 } // namespace
 
-QString ReadWorksheet(const QString &path, TWorksheet &sheet, qint64 maxUnpackedBytes)
+QString ReadWorksheet(const QString &path, TWorksheet &sheet, const TWorksheetLimits &limits,
+                      const TWorksheetProgress &progress)
 {
     sheet.Clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法打开文件：%1").arg(DisplayName(path));
-    const QByteArray magic = file.read(8);
-    file.close();
-    QString error;
-    if (magic.startsWith("PK\x03\x04"))
-        error = ReadXlsx(path, sheet, maxUnpackedBytes);
-    else if (magic == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
-        error = ReadXls(path, sheet);
-    else
-        error = NotWorkbook(path);
-    if (!error.isEmpty()) {
-        sheet.Clear();
-        if (!error.contains(DisplayName(path)))
-            error += QStringLiteral("：") + DisplayName(path);
+    const QString name = QFileInfo(path).fileName();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("无法打开文件：%1").arg(name);
     }
+    const QString program = WorksheetReaderProgram();
+    if (program.isEmpty())
+        return QStringLiteral("找不到Excel文件读取程序Pellam-sheetreader，无法读取：%1").arg(name);
+
+    QProcess reader;
+    reader.setProgram(program);
+    reader.setArguments({QFileInfo(path).absoluteFilePath(), QString::number(limits.maxUnpackedBytes)});
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.setChildProcessModifier([limits] { LimitReader(limits); });
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted(30000))
+        return QStringLiteral("无法启动Excel文件读取程序，无法读取：%1").arg(name);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 told = 0;
+    TReceived got;
+    QByteArray buffer;
+    bool cancelled = false;
+    bool late = false;
+    for (;;) {
+        const bool running = reader.state() != QProcess::NotRunning;
+        if (running && reader.bytesAvailable() == 0)
+            reader.waitForReadyRead(100);
+        buffer.append(reader.readAll());
+        TakeFrames(buffer, sheet, limits, got);
+        if (got.done || got.broken || got.tooLarge || !got.refusal.isEmpty() || !running)
+            break;
+        if (clock.elapsed() > qint64(limits.wallSeconds) * 1000) {
+            late = true;
+            break;
+        }
+        if (progress && clock.elapsed() - told >= 100) {
+            told = clock.elapsed();
+            if (!progress(sheet.RowCount())) {
+                cancelled = true;
+                break;
+            }
+        }
+    }
+    // After its last frame the reader only exits; anything else ends it here.
+    if (got.done || !got.refusal.isEmpty())
+        reader.waitForFinished(5000);
+    if (reader.state() != QProcess::NotRunning) {
+        reader.kill();
+        reader.waitForFinished(5000);
+    }
+    const bool clean = reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0;
+
+    QString error;
+    if (cancelled)
+        error = QStringLiteral("已取消读取Excel文件：%1").arg(name);
+    else if (got.tooLarge)
+        error = QStringLiteral("Excel文件的内容超过%1字节的上限，拒绝读取：%2").arg(limits.maxTextBytes).arg(name);
+    else if (late || got.broken || !clean || (!got.done && got.refusal.isEmpty()))
+        error = WorkbookDamagedText(path);
+    else
+        error = got.refusal;
+    if (!error.isEmpty())
+        sheet.Clear();
     return error;
 }

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -54,6 +57,20 @@ QString ToPdf(const TPrintDocument &doc, const QString &file)
     return QString();
 }
 
+// The PDF file the print dialog proposes: the document's title in the
+// operator's documents folder.
+QString DefaultPdfFile(const TPrintDocument &doc)
+{
+    QString name = doc.title.trimmed();
+    name.replace(QRegularExpression(QStringLiteral(R"([/\\:*?"<>|\s])")), QStringLiteral("_"));
+    if (name.isEmpty())
+        name = QStringLiteral("打印");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 QString ToPreview(const TPrintDocument &doc, QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -71,17 +88,32 @@ QString ToPreview(const TPrintDocument &doc, QWidget *parent)
     return error;
 }
 
-QString ToPrinter(const TPrintDocument &doc, QWidget *parent)
+QString ToPrinter(const TPrintDocument &doc, const TPrintTarget &target)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
-        return QStringLiteral("没有可用的打印机，无法打印");
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(doc, &printer);
-    QPrintDialog dlg(&printer, parent);
+    // Without a printer the dialog offers its PDF entry alone: the file name
+    // is filled in, so Enter writes the PDF.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(!target.pdfFile.isEmpty() ? target.pdfFile : DefaultPdfFile(doc));
+    }
+    QPrintDialog dlg(&printer, target.parent);
+    dlg.setObjectName(kPrintDialogName);
     dlg.setWindowTitle(QStringLiteral("打印"));
     if (dlg.exec() != QDialog::Accepted)
         return QString();
-    return Render(doc, &printer);
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return Render(doc, &printer);
+    if (const QString e = ToPdf(doc, printer.outputFileName()); !e.isEmpty())
+        return e;
+    QMessageBox done(QMessageBox::Information, QStringLiteral("打印"),
+                     QStringLiteral("已打印到PDF文件：%1").arg(QDir::toNativeSeparators(
+                         QFileInfo(printer.outputFileName()).absoluteFilePath())),
+                     QMessageBox::Ok, target.parent);
+    done.setObjectName(kPrintedToFileBoxName);
+    done.exec();
+    return QString();
 }
 
 } // namespace
@@ -156,7 +188,7 @@ QString Output(const TPrintDocument &doc, const TPrintTarget &target)
     case TPrintTarget::Pdf:
         return ToPdf(doc, target.pdfFile);
     case TPrintTarget::Printer:
-        return ToPrinter(doc, target.parent);
+        return ToPrinter(doc, target);
     case TPrintTarget::Preview:
         break;
     }

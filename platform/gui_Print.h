@@ -6,7 +6,8 @@
 //
 // Every operation returns an error text, empty when it succeeded or when the
 // operator cancelled a dialog; nothing is shown to the operator by this layer
-// apart from the preview and print dialogs themselves.
+// apart from the preview and print dialogs themselves and, after the print
+// dialog wrote a PDF file, a note of where the file went.
 #include "PrintData.h"
 #include "gui_PrintLayout.h"
 
@@ -27,6 +28,8 @@ struct TPrintTarget
         Pdf
     };
     Kind kind = Preview;
+    // Pdf: the file written. Printer: the file the print dialog proposes
+    // when it prints to a PDF file (empty: the title in the documents folder).
     QString pdfFile;
     QWidget *parent = nullptr;
 
@@ -35,8 +38,10 @@ struct TPrintTarget
     static TPrintTarget ToPdf(const QString &file);
 };
 
-// Object name of the preview dialog, for the windows' tests.
+// Object names of the dialogs, for the windows' tests.
 inline const QString kPreviewDialogName = QStringLiteral("PrintPreviewDialog");
+inline const QString kPrintDialogName = QStringLiteral("PrintDialog");
+inline const QString kPrintedToFileBoxName = QStringLiteral("PrintedToFileBox");
 
 // Sets the printer's paper, orientation and a full-page origin for the document.
 void PreparePrinter(const TPrintDocument &doc, QPrinter *printer);

@@ -129,7 +129,6 @@ private:
     void BuildPage();
     void ShowScheme(const TBillScheme &scheme);
     void ClearPage();
-    void UpdatePaper();
     QSizeF PaperMm() const;
     void SelectionChanged();
     void FillProperties();

@@ -514,9 +514,14 @@ struct TField
 {
     QString caption;
     QString value;
+    // A value that already carries its label ("价税总计：579.15" under
+    // "价税总计（小写）") prints as it is, so the label shows once.
     QString Text() const
     {
-        return caption.isEmpty() ? value : caption + QStringLiteral("：") + value;
+        const qsizetype colon = value.indexOf(u'：');
+        if (caption.isEmpty() || (colon > 0 && caption.startsWith(value.left(colon))))
+            return value;
+        return caption + QStringLiteral("：") + value;
     }
 };
 

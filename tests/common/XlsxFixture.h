@@ -1,9 +1,11 @@
 #pragma once
 // Real .xlsx workbooks for the import tests, written with libxlsxwriter.
-// A cell is a QString (text), a number (int or double) or a QDate (a
-// number with a date format, as a worksheet holds dates); an invalid
-// QVariant leaves the cell empty.
+// A cell is a QString (text), a number (int or double), a QDate or a
+// QDateTime (a number with a date format, as a worksheet holds dates) or a
+// QByteArray (a formula, which libxlsxwriter writes with 0 as its result);
+// an invalid QVariant leaves the cell empty.
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -29,6 +31,7 @@ struct TApi
     decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
     decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
     decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_formula) worksheet_write_formula = nullptr;
     decltype(&::workbook_close) workbook_close = nullptr;
     bool ok = false;
 };
@@ -51,11 +54,13 @@ inline const TApi &Api()
         PELLAM_XLSX_FN(worksheet_write_string);
         PELLAM_XLSX_FN(worksheet_write_datetime);
         PELLAM_XLSX_FN(worksheet_write_number);
+        PELLAM_XLSX_FN(worksheet_write_formula);
         PELLAM_XLSX_FN(workbook_close);
 #undef PELLAM_XLSX_FN
         a.ok = a.workbook_new_opt && a.workbook_add_format && a.format_set_num_format &&
                a.workbook_add_worksheet && a.worksheet_activate && a.worksheet_write_string &&
-               a.worksheet_write_datetime && a.worksheet_write_number && a.workbook_close;
+               a.worksheet_write_datetime && a.worksheet_write_number && a.worksheet_write_formula &&
+               a.workbook_close;
         return a;
     }();
     return api;
@@ -85,6 +90,8 @@ inline bool Write(const QString &path, const QList<TSheet> &sheets, int activeSh
         return false;
     lxw_format *dateFormat = x.workbook_add_format(book);
     x.format_set_num_format(dateFormat, "yyyy-mm-dd");
+    lxw_format *dateTimeFormat = x.workbook_add_format(book);
+    x.format_set_num_format(dateTimeFormat, "yyyy-mm-dd hh:mm:ss");
     int index = 0;
     for (const TSheet &s : sheets) {
         lxw_worksheet *ws = x.workbook_add_worksheet(book, s.name.toUtf8().constData());
@@ -99,6 +106,14 @@ inline bool Write(const QString &path, const QList<TSheet> &sheets, int activeSh
                 if (v.typeId() == QMetaType::QString) {
                     x.worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
                                            v.toString().toUtf8().constData(), nullptr);
+                } else if (v.typeId() == QMetaType::QByteArray) {
+                    x.worksheet_write_formula(ws, lxw_row_t(r), lxw_col_t(c), v.toByteArray().constData(),
+                                              nullptr);
+                } else if (v.typeId() == QMetaType::QDateTime) {
+                    const QDateTime t = v.toDateTime();
+                    lxw_datetime dt = {t.date().year(), t.date().month(), t.date().day(),
+                                       t.time().hour(), t.time().minute(), double(t.time().second())};
+                    x.worksheet_write_datetime(ws, lxw_row_t(r), lxw_col_t(c), &dt, dateTimeFormat);
                 } else if (v.typeId() == QMetaType::QDate) {
                     const QDate d = v.toDate();
                     lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};

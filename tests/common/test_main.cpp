@@ -1,5 +1,11 @@
 #include "TestRegistry.h"
 
+#include "Registry.h"
+#include "TestDatabase.h"
+#include "gui_Launcher.h"
+
+#include <QFile>
+
 #include <QApplication>
 #include <QTest>
 #include <cstdio>
@@ -12,7 +18,7 @@ std::map<std::string, Factory> &suites()
 }
 } // namespace testing_registry
 
-// Usage: tests_<folder> <suite> [QtTest options]; without a suite, runs them all.
+// Usage: tests_<folder> [suite...] [QtTest options]; without a suite, runs them all.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -21,14 +27,18 @@ int main(int argc, char **argv)
     auto &all = testing_registry::suites();
     std::vector<std::string> names;
     int firstArg = 1;
-    if (argc > 1 && argv[1][0] != '-') {
-        if (!all.count(argv[1])) {
-            std::fprintf(stderr, "no test suite named %s\n", argv[1]);
+    // Suite names first; after one, a name that is no suite is the first of
+    // QtTest's arguments (a test function).
+    while (firstArg < argc && argv[firstArg][0] != '-') {
+        if (!all.count(argv[firstArg]) && !names.empty())
+            break;
+        if (!all.count(argv[firstArg])) {
+            std::fprintf(stderr, "no test suite named %s\n", argv[firstArg]);
             return 2;
         }
-        names.push_back(argv[1]);
-        firstArg = 2;
-    } else {
+        names.push_back(argv[firstArg++]);
+    }
+    if (names.empty()) {
         for (auto &kv : all)
             names.push_back(kv.first);
     }
@@ -37,6 +47,14 @@ int main(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
     int failed = 0;
     for (auto &n : names) {
+        // Suites run one after another in one process share the window and
+        // launcher registry: what one registers must not reach the next.
+        const TLauncherRegistryKeeper keep;
+        // Each suite starts with empty settings, as it does in a process of
+        // its own.
+        const QString settings = TestDatabase::TempDir() + QStringLiteral("/registry.ini");
+        QFile::remove(settings);
+        Registry::SetFile(settings);
         auto suite = all[n]();
         failed += QTest::qExec(suite.get(), args);
     }

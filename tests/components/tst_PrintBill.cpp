@@ -246,12 +246,23 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().at(0).icon, Prompt::Icon::Error);
         QVERIFY(Prompt::Shown().at(0).text.contains("文件夹不存在"));
 
-        if (!QPrinterInfo::availablePrinters().isEmpty())
-            QSKIP("a printer is installed here: the print dialog would wait for an operator");
+        // "打印" opens the print dialog even without a printer (it then offers
+        // a PDF file); leaving it with Escape prints nothing and says nothing.
         Prompt::ClearShown();
-        QVERIFY(!PrintBill(1, StockInHead(), StockInLines(3), kBillKindStockIn));
-        QCOMPARE(Prompt::Shown().size(), 1);
-        QVERIFY(Prompt::Shown().at(0).text.contains("没有可用的打印机"));
+        bool dialog = false;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QWidget *w = QApplication::activeModalWidget();
+                if (!w || w->objectName() != PrintLayer::kPrintDialogName)
+                    return;
+                dialog = true;
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            Qt::QueuedConnection);
+        QVERIFY(PrintBill(1, StockInHead(), StockInLines(3), kBillKindStockIn));
+        QVERIFY(dialog);
+        QCOMPARE(Prompt::Shown().size(), 0);
     }
 };
 

@@ -85,6 +85,19 @@ const char *const kDialogs[] = {"TfrmAfreshAccount",
                                 "TFrmSysMsg",
                                 "TfrmPrintDesigner"};
 
+// Keeps the window it watches open, as a window with unsaved lines whose
+// operator answers "取消" does.
+struct TRefuseClose : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        return true;
+    }
+};
+
 void RegisterStandIns()
 {
     for (const char *w : kChildWindows)
@@ -501,6 +514,14 @@ private Q_SLOTS:
         for (const char *a : {"inputinstoreAction", "outputinstoreAction", "moveinstoreAction"})
             w.Action(a)->trigger();
         QCOMPARE(Children(w).size(), 3);
+
+        // A window that refuses to close keeps its operator signed on.
+        TRefuseClose refuse;
+        Children(w).first()->widget()->installEventFilter(&refuse);
+        w.Action("EndMyWorkAction")->trigger();
+        QCOMPARE(g_sOperatorCode, QString("000"));
+        QVERIFY(!Children(w).isEmpty());
+        Children(w).first()->widget()->removeEventFilter(&refuse);
 
         w.Action("EndMyWorkAction")->trigger();
         QCOMPARE(Children(w).size(), 0);

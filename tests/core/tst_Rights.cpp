@@ -58,15 +58,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("right");
         QTest::addColumn<bool>("granted");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no database") << "" << "000" << "020101" << false << "请先建立数据库";
-        QTest::newRow("admin any") << "OrvaneCK" << "ADMIN" << "020101" << true << "";
-        QTest::newRow("admin empty code") << "OrvaneCK" << "admin" << "" << true << "";
-        QTest::newRow("000 holds all") << "OrvaneCK" << "000" << "0611" << true << "";
+        QTest::addColumn<QString>("store");
+        QTest::newRow("no database") << "" << "000" << "020101" << false << "请先建立数据库" << "";
+        QTest::newRow("admin any") << "OrvaneCK" << "ADMIN" << "020101" << true << "" << "";
+        QTest::newRow("admin empty code") << "OrvaneCK" << "admin" << "" << true << "" << "";
+        QTest::newRow("000 holds all") << "OrvaneCK" << "000" << "0611" << true << "" << "";
         QTest::newRow("000 empty code") << "OrvaneCK" << "000" << "" << false
-                                        << "您没有进行这项操作的权限！";
+                                        << "您没有进行这项操作的权限！" << "";
         QTest::newRow("without the row") << "OrvaneCK" << "007" << "020101" << false
-                                          << "您没有进行这项操作的权限！";
-        QTest::newRow("with the row") << "OrvaneCK" << "007" << "020102" << true << "";
+                                          << "您没有进行这项操作的权限！" << "";
+        QTest::newRow("with the row") << "OrvaneCK" << "007" << "020102" << true << "" << "";
+        // An operator bound to a store room holds his rights and no more.
+        QTest::newRow("bound, without the row") << "OrvaneCK" << "007" << "020101" << false
+                                                << "您没有进行这项操作的权限！" << "0001";
+        QTest::newRow("bound, with the row") << "OrvaneCK" << "007" << "020102" << true << "" << "0001";
     }
     void checkRight()
     {
@@ -75,10 +80,12 @@ private Q_SLOTS:
         QFETCH(QString, right);
         QFETCH(bool, granted);
         QFETCH(QString, message);
+        QFETCH(QString, store);
         PELLAM_OPEN_NEW_DB();
         ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('007', '020102')");
         g_sDBName = dbName;
         g_sOperatorCode = operatorCode;
+        g_sOperatorStore = store;
         QCOMPARE(CheckRight(right), granted);
         if (message.isEmpty()) {
             QVERIFY(Prompt::Shown().isEmpty());

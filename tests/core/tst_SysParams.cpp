@@ -4,6 +4,7 @@
 #include "Registry.h"
 #include "SecretStore.h"
 #include "fun_Public.h"
+#include "fun_Password.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
@@ -119,8 +120,13 @@ private Q_SLOTS:
         PELLAM_OPEN_EMPTY_DB();
         QCOMPARE(DefaultAdminPassword(), QString("QW487"));
         QCOMPARE(InitialOperatorPassword(), QString("000"));
-        Registry::WriteString(kDeploymentKey, "AdminPassword", "ZZ9");
-        QCOMPARE(DefaultAdminPassword(), QString("ZZ9"));
+        // Set in the clear, kept as a salted hash from the first read on.
+        Registry::WriteString(kDeploymentKey, "AdminPassword", "zz9");
+        const QString stored = DefaultAdminPassword();
+        QVERIFY(IsPasswordHash(stored));
+        QVERIFY(VerifyPassword("ZZ9", stored));
+        QCOMPARE(Registry::ReadString(kDeploymentKey, "AdminPassword"), stored);
+        QCOMPARE(DefaultAdminPassword(), stored);
         Registry::DeleteValue(kDeploymentKey, "AdminPassword");
     }
 };

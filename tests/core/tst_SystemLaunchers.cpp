@@ -15,6 +15,7 @@
 #include "gui_SystemWindowsII.h"
 #include "var_GlobeUnit.h"
 
+#include <QStyle>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -122,6 +123,8 @@ private Q_SLOTS:
             QCOMPARE(r.Edit1->text(), QString("dbhost"));
             QCOMPARE(r.Edit2->text(), QString("sa"));
             QCOMPARE(r.Edit3->echoMode(), QLineEdit::Password);
+            QCOMPARE(r.Edit3->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, r.Edit3),
+                     int(u'*'));
             r.BitBtn2->click();
         });
         QVERIFY(RunLauncher("OpenReConnected", ""));

@@ -328,6 +328,12 @@ private Q_SLOTS:
         w.RunCommand(W::tgDelete);
         QCOMPARE(Messages(), QStringList{"此货物已有业务发生，不能删除此货物！"});
         QCOMPARE(Row("clda", "f_clbm", "001"), QString("1:1"));
+
+        // "刷新" clears the store room with the other fields.
+        p->FillStoreRooms({QStringLiteral("一号库")});
+        p->cbo_ssck->setCurrentIndex(1);
+        w.RunCommand(W::tgRefresh);
+        QCOMPARE(p->cbo_ssck->currentText(), QString());
     }
 
     // Another workstation saves the same new code while the operator answers
@@ -515,6 +521,9 @@ private Q_SLOTS:
         QVERIFY(RunLauncher(QStringLiteral("OpenDepartmentArchives"), QStringLiteral("0503")));
         QVERIFY(RunLauncher(QStringLiteral("OpenScanMaterial"), QStringLiteral("050102")));
         QCOMPARE(area.subWindowList().size(), 3);
+        // The position archive has one size: no maximise button.
+        QVERIFY(RunLauncher(QStringLiteral("OpenStoreRoomPositionArchives"), QStringLiteral("0505")));
+        QVERIFY(!(area.activeSubWindow()->windowFlags() & Qt::WindowMaximizeButtonHint));
         for (QMdiSubWindow *s : area.subWindowList())
             s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

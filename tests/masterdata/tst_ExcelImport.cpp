@@ -275,6 +275,29 @@ private slots:
         QCOMPARE(Count(l.suffix), before);
     }
 
+    // A formula of an imported column saved without its result is named by
+    // its cell; one outside the layout's columns is no problem. A long cell
+    // is quoted by its first 100 characters.
+    void uncomputedFormulasAndLongCells()
+    {
+        TWorksheet sheet;
+        const QStringList header{"部门编码", "部门名称", "负责人", "级别", "末级否"};
+        for (int c = 0; c < header.size(); ++c)
+            sheet.SetCell(1, c + 1, header.at(c));
+        sheet.SetCell(2, 1, QStringLiteral("001"));
+        sheet.SetUncomputed(2, 2);
+        sheet.SetUncomputed(2, 9);
+        sheet.SetCell(3, 1, QString(300, u'9'));
+        sheet.SetCell(3, 2, QStringLiteral("二部"));
+        const TImportResult r = ImportWorksheet(sheet, DepartmentImportLayout(), TImportMode::Skip);
+        QCOMPARE(r.status, TImportResult::TStatus::Refused);
+        const QStringList lines = r.text.split(u'\n').mid(2);
+        QCOMPARE(lines.first(),
+                 QStringLiteral("第2行部门名称（单元格B2）是没有计算结果的公式，请先用电子表格程序打开并保存该文件"));
+        QVERIFY(lines.contains(QStringLiteral("第3行部门编码:") + QString(100, u'9') +
+                               QStringLiteral("……不符合编码级别定义")));
+    }
+
     // Thirty departments without a name: the check stops after the 21st.
     void departmentCutAndDefaults()
     {

@@ -1,4 +1,5 @@
 #include "TestDatabase.h"
+#include "fun_inputpublic.h"
 #include "TestRegistry.h"
 
 #include "fun_ArchivesShareFunction.h"
@@ -117,6 +118,22 @@ private slots:
         QVERIFY(!g.Enter(QStringLiteral("9")));
         QCOMPARE(ShownTexts(), QStringList{"仓库编码：0007已经发生业务，不能修改！"});
         QCOMPARE(g.Cell(0, 0), QStringLiteral("0007"));
+
+        // A store room an operator is bound to stays; the operator's scope is
+        // his binding, the store room there or not.
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clyhj")));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_czybm, f_czymc, f_czykl, f_ckbm) VALUES ('101', '甲', '', '0007')")
+                    .arg(CurTable("czyda")));
+        QCOMPARE(GetOperatorStoreRoom(QStringLiteral("101")), QStringLiteral("0007"));
+        g.Select(0, 1);
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        g.Delete();
+        QCOMPARE(ShownTexts(), (QStringList{"是否删除选定的仓库？", "仓库编码：0007已有所属操作员，不能删除！"}));
+        QCOMPARE(StoreRooms().size(), 1);
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("ckda")));
+        QString name = QStringLiteral("x");
+        QCOMPARE(GetOperatorStoreRoom(QStringLiteral("101"), &name), QStringLiteral("0007"));
+        QCOMPARE(name, QString());
     }
 
     // A confirmed code change saves the row under the new code and removes

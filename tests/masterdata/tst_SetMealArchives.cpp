@@ -105,6 +105,7 @@ private Q_SLOTS:
         w.RunCommand(W::tgAdd);
         QCOMPARE(w.trvSetMeal->currentItem()->text(0), QString("01 工具包"));
         QCOMPARE(w.ContentRows(), 1);
+        QCOMPARE(w.sgdInput->ColCount(), 3);
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgSave);
         QCOMPARE(Saved("01"), QStringList());
@@ -125,7 +126,7 @@ private Q_SLOTS:
         w.SetCurrentCell(0, 4);
         Type(w, QStringLiteral("003"));
         Type(w, QStringLiteral("-1"));
-        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        // Enter at the question takes its default answer, which saves.
         w.RunCommand(W::tgSave);
         QCOMPARE(Saved("01"), (QStringList{"001=2.5", "003=-1"}));
         QCOMPARE(w.ContentRows(), 2);

@@ -232,6 +232,22 @@ private Q_SLOTS:
         QVERIFY(lastPages >= 2);
     }
 
+    // A total whose value carries its label prints the label once; any
+    // other value gets its field's name, even one holding a colon.
+    void totalsCarryTheirLabelOnce()
+    {
+        TPrintDictionary dict = StockInDictionary();
+        dict.cellNames.insert(7, "价税总计（小写）");
+        TBillData bill;
+        bill.kindName = "入库单";
+        bill.head = QStringList{"RK0001", "2003", "01", "15", "李四", "张三", "1234.50",
+                                "价税总计：579.15", "注意：易碎", "", ""};
+        const QStringList texts = LayoutBill(bill, dict).pages.last().Texts();
+        QVERIFY2(texts.contains("价税总计：579.15"), qPrintable(texts.join(u'|')));
+        QCOMPARE(texts.filter("579.15").size(), 1);
+        QVERIFY(texts.contains("备注：注意：易碎"));
+    }
+
     void schemeBillPlacesItemsWhereTheSchemeSays()
     {
         TBillScheme s;

@@ -2,6 +2,8 @@
 
 #include "PdfText.h"
 #include "gui_Print.h"
+#include "gui_QtTranslations.h"
+#include <QMessageBox>
 
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -117,13 +119,44 @@ private Q_SLOTS:
         QCOMPARE(PdfText::PageCount(pdf, &error), 1);
     }
 
-    void printingWithoutAPrinterIsAnError()
+    // Without a printer "打印" offers a PDF file in Chinese; Enter writes it
+    // and the operator is told where it went.
+    void printingWithoutAPrinterWritesAPdfByKeys()
     {
         if (!QPrinterInfo::availablePrinters().isEmpty())
-            QSKIP("a printer is installed here: the print dialog would wait for an operator");
-        const QString e =
-            PrintLayer::Output(LayoutReport(Ledger(2)), PrintLayer::TPrintTarget::FromFlag(1));
-        QCOMPARE(e, QString("没有可用的打印机，无法打印"));
+            QSKIP("a printer is installed here: the print dialog would pick it");
+        QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
+        QVERIFY(QCoreApplication::translate("QPrintDialog", "Print") != u"Print");
+        const QString pdf = m_dir.filePath("bykeys.pdf");
+        PrintLayer::TPrintTarget target = PrintLayer::TPrintTarget::FromFlag(1);
+        target.pdfFile = pdf;
+        QString dialogTitle;
+        QString note;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QWidget *w = QApplication::activeModalWidget();
+                if (!w || w->objectName() != PrintLayer::kPrintDialogName)
+                    return;
+                dialogTitle = w->windowTitle();
+                QMetaObject::invokeMethod(
+                    this,
+                    [&] {
+                        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                        if (!box || box->objectName() != PrintLayer::kPrintedToFileBoxName)
+                            return;
+                        note = box->text();
+                        box->accept();
+                    },
+                    Qt::QueuedConnection);
+                QTest::keyClick(w, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+        QCOMPARE(PrintLayer::Output(LayoutReport(Ledger(2)), target), QString());
+        QCOMPARE(dialogTitle, QString("打印"));
+        QCOMPARE(note, QStringLiteral("已打印到PDF文件：") + QDir::toNativeSeparators(pdf));
+        QString error;
+        QCOMPARE(PdfText::PageCount(pdf, &error), 1);
     }
 
     void previewShowsEveryPage()

@@ -1,6 +1,9 @@
 #include "TestRegistry.h"
 
 #include "Registry.h"
+#include "SecretStore.h"
+
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +15,28 @@ class tst_Registry : public QObject
 
 private Q_SLOTS:
     void init() { Registry::SetFile(m_dir.filePath(QString::fromLatin1(QTest::currentTestFunction()) + ".ini")); }
+
+    // The settings file and its folder are made private whatever the umask;
+    // the seal key lives in a private file beside it, and a value sealed
+    // with it opens again.
+    void privateFilesAndSealKey()
+    {
+        const QString folder = m_dir.filePath("private");
+        Registry::SetFile(folder + "/registry.ini");
+        const mode_t mask = umask(022);
+        QVERIFY(Registry::WriteString("Software\\Orvane\\Vantry\\DBConfig", "Server", "db1"));
+        const QString sealed = SecretStore::Protect("s3cret");
+        umask(mask);
+        QCOMPARE(QFileInfo(folder).permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QFileInfo(folder + "/registry.ini").permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(folder + "/seal.key").permissions() & QFile::Permissions(0x7077), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QFileInfo(folder + "/seal.key").size(), 32);
+        QVERIFY(sealed.startsWith("sealed2:"));
+        QCOMPARE(SecretStore::Unprotect(sealed), QString("s3cret"));
+        // Another user's key (another file) does not open it.
+        QVERIFY(QFile::remove(folder + "/seal.key"));
+        QCOMPARE(SecretStore::Unprotect(sealed), QString());
+    }
 
     void keysAndNamesIgnoreCase()
     {

@@ -1,0 +1,21 @@
+#pragma once
+// The cause of a database failure in the operator's words. The database's
+// own text (English, from SQLite or PostgreSQL) names the cause; the boxes
+// say it in Chinese and keep that text as the detail, so raw English never
+// stands alone in a box. GUI-free.
+#include <QString>
+
+// "磁盘空间不足", "数据库正被其他工作站使用，请稍后重试", "数据库文件只读",
+// "数据库文件已损坏"…; empty when the text names none of the known causes.
+QString DatabaseFailureCause(const QString &databaseText);
+
+// message, then the cause when known, then the database's text as detail:
+// "保存到货物入库表时出错：磁盘空间不足\n\n数据库信息：database or disk is full".
+// message alone when databaseText is empty.
+QString WithDatabaseCause(const QString &message, const QString &databaseText);
+
+// The text of the database failure raised last in this thread (every
+// EDatabaseError notes it), for the windows that are told only that a step
+// failed; empty before any.
+QString LastDatabaseFailure();
+void NoteDatabaseFailure(const QString &databaseText);

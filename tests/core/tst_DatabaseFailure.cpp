@@ -1,0 +1,121 @@
+#include "TestRegistry.h"
+
+#include "fun_DatabaseFailure.h"
+#include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The text SQLite gives for sql on a connection to file, as EDatabaseError
+// carries it.
+QString Failure(const QString &file, const QString &sql, const QString &options = QString(),
+                const QString &before = QString())
+{
+    QString text;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("failure"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(options);
+        if (!db.open()) {
+            text = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!before.isEmpty())
+                q.exec(before);
+            if (!q.exec(sql))
+                text = q.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("failure"));
+    return text;
+}
+
+} // namespace
+
+class tst_DatabaseFailure : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    // Failures made for real on SQLite files: each is named in Chinese, with
+    // the database's text kept as detail.
+    void realFailuresAreNamed()
+    {
+        const QString file = m_dir.filePath("a.db");
+        QCOMPARE(Failure(file, "CREATE TABLE t (a INTEGER)"), QString());
+
+        // Read-only.
+        QString text = Failure(file, "INSERT INTO t VALUES (1)", "QSQLITE_OPEN_READONLY");
+        QCOMPARE(DatabaseFailureCause(text), QStringLiteral("数据库文件只读"));
+
+        // Held by another workstation.
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            holder.setDatabaseName(file);
+            QVERIFY(holder.open());
+            QSqlQuery q(holder);
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+            text = Failure(file, "INSERT INTO t VALUES (1)", "QSQLITE_BUSY_TIMEOUT=0");
+            q.exec("ROLLBACK");
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(DatabaseFailureCause(text), QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+
+        // Damaged header.
+        const QString damaged = m_dir.filePath("damaged.db");
+        {
+            QFile f(damaged);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        text = Failure(damaged, "SELECT * FROM sqlite_master");
+        QCOMPARE(DatabaseFailureCause(text), QStringLiteral("数据库文件已损坏"));
+
+        // A folder that does not exist.
+        text = Failure(m_dir.filePath("none/x.db"), "SELECT 1");
+        QCOMPARE(DatabaseFailureCause(text), QStringLiteral("无法打开数据库文件：文件夹不存在或不可写入"));
+    }
+
+    void boxTexts_data()
+    {
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("disk full") << "database or disk is full Unable to fetch row"
+                                   << "磁盘空间不足\n\n数据库信息：database or disk is full Unable to fetch row";
+        QTest::newRow("unknown English") << "no such column: f_x"
+                                         << "数据库操作失败\n\n数据库信息：no such column: f_x";
+        QTest::newRow("the program's own text") << "会计期间代码无效" << "会计期间代码无效";
+    }
+    void boxTexts()
+    {
+        QFETCH(QString, databaseText);
+        QFETCH(QString, box);
+        QCOMPARE(DatabaseErrorBoxText(databaseText), box);
+    }
+
+    // A step message gets the cause of the failure raised last.
+    void stepMessagesGetTheLastCause()
+    {
+        try {
+            throw EDatabaseError(QStringLiteral("database is locked"));
+        } catch (const EDatabaseError &) {
+        }
+        QCOMPARE(WithDatabaseCause(QStringLiteral("保存到货物入库表时出错"), LastDatabaseFailure()),
+                 QStringLiteral("保存到货物入库表时出错：数据库正被其他工作站使用，请稍后重试\n\n"
+                                "数据库信息：database is locked"));
+        QCOMPARE(WithDatabaseCause(QStringLiteral("数据写库错误"), QString()), QStringLiteral("数据写库错误"));
+    }
+};
+
+PELLAM_TEST(tst_DatabaseFailure)
+#include "tst_DatabaseFailure.moc"
