@@ -189,7 +189,9 @@ private Q_SLOTS:
         QString name;
         QCOMPARE(GetOperatorStoreRoom("101", &name), QString("01"));
         QCOMPARE(name, QString("主仓库"));
-        QCOMPARE(GetOperatorStoreRoom("109"), QString()); // its store room is gone
+        // Its store room is gone: the binding still holds, so the operator
+        // sees no other store room's bills.
+        QCOMPARE(GetOperatorStoreRoom("109"), QString("09"));
         QCOMPARE(GetOperatorStoreRoom("000"), QString());
     }
 
