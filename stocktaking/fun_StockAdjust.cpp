@@ -2,6 +2,7 @@
 
 #include "cls_BillKind.h"
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlDialect.h"
@@ -60,6 +61,9 @@ std::vector<TSelectedRow> SelectDifferences(const QString &countDate, const QStr
 // profit/loss saves on a server; the desktop file has one writer anyway.
 void LockForConversion()
 {
+    // The automatic bills post like any bill: into the period the database
+    // holds now, never one another workstation has just carried over.
+    RequireCurrentPeriod(g_sCurPeriod, TPeriodLock::Shared);
     if (!SqlDialect::IsServer())
         return;
     for (const char *suffix : {"pdsy", "clsy"})

@@ -1,6 +1,7 @@
 #include "fun_StockCheck.h"
 
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -115,6 +116,7 @@ TStockCheckResult BuildStocktakingDifferences(const QString &countDate, const QS
         DM.g_conn.rollback();
     try {
         TTransaction transaction;
+        RequireCurrentPeriod(g_sCurPeriod, TPeriodLock::Shared);
         const QString differences = CurTable(QStringLiteral("pdsy"));
         // Two workstations rebuilding one date would otherwise interleave
         // their deletes and inserts; the desktop file has one writer anyway.
