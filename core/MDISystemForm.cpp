@@ -15,7 +15,7 @@
 
 void OpenClearOldData(const QString &rightCode)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     LogModuleEnter(rightCode);
     // A new window at each call, freed also when showing it fails.
@@ -61,7 +61,7 @@ void OpenSysMsg(const QString &rightCode)
 
 void OpenPrintParam(const QString &rightCode)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     LogModuleEnter(rightCode);
     if (!DM.IsOpen() && !(DM.g_conn.isValid() && DM.g_conn.open()))

@@ -78,7 +78,7 @@ void SetLoginWindow(std::function<TLoginAnswer()> window)
 bool UserLogin()
 {
     // After the account set was deleted there is nothing to sign on to.
-    if (!CheckDatabase())
+    if (!CheckDatabase(BoxPrompter()))
         return true;
     LoadSysParams();
     if (!CheckDataVersion())

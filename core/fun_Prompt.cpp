@@ -88,3 +88,9 @@ bool GuardSlot(const std::function<void()> &body, const QString &title)
     }
     return false;
 }
+
+const TPrompter &BoxPrompter()
+{
+    static const TPrompter prompter{&Prompt::Message, &Prompt::Ask};
+    return prompter;
+}

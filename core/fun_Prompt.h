@@ -34,6 +34,28 @@ void QueueAnswer(Answer answer);
 
 } // namespace Prompt
 
+// What a GUI-free unit is handed to tell or ask the operator, so the unit
+// itself never decides to show a box: the window that calls it hands
+// BoxPrompter() (Prompt's boxes), a caller without an operator hands its own.
+struct TPrompter
+{
+    std::function<void(const QString &text, const QString &title, Prompt::Icon icon)> message;
+    std::function<Prompt::Answer(const QString &text, const QString &title, Prompt::Buttons buttons,
+                                 Prompt::Answer defaultAnswer, Prompt::Icon icon)>
+        ask;
+
+    void Message(const QString &text, const QString &title, Prompt::Icon icon) const
+    {
+        message(text, title, icon);
+    }
+    Prompt::Answer Ask(const QString &text, const QString &title, Prompt::Buttons buttons,
+                       Prompt::Answer defaultAnswer, Prompt::Icon icon = Prompt::Icon::Question) const
+    {
+        return ask(text, title, buttons, defaultAnswer, icon);
+    }
+};
+const TPrompter &BoxPrompter();
+
 // The "错误" box's text for a failed statement: its cause in Chinese when
 // the database's text names one, the database's text as detail.
 QString DatabaseErrorBoxText(const QString &databaseText);

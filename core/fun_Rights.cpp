@@ -32,17 +32,17 @@ QString GetRightCode(const QString &rightName)
         .trimmed();
 }
 
-bool CheckDatabase()
+bool CheckDatabase(const TPrompter &prompter)
 {
     if (!g_sDBName.isEmpty() && DM.IsOpen())
         return true;
-    Prompt::Message(kNoDatabaseText, QStringLiteral("提示窗口"), Prompt::Icon::Information);
+    prompter.Message(kNoDatabaseText, QStringLiteral("提示窗口"), Prompt::Icon::Information);
     return false;
 }
 
-bool CheckRight(const QString &rightCode)
+bool CheckRight(const QString &rightCode, const TPrompter &prompter)
 {
-    if (!CheckDatabase())
+    if (!CheckDatabase(prompter))
         return false;
     if (g_sOperatorCode.isEmpty()) {
         if (SignOnHandler())
@@ -51,7 +51,7 @@ bool CheckRight(const QString &rightCode)
             return false;
     }
     if (!HoldsRight(rightCode)) {
-        Prompt::Message(QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"),
+        prompter.Message(QStringLiteral("您没有进行这项操作的权限！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Rights check and operation log.
+#include "fun_Prompt.h"
 #include <QString>
 #include <functional>
 
@@ -8,10 +9,10 @@
 QString GetRightCode(const QString &rightName);
 // Is there a database to work on? Without one (none created yet, or the
 // account set deleted) shows "请先建立数据库" and returns false.
-bool CheckDatabase();
+bool CheckDatabase(const TPrompter &prompter);
 // May the signed-on operator use the command? Shows the refusal itself.
 // Runs the sign-on first when nobody is signed on.
-bool CheckRight(const QString &rightCode);
+bool CheckRight(const QString &rightCode, const TPrompter &prompter);
 // Does the signed-on operator hold the right? Shows nothing; false while
 // nobody is signed on.
 bool HoldsRight(const QString &rightCode);

@@ -332,7 +332,7 @@ void BringToFront(QWidget *window)
 QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLogMode log,
                       const TChildHooks &hooks)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return nullptr;
     if (hooks.granted)
         hooks.granted();
@@ -357,7 +357,7 @@ QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLog
 
 void OpenModalOnce(const QString &rightCode, const QString &windowClass)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
     if (!dialog) {
@@ -371,7 +371,7 @@ void OpenModalOnce(const QString &rightCode, const QString &windowClass)
 
 void OpenModalLogged(const QString &rightCode, const QString &windowClass)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     LogModuleEnter(rightCode);
     auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
@@ -386,7 +386,7 @@ void OpenModalLogged(const QString &rightCode, const QString &windowClass)
 int OpenModal(const QString &rightCode, const QString &windowClass, const TWindowArgs &args,
               bool checkRight)
 {
-    if (checkRight && !CheckRight(rightCode))
+    if (checkRight && !CheckRight(rightCode, BoxPrompter()))
         return QDialog::Rejected;
     QPointer<QDialog> dialog = CreateDialog(windowClass, args);
     const int result = ExecDialog(dialog);
@@ -397,7 +397,7 @@ int OpenModal(const QString &rightCode, const QString &windowClass, const TWindo
 void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
                    const QString &resultClass, const QString &date)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     TWindowArgs args;
     args.date = date;
@@ -421,7 +421,7 @@ void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
 void OpenStatReport(const QString &rightCode, const QString &conditionClass,
                     const QString &resultClass)
 {
-    if (!CheckRight(rightCode))
+    if (!CheckRight(rightCode, BoxPrompter()))
         return;
     if (QWidget *open = FormVariable(resultClass)) {
         BringToFront(open);

@@ -1,6 +1,5 @@
 #include "cls_GridArchive.h"
 
-#include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 
 namespace {
@@ -9,7 +8,8 @@ const QString kTitle = QStringLiteral("提示");
 
 } // namespace
 
-TGridArchive::TGridArchive(TGridArchiveDef def) : m_def(std::move(def))
+TGridArchive::TGridArchive(TGridArchiveDef def, TPrompter prompter)
+    : m_def(std::move(def)), m_prompter(std::move(prompter))
 {
     m_rows.append(QStringList(ColumnCount()));
 }
@@ -93,7 +93,7 @@ bool TGridArchive::ValidateCodeCell()
         return !m_def.needsName && !IsCodeColumn() && !m_editor.trimmed().isEmpty();
     for (int i = 0; i < m_stored.size(); ++i) {
         if (i != m_row && m_stored.at(i) == code) {
-            Prompt::Message(m_def.codeLabel + code + m_def.duplicateEnding, kTitle,
+            m_prompter.Message(m_def.codeLabel + code + m_def.duplicateEnding, kTitle,
                             Prompt::Icon::Information);
             Revert();
             return false;
@@ -107,12 +107,12 @@ bool TGridArchive::ValidateCodeCell()
     if (stored == code)
         return true;
     if (m_def.inUse(stored)) {
-        Prompt::Message(m_def.codeLabel + stored + QStringLiteral("已经发生业务，不能修改！"), kTitle,
+        m_prompter.Message(m_def.codeLabel + stored + QStringLiteral("已经发生业务，不能修改！"), kTitle,
                         Prompt::Icon::Information);
         Revert();
         return false;
     }
-    if (Prompt::Ask(m_def.changeQuestion.arg(stored), kTitle, Prompt::Buttons::YesNo,
+    if (m_prompter.Ask(m_def.changeQuestion.arg(stored), kTitle, Prompt::Buttons::YesNo,
                     Prompt::Answer::No) != Prompt::Answer::Yes) {
         Revert();
         return false;
@@ -147,7 +147,7 @@ bool TGridArchive::SaveRow(int row)
     }
     if (failure.isEmpty())
         return true;
-    Prompt::Message(failure, QStringLiteral("错误"), Prompt::Icon::Error);
+    m_prompter.Message(failure, QStringLiteral("错误"), Prompt::Icon::Error);
     return false;
 }
 
@@ -286,18 +286,18 @@ void TGridArchive::Delete()
     const QString code = Cell(m_row, 0).trimmed();
     if (code.isEmpty())
         return;
-    if (Prompt::Ask(m_def.deleteQuestion, kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No) !=
+    if (m_prompter.Ask(m_def.deleteQuestion, kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No) !=
         Prompt::Answer::Yes)
         return;
     if (m_def.inUse(code)) {
-        Prompt::Message(m_def.codeLabel + code + QStringLiteral("已经发生业务，不能删除！"), kTitle,
+        m_prompter.Message(m_def.codeLabel + code + QStringLiteral("已经发生业务，不能删除！"), kTitle,
                         Prompt::Icon::Information);
         return;
     }
     // An operator bound to a store room that is gone would see every store
     // room's bills, or none; the binding has to go first.
     if (m_def.operatorsBound && m_def.operatorsBound(code)) {
-        Prompt::Message(m_def.codeLabel + code + QStringLiteral("已有所属操作员，不能删除！"), kTitle,
+        m_prompter.Message(m_def.codeLabel + code + QStringLiteral("已有所属操作员，不能删除！"), kTitle,
                         Prompt::Icon::Information);
         return;
     }
@@ -309,7 +309,7 @@ void TGridArchive::Delete()
             transaction.Commit();
     }
     if (!removed) {
-        Prompt::Message(m_def.codeLabel + code + QStringLiteral("删除失败！"), QStringLiteral("错误"),
+        m_prompter.Message(m_def.codeLabel + code + QStringLiteral("删除失败！"), QStringLiteral("错误"),
                         Prompt::Icon::Error);
         return;
     }

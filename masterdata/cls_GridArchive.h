@@ -8,6 +8,7 @@
 // its columns, its code format, its texts and its access to the table.
 //
 // Messages and questions go through the prompt unit. GUI-free.
+#include "fun_Prompt.h"
 #include <QString>
 #include <QPair>
 #include <QStringList>
@@ -57,7 +58,8 @@ struct TGridArchiveDef
 class TGridArchive
 {
 public:
-    explicit TGridArchive(TGridArchiveDef def);
+    // Refusals and questions go to the operator through prompter.
+    TGridArchive(TGridArchiveDef def, TPrompter prompter);
 
     const TGridArchiveDef &Def() const { return m_def; }
 
@@ -113,6 +115,7 @@ private:
     void MoveTo(int row, int column);
 
     TGridArchiveDef m_def;
+    TPrompter m_prompter;
     QList<QStringList> m_rows;
     QStringList m_stored;
     int m_row = 0;

@@ -27,7 +27,7 @@
 
 TGridArchiveWindow::TGridArchiveWindow(const TGridArchiveLook &look, TGridArchiveDef def,
                                        QWidget *parent)
-    : QWidget(parent), m_archive(std::move(def))
+    : QWidget(parent), m_archive(std::move(def), BoxPrompter())
 {
     setObjectName(look.windowName);
     setWindowTitle(look.caption);

@@ -156,7 +156,7 @@ void TFrmCarry::BitBtn1Click()
 
 void TFrmCarry::StartCarryOver()
 {
-    if (!CheckOtherHosts())
+    if (!CheckOtherHosts(BoxPrompter()))
         return;
     const QString carryDate = ExtractDigits(edtCarryDate->text());
     if (!CarryDateValid(carryDate)) {
@@ -202,7 +202,7 @@ void TFrmCarry::BitBtn3Click()
 
 void TFrmCarry::ReturnToPrevious()
 {
-    if (!CheckOtherHosts())
+    if (!CheckOtherHosts(BoxPrompter()))
         return;
     const QString current = g_sCurPeriod;
     const QString previous = PreviousPeriod(current);

@@ -189,12 +189,12 @@ QString OtherHostsQuestion(const QStringList &hosts)
     return text + QStringLiteral("\n正对系统进行操作，\n请先断开它们的连接！\n确认要继续结转到下期？");
 }
 
-bool CheckOtherHosts()
+bool CheckOtherHosts(const TPrompter &prompter)
 {
     const QStringList hosts = OtherHosts();
     if (hosts.isEmpty())
         return true;
-    return Prompt::Ask(OtherHostsQuestion(hosts), QStringLiteral("信息"),
+    return prompter.Ask(OtherHostsQuestion(hosts), QStringLiteral("信息"),
                        Prompt::Buttons::YesNo, Prompt::Answer::No,
                        Prompt::Icon::Question) == Prompt::Answer::Yes;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "fun_Prompt.h"
 // Carry-over to the next period: the next period's tables are made anew, the
 // master data copied, every bill line, daily total, log entry and snapshot
 // dated after the carry date moved, and the totals rolled forward so that
@@ -23,7 +24,7 @@ QStringList OtherHosts();
 QString OtherHostsQuestion(const QStringList &hosts);
 // Asks the question when other computers are connected; true to go on. The
 // desktop database always passes.
-bool CheckOtherHosts();
+bool CheckOtherHosts(const TPrompter &prompter);
 
 // Drops the tables of a period, exactly "tb" + period + "_" + each period
 // table's suffix, those that exist.

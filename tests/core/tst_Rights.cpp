@@ -86,7 +86,7 @@ private Q_SLOTS:
         g_sDBName = dbName;
         g_sOperatorCode = operatorCode;
         g_sOperatorStore = store;
-        QCOMPARE(CheckRight(right), granted);
+        QCOMPARE(CheckRight(right, BoxPrompter()), granted);
         if (message.isEmpty()) {
             QVERIFY(Prompt::Shown().isEmpty());
         } else {
@@ -100,7 +100,7 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         int asked = 0;
         SetSignOnHandler([&] { ++asked; }); // a cancelled sign-on
-        QVERIFY(!CheckRight("020101"));
+        QVERIFY(!CheckRight("020101", BoxPrompter()));
         QCOMPARE(asked, 1);
         QVERIFY(Prompt::Shown().isEmpty());
         SetSignOnHandler([&] {
@@ -108,7 +108,7 @@ private Q_SLOTS:
             g_sOperatorCode = "000";
             g_sOperatorName = "管理员";
         });
-        QVERIFY(CheckRight("020101"));
+        QVERIFY(CheckRight("020101", BoxPrompter()));
         QCOMPARE(asked, 2);
         SetSignOnHandler({});
     }

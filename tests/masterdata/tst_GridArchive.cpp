@@ -66,7 +66,7 @@ private slots:
     // stock totals cannot be deleted.
     void storeRoomEntry()
     {
-        TGridArchive g(StoreRoomArchiveDef());
+        TGridArchive g(StoreRoomArchiveDef(), BoxPrompter());
         g.Refresh();
         QCOMPARE(g.Rows(), (QList<QStringList>{QStringList(5)}));
         QVERIFY(g.Add(g.EditorText()));
@@ -142,7 +142,7 @@ private slots:
     {
         AddStoreRoom("0001", "一号库");
         AddStoreRoom("0002", "二号库");
-        TGridArchive g(StoreRoomArchiveDef());
+        TGridArchive g(StoreRoomArchiveDef(), BoxPrompter());
         g.Refresh();
         Prompt::QueueAnswer(Prompt::Answer::No);
         QVERIFY(!g.Enter(QStringLiteral("5")));
@@ -159,7 +159,7 @@ private slots:
     {
         AddStoreRoom("0001", "一号库");
         AddStoreRoom("0002", "二号库");
-        TGridArchive g(StoreRoomArchiveDef());
+        TGridArchive g(StoreRoomArchiveDef(), BoxPrompter());
         g.Refresh();
         g.Select(1, 0);
         QVERIFY(!g.Add(QStringLiteral("1")));
@@ -187,7 +187,7 @@ private slots:
         AddStoreRoom("0001", "一号库");
         TGridArchiveDef def = StoreRoomArchiveDef();
         def.save = [](const QStringList &) { return false; };
-        TGridArchive g(def);
+        TGridArchive g(def, BoxPrompter());
         g.Refresh();
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         QVERIFY(g.Enter(QStringLiteral("3")));
@@ -216,7 +216,7 @@ private slots:
     // "12" over "0012" is no change.
     void stockInTypes()
     {
-        TGridArchive g(InStoreRoomStyleArchiveDef());
+        TGridArchive g(InStoreRoomStyleArchiveDef(), BoxPrompter());
         g.Refresh();
         QCOMPARE(g.Cell(0, 0), QStringLiteral("0000"));
         QCOMPARE(g.Cell(1, 0), QStringLiteral("0001"));
@@ -262,7 +262,7 @@ private slots:
                     .arg(CurTable("cwda")));
         QString room = StoreRoomCodeByName(QStringLiteral("一号库"));
         QCOMPARE(room, QStringLiteral("01"));
-        TGridArchive g(StoreRoomPositionArchiveDef([&] { return room; }));
+        TGridArchive g(StoreRoomPositionArchiveDef([&] { return room; }), BoxPrompter());
         g.Refresh();
         QCOMPARE(g.Rows(), (QList<QStringList>{QStringList(2)}));
         g.Select(0, 1);
@@ -290,7 +290,7 @@ private slots:
                                "('001', '仓储部', 1)")
                     .arg(CurTable("bmda")));
         QCOMPARE(DepartmentNames().size(), 2);
-        TGridArchive g(MaterialManArchiveDef());
+        TGridArchive g(MaterialManArchiveDef(), BoxPrompter());
         g.Refresh();
         QVERIFY(g.Add(g.EditorText()));
         QVERIFY(g.Enter(g.EditorText()));

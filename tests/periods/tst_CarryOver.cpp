@@ -443,7 +443,7 @@ private Q_SLOTS:
 
     void otherHostsAreTheOtherSessions()
     {
-        QVERIFY(CheckOtherHosts());
+        QVERIFY(CheckOtherHosts(BoxPrompter()));
         QVERIFY(Prompt::Shown().isEmpty());
         if (DM.Kind() != TDM::kServer) {
             QCOMPARE(OtherHosts(), QStringList());
@@ -458,13 +458,13 @@ private Q_SLOTS:
             QVERIFY(q.exec(QStringLiteral("SELECT set_config('application_name', 'LAGER-2', false)")));
             QCOMPARE(OtherHosts(), QStringList{QStringLiteral("LAGER-2")});
             Prompt::QueueAnswer(Prompt::Answer::No);
-            QVERIFY(!CheckOtherHosts());
+            QVERIFY(!CheckOtherHosts(BoxPrompter()));
             QCOMPARE(Prompt::Shown().last().text,
                      QStringLiteral("发现来自主机：\n\tLAGER-2\n正对系统进行操作，\n请先断开它们的连接！\n"
                                     "确认要继续结转到下期？"));
             QCOMPARE(Prompt::Shown().last().title, QStringLiteral("信息"));
             Prompt::QueueAnswer(Prompt::Answer::Yes);
-            QVERIFY(CheckOtherHosts());
+            QVERIFY(CheckOtherHosts(BoxPrompter()));
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
