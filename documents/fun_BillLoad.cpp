@@ -10,8 +10,8 @@
 #include "fun_move.h"
 #include "fun_output.h"
 
-QSqlQuery SelectBillLines(const TBillKind &kind, const QString &period, const QString &billNo,
-                          const QStringList &select, const std::vector<TNameJoin> &joins)
+QSqlQuery &SelectBillLines(const TBillKind &kind, const QString &period, const QString &billNo,
+                           const QStringList &select, const std::vector<TNameJoin> &joins)
 {
     QString from = PeriodTable(period, kind.lineTable) + QStringLiteral(" l");
     const TNameJoin common[] = {{QStringLiteral("clda"), QStringLiteral("m"),

@@ -55,9 +55,10 @@ template <class TRecord> TBillBinding<TRecord> MaterialNames()
 }
 
 // The statement of a load: the live lines of billNo in line order, the
-// selected expressions in the order given. Throws EDatabaseError.
-QSqlQuery SelectBillLines(const TBillKind &kind, const QString &period, const QString &billNo,
-                          const QStringList &select, const std::vector<TNameJoin> &joins);
+// selected expressions in the order given: the connection's prepared
+// statement of that shape, executed. Throws EDatabaseError.
+QSqlQuery &SelectBillLines(const TBillKind &kind, const QString &period, const QString &billNo,
+                           const QStringList &select, const std::vector<TNameJoin> &joins);
 // After the fields were read: the unit choice that the stored unit names.
 void TakeLoadedUnit(TBillLine &line);
 
@@ -87,7 +88,7 @@ bool LoadBillRecords(const TBillLoad<TRecord> &load, const QString &period, cons
         select << QLatin1String(b.column);
         bound.push_back(&b);
     }
-    QSqlQuery q = SelectBillLines(*load.kind, period, billNo, select, load.joins);
+    QSqlQuery &q = SelectBillLines(*load.kind, period, billNo, select, load.joins);
     while (q.next()) {
         TRecord &r = records.Add();
         for (int i = 0; i < int(bound.size()); ++i) {
@@ -101,6 +102,7 @@ bool LoadBillRecords(const TBillLoad<TRecord> &load, const QString &period, cons
         }
         TakeLoadedUnit(r);
     }
+    q.finish();
     return records.Count() > 0;
 }
 

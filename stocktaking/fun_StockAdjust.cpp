@@ -9,6 +9,8 @@
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
+#include <functional>
+
 #include <QSqlQuery>
 #include <QVariantList>
 
@@ -96,11 +98,11 @@ void TakeBackAutomaticLines(const QString &countDate, const QString &store, cons
     for (const QString &billNo : numbers) {
         TBillRows keep;
         for (TBillRow &line : LoadBill(kind, period, billNo)) {
-            const bool taken = line.value(QStringLiteral("f_sylx")).toInt() == kAutoLineType &&
-                               line.value(QStringLiteral("f_syrq")).toString() == countDate &&
-                               line.value(QStringLiteral("f_ckbm")).toString() == store &&
-                               StartsWithPrefix(line.value(QStringLiteral("f_clbm")).toString(),
-                                                prefix);
+            const bool taken =
+                line.value(QStringLiteral("f_sylx")).toInt() == kAutoLineType &&
+                line.value(QStringLiteral("f_syrq")).toString() == countDate &&
+                line.value(QStringLiteral("f_ckbm")).toString() == store &&
+                StartsWithPrefix(line.value(QStringLiteral("f_clbm")).toString(), prefix);
             if (!taken)
                 keep.push_back(std::move(line));
         }
@@ -183,15 +185,18 @@ QString GetMaterialBaseUnit(const QString &materialCode)
         .toString();
 }
 
-TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,
-                                                  const QString &storeCode, const QString &prefix,
-                                                  const TStocktakingProgress &progress)
+// The frame both conversions share: one transaction under the locks, the
+// differences the run selects, progress from 0; write converts them and
+// commits. A failure rolls everything back and says why.
+using TConversionWriter =
+    std::function<void(const std::vector<TSelectedRow> &rows, qint64 total,
+                       TTransaction &transaction, TStockAdjustResult &result)>;
+
+TStockAdjustResult RunConversion(const QString &countDate, const QString &storeCode,
+                                 const QString &prefix, const TStocktakingProgress &progress,
+                                 const TConversionWriter &write)
 {
     TStockAdjustResult result;
-    if (rowsPerBill < 1) {
-        result.error = QStringLiteral("请在单据行数项输入整数");
-        return result;
-    }
     BeginConversion();
     try {
         TTransaction transaction;
@@ -204,47 +209,7 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
         const qint64 total = static_cast<qint64>(rows.size());
         if (progress)
             progress(0, total);
-        TakeBackAutomaticLines(countDate, storeCode, prefix);
-
-        const TBillKind &kind = ProfitLossKind();
-        QString billNo = FirstAutomaticBillNo();
-        result.firstBillNo = billNo;
-        TBillRows bill;
-        qint64 done = 0;
-        auto writeBill = [&] {
-            WriteAndPostLines(kind, bill);
-            bill.clear();
-            ++result.bills;
-            if (progress)
-                progress(done, total);
-        };
-        for (const TSelectedRow &r : rows) {
-            ++done;
-            if (r.qty == 0)
-                continue;
-            if (static_cast<int>(bill.size()) == rowsPerBill) {
-                writeBill();
-                billNo = NextFreeBillNo(billNo);
-            }
-            bill.push_back(
-                AutomaticLine(countDate, storeCode, r, billNo, static_cast<int>(bill.size()) + 1));
-            ++result.lines;
-        }
-        if (!bill.empty())
-            writeBill();
-        result.lastBillNo = billNo;
-
-        QVariantList params{countDate, storeCode};
-        const QString prefixSql = MaterialPrefixSql(QStringLiteral("f_clbm"), prefix, params);
-        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1, f_jzfa = 0 WHERE f_pdrq = ? AND "
-                               "f_ckbm = ? AND f_jzbz = 0%2")
-                    .arg(CurTable(QStringLiteral("pdsy")), prefixSql),
-                params);
-        transaction.Commit();
-        if (progress)
-            progress(total, total);
-        WriteBillCounter(kProfitLossCounter, billNo);
-        result.status = TStockAdjustResult::Done;
+        write(rows, total, transaction, result);
     } catch (const EDatabaseError &e) {
         result = {};
         result.error = e.Text();
@@ -255,64 +220,108 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
     return result;
 }
 
+TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,
+                                                  const QString &storeCode, const QString &prefix,
+                                                  const TStocktakingProgress &progress)
+{
+    if (rowsPerBill < 1) {
+        TStockAdjustResult refused;
+        refused.error = QStringLiteral("请在单据行数项输入整数");
+        return refused;
+    }
+    return RunConversion(
+        countDate, storeCode, prefix, progress,
+        [&](const std::vector<TSelectedRow> &rows, qint64 total, TTransaction &transaction,
+            TStockAdjustResult &result) {
+            TakeBackAutomaticLines(countDate, storeCode, prefix);
+
+            const TBillKind &kind = ProfitLossKind();
+            QString billNo = FirstAutomaticBillNo();
+            result.firstBillNo = billNo;
+            TBillRows bill;
+            qint64 done = 0;
+            auto writeBill = [&] {
+                WriteAndPostLines(kind, bill);
+                bill.clear();
+                ++result.bills;
+                if (progress)
+                    progress(done, total);
+            };
+            for (const TSelectedRow &r : rows) {
+                ++done;
+                if (r.qty == 0)
+                    continue;
+                if (static_cast<int>(bill.size()) == rowsPerBill) {
+                    writeBill();
+                    billNo = NextFreeBillNo(billNo);
+                }
+                bill.push_back(AutomaticLine(countDate, storeCode, r, billNo,
+                                             static_cast<int>(bill.size()) + 1));
+                ++result.lines;
+            }
+            if (!bill.empty())
+                writeBill();
+            result.lastBillNo = billNo;
+
+            QVariantList params{countDate, storeCode};
+            const QString prefixSql = MaterialPrefixSql(QStringLiteral("f_clbm"), prefix, params);
+            ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1, f_jzfa = 0 WHERE f_pdrq = ? AND "
+                                   "f_ckbm = ? AND f_jzbz = 0%2")
+                        .arg(CurTable(QStringLiteral("pdsy")), prefixSql),
+                    params);
+            transaction.Commit();
+            if (progress)
+                progress(total, total);
+            WriteBillCounter(kProfitLossCounter, billNo);
+            result.status = TStockAdjustResult::Done;
+        });
+}
+
 TStockAdjustResult ConvertDifferencesToOpeningStock(const QString &countDate,
-                                                    const QString &storeCode,
-                                                    const QString &prefix,
+                                                    const QString &storeCode, const QString &prefix,
                                                     const TStocktakingProgress &progress)
 {
-    TStockAdjustResult result;
-    BeginConversion();
-    try {
-        TTransaction transaction;
-        LockForConversion();
-        const std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
-        if (rows.empty()) {
-            result.status = TStockAdjustResult::NoRows;
-            return result;
-        }
-        const qint64 total = static_cast<qint64>(rows.size());
-        if (progress)
-            progress(0, total);
-        std::vector<TStockMovement> moves;
-        for (const TSelectedRow &r : rows)
-            if (r.qty != 0)
-                moves.push_back({{countDate, storeCode, r.position, r.material, r.batch},
-                                 r.qty,
-                                 r.amount,
-                                 {}});
-        // The opening columns of the period totals, batch totals whatever
-        // the batch accounting; the daily totals keep no opening.
-        TBillSave save;
-        int step = 1;
-        for (TStockTotals table : {TStockTotals::Period, TStockTotals::PeriodBatch})
-            save.PostStock(g_sCurPeriod, table,
-                           {{QStringLiteral("qc"), TPostingMode::Add, step++, &moves}});
-        if (progress)
-            progress(total / 2, total);
+    return RunConversion(
+        countDate, storeCode, prefix, progress,
+        [&](const std::vector<TSelectedRow> &rows, qint64 total, TTransaction &transaction,
+            TStockAdjustResult &result) {
+            std::vector<TStockMovement> moves;
+            for (const TSelectedRow &r : rows)
+                if (r.qty != 0)
+                    moves.push_back({{countDate, storeCode, r.position, r.material, r.batch},
+                                     r.qty,
+                                     r.amount,
+                                     {}});
+            // The opening columns of the period totals, batch totals whatever
+            // the batch accounting; the daily totals keep no opening.
+            TBillSave save;
+            int step = 1;
+            for (TStockTotals table : {TStockTotals::Period, TStockTotals::PeriodBatch})
+                save.PostStock(g_sCurPeriod, table,
+                               {{QStringLiteral("qc"), TPostingMode::Add, step++, &moves}});
+            if (progress)
+                progress(total / 2, total);
 
-        QSqlQuery &flag = PrepareSql(
-            QStringLiteral("UPDATE %1 SET f_jzbz = 1, f_jzfa = 1 WHERE f_pdrq = ? AND f_ckbm = ? "
-                           "AND f_cwbm = ? AND f_clbm = ? AND f_pc = ?")
-                .arg(CurTable(QStringLiteral("pdsy"))));
-        qint64 done = 0;
-        for (const TStockMovement &m : moves) {
-            BindText(flag, 0, countDate);
-            BindText(flag, 1, storeCode);
-            BindText(flag, 2, m.key.position);
-            BindText(flag, 3, m.key.material);
-            BindText(flag, 4, m.key.batch);
-            ExecPrepared(flag);
-            if (progress && ++done % 500 == 0)
-                progress(total / 2 + done * (total - total / 2) / qint64(moves.size()), total);
-        }
-        result.lines = static_cast<qint64>(moves.size());
-        transaction.Commit();
-        if (progress)
-            progress(total, total);
-        result.status = TStockAdjustResult::Done;
-    } catch (const EDatabaseError &e) {
-        result = {};
-        result.error = e.Text();
-    }
-    return result;
+            QSqlQuery &flag = PrepareSql(
+                QStringLiteral(
+                    "UPDATE %1 SET f_jzbz = 1, f_jzfa = 1 WHERE f_pdrq = ? AND f_ckbm = ? "
+                    "AND f_cwbm = ? AND f_clbm = ? AND f_pc = ?")
+                    .arg(CurTable(QStringLiteral("pdsy"))));
+            qint64 done = 0;
+            for (const TStockMovement &m : moves) {
+                BindText(flag, 0, countDate);
+                BindText(flag, 1, storeCode);
+                BindText(flag, 2, m.key.position);
+                BindText(flag, 3, m.key.material);
+                BindText(flag, 4, m.key.batch);
+                ExecPrepared(flag);
+                if (progress && ++done % 500 == 0)
+                    progress(total / 2 + done * (total - total / 2) / qint64(moves.size()), total);
+            }
+            result.lines = static_cast<qint64>(moves.size());
+            transaction.Commit();
+            if (progress)
+                progress(total, total);
+            result.status = TStockAdjustResult::Done;
+        });
 }

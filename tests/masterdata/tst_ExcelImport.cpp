@@ -131,11 +131,10 @@ private slots:
                                  .arg(CurTable("clda")))
                      .toString(),
                  QStringLiteral("螺母"));
-        const QSqlQuery q = ExecSql(
+        QSqlQuery row = ExecSql(
             QStringLiteral("SELECT f_clsl, f_jb, f_mj, f_zhjj, f_jhcb, f_bzq, f_jldw2, f_ssck FROM %1 "
                            "WHERE f_clbm = '001001'")
                 .arg(CurTable("clda")));
-        QSqlQuery row = q;
         QVERIFY(row.next());
         QCOMPARE(row.value(0).toDouble(), 0.13);
         QCOMPARE(row.value(1).toInt(), 2);
