@@ -94,18 +94,29 @@ bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
 // The balances a save checks: store room, material, batch (empty without
 // batch accounting) and the net quantity the bill draws on each.
 using TDrawKey = std::tuple<QString, QString, QString>;
-using TDrawnStock = std::map<TDrawKey, double>;
+struct TDrawn
+{
+    double qty = 0;
+    double keptIn = 0;  // posted back into the balance by the drawing lines
+    int firstLine = -1; // the first line drawing on the balance
+};
+using TDrawnStock = std::map<TDrawKey, TDrawn>;
 
 TDrawnStock DrawnStock(const TBillRules &rules, const TBillRows &lines)
 {
     TDrawnStock drawn;
     if (!rules.stockDraws || g_bAllowNegativeStock)
         return drawn;
-    for (const TStockDraw &d : rules.stockDraws(lines))
-        drawn[{d.store, d.material, g_bBatchAccounting ? d.batch : QString()}] += d.qty;
+    for (const TStockDraw &d : rules.stockDraws(lines)) {
+        TDrawn &one = drawn[{d.store, d.material, g_bBatchAccounting ? d.batch : QString()}];
+        one.qty += d.qty;
+        one.keptIn += d.keptIn;
+        if (one.firstLine < 0 || (d.line >= 0 && d.line < one.firstLine))
+            one.firstLine = d.line;
+    }
     // Only the balances the bill takes stock from are checked.
     std::erase_if(drawn, [](const auto &d) {
-        return FormatByPrecision(pkQuantity, d.second).toDouble() <= 0;
+        return FormatByPrecision(pkQuantity, d.second.qty).toDouble() <= 0;
     });
     return drawn;
 }
@@ -129,7 +140,7 @@ QString DrawnWhere(const TDrawnStock &drawn)
 void BindDrawn(QSqlQuery &q, const TDrawnStock &drawn)
 {
     int pos = 0;
-    for (const auto &[key, qty] : drawn) {
+    for (const auto &[key, one] : drawn) {
         BindText(q, pos++, std::get<0>(key));
         BindText(q, pos++, std::get<1>(key));
         if (g_bBatchAccounting)
@@ -165,8 +176,9 @@ std::vector<TStockMovement> BalanceRows(const QString &period, const TDrawnStock
 }
 
 // After the posting: refuses the save when a balance the bill draws on is
-// below 0, as quantities are shown.
-void CheckDrawnStock(const QString &period, const TDrawnStock &drawn)
+// below 0, as quantities are shown: throws EStockShort with refusedLine set
+// to the first line drawing on a short balance (-1 when no draw says which).
+void CheckDrawnStock(const QString &period, const TDrawnStock &drawn, int &refusedLine)
 {
     if (drawn.empty())
         return;
@@ -174,21 +186,33 @@ void CheckDrawnStock(const QString &period, const TDrawnStock &drawn)
     // The balance as GetStockQty reads it: the batch totals hold no other-in
     // and other-out movements.
     QSqlQuery &q = PrepareSql(
-        QStringLiteral("SELECT SUM(f_qcsl + f_rksl + f_yrsl + f_sysl%1 - (f_cksl%2 + f_ycsl + "
-                       "f_shsl)) FROM %3 WHERE %4 GROUP BY f_ckbm, f_clbm%5")
-            .arg(batch ? QString() : QStringLiteral(" + f_qtsrsl"),
+        QStringLiteral("SELECT f_ckbm, f_clbm, %1, SUM(f_qcsl + f_rksl + f_yrsl + f_sysl%2 - "
+                       "(f_cksl%3 + f_ycsl + f_shsl)) FROM %4 WHERE %5 GROUP BY f_ckbm, f_clbm%6")
+            .arg(batch ? QStringLiteral("f_pc") : QStringLiteral("''"),
+                 batch ? QString() : QStringLiteral(" + f_qtsrsl"),
                  batch ? QString() : QStringLiteral(" + f_qtzcsl"),
                  PeriodTable(period, StockTotalsSuffix(CheckedTotals())), DrawnWhere(drawn),
                  batch ? QStringLiteral(", f_pc") : QString()));
     BindDrawn(q, drawn);
     ExecPrepared(q);
     bool shortOfStock = false;
-    while (q.next())
-        shortOfStock =
-            shortOfStock || FormatByPrecision(pkQuantity, q.value(0).toDouble()).toDouble() < 0;
+    int first = -1;
+    while (q.next()) {
+        const auto it = drawn.find({q.value(0).toString(), q.value(1).toString(),
+                                    batch ? q.value(2).toString() : QString()});
+        const double keptIn = it != drawn.end() ? it->second.keptIn : 0.0;
+        if (FormatByPrecision(pkQuantity, q.value(3).toDouble() - keptIn).toDouble() >= 0)
+            continue;
+        shortOfStock = true;
+        if (it != drawn.end() && it->second.firstLine >= 0 &&
+            (first < 0 || it->second.firstLine < first))
+            first = it->second.firstLine;
+    }
     q.finish();
-    if (shortOfStock)
+    if (shortOfStock) {
+        refusedLine = first;
         throw EStockShort();
+    }
 }
 
 // Takes the old lines out (step 0) and posts the new ones, table by table in
@@ -238,7 +262,7 @@ std::vector<TStockDraw> LineStockDraws(const TBillRows &lines)
         draws.push_back({r.value(QStringLiteral("f_ckbm")).toString(),
                          r.value(QStringLiteral("f_clbm")).toString(),
                          r.value(QStringLiteral("f_pc")).toString(),
-                         r.value(QStringLiteral("f_bzsl")).toDouble()});
+                         r.value(QStringLiteral("f_bzsl")).toDouble(), int(draws.size())});
     return draws;
 }
 
@@ -305,7 +329,7 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
 }
 
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
-                  const QString &editBillNo, const TBillRules &rules);
+                         const QString &editBillNo, const TBillRules &rules, int &refusedLine);
 
 void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBillRules &rules)
 {
@@ -321,28 +345,18 @@ void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBil
         rules.postMore(save, period, {}, lines, next);
 }
 
-namespace {
-// Unwinds a save whose stock check refused it; its transaction rolls back.
-struct TStockShort
-{
-    int line;
-};
-} // namespace
-
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules, int *refusedLine)
 {
-    try {
-        return SaveBillLines(kind, lines, edit, editBillNo, rules);
-    } catch (const TStockShort &s) {
-        if (refusedLine)
-            *refusedLine = s.line;
-        return kBillStockShort;
-    }
+    int refused = -1;
+    const int step = SaveBillLines(kind, lines, edit, editBillNo, rules, refused);
+    if (refusedLine)
+        *refusedLine = step == kStepStockShort ? refused : -1;
+    return step;
 }
 
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
-                  const QString &editBillNo, const TBillRules &rules)
+                         const QString &editBillNo, const TBillRules &rules, int &refusedLine)
 {
     return RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
@@ -357,16 +371,13 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
             else // its deleted lines would hold line numbers the new ones take
                 ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {editBillNo});
         }
-        if (rules.firstLineOverStock)
-            if (const int line = rules.firstLineOverStock(oldLines, lines); line >= 0)
-                throw TStockShort{line};
         WriteLines(kind, table, lines);
         if (rules.afterWrite)
             rules.afterWrite(period, lines);
         const TDrawnStock drawn = DrawnStock(rules, lines);
         const int next =
             PostLines(save, kind, period, oldLines, lines, BalanceRows(period, drawn));
-        CheckDrawnStock(period, drawn);
+        CheckDrawnStock(period, drawn, refusedLine);
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });

@@ -98,6 +98,10 @@ struct TStockDraw
     QString material;
     QString batch;
     double qty = 0;
+    int line = -1; // the index of the line that draws it
+    // What the same line puts back into the same balance (a transfer between
+    // two positions of one store room): posted, but no stock to draw on.
+    double keptIn = 0;
 };
 
 // The draws of a stock-out kind: every line takes its f_bzsl of f_clbm/f_pc
@@ -112,7 +116,8 @@ struct TBillRules
     // room, material (and batch), and after posting reads those balances
     // (a material's balance over all its positions) with their totals rows
     // locked; when one that the bill draws on is below 0 the save is refused
-    // with kStepStockShort and writes nothing. An edited bill's old lines are
+    // with kStepStockShort and writes nothing; the first line drawing on a
+    // short balance is the refused line. An edited bill's old lines are
     // taken back first, so what it drew before counts as available. A kind
     // returns the stock each line takes out (LineStockDraws for a plain
     // issue; a transfer its issuing side); lines giving stock back may be
@@ -125,14 +130,7 @@ struct TBillRules
     std::function<void(TBillSave &save, const QString &period, const TBillRows &oldLines,
                        const TBillRows &newLines, int firstStep)>
         postMore;
-    // The kind's stock check, run by the save inside its transaction after
-    // the edited bill's saved lines were read and before anything is written:
-    // the index of the first new line the stock cannot take, -1 when all fit.
-    std::function<int(const TBillRows &savedLines, const TBillRows &newLines)> firstLineOverStock;
 };
-
-// SaveBill's result when the kind's stock check refused the bill.
-constexpr int kBillStockShort = -2;
 
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
@@ -141,7 +139,7 @@ constexpr int kBillStockShort = -2;
 // totals together with the posting of the new ones. Returns -1 on success,
 // else the step that failed (see TBillKind::StepMessage); a failure leaves the
 // database as it was.
-// With a stock check in the rules, a refusal returns kBillStockShort with the
+// With a stock check in the rules, a refusal returns kStepStockShort with the
 // refused line's index in refusedLine (when given), nothing changed.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules = {}, int *refusedLine = nullptr);

@@ -116,7 +116,7 @@ QString TMoveEntry::CheckQtyCell(int row) const
 {
     if (!HasLine(row) || StoreCode().isEmpty())
         return QString();
-    // The save's rule, for this one line.
+    // The save's rule, for this one line, before the save checks it locked.
     TmoveStoreRecord line = Record(row - 1);
     CopyHeader(line);
     return FirstMoveLineOverStock(m_savedLines, {BillRow(MoveColumns(), line)}) >= 0
@@ -192,13 +192,13 @@ int TMoveEntry::SaveLines(QString &message)
     m_refusedLine = -1;
     const int step = SaveMoveBill(Bill, m_editing, m_editBillNo, &m_refusedLine);
     if (step != -1)
-        message = step == kBillStockShort ? kNegativeStock : MoveSaveMessage(step);
+        message = step == kStepStockShort ? kNegativeStock : MoveSaveMessage(step);
     return step;
 }
 
 void TMoveEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 {
-    if (step != kBillStockShort)
+    if (step != kStepStockShort)
         return;
     r.status = TEntrySaveResult::Refused;
     r.title = QStringLiteral("提示");

@@ -145,21 +145,6 @@ QString TOutStoreEntry::CheckLine(int row, int &col) const
     return CheckLineCells(row, col, {ecMaterial, ecUnit, ecPosition, ecQty, ecPrice, ecAmount});
 }
 
-TEntrySaveResult TOutStoreEntry::CheckBill()
-{
-    TEntrySaveResult r;
-    const int line = m_stock.FirstLineOverStock(StoreCode(), Bill.Records);
-    if (line < 0)
-        return r;
-    r.status = TEntrySaveResult::Refused;
-    r.message = kNegativeStock;
-    r.title = QStringLiteral("提示");
-    r.information = true;
-    r.row = line + 1;
-    r.col = colQty;
-    return r;
-}
-
 void TOutStoreEntry::CopyHeaderIntoLine(TBillLine &line) const
 {
     auto &r = static_cast<ToutStoreRecord &>(line);
@@ -174,10 +159,23 @@ void TOutStoreEntry::CopyHeaderIntoLine(TBillLine &line) const
 
 int TOutStoreEntry::SaveLines(QString &message)
 {
-    const int step = SaveOutStoreBill(Bill, m_editing, m_editBillNo);
+    // The stock is checked by the save, inside its transaction.
+    m_refusedLine = -1;
+    const int step = SaveOutStoreBill(Bill, m_editing, m_editBillNo, &m_refusedLine);
     if (step != -1)
-        message = OutStoreSaveMessage(step);
+        message = step == kStepStockShort ? kNegativeStock : OutStoreSaveMessage(step);
     return step;
+}
+
+void TOutStoreEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
+{
+    if (step != kStepStockShort)
+        return;
+    r.status = TEntrySaveResult::Refused;
+    r.title = QStringLiteral("提示");
+    r.information = true;
+    r.row = m_refusedLine + 1;
+    r.col = colQty;
 }
 
 bool TOutStoreEntry::LoadLines(const QString &billNo)

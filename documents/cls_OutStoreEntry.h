@@ -57,9 +57,9 @@ protected:
     void FillMaterial(int index, const TCailiaoInfo &material) override;
     bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
-    TEntrySaveResult CheckBill() override;
     void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
+    void DescribeSaveFailure(int step, TEntrySaveResult &result) const override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override;
 
@@ -69,4 +69,5 @@ private:
     const TStockBalance &Balance(int row) const;
 
     TOutStoreStockCheck m_stock;
+    int m_refusedLine = -1; // the line the save's stock check refused
 };

@@ -171,27 +171,3 @@ bool TOutStoreStockCheck::LineFits(const QString &storeCode, const ToutStoreReco
         return true;
     return Fits(line.StandardQty, Available(storeCode, line));
 }
-
-int TOutStoreStockCheck::FirstLineOverStock(const QString &storeCode,
-                                            const ToutStoreRecords &lines) const
-{
-    if (g_bAllowNegativeStock)
-        return -1;
-    std::map<TKey, std::pair<int, double>> issued; // first line, summed standard quantity
-    for (int i = 0; i < lines.Count(); ++i) {
-        const ToutStoreRecord &r = lines.Items(i);
-        auto [it, added] = issued.try_emplace(KeyOf(r), i, 0.0);
-        it->second.second += r.StandardQty;
-    }
-    int first = -1;
-    for (const auto &[key, sum] : issued) {
-        if (first >= 0 && sum.first > first)
-            continue;
-        const double available = GetStockQty(g_bBatchAccounting, storeCode, key.first,
-                                             key.second) +
-                                 Credit(storeCode, key).qty;
-        if (!Fits(sum.second, available))
-            first = sum.first;
-    }
-    return first;
-}

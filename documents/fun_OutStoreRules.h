@@ -1,9 +1,9 @@
 #pragma once
 // What only a stock-out bill checks and computes while it is entered: the
 // batches in stock that a line may take, the stock a line may issue (with the
-// credit of the saved bill being edited), the stock checks at the quantity cell
-// and at the save, the expiry notice of a batch, and the price and cost of a
-// line from the stock balance. All stock is that of the current period, by
+// credit of the saved bill being edited), the stock check at the quantity cell
+// (the save checks again, locked: see OutStoreRules), the expiry notice of a
+// batch, and the price and cost of a line from the stock balance. All stock is that of the current period, by
 // batch when batch accounting is on; every comparison is over standard
 // quantities, so a line entered in a larger unit is checked as it is posted.
 // Database errors propagate as EDatabaseError.
@@ -83,11 +83,7 @@ public:
     // fits into what is available, always with negative stock allowed. A line
     // that gives stock back (a quantity of 0 or less) always passes.
     bool LineFits(const QString &storeCode, const ToutStoreRecord &line) const;
-    // The check at the save: the standard quantities of all lines of one
-    // material (and batch) summed against what is available to them. Returns
-    // the index of the first line of the first material that does not fit, -1
-    // when all do or negative stock is allowed.
-    int FirstLineOverStock(const QString &storeCode, const ToutStoreRecords &lines) const;
+    // (The check at the save is the save's own, see OutStoreRules.)
 
 private:
     using TKey = std::pair<QString, QString>; // material, batch (empty without batch accounting)

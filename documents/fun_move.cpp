@@ -32,22 +32,23 @@ double RoundedQty(double qty)
 }
 
 // What each line issues, for the save's check after posting with the
-// balances' rows locked (on the server the check before writing reads them
-// unlocked, so another workstation may issue the same stock meanwhile).
+// balances' rows locked: a negative line draws on its receiving store room.
+// The edited bill's old lines are taken back before, so what it issued counts.
 std::vector<TStockDraw> MoveStockDraws(const TBillRows &lines)
 {
     std::vector<TStockDraw> draws;
     draws.reserve(lines.size());
     for (const TBillRow &row : lines) {
         const auto [key, qty] = Issue(row);
-        draws.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), qty});
+        const bool oneStore = Text(row, "f_ycck") == Text(row, "f_yrck");
+        draws.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), qty,
+                         int(draws.size()), oneStore ? qty : 0.0});
     }
     return draws;
 }
 
 const TBillRules kRules = {
     .stockDraws = MoveStockDraws,
-    .firstLineOverStock = &FirstMoveLineOverStock,
 };
 
 } // namespace

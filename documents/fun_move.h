@@ -11,7 +11,7 @@
 
 // Saves a new bill, or replaces the bill editBillNo when edit is set, and
 // posts every line, all in one transaction on DM.g_conn with the tables of
-// g_sCurPeriod. Returns -1 on success, kBillStockShort when the stock check
+// g_sCurPeriod. Returns -1 on success, kStepStockShort when the stock check
 // refused the bill (refusedLine, when given, gets the index of the first line
 // short of stock), else the step that failed (0 to 4, see MoveSaveMessage);
 // a failure or a refusal leaves the database as it was.
@@ -37,7 +37,8 @@ bool DeleteMoveBill(const QString &period, const QString &billNo);
 // The message the entry window shows for a failed step of SaveMoveBill.
 QString MoveSaveMessage(int step);
 
-// The stock check of a transfer, over the stock of the current period. A line
+// The entry window's early look at the stock (at the quantity cell), over the
+// unlocked stock of the current period; the save's own check is MoveRules(). A line
 // issues its standard quantity from its issuing store room; a negative line
 // (a transfer given back) issues from its receiving one. The issues of one
 // store room, material and batch (batch only with batch accounting) are

@@ -40,10 +40,11 @@ bool ReverseOutStoreBill(const QString &period, const QString &billNo)
     return ReverseBill(OutStoreKind(), period, billNo, OutStoreRules());
 }
 
-int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo)
+int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo,
+                     int *refusedLine)
 {
     return SaveBill(OutStoreKind(), BillRows(OutStoreColumns(), lines), edit, editBillNo,
-                    OutStoreRules());
+                    OutStoreRules(), refusedLine);
 }
 
 bool DeleteOutStoreBill(const QString &period, const QString &billNo)

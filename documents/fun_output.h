@@ -7,12 +7,16 @@
 
 // Saves a new bill, or replaces the bill editBillNo when edit is set, and
 // posts every line with its cost, all in one transaction on DM.g_conn with the
-// tables of g_sCurPeriod. Returns -1 on success, else the step that failed
-// (0 to 4, see OutStoreSaveMessage); a failure leaves the database as it was.
-int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo);
-inline int SaveOutStoreBill(const ToutStoreClass &bill, bool edit, const QString &editBillNo)
+// tables of g_sCurPeriod. Returns -1 on success, kStepStockShort when the
+// stock check refused the bill (refusedLine, when given, gets the index of the
+// first line short of stock), else the step that failed (0 to 4, see
+// OutStoreSaveMessage); a failure or a refusal leaves the database as it was.
+int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo,
+                     int *refusedLine = nullptr);
+inline int SaveOutStoreBill(const ToutStoreClass &bill, bool edit, const QString &editBillNo,
+                            int *refusedLine = nullptr)
 {
-    return SaveOutStoreBill(bill.Records, edit, editBillNo);
+    return SaveOutStoreBill(bill.Records, edit, editBillNo, refusedLine);
 }
 
 // The stock-out's own rules in the generic save: its stock check (every line

@@ -189,7 +189,7 @@ private Q_SLOTS:
         line(6);
         line(6);
         int refused = -1;
-        QCOMPARE(SaveMoveBill(lines, false, QString(), &refused), kBillStockShort);
+        QCOMPARE(SaveMoveBill(lines, false, QString(), &refused), kStepStockShort);
         QCOMPARE(refused, 0);
         QCOMPARE(PostingFixture::Snapshot(), before);
 
@@ -198,11 +198,27 @@ private Q_SLOTS:
         // Giving back 7 from 02, which holds 6, is refused; 6 goes.
         lines.Items(0).BillNo = QStringLiteral("M2");
         lines.Items(0).Qty = lines.Items(0).StandardQty = -7;
-        QCOMPARE(SaveMoveBill(lines, false, QString(), &refused), kBillStockShort);
+        QCOMPARE(SaveMoveBill(lines, false, QString(), &refused), kStepStockShort);
         lines.Items(0).Qty = lines.Items(0).StandardQty = -6;
         QCOMPARE(SaveMoveBill(lines, false, QString()), -1);
         QCOMPARE(GetStockQty(false, "02", "001002", QString()), 0.0);
         QCOMPARE(GetStockQty(false, "01", "001002", QString()), 10.0);
+
+        // Between two positions of one store room what moves is drawn all the
+        // same: 11 of the 10 there is refused.
+        g_bPositionManagement = true;
+        TmoveStoreRecord &r = lines.Items(0);
+        r.BillNo = QStringLiteral("M3");
+        r.InStoreCode = QStringLiteral("01");
+        r.InPositionCode = QStringLiteral("B1");
+        r.Qty = r.StandardQty = 11;
+        r.Amount = 110;
+        QCOMPARE(SaveMoveBill(lines, false, QString(), &refused), kStepStockShort);
+        QCOMPARE(refused, 0);
+        r.Qty = r.StandardQty = 10;
+        r.Amount = 100;
+        QCOMPARE(SaveMoveBill(lines, false, QString()), -1);
+        g_bPositionManagement = false;
     }
 
     // One store room on both sides is refused at the lookup and at the save;

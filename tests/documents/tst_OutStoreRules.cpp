@@ -76,6 +76,15 @@ QList<bool> CellResults(const TOutStoreStockCheck &check, const ToutStoreRecords
 
 const QString kStore = QStringLiteral("01");
 
+// The save of bill C1 (a new one, or the saved one replaced): the line its
+// stock check refused, -1 when saved, -2 for any other failure.
+int SaveRefuses(const ToutStoreRecords &lines, bool edit = false)
+{
+    int refused = -1;
+    const int step = SaveOutStoreBill(lines, edit, edit ? QStringLiteral("C1") : QString(), &refused);
+    return step == -1 ? -1 : step == kStepStockShort ? refused : -2;
+}
+
 } // namespace
 
 class tst_OutStoreRules : public QObject
@@ -130,11 +139,11 @@ private Q_SLOTS:
         const ToutStoreRecords bill = Lines(lines);
         TOutStoreStockCheck check;
         QCOMPARE(CellResults(check, bill), cells);
-        QCOMPARE(check.FirstLineOverStock(kStore, bill), saveRefuses);
+        QCOMPARE(SaveRefuses(bill), saveRefuses);
 
         g_bAllowNegativeStock = true;
         QCOMPARE(CellResults(check, bill), QList<bool>(cells.size(), true));
-        QCOMPARE(check.FirstLineOverStock(kStore, bill), -1);
+        QCOMPARE(SaveRefuses(bill, saveRefuses == -1), -1);
     }
 
     void withoutBatchAccountingTheMaterialIsOneBalance()
@@ -143,8 +152,8 @@ private Q_SLOTS:
         const ToutStoreRecords bill = Lines({"001001:P1:3:3", "001001:X:3:3"});
         TOutStoreStockCheck check;
         QCOMPARE(CellResults(check, bill), (QList<bool>{true, true}));
-        QCOMPARE(check.FirstLineOverStock(kStore, bill), 0);
-        QCOMPARE(check.FirstLineOverStock(kStore, Lines({"001001:X:5:5"})), -1);
+        QCOMPARE(SaveRefuses(bill), 0);
+        QCOMPARE(SaveRefuses(Lines({"001001:X:5:5"})), -1);
     }
 
     void editedBillCreditsWhatItIssued()
@@ -162,8 +171,8 @@ private Q_SLOTS:
 
         QCOMPARE(CellResults(check, Lines({"001001:P1:5:5", "001001:P1:6:6"})),
                  (QList<bool>{true, false}));
-        QCOMPARE(check.FirstLineOverStock(kStore, Lines({"001001:P1:5:5"})), -1);
-        QCOMPARE(check.FirstLineOverStock(kStore, Lines({"001001:P1:2:2", "001001:P1:4:4"})), 0);
+        QCOMPARE(SaveRefuses(Lines({"001001:P1:5:5"}), true), -1);
+        QCOMPARE(SaveRefuses(Lines({"001001:P1:2:2", "001001:P1:4:4"}), true), 0);
         // The credit stays with the material and batch the bill took it from.
         QCOMPARE(CellResults(check, Lines({"001002:P1:5:5", "001001:P2:1:1"})),
                  (QList<bool>{false, false}));
