@@ -1,5 +1,7 @@
 #include "dmd_DataModule.h"
 
+#include "Registry.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Public.h"
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
@@ -36,20 +38,34 @@ QString PragmaValue(QSqlQuery &q, const QString &name)
 bool TDM::OpenDesktop(const QString &file, QString *error)
 {
     Close();
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString shown = QDir::toNativeSeparators(file);
+    const auto fail = [&](const QString &databaseText) {
+        if (error)
+            *error = WithDatabaseCause(QStringLiteral("无法打开数据库 %1").arg(shown), databaseText);
+        Close();
+        return false;
+    };
+    // The stock and prices are nobody else's business on a shared machine:
+    // a new file (its folder too) is made private before SQLite writes to it,
+    // and SQLite gives its log and index the file's permissions.
+    if (file != u":memory:" && !QFileInfo::exists(file)) {
+        Registry::MakePrivateFile(file);
+        if (!QFileInfo::exists(file))
+            return fail(QStringLiteral("unable to open database file"));
+    }
     g_conn = FreshConnection(QStringLiteral("QSQLITE"));
     g_conn.setDatabaseName(file);
-    if (!g_conn.open()) {
-        if (error)
-            *error = g_conn.lastError().text();
-        return false;
-    }
+    if (!g_conn.open())
+        return fail(g_conn.lastError().text());
     // WAL with full sync: a commit is durable, a crash mid-transaction leaves
     // nothing. SQLite keeps its old mode without an error where it cannot
     // switch (a memory database, a file it may not write), so both are read
     // back, and the database is not used without them.
     QSqlQuery q(g_conn);
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // SQLite reads the file first here: a damaged header or a file it may
+    // not read fails this statement, and says why.
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        return fail(q.lastError().text());
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     const QString journal = PragmaValue(q, QStringLiteral("journal_mode"));
     const QString sync = PragmaValue(q, QStringLiteral("synchronous"));

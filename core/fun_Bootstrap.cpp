@@ -152,9 +152,13 @@ TBootstrapResult OpenDesktopDatabase()
 {
     const QString file = DesktopDatabaseFile();
     if (QFileInfo::exists(file)) {
+        // A database that cannot be opened leaves nothing to work on: say why
+        // and end, rather than keep a main window whose every command fails.
         QString error;
-        if (!DM.OpenDesktop(file, &error))
-            throw EDatabaseError(error);
+        if (!DM.OpenDesktop(file, &error)) {
+            EndAfter(error);
+            return TBootstrapResult::EndProgram;
+        }
         try {
             LoadSysParams();
         } catch (const std::exception &) {
@@ -168,9 +172,9 @@ TBootstrapResult OpenDesktopDatabase()
         EndProgram();
         return TBootstrapResult::EndProgram;
     }
-    QDir().mkpath(DatabaseFolder());
     QString error;
-    if (DM.OpenDesktop(file, &error)) {
+    const bool opened = DM.OpenDesktop(file, &error);
+    if (opened) {
         g_sStartDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
         error = CreateDatabaseContent(g_sCurPeriod, g_sCompanyName);
         if (error.isEmpty()) {
@@ -186,7 +190,7 @@ TBootstrapResult OpenDesktopDatabase()
     // again instead of failing on a database without tables.
     DM.Close();
     RemoveDesktopFiles(file);
-    EndAfter(QStringLiteral("数据库建立失败,请删除数据库文件重试！"));
+    EndAfter(opened ? QStringLiteral("数据库建立失败,请删除数据库文件重试！") : error);
     return TBootstrapResult::EndProgram;
 }
 

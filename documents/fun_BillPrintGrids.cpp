@@ -1,5 +1,6 @@
 #include "fun_BillPrintGrids.h"
 
+#include "cls_GoodsSupplierArchives.h"
 #include "cls_indecrease.h"
 #include "cls_instore.h"
 #include "cls_move.h"
@@ -75,6 +76,12 @@ void PutLine(TTextGrid &grid, int row, TBillLine line, bool positive = false)
         grid.SetCell(c, row, cells[c]);
 }
 
+// A line without a shelf life stores 0; the print leaves it blank.
+QString ShelfLifeShown(int days)
+{
+    return days > 0 ? QString::number(days) : QString();
+}
+
 QString BatchShown(const QString &batch)
 {
     return g_bBatchAccounting ? batch : QString();
@@ -106,7 +113,7 @@ TBillPrintGrids InStorePrintGrids(const TInStoreRecords &lines)
         {4, h.KeeperName},    {5, h.MakerName},       {6, h.DepartmentName},
         {7, h.DepartmentCode}, {8, h.InTypeName},     {9, h.StoreCode},
         {10, h.StoreName},    {20, h.SupplierCode},   {21, h.SupplierName},
-        {22, h.SupplierType}, {23, h.SupplierBank + h.SupplierAccount},
+        {22, SupplierTypeText(h.SupplierType)}, {23, h.SupplierBank + h.SupplierAccount},
         {24, h.SupplierTaxNo}, {25, h.SupplierAddress + h.SupplierPhone},
         {26, h.Remark},
     };
@@ -117,7 +124,7 @@ TBillPrintGrids InStorePrintGrids(const TInStoreRecords &lines)
         const TInStoreRecord &r = lines.Items(i);
         PutLine(g.lines, i, r);
         g.lines.SetCell(15, i, r.ProductionDate);
-        g.lines.SetCell(16, i, QString::number(r.ShelfLife));
+        g.lines.SetCell(16, i, ShelfLifeShown(r.ShelfLife));
         g.lines.SetCell(17, i, BatchShown(r.BatchNo));
         g.lines.SetCell(18, i, r.PositionCode);
     }
@@ -146,7 +153,7 @@ TBillPrintGrids OutStorePrintGrids(const ToutStoreRecords &lines, const QString 
             ReadBatchInfo(r.StoreCode, r.MaterialCode, r.PositionCode, r.BatchNo, period);
         g.lines.SetCell(15, i, Figure(pkAmount, r.PlannedCost));
         g.lines.SetCell(16, i, batch ? ShownDate(batch->productionDate) : QString());
-        g.lines.SetCell(17, i, batch ? QString::number(batch->shelfLife) : QString());
+        g.lines.SetCell(17, i, batch ? ShelfLifeShown(batch->shelfLife) : QString());
         g.lines.SetCell(18, i, BatchShown(r.BatchNo));
         g.lines.SetCell(19, i, r.PositionCode);
     }

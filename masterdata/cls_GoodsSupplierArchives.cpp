@@ -51,6 +51,16 @@ QStringList SupplierTypeItems()
             QStringLiteral("其他")};
 }
 
+QString SupplierTypeText(const QString &stored)
+{
+    bool isIndex = false;
+    const int index = stored.toInt(&isIndex);
+    if (!isIndex)
+        return stored;
+    const QStringList items = SupplierTypeItems();
+    return index >= 0 && index < items.size() ? items[index] : QString();
+}
+
 bool IsSupplierInUse(const QString &period, const QString &code)
 {
     QSqlQuery q = ExecSql(QStringLiteral("SELECT SUM(f_qcswje), SUM(f_qcjsje), SUM(f_rkje), "

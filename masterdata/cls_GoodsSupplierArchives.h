@@ -22,6 +22,9 @@ protected:
 // The list items that f_snw and f_gyslx store the index of ("-1": none).
 QStringList SupplierProvinceItems(); // "省内", "省外"
 QStringList SupplierTypeItems();     // "厂商", "中间商", "进口", "其他"
+// The text of a stored supplier type: "" for none ("-1", empty); a value
+// that is no index (typed in by an older import) is shown as stored.
+QString SupplierTypeText(const QString &stored);
 
 // A supplier is known to business through its payables totals (_yfyhj of the
 // period): in use when the absolute opening, settled, received and paid sums,

@@ -118,8 +118,11 @@ void Tfrmlogsearch::btnsearchClick()
     m_conditions = TLogConditions();
     const QPoint at = sgdview->mapToGlobal(QPoint(136, 207));
     condition.move(at);
-    if (ExecDialog(&condition) != QDialog::Accepted)
+    // A cancelled dialog still refits: only the checks below stop early.
+    if (ExecDialog(&condition) != QDialog::Accepted) {
+        SetConfigure();
         return;
+    }
     m_conditionUsed = true;
     const TLogConditions typed = condition.Conditions();
     for (int i = 0; i < TLogConditions::Count; ++i)

@@ -176,6 +176,11 @@ private Q_SLOTS:
         QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
         QCOMPARE(m_asked, 1);
         QVERIFY(QFileInfo::exists(m_work->path() + "/database/OrvaneCK.db"));
+        // Only the owner may read the stock: the file, its log and its folder.
+        const auto owner = QFile::ReadOwner | QFile::WriteOwner;
+        QCOMPARE(QFile::permissions(m_work->path() + "/database/OrvaneCK.db") & 0x70FF, owner);
+        QCOMPARE(QFile::permissions(m_work->path() + "/database/OrvaneCK.db-wal") & 0x70FF, owner);
+        QCOMPARE(QFile::permissions(m_work->path() + "/database") & 0x70FF, owner | QFile::ExeOwner);
         QCOMPARE(DesktopDatabaseFile(), m_work->path() + "/database/OrvaneCK.db");
         QCOMPARE(g_sCurPeriod, QString("200301"));
         QCOMPARE(g_sCompanyName, QString("测试单位"));
@@ -227,17 +232,49 @@ private Q_SLOTS:
         QCOMPARE(m_endRequests, 1);
         DM.Close();
 
-        // One that cannot be opened at all reaches the caller with its own text.
+        // One that cannot be opened at all says why and ends the program.
         QFile::remove(DesktopDatabaseFile());
         QDir().mkpath(DesktopDatabaseFile());
-        bool thrown = false;
-        try {
-            OpenOrCreateDatabase();
-        } catch (const EDatabaseError &e) {
-            thrown = !e.Text().isEmpty();
-        }
-        QVERIFY(thrown);
+        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QVERIFY2(Prompt::Shown().last().text.startsWith("无法打开数据库 "),
+                 qPrintable(Prompt::Shown().last().text));
+        QCOMPARE(m_endRequests, 2);
         QCOMPARE(m_asked, 0);
+        QVERIFY(!DM.IsOpen());
+    }
+
+    // A damaged header and a folder that cannot be made each get their own
+    // cause, not the write-ahead log's message, and the program ends.
+    void openingFailuresSayTheirCause()
+    {
+        if (!Desktop())
+            QSKIP("the desktop file");
+        QDir().mkpath("database");
+        {
+            QFile damaged(DesktopDatabaseFile());
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write(QByteArray(4096, 'x'));
+        }
+        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QString text = Prompt::Shown().last().text;
+        QVERIFY2(text.contains("：数据库文件已损坏"), qPrintable(text));
+        QVERIFY2(!text.contains("预写日志"), qPrintable(text));
+        QCOMPARE(m_endRequests, 1);
+        QVERIFY(!DM.IsOpen());
+
+        // The folder's place is taken by a regular file: nothing can be created.
+        QVERIFY(QDir("database").removeRecursively());
+        {
+            QFile blocker("database");
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        AnswerStartPeriod("200301");
+        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        text = Prompt::Shown().last().text;
+        QVERIFY2(text.contains("：无法打开数据库文件：文件夹不存在或不可写入"), qPrintable(text));
+        QVERIFY2(!text.contains("预写日志"), qPrintable(text));
+        QCOMPARE(m_endRequests, 2);
+        QVERIFY(QFileInfo("database").isFile());
     }
 
     void backupAndDeleteTheDesktopAccountSet()

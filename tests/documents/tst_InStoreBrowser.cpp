@@ -265,6 +265,10 @@ private Q_SLOTS:
     // The print grids follow the stock-in's print dictionary.
     void printGrids()
     {
+        // The supplier's type is stored as its list index.
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_gysbm, f_gysmc, f_gyslx, f_jb, f_mj) "
+                               "VALUES ('G01', '甲', '2', 1, 1)")
+                    .arg(CurTable(QStringLiteral("gysda"))));
         TBillBrowser b(InStoreBrowserKind());
         QCOMPARE(b.PrintRefusal(0).text, QStringLiteral("没有数据，无法预览！"));
         QVERIFY(b.Open().IsEmpty());
@@ -281,6 +285,7 @@ private Q_SLOTS:
         QCOMPARE(head.Cell(0, 17), QStringLiteral("价税总计：") + FormatByPrecision(pkAmount, 27.68));
         QCOMPARE(head.Cell(0, 19), QStringLiteral("税金总计：") + FormatByPrecision(pkAmount, 3.68));
         QCOMPARE(head.Cell(0, 20), QStringLiteral("G01"));
+        QCOMPARE(head.Cell(0, 22), QStringLiteral("进口"));
         QCOMPARE(head.Cell(0, 26), QStringLiteral("备注"));
         const TTextGrid lines = b.PrintGrids().lines;
         QCOMPARE(lines.rows, 2);
@@ -291,6 +296,7 @@ private Q_SLOTS:
         QCOMPARE(lines.Cell(14, 0), FormatByPrecision(pkAmount, 1.3));
         QCOMPARE(lines.Cell(15, 0), QStringLiteral("20030105"));
         QCOMPARE(lines.Cell(16, 0), QStringLiteral("60"));
+        QCOMPARE(lines.Cell(16, 1), QString()); // no shelf life, not "0"
     }
 };
 

@@ -251,6 +251,14 @@ private Q_SLOTS:
         });
         w.btnsearchClick();
         QCOMPARE(Prompt::Shown().last().text, QString("起始日期不能大于结束日期!"));
+
+        // A cancelled dialog refits the columns all the same.
+        for (int p = 0; p < w.sgdview->ColumnCount(); ++p)
+            w.sgdview->SetColumnWidth(p, 3);
+        DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
+        w.btnsearchClick();
+        for (int p = 0; p < w.sgdview->ColumnCount(); ++p)
+            QVERIFY2(w.sgdview->ColumnWidth(p) > 3, qPrintable(QString::number(p)));
     }
 
     void deletionDialogRunsTheQueryAgain()
