@@ -4,6 +4,7 @@
 
 #include "PrintData.h"
 #include "cls_DataSet.h"
+#include "fun_BillSave.h"
 #include "fun_Public.h"
 #include "fun_SearchPublic.h"
 #include "fun_inputpublic.h"
@@ -849,4 +850,15 @@ const TStockBalance &TBillEntry::StockBalance(const QString &storeCode, const QS
 double TBillEntry::ProposedPrice(const TBillLine &line, double unitCost, double latestPrice)
 {
     return RoundByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice);
+}
+
+void TBillEntry::DescribeStockRefusal(int step, int refusedLine, int qtyCol, TEntrySaveResult &r)
+{
+    if (step != kStepStockShort)
+        return;
+    r.status = TEntrySaveResult::Refused;
+    r.title = QStringLiteral("提示");
+    r.information = true;
+    r.row = refusedLine + 1;
+    r.col = qtyCol;
 }

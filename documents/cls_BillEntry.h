@@ -354,6 +354,10 @@ protected:
         Q_UNUSED(step)
         Q_UNUSED(result)
     }
+    // A save the stock check refused (kStepStockShort): an information box
+    // with the editor on the quantity cell of the refused line.
+    static void DescribeStockRefusal(int step, int refusedLine, int qtyCol,
+                                     TEntrySaveResult &result);
     // The kind's load: one line per live row, with its names; the header from
     // the first. No rows: false with nothing changed; else it clears the form
     // (ClearForm) before it fills it.

@@ -198,13 +198,7 @@ int TMoveEntry::SaveLines(QString &message)
 
 void TMoveEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 {
-    if (step != kStepStockShort)
-        return;
-    r.status = TEntrySaveResult::Refused;
-    r.title = QStringLiteral("提示");
-    r.information = true;
-    r.row = m_refusedLine + 1;
-    r.col = colQty;
+    DescribeStockRefusal(step, m_refusedLine, colQty, r);
 }
 
 bool TMoveEntry::LoadLines(const QString &billNo)

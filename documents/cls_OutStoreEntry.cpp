@@ -169,13 +169,7 @@ int TOutStoreEntry::SaveLines(QString &message)
 
 void TOutStoreEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 {
-    if (step != kStepStockShort)
-        return;
-    r.status = TEntrySaveResult::Refused;
-    r.title = QStringLiteral("提示");
-    r.information = true;
-    r.row = m_refusedLine + 1;
-    r.col = colQty;
+    DescribeStockRefusal(step, m_refusedLine, colQty, r);
 }
 
 bool TOutStoreEntry::LoadLines(const QString &billNo)

@@ -32,7 +32,7 @@ const TBrowserLayout &Layout()
                     PriceColumn(70), AmountColumn(80)},
         .qtyColumn = 5,
         .amountColumn = 7,
-        // A hidden column's width goes to the specification and the name.
+        // A hidden column's width goes to the model-and-size and name columns.
         .batch = {4, 1, 0},
         .position = {3, 1, 0},
     };

@@ -33,7 +33,7 @@ inline constexpr const char *kStatMoves[] = {"rk", "yr", "sy", "qtsr", "ck", "yc
 
 // The statement for the criteria. The current-stock report keeps one row per
 // position with position management on, the in/out/balance report sums the
-// positions of a store room. The specification criterion narrows only the
+// positions of a store room. The model-and-size criterion narrows only the
 // current-stock report. No period in the range gives a statement without rows.
 TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &criteria);
 // Runs it into the data set. Throws EDatabaseError.
