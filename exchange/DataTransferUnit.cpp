@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 const QString kListFile = QStringLiteral("ddd.txt");
@@ -57,36 +59,81 @@ TFileResult Save(const QString &sql, const QVariantList &params, const QString &
     return RecordSetFile::SaveQuery(DM.g_conn, sql, params, file);
 }
 
-TFileResult PackItem(const QString &p, const QString &item, const QString &start,
-                     const QString &end, const QString &folder)
+// The progress of one build. Writing the table files and packing them each
+// go through every row once, so each takes half of the bar. Only a change of
+// step or percent is told: the packer reports every chunk it writes.
+class TBuildSteps
 {
+public:
+    TBuildSteps(const TPackageProgress &progress, int files) : progress_(progress), files_(std::max(files, 1)) {}
+
+    void Saving(const QString &table) { Tell(QStringLiteral("正在导出%1...").arg(table), saved_++ * 50 / files_); }
+    TVrxProgress Packing()
+    {
+        if (!progress_)
+            return {};
+        return [this](const QString &caption, qint64 done, qint64 total) {
+            Tell(caption, 50 + int(total > 0 ? done * 50 / total : 0));
+        };
+    }
+    void Done() { Tell(step_, 100); }
+
+private:
+    void Tell(const QString &step, int percent)
+    {
+        if (!progress_ || (step == step_ && percent == percent_))
+            return;
+        step_ = step;
+        percent_ = percent;
+        progress_(step, percent);
+    }
+    const TPackageProgress &progress_;
+    const int files_;
+    int saved_ = 0;
+    QString step_;
+    int percent_ = -1;
+};
+
+// The files an item adds to a package for each period.
+int FilesOfItem(const QString &item)
+{
+    return item == QLatin1String("clrhj") || item == QLatin1String("clyhj") ? 2 : 1;
+}
+
+TFileResult PackItem(const QString &p, const QString &item, const QString &start,
+                     const QString &end, const QString &folder, TBuildSteps &steps)
+{
+    auto save = [&](const QString &table, const QString &sql, const QVariantList &params) {
+        steps.Saving(table);
+        return Save(sql.arg(table), params, FilePath(folder, table));
+    };
     const QString table = PeriodTable(p, item);
-    const QString file = FilePath(folder, table);
     if (item == QLatin1String("clrhj")) {
         const QString range = QStringLiteral("SELECT * FROM %1 WHERE f_rq >= ? AND f_rq <= ?");
-        TFileResult r = Save(range.arg(table), {start, end}, file);
+        TFileResult r = save(table, range, {start, end});
         if (!r)
             return r;
-        const QString batch = PeriodTable(p, QStringLiteral("clrpc"));
-        return Save(range.arg(batch), {start, end}, FilePath(folder, batch));
+        return save(PeriodTable(p, QStringLiteral("clrpc")), range, {start, end});
     }
     if (item == QLatin1String("clyhj")) {
-        TFileResult r = Save(QStringLiteral("SELECT * FROM %1").arg(table), {}, file);
+        TFileResult r = save(table, QStringLiteral("SELECT * FROM %1"), {});
         if (!r)
             return r;
-        const QString batch = PeriodTable(p, QStringLiteral("clypc"));
-        return Save(QStringLiteral("SELECT * FROM %1").arg(batch), {}, FilePath(folder, batch));
+        return save(PeriodTable(p, QStringLiteral("clypc")), QStringLiteral("SELECT * FROM %1"), {});
     }
-    if (const TLineItem *line = LineItem(item))
-        return Save(QStringLiteral("SELECT * FROM %1 WHERE %2 >= ? AND %2 <= ? AND f_scbz = '0'")
-                        .arg(table, QLatin1String(line->dateColumn)),
-                    {start, end}, file);
-    return Save(QStringLiteral("SELECT * FROM %1").arg(table), {}, file);
+    if (const TLineItem *line = LineItem(item)) {
+        const QString date = QLatin1String(line->dateColumn);
+        return save(table,
+                    QStringLiteral("SELECT * FROM %1 WHERE ") + date + QStringLiteral(" >= ? AND ") + date +
+                        QStringLiteral(" <= ? AND f_scbz = '0'"),
+                    {start, end});
+    }
+    return save(table, QStringLiteral("SELECT * FROM %1"), {});
 }
 
 // The list file, then the archive; the table folder is emptied either way.
 TFileResult WriteAndPack(const QString &start, const QString &end, const QString &tableFolder,
-                         const QString &packageFolder)
+                         const QString &packageFolder, TBuildSteps &steps)
 {
     QFile list(FilePath(tableFolder, kListFile));
     if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -100,9 +147,11 @@ TFileResult WriteAndPack(const QString &start, const QString &end, const QString
     const bool written = list.write(text) == text.size();
     list.close();
     TFileResult r = written ? OrvaneZip(tableFolder, FilePath(packageFolder, QStringLiteral("SendDataFile")),
-                                        QStringLiteral("正在压缩..."), kVrxOverwrite)
+                                        QStringLiteral("正在压缩..."), kVrxOverwrite, steps.Packing())
                             : TFileResult::Fail(QStringLiteral("不能写入文件：%1").arg(list.fileName()));
     ClearFiles(tableFolder);
+    if (r)
+        steps.Done();
     return r;
 }
 
@@ -387,35 +436,45 @@ int CountChar(const QString &text, QChar c)
 }
 
 TFileResult BuildPackage(const QString &start, const QString &end, const QString &items,
-                         int kind, const QString &tableFolder, const QString &packageFolder)
+                         int kind, const QString &tableFolder, const QString &packageFolder,
+                         const TPackageProgress &progress)
 {
     try {
         if (!QDir().mkpath(tableFolder) || !QDir().mkpath(packageFolder))
             return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(tableFolder));
         if (items.isEmpty()) {
+            TBuildSteps steps(progress, 1);
+            steps.Saving(kSysMsgFile);
             const TFileResult r = Save(QStringLiteral("SELECT * FROM tbSysMsg WHERE UPPER(f_Csmc) <> 'PWD'"), {},
                                        FilePath(tableFolder, kSysMsgFile));
             if (!r) {
                 ClearFiles(tableFolder);
                 return r;
             }
-            return WriteAndPack(start, end, tableFolder, packageFolder);
+            return WriteAndPack(start, end, tableFolder, packageFolder, steps);
         }
         if (!IsDateRange(start, end) || !IsItemListOfKind(items, kind))
             return TFileResult::Fail(QStringLiteral("通讯日期或数据项不正确"));
         const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
         if (periods.isEmpty())
             return TFileResult::Fail(QStringLiteral("通讯日期内没有会计期间"));
+        QStringList list;
+        int files = 0;
+        for (const QString &item : SplitItemList(items)) {
+            list << item.toLower();
+            files += FilesOfItem(list.last()) * int(periods.size());
+        }
+        TBuildSteps steps(progress, files);
         QFile::remove(FilePath(packageFolder, QStringLiteral("SendDataFile.Vrx")));
         for (const QString &p : periods)
-            for (const QString &item : SplitItemList(items)) {
-                const TFileResult r = PackItem(p, item.toLower(), start, end, tableFolder);
+            for (const QString &item : list) {
+                const TFileResult r = PackItem(p, item, start, end, tableFolder, steps);
                 if (!r) {
                     ClearFiles(tableFolder);
                     return r;
                 }
             }
-        return WriteAndPack(start, end, tableFolder, packageFolder);
+        return WriteAndPack(start, end, tableFolder, packageFolder, steps);
     } catch (const EDatabaseError &e) {
         ClearFiles(tableFolder);
         return TFileResult::Fail(e.Text());

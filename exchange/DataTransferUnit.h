@@ -11,6 +11,10 @@
 #include <functional>
 
 using TExchangeLog = std::function<void(const QString &line)>;
+// Told while a package is built: the step under way and how far the whole
+// build has come, 0 to 100. A window that passes one keeps its progress display
+// moving; it is called on the builder's thread between two steps.
+using TPackageProgress = std::function<void(const QString &step, int percent)>;
 
 // The periods of tbxtjzq that overlap the range, each followed by ";".
 QString GetPeriodsInRange(const QString &start, const QString &end);
@@ -23,7 +27,8 @@ int CountChar(const QString &text, QChar c);
 // password. Fails, writing no package, when no period overlaps the range or
 // an item is not of the kind.
 TFileResult BuildPackage(const QString &start, const QString &end, const QString &items,
-                         int kind, const QString &tableFolder, const QString &packageFolder);
+                         int kind, const QString &tableFolder, const QString &packageFolder,
+                         const TPackageProgress &progress = {});
 
 // Unpacks archiveFolder/SendDataFile.Vrx into targetFolder, emptied first.
 TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder);

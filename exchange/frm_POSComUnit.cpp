@@ -5,6 +5,7 @@
 #include "fun_ExchangeDialogue.h"
 #include "fun_ModemDialogue.h"
 #include "fun_Prompt.h"
+#include "frm_HandSetup.h"
 #include "frm_Setup.h"
 #include "gui_DialogRunner.h"
 #include "gui_Lamp.h"
@@ -14,11 +15,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -31,6 +34,19 @@ struct TWaitCursor
     TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// The folder a package for carrying by hand goes to; empty when cancelled.
+// Qt's own dialog, so that it can be answered by keys like every other one.
+QString ChoosePackageFolder(QWidget *owner)
+{
+    QFileDialog dialog(owner, QStringLiteral("选择压缩文件存放路径"));
+    dialog.setObjectName(QStringLiteral("dlgPackageFolder"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
 } // namespace
 
 TfrmPOSCom::TfrmPOSCom(const QString &root, QWidget *parent) : QMainWindow(parent)
@@ -301,24 +317,55 @@ void TfrmPOSCom::AnswerClick()
         actAnswer->setEnabled(true);
 }
 
-void TfrmPOSCom::DownloadClick()
+// Builds a package for carrying by hand. A large one takes a while: the
+// progress box comes up when it lasts, and the program is drawn between steps.
+void TfrmPOSCom::BuildByHand(const std::function<TFileResult(const TPackageProgress &)> &build)
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("选择压缩文件存放路径"));
-    if (folder.isEmpty())
-        return;
     bool ok = false;
     GuardSlot([&] {
         TWaitCursor wait;
-        ok = state_.headOffice
-                 ? BuildPackage(state_.startDate, state_.endDate, state_.headItems, kHeadItems,
-                                folders_.SendTables(), folder)
-                       .ok
-                 : BuildPackage(state_.startDate, state_.endDate, state_.branchItems, kBranchItems,
-                                folders_.SendTables(), folder)
-                       .ok;
+        QProgressDialog progress(QStringLiteral("正在打包..."), QString(), 0, 100, this);
+        progress.setObjectName(QStringLiteral("BuildProgress"));
+        progress.setWindowTitle(QStringLiteral("下载"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.reset();
+        QElapsedTimer clock;
+        clock.start();
+        ok = build([&](const QString &step, int percent) {
+                 if (!progress.isVisible() && clock.elapsed() >= 400)
+                     progress.show();
+                 progress.setLabelText(step);
+                 progress.setValue(percent);
+                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+             }).ok;
     });
     Prompt::Message(ok ? QStringLiteral("数据下载成功") : QStringLiteral("数据下载失败"), QStringLiteral("提示"),
                     Prompt::Icon::Information);
+}
+
+void TfrmPOSCom::DownloadClick()
+{
+    if (state_.headOffice) {
+        const QString folder = ChoosePackageFolder(this);
+        if (folder.isEmpty())
+            return;
+        BuildByHand([&](const TPackageProgress &progress) {
+            return BuildPackage(state_.startDate, state_.endDate, state_.headItems, kHeadItems,
+                                folders_.SendTables(), folder, progress);
+        });
+        return;
+    }
+    TfrmHandSetup setup(this);
+    if (ExecDialog(&setup) != QDialog::Accepted)
+        return;
+    const THandDownload choice = setup.Choice();
+    const QString folder = ChoosePackageFolder(this);
+    if (folder.isEmpty())
+        return;
+    BuildByHand([&](const TPackageProgress &progress) {
+        return RunHandDownload(choice, folders_.SendTables(), folder, progress);
+    });
 }
 
 void TfrmPOSCom::LoadClick()

@@ -2,6 +2,7 @@
 // The exchange window "数据通讯处理": calls the partner ("发送") or waits for
 // it ("应答") over TCP/IP, keeps the settings, packs data for carrying by hand
 // and loads a package brought by hand. Every step is a line of its log.
+#include "DataTransferUnit.h"
 #include "fun_ExchangeDialogue.h"
 
 #include <QMainWindow>
@@ -58,6 +59,7 @@ private:
     void ShowPartnerInfo(const TLsdRecord &partner);
     void ShowHeadOfficeInfo();
     bool RunCall(const TLsdRecord *partner);
+    void BuildByHand(const std::function<TFileResult(const TPackageProgress &)> &build);
 
     TExchangeState state_;
     TExchangeFolders folders_;

@@ -9,6 +9,7 @@
 #include "dmd_DataModule.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +81,26 @@ private slots:
         QCOMPARE(Count("clrhj", "WHERE f_rksl = 999 AND f_rq >= ? AND f_rq <= ?", {Day(1), Day(2)}), 0);
         QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(0)}) > 0);
         QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(3)}) > 0);
+    }
+
+    // A build tells every table it writes, then the packing, in order, and ends at 100.
+    void buildTellsProgress()
+    {
+        SeedBranch("02", 20);
+        QStringList steps;
+        QList<int> percents;
+        QVERIFY(BuildPackage(Day(0), Day(4), "clrhj;clck;", kBranchItems, Tables(), Out(),
+                             [&](const QString &step, int percent) {
+                                 steps << step;
+                                 percents << percent;
+                             })
+                    .ok);
+        QCOMPARE(percents.first(), 0);
+        QCOMPARE(percents.last(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        steps.removeDuplicates();
+        QCOMPARE(steps, (QStringList{"正在导出" + CurTable("clrhj") + "...", "正在导出" + CurTable("clrpc") + "...",
+                                     "正在导出" + CurTable("clck") + "...", "正在压缩..."}));
     }
 
     // A received file that does not read whole refuses the package.

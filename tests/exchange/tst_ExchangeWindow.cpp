@@ -5,6 +5,9 @@
 #include "LoadLibUnit.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "DataTransferUnit.h"
+#include "RecordSetFile.h"
+#include "frm_HandSetup.h"
 #include "frm_POSComUnit.h"
 #include "frm_Setup.h"
 #include "fun_Prompt.h"
@@ -16,6 +19,9 @@
 #include "SimulatedModems.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -143,6 +149,126 @@ private slots:
         QCOMPARE(state.transport, QStringLiteral("0"));
         WriteCommValue("ModemDevice", QString());
         QVERIFY(ModemDevice().isEmpty());
+    }
+
+    // A branch's package for carrying by hand, chosen by keys: the ticked
+    // items of the chosen days, in a folder of the operator's choice.
+    void branchDownloadByKeys_data()
+    {
+        QTest::addColumn<QString>("ticks"); // 货物日合计, 货物期初, 出库, 入库, 损溢
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QStringList>("tables");
+        QTest::newRow("stock-out lines and daily totals")
+            << "10100" << "clck;clrhj;" << QStringList{"clck", "clrhj", "clrpc"};
+        QTest::newRow("everything") << "11111" << "clck;clrk;clsy;clrhj;clyhj;"
+                                    << QStringList{"clck", "clrhj", "clrk", "clrpc", "clsy", "clyhj", "clypc"};
+    }
+    void branchDownloadByKeys()
+    {
+        QFETCH(QString, ticks);
+        QFETCH(QString, items);
+        QFETCH(QStringList, tables);
+        g_sUnitCode = QStringLiteral("02");
+        SeedBranch("02", 40);
+        TfrmPOSCom *w = Open("OpenComBranch", "0802");
+        QVERIFY(w);
+        QTemporaryDir out;
+        QString chosen;
+        DialogRunner::QueueScript([&](QDialog &d) {
+            auto *setup = qobject_cast<TfrmHandSetup *>(&d);
+            QVERIFY(setup);
+            QCOMPARE(d.windowTitle(), QStringLiteral("分店下载数据项选择"));
+            QCOMPARE(setup->dtpStart->date(), QDate::currentDate());
+            QCOMPARE(setup->dtpEnd->date(), QDate::currentDate());
+            const QList<QCheckBox *> boxes{setup->chkDayTotals, setup->chkPeriodTotals, setup->chkOutLines,
+                                           setup->chkInLines, setup->chkProfitLoss};
+            for (int i = 0; i < boxes.size(); ++i)
+                if (ticks.at(i) == u'1')
+                    QTest::keyClick(boxes.at(i), Qt::Key_Space);
+            for (const auto &[edit, day] : {std::pair{setup->dtpStart, 1}, std::pair{setup->dtpEnd, 3}}) {
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QDate::fromString(Day(day), "yyyyMMdd").toString("yyyy-MM-dd"));
+            }
+            chosen = HandDownloadItems(setup->Choice());
+            QTest::keyClick(setup->dtpEnd, Qt::Key_Return);
+        });
+        DialogRunner::QueueScript([&](QDialog &d) {
+            QCOMPARE(d.windowTitle(), QStringLiteral("选择压缩文件存放路径"));
+            // The operator types the folder's name where the dialog shows its parent.
+            static_cast<QFileDialog &>(d).setDirectory(QFileInfo(out.path()).absolutePath());
+            auto *name = d.findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            QTest::keyClicks(name, QFileInfo(out.path()).fileName());
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        w->actDownload->trigger();
+        QCOMPARE(DialogRunner::Unscripted(), QStringList());
+        QCOMPARE(chosen, items);
+        QCOMPARE(Prompt::Shown().size(), 1);
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("数据下载成功"));
+        QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
+        QCOMPARE(Prompt::Shown().last().icon, Prompt::Icon::Information);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"SendDataFile.Vrx"});
+
+        // The package holds exactly those tables, with exactly the rows of those days.
+        QTemporaryDir in;
+        QVERIFY(UnpackPackage(out.path(), in.path()).ok);
+        QStringList expected{"ddd.txt"};
+        for (const QString &t : tables)
+            expected << CurTable(t);
+        QCOMPARE(QDir(in.path()).entryList(QDir::Files, QDir::Name), expected);
+        QString start, end;
+        QVERIFY(ReadPackageDates(in.path(), start, end));
+        QCOMPARE(start + u',' + end, Day(1) + u',' + Day(3));
+        const std::map<QString, QString> dateColumns{{"clck", "f_ckrq"}, {"clrk", "f_rkrq"}, {"clsy", "f_syrq"},
+                                                      {"clrhj", "f_rq"},   {"clrpc", "f_rq"},   {"clyhj", ""},
+                                                      {"clypc", ""}};
+        int dated = 0;
+        for (const QString &t : tables) {
+            RecordSetFile::TRecordSet set;
+            QVERIFY(RecordSetFile::Read(in.filePath(CurTable(t)), set).ok);
+            const QString column = dateColumns.at(t);
+            if (column.isEmpty()) {
+                QCOMPARE(int(set.rows.size()), Count(t));
+                continue;
+            }
+            const QString where = QStringLiteral("WHERE %1 >= ? AND %1 <= ?").arg(column);
+            QCOMPARE(int(set.rows.size()), Count(t, where, {Day(1), Day(3)}));
+            for (const QVariantList &row : set.rows)
+                QVERIFY(row.at(set.ColumnIndex(column)).toString() >= Day(1) &&
+                        row.at(set.ColumnIndex(column)).toString() <= Day(3));
+            dated += int(set.rows.size());
+        }
+        QVERIFY(dated > 0);
+        QCOMPARE(QDir(w->Folders().SendTables()).entryList(QDir::Files), QStringList());
+    }
+
+    // Cancelling the items or the folder builds nothing and says nothing.
+    void branchDownloadCancelled_data()
+    {
+        QTest::addColumn<bool>("atFolder");
+        QTest::newRow("items") << false;
+        QTest::newRow("folder") << true;
+    }
+    void branchDownloadCancelled()
+    {
+        QFETCH(bool, atFolder);
+        g_sUnitCode = QStringLiteral("02");
+        SeedBranch("02", 10);
+        TfrmPOSCom *w = Open("OpenComBranch", "0802");
+        QVERIFY(w);
+        DialogRunner::QueueScript([&](QDialog &d) {
+            auto *setup = qobject_cast<TfrmHandSetup *>(&d);
+            QVERIFY(setup);
+            QTest::keyClick(setup->chkOutLines, Qt::Key_Space);
+            QTest::keyClick(setup->chkOutLines, atFolder ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        DialogRunner::QueueScript([&](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        w->actDownload->trigger();
+        QCOMPARE(DialogRunner::Shown().contains("dlgPackageFolder"), atFolder);
+        QCOMPARE(Prompt::Shown().size(), 0);
+        QCOMPARE(QDir(w->Folders().SendTables()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(w->Folders().SendFile()).entryList(QDir::Files), QStringList());
     }
 
     // Closing the window while it talks to a branch stops the dialogue: no
