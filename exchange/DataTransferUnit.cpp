@@ -430,6 +430,11 @@ QString GetPeriodsInRange(const QString &start, const QString &end)
     return periods;
 }
 
+QString PackageProgressText(const QString &step, int percent)
+{
+    return QStringLiteral("%1 %2%").arg(step).arg(percent);
+}
+
 int CountChar(const QString &text, QChar c)
 {
     return static_cast<int>(text.count(c));

@@ -15,6 +15,8 @@ using TExchangeLog = std::function<void(const QString &line)>;
 // build has come, 0 to 100. A window that passes one keeps its progress display
 // moving; it is called on the builder's thread between two steps.
 using TPackageProgress = std::function<void(const QString &step, int percent)>;
+// How a status panel shows it: "正在压缩... 60%".
+QString PackageProgressText(const QString &step, int percent);
 
 // The periods of tbxtjzq that overlap the range, each followed by ";".
 QString GetPeriodsInRange(const QString &start, const QString &end);

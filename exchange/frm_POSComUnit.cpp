@@ -132,6 +132,14 @@ void TfrmPOSCom::Log(const QString &line)
     memLog->appendPlainText(line);
 }
 
+// A dialogue builds its package on this thread, so the panel is painted
+// now rather than when the build has ended.
+void TfrmPOSCom::ShowPacking(const QString &text)
+{
+    pnlTransfer->setText(text);
+    pnlTransfer->repaint();
+}
+
 void TfrmPOSCom::ShowTransport()
 {
     pnlTransport->setText(state_.transport == QLatin1String("0") ? QStringLiteral(" 通讯方式:MODEM")
@@ -182,6 +190,7 @@ TModemDialogue *TfrmPOSCom::NewModemDialogue(const TLsdRecord *partner)
     modem_ = std::make_unique<TModemDialogue>(MakeConfig(partner), ModemDevice(), telephone);
     connect(modem_.get(), &TModemDialogue::Log, this, &TfrmPOSCom::Log);
     connect(modem_.get(), &TModemDialogue::TransferText, pnlTransfer, &QLabel::setText);
+    connect(modem_.get(), &TModemDialogue::PackingText, this, &TfrmPOSCom::ShowPacking);
     connect(modem_.get(), &TModemDialogue::ConnectionText, this, [this](const QString &text, bool on) {
         pnlState->setText(text);
         lampConnection->SetOn(on);
@@ -196,6 +205,7 @@ TExchangeDialogue *TfrmPOSCom::NewDialogue(const TLsdRecord *partner)
     dialogue_ = std::make_unique<TExchangeDialogue>(MakeConfig(partner));
     connect(dialogue_.get(), &TExchangeDialogue::Log, this, &TfrmPOSCom::Log);
     connect(dialogue_.get(), &TExchangeDialogue::TransferText, pnlTransfer, &QLabel::setText);
+    connect(dialogue_.get(), &TExchangeDialogue::PackingText, this, &TfrmPOSCom::ShowPacking);
     connect(dialogue_.get(), &TExchangeDialogue::ConnectionText, this, [this](const QString &text, bool on) {
         pnlState->setText(text);
         lampConnection->SetOn(on);

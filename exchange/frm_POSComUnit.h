@@ -52,6 +52,7 @@ protected:
 private:
     void Log(const QString &line);
     void ShowTransport();
+    void ShowPacking(const QString &text);
     TExchangeConfig MakeConfig(const TLsdRecord *partner) const;
     TExchangeDialogue *NewDialogue(const TLsdRecord *partner);
     TModemDialogue *NewModemDialogue(const TLsdRecord *partner);

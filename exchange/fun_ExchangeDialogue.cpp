@@ -271,15 +271,21 @@ bool TExchangeDialogue::BuildHeadPackage(const QString &code)
 {
     Q_UNUSED(code);
     const TFileResult r = BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems,
-                                       config_.folders.SendTables(), config_.folders.SendFile());
+                                       config_.folders.SendTables(), config_.folders.SendFile(), Packing());
     return r.ok;
 }
 
 bool TExchangeDialogue::BuildBranchPackage()
 {
     const TFileResult r = BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
-                                       kBranchItems, config_.folders.SendTables(), config_.folders.SendFile());
+                                       kBranchItems, config_.folders.SendTables(), config_.folders.SendFile(),
+                                       Packing());
     return r.ok;
+}
+
+TPackageProgress TExchangeDialogue::Packing()
+{
+    return [this](const QString &step, int percent) { emit PackingText(PackageProgressText(step, percent)); };
 }
 
 // The head office's record, as a branch takes it: its dates and item lists

@@ -10,6 +10,7 @@
 // configured address and merges under that partner's code; a branch takes
 // them only from the head office's configured address. Every wait for the
 // peer is bounded; a failed transfer (code 8) ends the dialogue.
+#include "DataTransferUnit.h"
 #include "cls_Com.h"
 
 #include <QElapsedTimer>
@@ -66,6 +67,9 @@ signals:
     // Status panel 1 ("已接收 50%") and panel 3 (" 连接成功").
     void TransferText(const QString &text);
     void ConnectionText(const QString &text, bool connected);
+    // Status panel 1 while a package is built ("正在压缩... 60%"). The build
+    // holds the engine's thread, so the window paints it at once.
+    void PackingText(const QString &text);
     // The dialogue is over; finished when it ended with a load of the partner's data.
     void Ended(bool finished);
 
@@ -80,6 +84,7 @@ private:
     bool SendFile(const QString &path, const QString &host);
     bool BuildHeadPackage(const QString &code);
     bool BuildBranchPackage();
+    TPackageProgress Packing();
     bool ReadReceivedCfg(const QString &path);
     bool Load(const QString &code, bool unpack);
     void Fail(const QString &line);

@@ -56,7 +56,7 @@ void TModemDialogue::Call()
                             config_.partnerName, config_.branchItems, config_.headItems};
         if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg) ||
             !BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems,
-                          config_.folders.SendTables(), config_.folders.SendFile())
+                          config_.folders.SendTables(), config_.folders.SendFile(), Packing())
                  .ok) {
             Line(MarkLine(QStringLiteral("数据打包失败")));
             return End();
@@ -175,7 +175,7 @@ void TModemDialogue::OnReceived(const QString &name)
                                        .arg(claimed, config_.partnerCode)));
         branchCode_ = config_.partnerCode;
         if (!BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems, f.SendTables(),
-                          f.SendFile())
+                          f.SendFile(), Packing())
                  .ok) {
             Line(MarkLine(QStringLiteral("数据打包失败")));
             return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
@@ -197,7 +197,7 @@ void TModemDialogue::OnReceived(const QString &name)
         if (!UnpackPackage(f.Receive(), f.RecvTables()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
             (Line(MarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
-                           f.SendTables(), f.SendFile())
+                           f.SendTables(), f.SendFile(), Packing())
                   .ok)) {
             Line(MarkLine(QStringLiteral("没有数据打包或打包失败，请检查")));
             return HangUp(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
@@ -216,7 +216,7 @@ void TModemDialogue::OnReceived(const QString &name)
                              identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) > 0;
         identity.close();
         if (!written || !BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
-                                      kBranchItems, f.SendTables(), f.SendFile())
+                                      kBranchItems, f.SendTables(), f.SendFile(), Packing())
                              .ok) {
             Line(MarkLine(QStringLiteral("数据打包失败")));
             return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));

@@ -30,6 +30,8 @@ signals:
     void Log(const QString &line);
     void TransferText(const QString &text);
     void ConnectionText(const QString &text, bool connected);
+    // As TExchangeDialogue's.
+    void PackingText(const QString &text);
     void Ended(bool finished);
 
 private:
@@ -43,6 +45,10 @@ private:
     bool Load(const QString &code, bool unpack);
     bool ReadCfg(const QString &path);
     void Line(const QString &text) { emit Log(text); }
+    TPackageProgress Packing()
+    {
+        return [this](const QString &step, int percent) { emit PackingText(PackageProgressText(step, percent)); };
+    }
 
     TExchangeConfig config_;
     QString telephone_;

@@ -114,10 +114,14 @@ private slots:
         TPeer peer("answer", branch_.path(), control_, file_, "02", 100);
         QVERIFY(peer.WaitReady());
         TExchangeDialogue engine(HeadConfig());
+        QSignalSpy packing(&engine, &TExchangeDialogue::PackingText);
         QVERIFY(Run(engine, true));
         QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
         QCOMPARE(peer.Finish(), 0);
         QCOMPARE(engine.Transcript(), kSequence1);
+        // The build of its package was shown as it went.
+        QVERIFY(packing.size() > 2);
+        QCOMPARE(packing.last().at(0).toString(), QStringLiteral("正在压缩... 100%"));
         QCOMPARE(peer.Value("TRANSCRIPT").split(u' ').size(), 8);
         QVERIFY(log_.contains(QStringLiteral("============== 文件加载完毕")));
         QVERIFY(peer.Log().contains(QStringLiteral("============== 文件加载完毕")));
