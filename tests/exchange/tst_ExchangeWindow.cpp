@@ -187,7 +187,7 @@ private slots:
                     QTest::keyClick(boxes.at(i), Qt::Key_Space);
             for (const auto &[edit, day] : {std::pair{setup->dtpStart, 1}, std::pair{setup->dtpEnd, 3}}) {
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, QDate::fromString(Day(day), "yyyyMMdd").toString("yyyy-MM-dd"));
+                QTest::keyClicks(edit, QDate::fromString(Day(day), "yyyyMMdd").toString(edit->displayFormat()));
             }
             chosen = HandDownloadItems(setup->Choice());
             QTest::keyClick(setup->dtpEnd, Qt::Key_Return);
