@@ -446,6 +446,7 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
             }
     int depth = 1;
     const QList<THeaderCell> header = HeaderCells(captions, &depth);
+    const double widest = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).height() - left - right;
     QList<double> widths;
     for (int c = 0; c < cols; ++c) {
         if (fixed.at(c) > 0) {
@@ -459,7 +460,8 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
         for (const QStringList &row : report.rows)
             w = qMax(w, TextWidthMm(dataFont, row.value(c)));
         w = qMax(w, TextWidthMm(headFont, report.sums.value(c)));
-        widths << qBound(8.0, w + kColPad, 90.0);
+        // As wide as the widest text, up to the width of a landscape page.
+        widths << qBound(8.0, w + kColPad, widest);
     }
     // A band is at least as wide as its title: what it lacks goes to its free columns.
     for (const THeaderCell &h : header) {

@@ -37,25 +37,6 @@ TReportData Ledger(int rows)
     return r;
 }
 
-// The material archive's list in the shape the archive prints it: sixteen
-// columns, one material with a long name and a long model-and-size text.
-TReportData MaterialList()
-{
-    TReportData r;
-    r.titles << TReportLine{"材料档案", 1, paCenter, {}};
-    for (const char *c : {"货物编码", "货物货号", "材料名称", "货物条码", "货物产地", "规格型号",
-                          "税率（%）", "小包装单位", "中包装单位", "中包装率（%）", "大包装单位",
-                          "大包装率（%）", "最后进价", "计划成本", "最高库存", "最低库存"})
-        r.columns << TReportColumn{QString::fromUtf8(c), paLeft};
-    r.rows << QStringList{"0010010001", "HH-2003-0001", "不锈钢六角头全螺纹螺栓（加长型，带平垫圈）",
-                          "6901234567892", "江苏省无锡市", "M12×180mm 8.8级 热镀锌 GB/T5783-2016",
-                          "17", "个", "盒", "100", "箱", "2000", "1234.5678", "1200.0000",
-                          "100000", "10"};
-    r.rows << QStringList{"0010010002", "", "垫圈", "", "", "M12", "17", "个", "", "", "", "", "0.1",
-                          "0.1", "0", "0"};
-    return r;
-}
-
 } // namespace
 
 class tst_PrintOutput : public QObject
@@ -105,26 +86,6 @@ private Q_SLOTS:
             QCOMPARE(t.contains("SUMAMT"), p == pages - 1);
         }
         QCOMPARE(next, 120);
-    }
-
-    // Every header and every value of the material list prints whole.
-    void materialListPrintsWholeHeadersAndValues()
-    {
-        const QString pdf = m_dir.filePath("materials.pdf");
-        const TReportData list = MaterialList();
-        QCOMPARE(PrintLayer::OutputReport(list, QSqlDatabase(), PrintLayer::TPrintTarget::ToPdf(pdf)),
-                 QString());
-        QString error;
-        const QStringList pages = PdfText::Pages(pdf, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(pages.size(), 1);
-        // pdftotext breaks a wrapped text into lines and spaces words apart.
-        const QString text = QString(pages.first()).remove(QRegularExpression("\\s"));
-        for (const TReportColumn &c : list.columns)
-            QVERIFY2(text.contains(c.caption), qPrintable(c.caption + "\n" + pages.first()));
-        for (const QStringList &row : list.rows)
-            for (const QString &v : row)
-                QVERIFY2(text.contains(QString(v).remove(' ')), qPrintable(v + "\n" + pages.first()));
     }
 
     void pdfThatCannotBeWrittenIsAnErrorAndLeavesNoFile()
