@@ -212,8 +212,8 @@ void WriteBillCounter(int kind, const QString &counter)
 
 bool BillExists(const QString &tableSuffix, const QString &billNo)
 {
-    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-                           .arg(CurTableOf(tableSuffix)),
+    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                           .arg(CurTableOf(tableSuffix), BillLinesWhere()),
                        {billNo})
                .toInt() > 0;
 }
@@ -284,8 +284,8 @@ bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QSt
     if (IsOperatorUnrestricted(operatorCode))
         return true;
     QSqlQuery q = ExecSql(
-        QStringLiteral("SELECT f_zdrbm FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-            .arg(CurTableOf(tableSuffix)),
+        QStringLiteral("SELECT f_zdrbm FROM %1 WHERE %2")
+            .arg(CurTableOf(tableSuffix), BillLinesWhere()),
         {billNo});
     return q.next() && q.value(0).toString().compare(operatorCode, Qt::CaseInsensitive) == 0;
 }

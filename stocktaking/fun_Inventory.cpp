@@ -12,14 +12,6 @@ QString StoredRemark(QString remark)
     return remark.trimmed().replace(u',', QStringLiteral("，")).replace(u'\'', QStringLiteral("’"));
 }
 
-bool HasLiveLines(const QString &billNo)
-{
-    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-                           .arg(CurTable(StocktakingKind().lineTable)),
-                       {billNo})
-               .toInt() > 0;
-}
-
 } // namespace
 
 TBillRows InventoryRows(const TInventoryRecords &lines)
@@ -50,7 +42,7 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
             return TInventorySave::NotMaker;
         // Another workstation may take the number between this check and the
         // insert: the table's key refuses the second sheet then.
-        if (!replace && HasLiveLines(number))
+        if (!replace && BillExists(StocktakingKind().lineTable, number))
             return TInventorySave::NumberInUse;
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
