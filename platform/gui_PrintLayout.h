@@ -89,8 +89,11 @@ QList<THeaderCell> HeaderCells(const QStringList &captions, int *depth);
 // level) on every page, the rows page by page, the sums row after the last row,
 // the footer lines and the scheme's foot lines at the foot of every page. Page
 // placeholders are replaced on each page; when no line holds one, a line
-// "第 n 页 共 m 页" is added at the foot. The table takes A4 portrait, turns to
-// landscape when it is too wide, and is scaled down when it is still too wide.
+// "第 n 页 共 m 页" is added at the foot. A column is as wide as its title and
+// its widest text (at most a landscape page) unless the scheme sets its width.
+// The table takes A4 portrait, turns to landscape when it is too wide, and its
+// type is scaled down when it is still too wide; a text that still does not
+// fit its cell prints smaller or wrapped.
 TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *scheme = nullptr);
 
 // The default scheme of a bill kind: what a bill of a kind without a saved
