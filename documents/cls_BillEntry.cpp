@@ -688,14 +688,16 @@ TEntrySaveResult TBillEntry::Save()
     const QString billNo = BillNo();
     for (int i = 0; i < LineCount(); ++i)
         CopyHeader(Line(i));
-    if (!m_editing && BillExists(TableSuffix(), billNo)) {
+    // A hint only: the save checks the number again inside its transaction.
+    const bool taken = !m_editing && BillExists(TableSuffix(), billNo);
+    QString message;
+    const int step = taken ? kStepBillNoTaken : SaveLines(message);
+    if (step == kStepBillNoTaken) {
         r.status = TEntrySaveResult::Refused;
-        r.message = QStringLiteral("单据号重复，请重新输入单据号");
+        r.message = SaveRefusalMessage(kStepBillNoTaken);
         r.field = FieldOf(elBillNo);
         return r;
     }
-    QString message;
-    const int step = SaveLines(message);
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;

@@ -12,14 +12,6 @@ QString StoredRemark(QString remark)
     return remark.trimmed().replace(u',', QStringLiteral("，")).replace(u'\'', QStringLiteral("’"));
 }
 
-bool HasLiveLines(const QString &billNo)
-{
-    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-                           .arg(CurTable(StocktakingKind().lineTable)),
-                       {billNo})
-               .toInt() > 0;
-}
-
 } // namespace
 
 TBillRows InventoryRows(const TInventoryRecords &lines)
@@ -48,16 +40,17 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     try {
         if (replace && !CanModifyBill(g_sOperatorCode, loadedNo, StocktakingKind().lineTable))
             return TInventorySave::NotMaker;
-        // Another workstation may take the number between this check and the
-        // insert: the table's key refuses the second sheet then.
-        if (!replace && HasLiveLines(number))
+        // A hint: the save checks the number again inside its transaction.
+        if (!replace && BillExists(StocktakingKind().lineTable, number))
             return TInventorySave::NumberInUse;
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    return SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo) == -1
-               ? TInventorySave::Saved
-               : TInventorySave::Failed;
+    switch (SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo)) {
+    case -1: return TInventorySave::Saved;
+    case kStepBillNoTaken: return TInventorySave::NumberInUse;
+    default: return TInventorySave::Failed;
+    }
 }
 
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,

@@ -3,6 +3,7 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodBackup.h"
 #include "fun_PeriodRestore.h"
 #include "fun_PrintSchemeExchange.h"
@@ -415,6 +416,26 @@ private Q_SLOTS:
         // New contracts are numbered after the restored keys.
         ExecSql(QStringLiteral("INSERT INTO tb_ContractType (ct_ContractTypeName) VALUES ('再')"));
         QCOMPARE(Rows("SELECT COUNT(DISTINCT ct_pkid) FROM tb_ContractType"), QStringLiteral("3"));
+    }
+
+    // Another workstation carried over since this one read its period: a
+    // restore, of periods or of archives, is refused, changes nothing, and
+    // this workstation takes the current period.
+    void restoreFromAnOutdatedPeriodIsRefused()
+    {
+        QVERIFY(BackupPeriod(kCur, m_dir.path()));
+        AddNextPeriod();
+        SetSysParam(QStringLiteral("DQYWQ"), kNext);
+        const QStringList before = DumpDatabase();
+        for (bool archives : {false, true}) {
+            g_sCurPeriod = kCur;
+            const TRestoreRun run = archives ? RestoreArchives(ArchiveOf(m_dir.path(), kCur))
+                                             : RestorePeriods({kCur}, m_dir.path(), true);
+            QVERIFY(!run.ok);
+            QCOMPARE(run.message, StalePeriodOperationMessage(kNext));
+            QCOMPARE(g_sCurPeriod, kNext);
+            QCOMPARE(DumpDatabase(), before);
+        }
     }
 
     void damagedSecondArchiveChangesNothing_data()
