@@ -147,8 +147,13 @@ void Measure(int stations, int bills)
             Fail(QStringLiteral("a workstation did not start"));
     QElapsedTimer t;
     t.start();
-    for (auto &p : running)
+    // QProcess writes only from the event loop or a wait on that very
+    // process: without the wait each workstation would get its "go" only
+    // when the one before it had finished, and they would run one by one.
+    for (auto &p : running) {
         p->write("go\n");
+        p->waitForBytesWritten(10000);
+    }
     int failed = 0;
     for (auto &p : running) {
         if (!p->waitForFinished(1800000) || p->exitCode() != 0)

@@ -215,8 +215,8 @@ bool BillExists(const QString &tableSuffix, const QString &billNo)
 {
     // Prepared once: every new bill's save asks it.
     QSqlQuery &q =
-        PrepareSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-                       .arg(CurTableOf(tableSuffix)));
+        PrepareSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                       .arg(CurTableOf(tableSuffix), BillLinesWhere()));
     BindText(q, 0, billNo);
     ExecPrepared(q);
     const bool exists = q.next() && q.value(0).toInt() > 0;
@@ -304,8 +304,8 @@ bool CanModifyBill(const QString &operatorCode, const QString &billNo, const QSt
     if (IsOperatorUnrestricted(operatorCode))
         return true;
     QSqlQuery q = ExecSql(
-        QStringLiteral("SELECT f_zdrbm FROM %1 WHERE f_djh = ? AND f_scbz = '0'")
-            .arg(CurTableOf(tableSuffix)),
+        QStringLiteral("SELECT f_zdrbm FROM %1 WHERE %2")
+            .arg(CurTableOf(tableSuffix), BillLinesWhere()),
         {billNo});
     return q.next() && q.value(0).toString().compare(operatorCode, Qt::CaseInsensitive) == 0;
 }

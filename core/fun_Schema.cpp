@@ -283,6 +283,13 @@ QStringList BillNoSortKeys(const QString &column)
     };
 }
 
+QString BillLinesWhere(QChar deletionFlag)
+{
+    // The concatenation leaves f_scbz's value alone but is no column an
+    // index could serve.
+    return QStringLiteral("f_djh = ? AND f_scbz || '' = '%1'").arg(deletionFlag);
+}
+
 const std::vector<TTableDef> &PeriodTableDefs()
 {
     static const std::vector<TTableDef> defs = MakePeriodTables();

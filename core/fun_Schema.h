@@ -40,6 +40,13 @@ struct TTableDef
 // statements use when they order or seek by exactly these expressions.
 QStringList BillNoSortKeys(const QString &column);
 
+// "f_djh = ? AND f_scbz = '<flag>'", the lines of one bill with that deletion
+// flag, written so that both databases find them by the primary key. Those
+// bill-number indexes lead with f_scbz, and SQLite, having no statistics,
+// would take one for its equality on f_scbz and read every live line of the
+// table to find one bill's.
+QString BillLinesWhere(QChar deletionFlag = u'0');
+
 // The 27 period tables in creation order, and the base and print tables.
 const std::vector<TTableDef> &PeriodTableDefs();
 const std::vector<TTableDef> &BaseTableDefs();

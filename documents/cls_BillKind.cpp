@@ -420,10 +420,9 @@ bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &b
         return false;
     const QString table = PeriodTable(period, kind.lineTable);
     if (kind.keepsDeletedLines) {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '1'").arg(table),
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, BillLinesWhere(u'1')),
                 {billNo});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE f_djh = ? AND f_scbz = '0'")
-                    .arg(table),
+        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE %2").arg(table, BillLinesWhere()),
                 {billNo});
     } else {
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});

@@ -3,6 +3,7 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_CurrentPeriod.h"
+#include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "var_GlobeUnit.h"
 
@@ -359,7 +360,7 @@ QString StockTotalsStepMessage(int step)
 void DeleteLiveBillLines(const QString &table, const QString &billNo)
 {
     QSqlQuery &del =
-        PrepareSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ? AND f_scbz = '0'").arg(table));
+        PrepareSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, BillLinesWhere()));
     BindText(del, 0, billNo);
     ExecPrepared(del);
 }

@@ -166,6 +166,30 @@ private Q_SLOTS:
         // Names are used without regard to case.
         QCOMPARE(SelectValue("SELECT COUNT(*) FROM TB200301_CLDA WHERE F_CLBM = '01'").toInt(), 1);
     }
+
+    // One bill's lines are sought by the primary key, never by the bill-number
+    // order index whose leading deletion flag matches nearly every line
+    // (reading the whole table on every save). SQLite only: it plans without
+    // statistics; the server plans from its own.
+    void oneBillsLinesAreSoughtByTheKey()
+    {
+        PELLAM_OPEN_NEW_DB();
+        if (SqlDialect::IsServer())
+            QSKIP("the server plans from statistics");
+        for (const char *suffix : {"clrk", "clck", "clyk", "clsy", "clpd"}) {
+            const QString table = CurTable(QString::fromLatin1(suffix));
+            for (const QString &sql :
+                 {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, BillLinesWhere()),
+                  QStringLiteral("SELECT f_zdrbm FROM %1 WHERE %2").arg(table, BillLinesWhere()),
+                  QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, BillLinesWhere(u'1'))}) {
+                QSqlQuery plan = ExecSql(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {QStringLiteral("1")});
+                QString detail;
+                while (plan.next())
+                    detail += plan.value(3).toString() + u'\n';
+                QVERIFY2(detail.contains(QStringLiteral("(f_djh=?")), qPrintable(sql + u'\n' + detail));
+            }
+        }
+    }
 };
 
 PELLAM_DB_TEST(tst_Schema)
