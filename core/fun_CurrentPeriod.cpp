@@ -48,9 +48,9 @@ QString LockCurrentPeriod(TPeriodLock mode)
     if (SqlDialect::IsServer()) {
         // A statement of its own: the read that follows must take its
         // snapshot after the lock was granted.
-        QSqlQuery &lock = PrepareSql(LockSql(mode == TPeriodLock::Shared
-                                                 ? "pg_advisory_xact_lock_shared"
-                                                 : "pg_advisory_xact_lock"));
+        QSqlQuery &lock =
+            PrepareSql(LockSql(mode == TPeriodLock::Shared ? "pg_advisory_xact_lock_shared"
+                                                           : "pg_advisory_xact_lock"));
         ExecPrepared(lock);
         lock.finish();
     }

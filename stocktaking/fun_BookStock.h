@@ -23,8 +23,8 @@ TBookStockCheck CheckBookStockInput(bool storeTicked, const QString &storeCode,
 enum class TBookStockResult
 {
     Done,
-    DeleteFailed, // nothing changed
-    InsertFailed, // nothing changed: the old rows of the date stay
+    DeleteFailed,  // nothing changed
+    InsertFailed,  // nothing changed: the old rows of the date stay
     PeriodChanged, // nothing changed: the period is no longer the current one
 };
 

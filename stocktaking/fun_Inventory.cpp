@@ -47,9 +47,12 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
         return TInventorySave::Failed;
     }
     switch (SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo)) {
-    case -1: return TInventorySave::Saved;
-    case kStepBillNoTaken: return TInventorySave::NumberInUse;
-    default: return TInventorySave::Failed;
+    case -1:
+        return TInventorySave::Saved;
+    case kStepBillNoTaken:
+        return TInventorySave::NumberInUse;
+    default:
+        return TInventorySave::Failed;
     }
 }
 

@@ -241,7 +241,8 @@ int main(int argc, char **argv)
         std::function<int()> op;
         const int kindOfOp = i % 10;
         if (mode == u"same") {
-            const TInStoreRecords lines = InBill(QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')));
+            const TInStoreRecords lines =
+                InBill(QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')));
             op = [=] { return SaveInStoreBill(lines, false, QString()); };
         } else if (mode == u"last") {
             const ToutStoreRecords lines = LastUnitBill(billNo);

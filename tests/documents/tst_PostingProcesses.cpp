@@ -390,7 +390,8 @@ private Q_SLOTS:
                 else if (line.startsWith(u"taken "))
                     ++taken[line.mid(6)];
                 else
-                    QVERIFY2(line.startsWith(u"pid ") || line.startsWith(u"done "), qPrintable(line));
+                    QVERIFY2(line.startsWith(u"pid ") || line.startsWith(u"done "),
+                             qPrintable(line));
             }
         QCOMPARE(int(saved.size()), bills);
         for (const auto &[bill, n] : saved) {
