@@ -8,6 +8,7 @@
 #include "fun_PeriodRestore.h"
 #include "fun_PrintSchemeExchange.h"
 #include "fun_Schema.h"
+#include "fun_SqlDialect.h"
 #include "fun_SysParam.h"
 
 #include <QtTest>
@@ -345,6 +346,34 @@ private Q_SLOTS:
                              row[0].toString() != u"9999",
                          qPrintable(table));
         }
+    }
+
+    // On the server the backup holds the period lock shared while it reads,
+    // so no carry-over, return or restore runs under it, and lets it go after.
+    void backupHoldsThePeriodLockWhileItReads()
+    {
+        if (!SqlDialect::IsServer())
+            QSKIP("the database file's read transaction is the snapshot");
+        const int pid = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND "
+                                            "locktype = 'advisory' AND mode = 'ShareLock'")
+                                 .arg(pid);
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, QStringLiteral("other"));
+        QVERIFY(other.open());
+        auto heldNow = [&] {
+            QSqlQuery q(other);
+            return q.exec(held) && q.next() ? q.value(0).toInt() : -1;
+        };
+        int during = -1;
+        QVERIFY(BackupPeriod(kCur, m_dir.path(), [&](int) {
+            if (during < 0)
+                during = heldNow();
+        }));
+        QCOMPARE(during, 1);
+        QCOMPARE(heldNow(), 0);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 
     // No to the question: the old archive stays and the period is not counted.
