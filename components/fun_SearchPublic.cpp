@@ -236,7 +236,8 @@ QString ColumnsKey(const QString &module, const QString &grid)
     return QStringLiteral("Software\\Orvane\\%1\\Columns\\%2").arg(module, grid);
 }
 
-bool SaveGridColWidths(const IGridColumns &grid, const QString &widthsKey)
+bool SaveGridColWidths(const IGridColumns &grid, const QString &widthsKey,
+                       const TPrompter &prompter)
 {
     try {
         Registry::CreateKey(widthsKey);
@@ -247,10 +248,12 @@ bool SaveGridColWidths(const IGridColumns &grid, const QString &widthsKey)
                  ok;
         if (ok)
             return true;
-        Prompt::Message(QStringLiteral("保存宽度出错"), QStringLiteral("错误"), Prompt::Icon::Error);
+        prompter.Message(QStringLiteral("保存宽度出错"), QStringLiteral("错误"),
+                         Prompt::Icon::Error);
         return false;
     } catch (const std::exception &) {
-        Prompt::Message(QStringLiteral("保存宽度出错"), QStringLiteral("错误"), Prompt::Icon::Error);
+        prompter.Message(QStringLiteral("保存宽度出错"), QStringLiteral("错误"),
+                         Prompt::Icon::Error);
         return false;
     }
 }
@@ -350,7 +353,7 @@ QString BuildCodeRangeFilter(const QString &ranges, const QString &alias, const 
     return QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
 }
 
-bool CheckCodeRange(const QString &ranges)
+bool CheckCodeRange(const QString &ranges, const TPrompter &prompter)
 {
     for (const QString &item : ranges.split(u',')) {
         const qsizetype bar = item.indexOf(u'|');
@@ -359,8 +362,8 @@ bool CheckCodeRange(const QString &ranges)
         const QString from = item.left(bar);
         const QString to = item.mid(bar + 1);
         if (from.size() != to.size() || from.toUtf8() > to.toUtf8()) {
-            Prompt::Message(QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）"),
-                            QStringLiteral("提示"), Prompt::Icon::Information);
+            prompter.Message(QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）"),
+                             QStringLiteral("提示"), Prompt::Icon::Information);
             return true;
         }
     }

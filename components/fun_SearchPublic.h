@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 class IGridColumns;
+struct TPrompter;
 
 // Periods and dates ------------------------------------------------------------
 
@@ -49,9 +50,10 @@ inline const QString kColWidths = QStringLiteral("colwidths");
 inline const QString kColIndex = QStringLiteral("ColIndex");
 inline const QString kColVisible = QStringLiteral("ColVisible");
 
-// Writes every column's width under its title. On failure shows "保存宽度出错"
-// and returns false.
-bool SaveGridColWidths(const IGridColumns &grid, const QString &widthsKey);
+// Writes every column's width under its title. On failure tells the prompter
+// "保存宽度出错" and returns false.
+bool SaveGridColWidths(const IGridColumns &grid, const QString &widthsKey,
+                       const TPrompter &prompter);
 // Writes position and visibility of every column under its title (what the
 // column chooser saves).
 bool SaveGridOrderAndVisibility(const IGridColumns &grid, const QString &orderKey,
@@ -84,6 +86,6 @@ bool IsLeafGoods(const QString &code);
 // The codes are appended to params. Empty when there is no item.
 QString BuildCodeRangeFilter(const QString &ranges, const QString &alias, const QString &column,
                              QVariantList &params);
-// True, after the message, when an item "b|c" has ends of different lengths or
-// b after c; false when every item is sound.
-bool CheckCodeRange(const QString &ranges);
+// True, after telling the prompter, when an item "b|c" has ends of different
+// lengths or b after c; false when every item is sound.
+bool CheckCodeRange(const QString &ranges, const TPrompter &prompter);

@@ -1,5 +1,6 @@
 #include "gui_ResultGrid.h"
 
+#include "fun_Prompt.h"
 #include "fun_SearchPublic.h"
 
 #include <QHeaderView>
@@ -228,7 +229,7 @@ void TResultGrid::MoveColumn(int from, int to)
 bool TResultGrid::SaveLayout(const QString &widthsKey, const QString &orderKey,
                              const QString &visibilityKey) const
 {
-    return SaveGridColWidths(*this, widthsKey) &&
+    return SaveGridColWidths(*this, widthsKey, BoxPrompter()) &&
            SaveGridOrderAndVisibility(*this, orderKey, visibilityKey);
 }
 

@@ -2,6 +2,7 @@
 
 #include "dmd_DataModule.h"
 #include "frm_MDIMain.h"
+#include "fun_Prompt.h"
 #include "fun_ReConnected.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
@@ -32,10 +33,12 @@ void OpenReConnected()
 {
     if (OpenModal(QString(), kReConnectedWindow, {}, false) != QDialog::Accepted)
         return;
-    RunReconnectSteps([] {
-        if (TFrmOrvaneTessik *main = FrmOrvaneTessik())
-            main->CloseChildWindows();
-    });
+    RunReconnectSteps(
+        [] {
+            if (TFrmOrvaneTessik *main = FrmOrvaneTessik())
+                main->CloseChildWindows();
+        },
+        BoxPrompter());
 }
 
 void OpenAbout()

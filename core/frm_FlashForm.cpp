@@ -36,7 +36,7 @@ void TFlashForm::Dispatch(int number)
     if (!c)
         return;
     if (c->number == kNavExit) {
-        if (ConfirmExitSystem())
+        if (ConfirmExitSystem(BoxPrompter()))
             window()->close();
         return;
     }

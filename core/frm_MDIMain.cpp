@@ -312,7 +312,7 @@ void TFrmOrvaneTessik::RunCommand(QAction *action)
 
 bool TFrmOrvaneTessik::SignOnIfNeeded()
 {
-    if (!IsOperatorSignedOn() && !UserLogin()) {
+    if (!IsOperatorSignedOn() && !UserLogin(BoxPrompter())) {
         EndProgram();
         return false;
     }
@@ -349,13 +349,13 @@ bool TFrmOrvaneTessik::CloseChildWindows()
 
 void TFrmOrvaneTessik::ExitSystem()
 {
-    if (ConfirmExitSystem())
+    if (ConfirmExitSystem(BoxPrompter()))
         close();
 }
 
 void TFrmOrvaneTessik::CreateAccountSet()
 {
-    if (OpenOrCreateDatabase() != TBootstrapResult::Opened)
+    if (OpenOrCreateDatabase(BoxPrompter()) != TBootstrapResult::Opened)
         return;
     Action(kNewAccountSet)->setEnabled(false);
     Action(kDeleteAccountSet)->setEnabled(true);
@@ -376,7 +376,7 @@ void TFrmOrvaneTessik::DeleteAccountSetCommand()
                             Prompt::Icon::Error);
         wait.close();
     }
-    if (g_sOperatorCode.isEmpty() && !UserLogin()) {
+    if (g_sOperatorCode.isEmpty() && !UserLogin(BoxPrompter())) {
         EndProgram();
         return;
     }
@@ -392,7 +392,7 @@ void TFrmOrvaneTessik::DeleteAccountSetCommand()
                     Prompt::Icon::Question) != Prompt::Answer::Yes)
         return;
     DM.Close();
-    if (!DeleteAccountSet(QStringLiteral("OrvaneCK")))
+    if (!DeleteAccountSet(QStringLiteral("OrvaneCK"), BoxPrompter()))
         return;
     g_sDBName.clear();
     g_sCompanyName.clear();
@@ -526,12 +526,12 @@ void TFrmOrvaneTessik::FirstActivation()
     m_activated = true;
     TStartupSteps steps;
     steps.createNavigation = [this] { CreateNavigationWindow(); };
-    steps.openOrCreateDatabase = [] { return OpenOrCreateDatabase(); };
-    steps.checkDataVersion = [] { return CheckDataVersion(); };
+    steps.openOrCreateDatabase = [] { return OpenOrCreateDatabase(BoxPrompter()); };
+    steps.checkDataVersion = [] { return CheckDataVersion(BoxPrompter()); };
     steps.signOnIfNeeded = [this] { return SignOnIfNeeded(); };
-    const TStartupResult result = RunFirstActivation(steps);
+    const TStartupResult result = RunFirstActivation(steps, BoxPrompter());
     if (result.outcome == TStartupOutcome::Stopped)
-        ShowApplicationError(result.error);
+        ShowApplicationError(result.error, BoxPrompter());
     if (g_mainWindow == this)
         RefreshStatusBar();
     // Without a window manager nobody hands the keyboard back once the

@@ -67,9 +67,9 @@ void DropServerDatabase(const QString &name)
     ExecSql(QStringLiteral("DROP DATABASE %1").arg(QuoteIdentifier(name)));
 }
 
-void EndAfter(const QString &message)
+void EndAfter(const QString &message, const TPrompter &prompter)
 {
-    Prompt::Message(message, kApplicationTitle, Prompt::Icon::None);
+    prompter.Message(message, kApplicationTitle, Prompt::Icon::None);
     EndProgram();
 }
 
@@ -143,12 +143,13 @@ TServerAddress ServerAddressOf(const QString &server, const QString &user,
     return a;
 }
 
-TBootstrapResult OpenOrCreateDatabase()
+TBootstrapResult OpenOrCreateDatabase(const TPrompter &prompter)
 {
-    return g_iEdition == TDM::kServer ? OpenServerDatabase() : OpenDesktopDatabase();
+    return g_iEdition == TDM::kServer ? OpenServerDatabase(prompter)
+                                      : OpenDesktopDatabase(prompter);
 }
 
-TBootstrapResult OpenDesktopDatabase()
+TBootstrapResult OpenDesktopDatabase(const TPrompter &prompter)
 {
     const QString file = DesktopDatabaseFile();
     if (QFileInfo::exists(file)) {
@@ -156,13 +157,13 @@ TBootstrapResult OpenDesktopDatabase()
         // and end, rather than keep a main window whose every command fails.
         QString error;
         if (!DM.OpenDesktop(file, &error)) {
-            EndAfter(error);
+            EndAfter(error, prompter);
             return TBootstrapResult::EndProgram;
         }
         try {
             LoadSysParams();
         } catch (const std::exception &) {
-            EndAfter(QStringLiteral("数据库初始化失败,请删除数据库文件重试！"));
+            EndAfter(QStringLiteral("数据库初始化失败,请删除数据库文件重试！"), prompter);
             return TBootstrapResult::EndProgram;
         }
         return TBootstrapResult::Opened;
@@ -190,19 +191,19 @@ TBootstrapResult OpenDesktopDatabase()
     // again instead of failing on a database without tables.
     DM.Close();
     RemoveDesktopFiles(file);
-    EndAfter(opened ? QStringLiteral("数据库建立失败,请删除数据库文件重试！") : error);
+    EndAfter(opened ? QStringLiteral("数据库建立失败,请删除数据库文件重试！") : error, prompter);
     return TBootstrapResult::EndProgram;
 }
 
-TBootstrapResult OpenServerDatabase()
+TBootstrapResult OpenServerDatabase(const TPrompter &prompter)
 {
     LoadDBConfig();
     int attempts = 0;
     while (!ConnectServerDatabase()) {
         QCoreApplication::processEvents();
         if (attempts >= 3) {
-            Prompt::Message(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"),
-                            QStringLiteral("致命错误"), Prompt::Icon::Error);
+            prompter.Message(QStringLiteral("您提供的数据服务器连接信息错误，程序被终止！"),
+                             QStringLiteral("致命错误"), Prompt::Icon::Error);
             EndProgram();
             return TBootstrapResult::EndProgram;
         }
@@ -214,8 +215,8 @@ TBootstrapResult OpenServerDatabase()
         }
         ++attempts;
         if (!CreateServerDatabase())
-            Prompt::Message(QStringLiteral("数据库建立失败,请检查参数是否正确！"),
-                            kApplicationTitle, Prompt::Icon::None);
+            prompter.Message(QStringLiteral("数据库建立失败,请检查参数是否正确！"),
+                             kApplicationTitle, Prompt::Icon::None);
         Wait(1500);
     }
     LoadSysParams();
@@ -337,7 +338,7 @@ bool BackupDesktopDatabase()
     return true;
 }
 
-bool DeleteAccountSet(const QString &databaseName)
+bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter)
 {
     bool deleted = false;
     if (g_iEdition == TDM::kServer) {
@@ -354,9 +355,9 @@ bool DeleteAccountSet(const QString &databaseName)
     }
     if (deleted)
         return true;
-    Prompt::Message(QStringLiteral("无法删除数据库\"") + databaseName +
-                        QStringLiteral("\",请稍候重试!"),
-                    QStringLiteral("信息 "), Prompt::Icon::Information);
+    prompter.Message(QStringLiteral("无法删除数据库\"") + databaseName +
+                         QStringLiteral("\",请稍候重试!"),
+                     QStringLiteral("信息 "), Prompt::Icon::Information);
     // The database is still there: work goes on with it.
     if (g_iEdition == TDM::kServer)
         ConnectServerDatabase();

@@ -2,11 +2,14 @@
 // The database bootstrap and the account set: opens the one database of the
 // installation at start, or creates it with every table and the seed data,
 // on the desktop (a SQLite file) or on the database server (PostgreSQL); and
-// deletes it again. The dialogs it needs are installed by the windows.
+// deletes it again. The dialogs it needs are installed by the windows; what
+// it has to tell goes to the prompter its caller hands.
 #include "dmd_DataModule.h"
 
 #include <QString>
 #include <functional>
+
+struct TPrompter;
 
 enum class TBootstrapResult
 {
@@ -47,12 +50,11 @@ TServerAddress ServerAddressOf(const QString &server, const QString &user,
 inline const QString kMaintenanceDatabase = QStringLiteral("postgres");
 
 // OpenDesktopDatabase or OpenServerDatabase by g_iEdition.
-TBootstrapResult OpenOrCreateDatabase();
-// Opens the existing file, or asks the start period and creates it. An error
-// while opening an existing file throws EDatabaseError with the database's
-// own text.
-TBootstrapResult OpenDesktopDatabase();
-TBootstrapResult OpenServerDatabase();
+TBootstrapResult OpenOrCreateDatabase(const TPrompter &prompter);
+// Opens the existing file, or asks the start period and creates it. A file
+// that cannot be opened or set up ends the program after telling why.
+TBootstrapResult OpenDesktopDatabase(const TPrompter &prompter);
+TBootstrapResult OpenServerDatabase(const TPrompter &prompter);
 
 // Reconnects DM.g_conn to the account database g_sDBName.
 bool ConnectServerDatabase();
@@ -80,6 +82,6 @@ void StoreServerSettings(const TServerSettings &settings);
 // The desktop file copied to the same name with the extension ".000".
 bool BackupDesktopDatabase();
 // Drops the server database (ending its other sessions first) or deletes the
-// desktop file. Shows "无法删除数据库..." and returns false on failure; the
-// database is then opened again so the program keeps working on it.
-bool DeleteAccountSet(const QString &databaseName);
+// desktop file. Tells the prompter "无法删除数据库..." and returns false on
+// failure; the database is then opened again so the program keeps working on it.
+bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter);

@@ -348,7 +348,7 @@ void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window)
     g_upgradeWindow = std::move(window);
 }
 
-bool CheckDataVersion()
+bool CheckDataVersion(const TPrompter &prompter)
 {
     QString stored = GetSysParam(kVersionParam);
     if (CompareDataVersion(stored, g_sProgramVersion)) {
@@ -365,10 +365,10 @@ bool CheckDataVersion()
         RunBlock([] { AddMissingPeriodIndexes(ReadPeriods()); }, nullptr);
     }
     if (CompareDataVersion(g_sProgramVersion, stored)) {
-        Prompt::Message(QStringLiteral("当前程序的版本(") + g_sProgramVersion +
-                            QStringLiteral(")低于数据版本(") + stored +
-                            QStringLiteral(")，请先升级应用程序！"),
-                        QStringLiteral("信息"), Prompt::Icon::Information);
+        prompter.Message(QStringLiteral("当前程序的版本(") + g_sProgramVersion +
+                             QStringLiteral(")低于数据版本(") + stored +
+                             QStringLiteral(")，请先升级应用程序！"),
+                         QStringLiteral("信息"), Prompt::Icon::Information);
         return false;
     }
     return true;

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+struct TPrompter;
+
 // True when version a is older than version b; dotted fields compare as
 // integers. A missing or non-numeric field counts as 0, so an empty version is
 // older than every real one and the upgrade is offered for it.
@@ -42,9 +44,9 @@ bool RunDataUpgrade(const QString &storedVersion, const TUpgradeProgress &progre
 void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window);
 
 // Compares the versions and acts: offers the upgrade for an older database
-// (no window installed counts as cancelled), tells the user to install a newer
-// program for a newer one. A database of this version gets the indexes its
+// (no window installed counts as cancelled), tells the prompter that a newer
+// program is needed for a newer one. A database of this version gets the indexes its
 // periods lack (one made before an index was defined); when they cannot be
 // made the program runs without them. Returns false when the program must
 // end. Throws EDatabaseError when the data version cannot be read.
-bool CheckDataVersion();
+bool CheckDataVersion(const TPrompter &prompter);

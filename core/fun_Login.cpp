@@ -75,13 +75,13 @@ void SetLoginWindow(std::function<TLoginAnswer()> window)
     LoginWindow() = std::move(window);
 }
 
-bool UserLogin()
+bool UserLogin(const TPrompter &prompter)
 {
     // After the account set was deleted there is nothing to sign on to.
-    if (!CheckDatabase(BoxPrompter()))
+    if (!CheckDatabase(prompter))
         return true;
     LoadSysParams();
-    if (!CheckDataVersion())
+    if (!CheckDataVersion(prompter))
         return false;
     if (!LoginWindow())
         return true;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+struct TPrompter;
+
 enum class TSignOnResult
 {
     Accepted,      // the operator of the process-wide state is set
@@ -34,6 +36,7 @@ enum class TLoginAnswer
 void SetLoginWindow(std::function<TLoginAnswer()> window);
 
 // The sign-on loop: parameters, data version, then the login window at most
-// three times. Returns false when the version check ended the program.
+// three times. What the checks before the window have to say goes to the
+// prompter. Returns false when the version check ended the program.
 // Database errors propagate.
-bool UserLogin();
+bool UserLogin(const TPrompter &prompter);

@@ -46,16 +46,16 @@ void StoreConnectionSettings(const QString &server, const QString &user, const Q
     LoadDBConfig();
 }
 
-bool RunReconnectSteps(const std::function<void()> &closeChildWindows)
+bool RunReconnectSteps(const std::function<void()> &closeChildWindows, const TPrompter &prompter)
 {
     if (closeChildWindows)
         closeChildWindows();
-    if (OpenOrCreateDatabase() == TBootstrapResult::EndProgram)
+    if (OpenOrCreateDatabase(prompter) == TBootstrapResult::EndProgram)
         return false;
     g_sOperatorCode.clear();
     g_sOperatorName.clear();
     RefreshMainStatusBar();
-    return UserLogin();
+    return UserLogin(prompter);
 }
 
 QString AboutProgramName(int edition)

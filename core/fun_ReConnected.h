@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+struct TPrompter;
+
 // Whether the server (as the settings name it: "host", "host:port" or a
 // socket folder) accepts the login. The test connects to the server's
 // maintenance database and never touches DM.g_conn.
@@ -16,9 +18,9 @@ void StoreConnectionSettings(const QString &server, const QString &user, const Q
 
 // After the dialog was confirmed: close the child windows (the caller's
 // step), open the database again, sign the operator off, refresh the status
-// bar and run the sign-on. Returns false when the program must end. Database
-// errors propagate.
-bool RunReconnectSteps(const std::function<void()> &closeChildWindows);
+// bar and run the sign-on; what the steps have to tell goes to the prompter.
+// Returns false when the program must end. Database errors propagate.
+bool RunReconnectSteps(const std::function<void()> &closeChildWindows, const TPrompter &prompter);
 
 // The About box: the program's name by edition, and the release text.
 QString AboutProgramName(int edition);

@@ -1,6 +1,7 @@
 #include "fun_Startup.h"
 
 #include "GbText.h"
+#include "Registry.h"
 #include "fun_Bootstrap.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
@@ -35,16 +36,36 @@ void EndProgram()
         EndHandler()();
 }
 
-void ShowApplicationError(const QString &text)
+void ShowApplicationError(const QString &text, const TPrompter &prompter)
 {
-    Prompt::Message(text, kApplicationTitle, Prompt::Icon::Error);
+    prompter.Message(text, kApplicationTitle, Prompt::Icon::Error);
 }
 
-bool ConfirmExitSystem()
+bool ConfirmExitSystem(const TPrompter &prompter)
 {
-    return Prompt::Ask(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"),
-                       Prompt::Buttons::OkCancel, Prompt::Answer::Ok,
-                       Prompt::Icon::Question) == Prompt::Answer::Ok;
+    return prompter.Ask(QStringLiteral("请确认是否退出系统？"), QStringLiteral("提示"),
+                        Prompt::Buttons::OkCancel, Prompt::Answer::Ok,
+                        Prompt::Icon::Question) == Prompt::Answer::Ok;
+}
+
+void ReportSettingsFileProblem(const TPrompter &prompter)
+{
+    const Registry::TFileProblem p = Registry::TakeFileProblem();
+    QString text;
+    switch (p.kind) {
+    case Registry::TFileProblem::Kind::None:
+        return;
+    case Registry::TFileProblem::Kind::Unwritable:
+        text = QStringLiteral("设置文件无法写入：") + p.file;
+        break;
+    case Registry::TFileProblem::Kind::Damaged:
+        text = p.keptAs.isEmpty()
+                   ? QStringLiteral("设置文件已损坏且无法写入，本次不保存设置：") + p.file
+                   : QStringLiteral("设置文件已损坏，已按默认设置启动：") + p.file +
+                         QStringLiteral("\n原文件已另存为：") + p.keptAs;
+        break;
+    }
+    prompter.Message(text, kApplicationTitle, Prompt::Icon::Warning);
 }
 
 void SetStatusBarRefresher(std::function<void()> refresher)
@@ -103,9 +124,11 @@ bool CanDeleteAccountSet()
     return g_sDBName == kAccountDatabase;
 }
 
-TStartupResult RunFirstActivation(const TStartupSteps &steps)
+TStartupResult RunFirstActivation(const TStartupSteps &steps, const TPrompter &prompter)
 {
     TStartupResult r;
+    // Before the database: its settings are read from this file.
+    ReportSettingsFileProblem(prompter);
     try {
         if (steps.createNavigation)
             steps.createNavigation();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+struct TPrompter;
+
 // Date and time formats of the program (dates "-"-separated, times ":").
 inline const QString kShortDateFormat = QStringLiteral("yyyy-MM-dd");
 inline const QString kLongDateFormat = QStringLiteral("yyyy'年'MM'月'dd'日'");
@@ -19,9 +21,12 @@ void EndProgram();
 // The program's title, also the title of its error box.
 inline const QString kApplicationTitle = QStringLiteral("Orvane仓储管理软件");
 // The application's error box: an error a command did not handle itself.
-void ShowApplicationError(const QString &text);
+void ShowApplicationError(const QString &text, const TPrompter &prompter);
 // "请确认是否退出系统？" (OK/Cancel); true for OK.
-bool ConfirmExitSystem();
+bool ConfirmExitSystem(const TPrompter &prompter);
+// Tells what was wrong with the settings file (see Registry::TFileProblem),
+// once per start; nothing when it is sound.
+void ReportSettingsFileProblem(const TPrompter &prompter);
 
 // The main window's status bar, refreshed by the sign-on loop, carry-over,
 // return and restore.
@@ -72,9 +77,10 @@ struct TStartupSteps
     std::function<bool()> signOnIfNeeded;
 };
 
-// Runs the first activation: navigation window, database, version check,
-// sign-on, parameters, fix-ups. The first failing step ends the sequence.
-TStartupResult RunFirstActivation(const TStartupSteps &steps);
+// Runs the first activation: the settings file's problem told to the
+// prompter, navigation window, database, version check, sign-on,
+// parameters, fix-ups. The first failing step ends the sequence.
+TStartupResult RunFirstActivation(const TStartupSteps &steps, const TPrompter &prompter);
 
 // Which account-set command is offered: "新建核算单位" while there is no
 // database, "删除本单位帐套" while there is one.

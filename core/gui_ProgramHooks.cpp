@@ -107,7 +107,7 @@ TProgramHooks::TProgramHooks(TFrmOrvaneTessik &w, Scope scope, TLink::TListFacto
     SetMdiArea(w.mdiArea);
     SetStatusBarRefresher([&w] { w.RefreshStatusBar(); });
     SetSignOnHandler([] {
-        if (!UserLogin())
+        if (!UserLogin(BoxPrompter()))
             EndProgram();
     });
     SetLoginWindow([&w] {

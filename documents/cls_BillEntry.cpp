@@ -250,8 +250,8 @@ QString TBillEntry::MaterialColumnCaption() const
 QStringList &TBillEntry::RowCells(int row)
 {
     while (m_cells.size() <= row)
-        m_cells.append(QStringList());
-    QStringList &cells = m_cells[row];
+        m_cells.append(TGridRow());
+    QStringList &cells = m_cells[row].texts;
     while (cells.size() < ColumnCount())
         cells.append(QString());
     return cells;
@@ -261,7 +261,7 @@ QString TBillEntry::Cell(int col, int row) const
 {
     if (col < 0 || row < 0 || row >= m_cells.size())
         return QString();
-    return m_cells.at(row).value(col);
+    return m_cells.at(row).texts.value(col);
 }
 
 void TBillEntry::SetCell(int col, int row, const QString &text)
@@ -269,6 +269,7 @@ void TBillEntry::SetCell(int col, int row, const QString &text)
     if (col < 0 || col >= ColumnCount() || row < 1)
         return;
     RowCells(row)[col] = text;
+    m_cells[row].held.remove(col);
 }
 
 bool TBillEntry::ParseNumber(const QString &text, double &value)
@@ -285,6 +286,11 @@ bool TBillEntry::ParseNumber(const QString &text, double &value)
 
 double TBillEntry::CellNumber(TEntryCell cell, int row) const
 {
+    const int col = ColumnOf(cell);
+    if (row >= 0 && row < m_cells.size())
+        if (const auto held = m_cells.at(row).held.constFind(col);
+            held != m_cells.at(row).held.cend())
+            return *held;
     double v = 0;
     return ParseNumber(Cell(cell, row), v) ? v : 0;
 }
@@ -467,10 +473,21 @@ QString TBillEntry::LineCellText(int row, TEntryCell cell) const
     case ecUnit: return line.Unit;
     case ecPosition: return line.PositionCode;
     case ecBatch: return line.BatchNo;
-    case ecQty: return Qty(line.Qty);
-    case ecPrice: return FormatByPrecision(pkPrice, line.UnitPrice);
-    case ecAmount: return FormatByPrecision(pkAmount, line.Amount);
+    case ecQty: return Qty(LineCellValue(row, cell));
+    case ecPrice: return FormatByPrecision(pkPrice, LineCellValue(row, cell));
+    case ecAmount: return FormatByPrecision(pkAmount, LineCellValue(row, cell));
     default: return QString();
+    }
+}
+
+double TBillEntry::LineCellValue(int row, TEntryCell cell) const
+{
+    const TBillLine &line = Line(row - 1);
+    switch (cell) {
+    case ecQty: return line.Qty;
+    case ecPrice: return line.UnitPrice;
+    case ecAmount: return line.Amount;
+    default: return 0;
     }
 }
 
@@ -509,7 +526,7 @@ void TBillEntry::InsertRow(int row)
         return;
     const int linesBefore = LineCount();
     RowCells(m_rowCount);
-    m_cells.insert(row, QStringList());
+    m_cells.insert(row, TGridRow());
     RowCells(row);
     // Invalid marks move with their rows.
     QSet<qint64> moved;
@@ -628,8 +645,7 @@ TEntrySaveResult TBillEntry::Save()
     TEntrySaveResult r;
     if (LineCount() == 0) {
         r.status = TEntrySaveResult::NoLines;
-        r.message = QStringLiteral("没有数据，无法保存！");
-        r.information = true;
+        r.Describe(Texts().noLines);
         return r;
     }
     for (int f = 0; f < int(m_fields.size()); ++f) {
@@ -694,7 +710,7 @@ TEntrySaveResult TBillEntry::Save()
     const int step = taken ? kStepBillNoTaken : SaveLines(message);
     if (step == kStepBillNoTaken) {
         r.status = TEntrySaveResult::Refused;
-        r.message = SaveRefusalMessage(kStepBillNoTaken);
+        r.Describe(Texts().numberTaken);
         r.field = FieldOf(elBillNo);
         return r;
     }
@@ -772,8 +788,12 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     m_rowCount = std::max(m_minRows, LineCount() + 1);
     m_loading = true;
     for (int row = 1; row <= LineCount(); ++row) {
-        for (int col = 0; col < ColumnCount(); ++col)
-            SetCell(col, row, LineCellText(row, m_columns[size_t(col)].cell));
+        for (int col = 0; col < ColumnCount(); ++col) {
+            const TEntryCell cell = m_columns[size_t(col)].cell;
+            SetCell(col, row, LineCellText(row, cell));
+            if (cell == ecQty || cell == ecPrice || cell == ecAmount)
+                m_cells[row].held.insert(col, LineCellValue(row, cell));
+        }
         StoreLine(row);
     }
     m_loading = false;
@@ -860,7 +880,7 @@ void TBillEntry::DescribeStockRefusal(int step, int refusedLine, int qtyCol, TEn
         return;
     r.status = TEntrySaveResult::Refused;
     r.title = QStringLiteral("提示");
-    r.information = true;
+    r.icon = Prompt::Icon::Information;
     r.row = refusedLine + 1;
     r.col = qtyCol;
 }

@@ -14,8 +14,10 @@
 #include "fun_BillPrintGrids.h"
 #include "fun_OutStoreRules.h"
 #include "cls_LinkUnit.h"
+#include "fun_Prompt.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -99,6 +101,46 @@ struct TEntryField
     QString noStoreMessage;
 };
 
+// A message box the window shows: its text, title and icon.
+struct TEntryNotice
+{
+    QString text;
+    QString title;
+    Prompt::Icon icon = Prompt::Icon::Information;
+};
+
+// The window's messages that a kind may word its own way; the defaults are
+// those of the stock bills.
+struct TEntryTexts
+{
+    TEntryNotice noLines{QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误")};
+    TEntryNotice saveQuestion{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("询问"),
+                              Prompt::Icon::Question};
+    // Preview and print without lines, titled "提示".
+    QString noLinesPreview = QStringLiteral("没有数据，无法预览！");
+    QString noLinesPrint = QStringLiteral("没有数据，无法打印！");
+    // A new bill's number that a live bill holds.
+    TEntryNotice numberTaken{QStringLiteral("单据号重复，请重新输入单据号"), QStringLiteral("错误"),
+                             Prompt::Icon::Error};
+    // "修改" with lines in the window: a question whether to drop them, or,
+    // with editRefusesUnsaved, a refusal until they are saved.
+    TEntryNotice editUnsaved{QStringLiteral("当前数据未保存,是否放弃?"), QStringLiteral("询问"),
+                             Prompt::Icon::Question};
+    bool editRefusesUnsaved = false;
+    // The bill asked for is not the operator's to change, or is not there.
+    TEntryNotice editRefused{QStringLiteral("此单据不存在或您没权限修改!"), QStringLiteral("错误"),
+                             Prompt::Icon::Error};
+    TEntryNotice editMissing{QStringLiteral("此单据不存在!"), QStringLiteral("错误"),
+                             Prompt::Icon::Error};
+    // Reading the bill failed in the database; empty: the database's own
+    // error box.
+    TEntryNotice editFailed;
+    TEntryNotice closeQuestion{QStringLiteral("当前数据未保存，是否确认退出？"),
+                               QStringLiteral("询问"), Prompt::Icon::Question};
+    TEntryNotice dateTooEarly{QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"),
+                              QStringLiteral("错误"), Prompt::Icon::Error};
+};
+
 // The outcome of a save, with what the window shows and where the focus goes.
 struct TEntrySaveResult
 {
@@ -106,7 +148,13 @@ struct TEntrySaveResult
     TStatus status = Saved;
     QString message;
     QString title = QStringLiteral("错误");
-    bool information = false; // an information icon rather than the error icon
+    Prompt::Icon icon = Prompt::Icon::Error;
+    void Describe(const TEntryNotice &notice)
+    {
+        message = notice.text;
+        title = notice.title;
+        icon = notice.icon;
+    }
     int field = -1;           // header field to focus
     int col = -1, row = -1;   // cell to put the editor on
     bool Ok() const { return status == Saved; }
@@ -159,6 +207,7 @@ public:
     virtual QString InputModeKey() const = 0;   // "rkd"
     virtual QString MaterialParam() const = 0;  // "RKLX": materials of the store room only
     virtual QString EditCaption() const = 0;    // "入库单单据号"
+    virtual TEntryTexts Texts() const { return {}; }
 
     // --- Header ---------------------------------------------------------------
     QString FieldCode(int field) const { return m_codes.value(field); }
@@ -313,6 +362,9 @@ protected:
     virtual void StoreLine(int row);
     // The cell text of a loaded line for a column.
     virtual QString LineCellText(int row, TEntryCell cell) const;
+    // The figure a loaded line's quantity, price or amount cell shows, before
+    // it is rounded to the cell's decimals.
+    virtual double LineCellValue(int row, TEntryCell cell) const;
     // A kind's own column: a keystroke in it. Returns whether it converted.
     virtual bool EditOwnCell(int col, int row, const QString &text);
     // The checks of the kind's own header fields.
@@ -365,6 +417,8 @@ protected:
 
     // Parsing of a number cell: empty is 0.
     static bool ParseNumber(const QString &text, double &value);
+    // A number cell's figure: the loaded line's own while the cell keeps the
+    // text it was loaded with, else the cell's text.
     double CellNumber(TEntryCell cell, int row) const;
     void ShowLineCells(int row);
     void SetFieldCode(int field, const QString &code) { m_codes[field] = code; }
@@ -387,6 +441,14 @@ protected:
     QString m_makerName;
 
 private:
+    // A grid row's cell texts, and the figures of a loaded line held beside
+    // its number cells: a cell shows its figure rounded, and a bill saved
+    // again unchanged must keep what it stored.
+    struct TGridRow
+    {
+        QStringList texts;
+        QHash<int, double> held; // by column; gone once the cell changes
+    };
     QStringList &RowCells(int row);
 
     QList<QString> m_codes;
@@ -398,7 +460,7 @@ private:
     int m_minRows = kMinRows;
     bool m_loading = false;
     int m_rowCount = kMinRows;
-    QList<QStringList> m_cells; // by grid row; row 0 unused
+    QList<TGridRow> m_cells; // by grid row; row 0 unused
     mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_stockBalances;
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
 };

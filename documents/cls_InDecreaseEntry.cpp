@@ -179,10 +179,14 @@ QString TInDecreaseEntry::LineCellText(int row, TEntryCell cell) const
     switch (cell) {
     // A loaded gain shows as "盈余"; the line's direction stays its flag.
     case ecKindOwn: return r.EnteredGain ? QStringLiteral("盈余") : kLoss;
-    case ecQty: return FormatByPrecision(pkQuantity, std::abs(r.Qty));
-    case ecAmount: return FormatByPrecision(pkAmount, std::abs(r.Amount));
     default: return TBillEntryOf::LineCellText(row, cell);
     }
+}
+
+double TInDecreaseEntry::LineCellValue(int row, TEntryCell cell) const
+{
+    // The cells show the figures positive.
+    return std::abs(TBillEntryOf::LineCellValue(row, cell));
 }
 
 bool TInDecreaseEntry::CheckOwnField(int field) const

@@ -49,6 +49,7 @@ protected:
     void AfterMaterial(int row) override;
     void StoreLine(int row) override;
     QString LineCellText(int row, TEntryCell cell) const override;
+    double LineCellValue(int row, TEntryCell cell) const override;
     bool CheckOwnField(int field) const override;
     QString CheckLine(int row, int &col) const override;
     void CopyHeaderIntoLine(TBillLine &line) const override;

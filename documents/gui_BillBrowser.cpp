@@ -11,6 +11,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -234,6 +235,19 @@ QWidget *TBillBrowserWindow::BuildPanel()
         ++i;
     }
     v->addLayout(head);
+    if (m_layout.check) {
+        // The box only shows what the bill says: its panel takes no input.
+        auto *box = new QWidget(panel);
+        box->setObjectName(QStringLiteral("pnlCheck"));
+        box->setEnabled(false);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        check = new QCheckBox(m_layout.check->caption, box);
+        check->setObjectName(m_layout.check->name);
+        row->addWidget(check);
+        row->addStretch();
+        v->addWidget(box);
+    }
 
     sgdinput = new TTitleStringGrid(panel);
     sgdinput->setObjectName(QStringLiteral("sgdinput"));
@@ -243,15 +257,7 @@ QWidget *TBillBrowserWindow::BuildPanel()
         column->SetAlignment(c.alignment);
         column->SetReadOnly(true);
     }
-    for (int c = 0; c < int(m_layout.columns.size()); ++c)
-        sgdinput->SetColWidths(c, m_layout.columns[size_t(c)].width);
-    TTitleGridColumnList columns(*sgdinput);
-    if (!g_bBatchAccounting && m_layout.batch.column >= 0)
-        HideBatchColumn(columns, m_layout.batch.column, m_layout.batch.left,
-                        m_layout.batch.right);
-    if (!g_bPositionManagement && m_layout.position.column >= 0)
-        HidePositionColumn(columns, m_layout.position.column, m_layout.position.left,
-                           m_layout.position.right);
+    ArrangeColumns();
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowCount(kMinRows);
     sgdinput->installEventFilter(this);
@@ -293,6 +299,37 @@ QWidget *TBillBrowserWindow::BuildPanel()
     return panel;
 }
 
+void TBillBrowserWindow::ArrangeColumns()
+{
+    for (int c = 0; c < int(m_layout.columns.size()); ++c)
+        sgdinput->SetColWidths(c, m_layout.columns[size_t(c)].width);
+    TTitleGridColumnList columns(*sgdinput);
+    if (!g_bBatchAccounting && m_layout.batch.column >= 0)
+        HideBatchColumn(columns, m_layout.batch.column, m_layout.batch.left,
+                        m_layout.batch.right);
+    if (!g_bPositionManagement && m_layout.position.column >= 0)
+        HidePositionColumn(columns, m_layout.position.column, m_layout.position.left,
+                           m_layout.position.right);
+    if (!g_bBatchAccounting)
+        for (int c : m_layout.batchDetails)
+            columns.SetColumnVisible(c, false);
+    if (m_layout.fillColumns.empty())
+        return;
+    // Widths count one grid line each, as a hidden column's share does.
+    int left = 0;
+    for (const TBrowserColumn &c : m_layout.columns)
+        left += c.width + 1;
+    for (int c = 0; c < columns.ColumnCount(); ++c)
+        if (std::ranges::find(m_layout.fillColumns, c) != m_layout.fillColumns.end())
+            left -= 1;
+        else if (columns.ColumnVisible(c))
+            left -= columns.ColumnWidth(c) + 1;
+    const int n = int(m_layout.fillColumns.size());
+    for (int i = 0; i < n; ++i)
+        columns.SetColumnWidth(m_layout.fillColumns[size_t(i)],
+                               i + 1 < n ? left / n : left - (n - 1) * (left / n));
+}
+
 void TBillBrowserWindow::ShowBill()
 {
     const TBillBrowser &b = *m_browser;
@@ -311,6 +348,8 @@ void TBillBrowserWindow::ShowBill()
         fields[i]->setText(b.Count() == 0 ? QString() : m_layout.fields[i].text(first));
     edtbz->setText(first.Remark);
     labzdr->setText(first.MakerName);
+    if (check)
+        check->setChecked(b.Count() > 0 && m_layout.check->checked(b));
     for (int i = 0; i < b.Count(); ++i)
         for (int c = 0; c < int(m_layout.columns.size()); ++c)
             sgdinput->SetCells(c, i + 1, m_layout.columns[size_t(c)].text(b, b.Line(i)));

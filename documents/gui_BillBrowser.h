@@ -13,8 +13,10 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QToolBar;
@@ -49,6 +51,15 @@ struct TBrowserHiddenColumn
     int right = -1;
 };
 
+// A read-only check box on a disabled panel in the header, ticked by what
+// the shown bill holds.
+struct TBrowserCheck
+{
+    QString caption;
+    QString name;
+    std::function<bool(const TBillBrowser &browser)> checked;
+};
+
 struct TBrowserLayout
 {
     QString windowClass; // the object name, "Tfrminstorebillsearch"
@@ -60,6 +71,14 @@ struct TBrowserLayout
     int amountColumn = -1;
     TBrowserHiddenColumn batch;    // hidden without batch accounting
     TBrowserHiddenColumn position; // hidden without position management
+    // Further columns hidden without batch accounting (the batch's dates):
+    // their width is left to fillColumns.
+    std::vector<int> batchDetails;
+    // Columns that share what the grid's width leaves after the others: each
+    // an equal part, the last the rest. The grid keeps the width of all the
+    // columns shown.
+    std::vector<int> fillColumns;
+    std::optional<TBrowserCheck> check;
 };
 
 // A line of the browser's kind: a window's layout belongs to one kind.
@@ -122,6 +141,7 @@ public:
     TTitleStringGrid *sgdinput = nullptr;
     // The header fields, in the order of the layout.
     std::vector<QLineEdit *> fields;
+    QCheckBox *check = nullptr; // the layout's check box, if it has one
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -129,6 +149,7 @@ protected:
 
 private:
     QWidget *BuildPanel();
+    void ArrangeColumns();
     // Shows what the browser holds: the bill, or an empty form.
     void ShowBill();
     void PlaceTotals();

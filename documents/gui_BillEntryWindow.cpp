@@ -7,6 +7,7 @@
 #include "frm_EditBill.h"
 #include "frm_InputCalendar.h"
 #include "fun_Prompt.h"
+#include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "fun_inputpublic.h"
 #include "gui_DialogRunner.h"
@@ -58,6 +59,18 @@ void SetBase(QWidget *w, const QColor &colour)
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     w->setPalette(p);
+}
+
+void Show(const TEntryNotice &notice)
+{
+    Prompt::Message(notice.text, notice.title, notice.icon);
+}
+
+// A Yes/No question; true for Yes.
+bool Confirm(const TEntryNotice &question, Prompt::Answer defaultAnswer)
+{
+    return Prompt::Ask(question.text, question.title, Prompt::Buttons::YesNo, defaultAnswer,
+                       question.icon) == Prompt::Answer::Yes;
 }
 
 } // namespace
@@ -387,8 +400,7 @@ void TBillEntryWindow::DateChosen(const QString &text)
         return;
     GuardSlot([&] {
         if (!m_entry->SetBillDate(QDate::fromString(text, QStringLiteral("yyyy.MM.dd"))))
-            Prompt::Message(QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"), kError,
-                            Prompt::Icon::Error);
+            Show(m_entry->Texts().dateTooEarly);
         ShowDate();
     });
 }
@@ -995,7 +1007,7 @@ void TBillEntryWindow::KitLinesAdded()
 
 void TBillEntryWindow::ShowSaveFailure(const TEntrySaveResult &r)
 {
-    Prompt::Message(r.message, r.title, r.information ? Prompt::Icon::Information : Prompt::Icon::Error);
+    Prompt::Message(r.message, r.title, r.icon);
     if (r.field >= 0) {
         FocusField(r.field);
     } else if (r.row >= 1) {
@@ -1008,13 +1020,12 @@ bool TBillEntryWindow::SaveBill()
 {
     if (!LeaveCell())
         return false;
+    const TEntryTexts texts = m_entry->Texts();
     if (m_entry->LineCount() == 0) {
-        Prompt::Message(QStringLiteral("没有数据，无法保存！"), kError, Prompt::Icon::Information);
+        Show(texts.noLines);
         return false;
     }
-    if (Prompt::Ask(QStringLiteral("数据是否正确，存盘否？"), kQuestion, Prompt::Buttons::YesNo,
-                    Prompt::Answer::Yes)
-        != Prompt::Answer::Yes)
+    if (!Confirm(texts.saveQuestion, Prompt::Answer::Yes))
         return false;
     const TEntrySaveResult result = m_entry->Save();
     if (!result.Ok()) {
@@ -1045,8 +1056,9 @@ void TBillEntryWindow::Save()
 void TBillEntryWindow::PrintOrPreview(int flag)
 {
     if (m_entry->LineCount() == 0) {
-        Prompt::Message(flag == 1 ? QStringLiteral("没有数据，无法打印！") : QStringLiteral("没有数据，无法预览！"),
-                        kNotice, Prompt::Icon::Information);
+        const TEntryTexts texts = m_entry->Texts();
+        Prompt::Message(flag == 1 ? texts.noLinesPrint : texts.noLinesPreview, kNotice,
+                        Prompt::Icon::Information);
         return;
     }
     if (!SaveBill())
@@ -1074,27 +1086,48 @@ void TBillEntryWindow::NewBill()
 
 void TBillEntryWindow::EditBill()
 {
-    if (m_entry->LineCount() > 0
-        && Prompt::Ask(QStringLiteral("当前数据未保存,是否放弃?"), kQuestion, Prompt::Buttons::YesNo,
-                       Prompt::Answer::No)
-               != Prompt::Answer::Yes)
+    const TEntryTexts texts = m_entry->Texts();
+    if (m_entry->LineCount() > 0) {
+        if (texts.editRefusesUnsaved) {
+            Show(texts.editUnsaved);
+            return;
+        }
+        if (!Confirm(texts.editUnsaved, Prompt::Answer::No))
+            return;
+    }
+    const std::optional<QString> asked = AskEditBillNo();
+    if (!asked)
         return;
-    TfrmEditBill dialog(this);
-    dialog.setWindowTitle(m_entry->EditCaption());
-    dialog.edtdjh->setText(m_entry->NextEditProposal());
-    if (ExecDialog(&dialog) != QDialog::Accepted)
-        return;
-    const QString billNo = dialog.edtdjh->text().trimmed();
-    if (!m_entry->MayEdit(billNo)) {
-        Prompt::Message(QStringLiteral("此单据不存在或您没权限修改!"), kError, Prompt::Icon::Error);
+    const QString billNo = asked->trimmed();
+    bool loaded = false;
+    try {
+        if (!m_entry->MayEdit(billNo)) {
+            Show(texts.editRefused);
+            return;
+        }
+        loaded = m_entry->LoadForEdit(billNo);
+    } catch (const EDatabaseError &) {
+        if (texts.editFailed.text.isEmpty())
+            throw;
+        Show(texts.editFailed);
         return;
     }
-    if (!m_entry->LoadForEdit(billNo)) {
-        Prompt::Message(QStringLiteral("此单据不存在!"), kError, Prompt::Icon::Error);
+    if (!loaded) {
+        Show(texts.editMissing);
         return;
     }
     ShowEntry();
     SetCurrentCell(0, 1);
+}
+
+std::optional<QString> TBillEntryWindow::AskEditBillNo()
+{
+    TfrmEditBill dialog(this);
+    dialog.setWindowTitle(m_entry->EditCaption());
+    dialog.edtdjh->setText(m_entry->NextEditProposal());
+    if (ExecDialog(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.edtdjh->text();
 }
 
 void TBillEntryWindow::InsertLine()
@@ -1133,10 +1166,7 @@ void TBillEntryWindow::CloseWindow()
 
 void TBillEntryWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_entry->LineCount() > 0
-        && Prompt::Ask(QStringLiteral("当前数据未保存，是否确认退出？"), kQuestion, Prompt::Buttons::YesNo,
-                       Prompt::Answer::No)
-               != Prompt::Answer::Yes) {
+    if (m_entry->LineCount() > 0 && !Confirm(m_entry->Texts().closeQuestion, Prompt::Answer::No)) {
         event->ignore();
         return;
     }

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,10 @@ protected:
         Q_UNUSED(cell)
         Q_UNUSED(row)
     }
+    // "修改" asks for the number of the bill to load; nullopt when the
+    // operator cancels. The default is the find-bill dialog proposing the
+    // number after the last one edited.
+    virtual std::optional<QString> AskEditBillNo();
     // The window's whole view taken again from the entry.
     void ShowEntry();
     void ShowRow(int row);

@@ -3,6 +3,7 @@
 #include "cls_DepartmentArchives.h"
 #include "dmd_POSDM.h"
 #include "fun_ArchivesShareFunction.h"
+#include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "gui_MaterialPanel.h"
 
@@ -115,7 +116,7 @@ bool TfrmDepartmentArchives::InUseForDelete(const QString &code)
 {
     const QString prefix = QStringLiteral("部门编码：");
     return CheckInUse(prefix, PeriodTable(g_sArchivePeriod, QStringLiteral("clrk")),
-                      QStringLiteral("bmbm"), false, code)
-           || CheckInUse(prefix, PeriodTable(g_sArchivePeriod, QStringLiteral("clck")),
-                         QStringLiteral("bmbm"), false, code);
+                      QStringLiteral("bmbm"), false, code, BoxPrompter()) ||
+           CheckInUse(prefix, PeriodTable(g_sArchivePeriod, QStringLiteral("clck")),
+                      QStringLiteral("bmbm"), false, code, BoxPrompter());
 }

@@ -100,27 +100,28 @@ void ExecArchiveStatement(const QString &statement, const QVariantList &params)
     q.Close();
 }
 
-bool ConfirmOverwrite(const QString &table, const QString &codeStem, const QString &code)
+bool ConfirmOverwrite(const QString &table, const QString &codeStem, const QString &code,
+                      const TPrompter &prompter)
 {
     if (!CodeFound(table, codeStem, code)) {
         g_bSaveAccepted = true;
         return true;
     }
-    g_bSaveAccepted = Prompt::Ask(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"),
-                                  kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No)
-                      == Prompt::Answer::Yes;
+    g_bSaveAccepted =
+        prompter.Ask(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"),
+                     kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No) == Prompt::Answer::Yes;
     return g_bSaveAccepted;
 }
 
 bool CheckInUse(const QString &messagePrefix, const QString &table, const QString &codeStem,
-                bool modify, const QString &code)
+                bool modify, const QString &code, const TPrompter &prompter)
 {
     if (!CodeFound(table, codeStem, code))
         return false;
-    Prompt::Message(messagePrefix + code
-                        + (modify ? QStringLiteral("已经发生业务，不能修改！")
-                                  : QStringLiteral("已经发生业务，不能删除！")),
-                    kTitle, Prompt::Icon::Information);
+    prompter.Message(messagePrefix + code +
+                         (modify ? QStringLiteral("已经发生业务，不能修改！")
+                                 : QStringLiteral("已经发生业务，不能删除！")),
+                     kTitle, Prompt::Icon::Information);
     return true;
 }
 

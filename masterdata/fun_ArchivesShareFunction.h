@@ -9,6 +9,7 @@
 #include <QVariant>
 
 class TArchiveQuery;
+struct TPrompter;
 
 // The period code every master-data window copies from g_sCurPeriod when it
 // is created or shown; the table infix of its record objects.
@@ -38,15 +39,16 @@ void CloseAdoQuery(TArchiveQuery &query);
 void ExecArchiveStatement(const QString &statement, const QVariantList &params = {});
 
 // True when the table has no row whose column "f_" + stem equals the code, or
-// when the operator answers Yes to "该编码<code>已经存在，是否覆盖？"; sets
+// when the prompter answers Yes to "该编码<code>已经存在，是否覆盖？"; sets
 // g_bSaveAccepted to the result.
-bool ConfirmOverwrite(const QString &table, const QString &codeStem, const QString &code);
+bool ConfirmOverwrite(const QString &table, const QString &codeStem, const QString &code,
+                      const TPrompter &prompter);
 
 // True when a row of the table has column "f_" + stem equal to the code,
 // whatever its deletion flag: then prefix + code + "已经发生业务，不能修改！"
-// (modify) or "...不能删除！" has been shown.
+// (modify) or "...不能删除！" has been told to the prompter.
 bool CheckInUse(const QString &messagePrefix, const QString &table, const QString &codeStem,
-                bool modify, const QString &code);
+                bool modify, const QString &code, const TPrompter &prompter);
 
 // Recomputes f_jb and f_mj of a level-coded table ("tb" + period + "_clda")
 // under the layout of the system parameter (CLJB, BMJB, GYSJB): first the

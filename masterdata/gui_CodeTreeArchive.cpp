@@ -637,7 +637,7 @@ void TCodeTreeArchive::Save()
     }
     const QString table = PeriodTable(g_sArchivePeriod, m_texts.tableSuffix);
     const bool isNew = !NewRecord()->CodeExists(code);
-    if (!ConfirmOverwrite(table, m_texts.codeStem, code))
+    if (!ConfirmOverwrite(table, m_texts.codeStem, code, BoxPrompter()))
         return;
     ReadLayout();
     const int level = m_levels.LevelOf(code);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace Registry {
 
@@ -35,11 +36,104 @@ QString &FileRef()
 // Marks a key that exists but holds no values yet, so empty keys survive.
 const QString kKeyMarker = QStringLiteral(".key");
 
+// What the first opening of the current file found.
+struct TFileState
+{
+    bool checked = false;
+    bool reported = false;
+    // A damaged file that could not be moved aside: never written to.
+    bool held = false;
+    TFileProblem problem;
+};
+
+TFileState &FileState()
+{
+    static TFileState state;
+    return state;
+}
+
+// Larger than any settings file of ours: not read whole into memory.
+constexpr qint64 kMaxFileSize = 8 * 1024 * 1024;
+
+// Whether the file holds something QSettings would read as settings and,
+// on its next save, silently drop or rewrite.
+bool IsDamaged(const QString &path)
+{
+    QFile file(path);
+    if (file.size() > kMaxFileSize)
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // nothing to lose; the writing check says the rest
+    const QByteArray data = file.readAll();
+    for (const char c : data)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(data);
+    if (utf8.hasError())
+        return true;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        const bool group = line.startsWith(u'[') && line.endsWith(u']');
+        if (!group && !line.contains(u'='))
+            return true;
+    }
+    return QSettings(path, QSettings::IniFormat).status() == QSettings::FormatError;
+}
+
+// Writing needs the folder too: the file is saved through a new file beside
+// it and a lock file.
+bool IsWritable(const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    return file.isFile() && file.isWritable() && folder.isDir() && folder.isWritable();
+}
+
+QString FreeName(const QString &base)
+{
+    QString name = base;
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = base + u'.' + QString::number(n);
+    return name;
+}
+
+// Runs once per settings file, before anything reads or writes it.
+void CheckFile(const QString &path)
+{
+    TFileState &st = FileState();
+    if (st.checked)
+        return;
+    st.checked = true;
+    if (QFileInfo(path).isFile() && IsDamaged(path)) {
+        const QString bad = FreeName(path + QStringLiteral(".bad"));
+        st.problem = {TFileProblem::Kind::Damaged, path, QString()};
+        if (!QFile::rename(path, bad)) {
+            st.held = true;
+            return;
+        }
+        st.problem.keptAs = bad;
+    }
+    MakePrivateFile(path);
+    if (!IsWritable(path) && st.problem.kind == TFileProblem::Kind::None)
+        st.problem = {TFileProblem::Kind::Unwritable, path, QString()};
+}
+
 QSettings Open()
 {
     const QString f = File();
-    MakePrivateFile(f);
+    CheckFile(f);
+    if (!FileState().held)
+        MakePrivateFile(f);
     return QSettings(f, QSettings::IniFormat);
+}
+
+bool Held()
+{
+    CheckFile(File());
+    return FileState().held;
 }
 
 QStringList SplitPath(const QString &keyPath)
@@ -105,6 +199,17 @@ QString StoredName(QSettings &s, const QString &name)
 void SetFile(const QString &path)
 {
     FileRef() = path;
+    FileState() = {};
+}
+
+TFileProblem TakeFileProblem()
+{
+    CheckFile(File());
+    TFileState &st = FileState();
+    if (st.reported)
+        return {};
+    st.reported = true;
+    return st.problem;
 }
 
 QString File()
@@ -126,6 +231,8 @@ QString ReadString(const QString &keyPath, const QString &name)
 
 bool WriteString(const QString &keyPath, const QString &name, const QString &value)
 {
+    if (Held())
+        return false;
     QSettings s = Open();
     EnterKey(s, keyPath);
     QString stored = StoredName(s, name);
@@ -162,6 +269,8 @@ QStringList SubKeys(const QString &keyPath)
 
 void DeleteValue(const QString &keyPath, const QString &name)
 {
+    if (Held())
+        return;
     QSettings s = Open();
     if (!EnterKey(s, keyPath))
         return;
@@ -172,6 +281,8 @@ void DeleteValue(const QString &keyPath, const QString &name)
 
 void DeleteKey(const QString &keyPath)
 {
+    if (Held())
+        return;
     QSettings s = Open();
     if (EnterKey(s, keyPath))
         s.remove(QString());
@@ -179,6 +290,8 @@ void DeleteKey(const QString &keyPath)
 
 void CreateKey(const QString &keyPath)
 {
+    if (Held())
+        return;
     QSettings s = Open();
     if (!EnterKey(s, keyPath) || (s.childKeys().isEmpty() && s.childGroups().isEmpty()))
         s.setValue(kKeyMarker, QString());

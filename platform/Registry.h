@@ -11,6 +11,29 @@ namespace Registry {
 // The settings file. Defaults to <config folder>/Orvane/registry.ini;
 // tests point it at a temporary folder.
 void SetFile(const QString &path);
+
+// What was wrong with the settings file when it was first opened. A file
+// that holds what no settings file of ours holds (not UTF-8 text, control
+// characters, a line that is neither a group, a comment nor a value, more
+// than 8 MB) is moved aside to keptAs ("<name>.bad", or "<name>.bad.<n>"
+// when that exists) and the settings start empty. When it cannot be moved,
+// keptAs is empty, its values are read as they stand and nothing is written
+// to it: what it holds is never lost to a rewrite.
+struct TFileProblem
+{
+    enum class Kind
+    {
+        None,
+        Unwritable, // the file or its folder cannot be written (or made)
+        Damaged,
+    };
+    Kind kind = Kind::None;
+    QString file;
+    QString keptAs;
+};
+// The problem of the settings file, once: later calls give Kind::None, so a
+// start tells it a single time.
+TFileProblem TakeFileProblem();
 // Makes the file at path readable by its owner only (0600), creating it
 // empty, and its folder (0700), when they do not exist yet. For the settings
 // file, the database and the seal key.
@@ -19,7 +42,8 @@ void MakePrivateFile(const QString &path);
 QString File();
 
 QString ReadString(const QString &keyPath, const QString &name);
-// False when the settings file could not be written.
+// False when the settings file could not be written (or is held, see
+// TFileProblem).
 bool WriteString(const QString &keyPath, const QString &name, const QString &value);
 bool ValueExists(const QString &keyPath, const QString &name);
 QStringList ValueNames(const QString &keyPath);

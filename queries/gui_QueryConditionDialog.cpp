@@ -242,7 +242,7 @@ void TQueryConditionDialog::btnOkClick()
             return refuse(QStringLiteral("结束日期都输入错误,请重新输入"));
     }
     for (const TQueryCondition &c : m_query.conditions)
-        if (c.checkRange && CheckCodeRange(TextOf(c.key)))
+        if (c.checkRange && CheckCodeRange(TextOf(c.key), BoxPrompter()))
             return;
     hide();
     accept();

@@ -71,7 +71,7 @@ void TSystemQueryWindow::ApplyStoredLayout()
 
 void TSystemQueryWindow::StoreColumnWidths()
 {
-    SaveGridColWidths(*sgdview, m_columnsKey + u'\\' + kColWidths);
+    SaveGridColWidths(*sgdview, m_columnsKey + u'\\' + kColWidths, BoxPrompter());
 }
 
 void TSystemQueryWindow::StoreLayout()

@@ -211,23 +211,67 @@ void TInventoryEntry::CopyHeaderIntoLine(TBillLine &line) const
         r.Unit = r.BaseUnit;
 }
 
+TEntryTexts TInventoryEntry::Texts() const
+{
+    const TEntryNotice notFound{QStringLiteral("没有找到此盘点表或权限不够"), QStringLiteral("信息"),
+                                Prompt::Icon::Information};
+    TEntryTexts t;
+    t.noLines = {QStringLiteral("你还没有录入数据"), QStringLiteral("警告"),
+                 Prompt::Icon::Information};
+    t.saveQuestion = {QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"),
+                      Prompt::Icon::Question};
+    t.noLinesPreview = QStringLiteral("没有数据，无法预览");
+    t.noLinesPrint = QStringLiteral("没有数据，无法打印");
+    t.numberTaken = {QStringLiteral("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击"
+                                    "\"修改\"按钮进行修改"),
+                     QString(), Prompt::Icon::Information};
+    t.editUnsaved = {QStringLiteral("请先保存您已输入的盘点货物"), QStringLiteral("警告"),
+                     Prompt::Icon::Warning};
+    t.editRefusesUnsaved = true;
+    t.editRefused = notFound;
+    t.editMissing = notFound;
+    t.editFailed = {QStringLiteral("取盘点表时异常"), QStringLiteral("错误"), Prompt::Icon::Warning};
+    t.closeQuestion = {QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"),
+                       Prompt::Icon::Question};
+    t.dateTooEarly = {QStringLiteral("选择的日期小于当前期的最小日期！"), QStringLiteral("错误"),
+                      Prompt::Icon::Information};
+    return t;
+}
+
+namespace {
+// The sheet's refusals, as SaveLines reports them.
+enum { kSheetFailed, kSheetNumberInUse, kSheetNotMaker };
+} // namespace
+
 int TInventoryEntry::SaveLines(QString &message)
 {
+    message = QStringLiteral("保存表时异常");
     switch (SaveInventory(Bill.Records, m_editing, m_editBillNo)) {
-    case TInventorySave::Saved:
-        return -1;
-    case TInventorySave::NumberInUse:
-        message = QStringLiteral("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击"
-                                 "\"修改\"按钮进行修改");
-        return 0;
-    case TInventorySave::NotMaker:
-        message = QStringLiteral("没有找到此盘点表或权限不够");
-        return 0;
-    case TInventorySave::Failed:
+    case TInventorySave::Saved: return -1;
+    case TInventorySave::NumberInUse: return kSheetNumberInUse;
+    case TInventorySave::NotMaker: return kSheetNotMaker;
+    case TInventorySave::Failed: break;
+    }
+    return kSheetFailed;
+}
+
+void TInventoryEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
+{
+    const TEntryTexts texts = Texts();
+    switch (step) {
+    case kSheetNumberInUse:
+        r.status = TEntrySaveResult::Refused;
+        r.Describe(texts.numberTaken);
+        r.field = FieldOf(elBillNo);
+        break;
+    case kSheetNotMaker:
+        r.status = TEntrySaveResult::Refused;
+        r.Describe(texts.editRefused);
+        break;
+    default:
+        r.icon = Prompt::Icon::Information;
         break;
     }
-    message = QStringLiteral("保存表时异常");
-    return 0;
 }
 
 bool TInventoryEntry::LoadLines(const QString &billNo)

@@ -40,6 +40,7 @@ public:
     QString InputModeKey() const override { return QStringLiteral("Inventory"); }
     QString MaterialParam() const override { return QStringLiteral("CLLX"); }
     QString EditCaption() const override { return QStringLiteral("选择盘点单据号"); }
+    TEntryTexts Texts() const override;
 
     bool ColumnHidden(int col) const override;
     QString Hint(int col, int row) const override;
@@ -64,6 +65,7 @@ protected:
     QString CheckLine(int row, int &col) const override;
     void CopyHeaderIntoLine(TBillLine &line) const override;
     int SaveLines(QString &message) override;
+    void DescribeSaveFailure(int step, TEntrySaveResult &result) const override;
     bool LoadLines(const QString &billNo) override;
     void ClearOwnHeader() override { m_loadedMaker.clear(); }
 

@@ -35,6 +35,15 @@ const TBrowserLayout &Layout()
         .amountColumn = 9,
         .batch = {4, 0, 0},
         .position = {3, 0, 0},
+        .batchDetails = {5, 6},
+        .fillColumns = {7, 8, 9},
+        .check = TBrowserCheck{QStringLiteral("是否已经核对"), QStringLiteral("chkChecked"),
+                               [](const TBillBrowser &b) {
+                                   for (int i = 0; i < b.Count(); ++i)
+                                       if (Sheet(b.Line(i)).Checked != 0)
+                                           return true;
+                                   return false;
+                               }},
     };
     return layout;
 }

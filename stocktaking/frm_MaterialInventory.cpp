@@ -1,7 +1,9 @@
 #include "frm_MaterialInventory.h"
 
 #include "cls_InventoryEntry.h"
+#include "frm_InventoryUpdateSel.h"
 #include "fun_Prompt.h"
+#include "gui_DialogRunner.h"
 #include "var_GlobeUnit.h"
 
 #include <QKeyEvent>
@@ -44,4 +46,13 @@ void TfrmMaterialInventory::CellChosen(TEntryCell cell, int row)
     ShowRow(row);
     ShowTotals();
     SetCurrentCell(CurrentCol(), CurrentRow());
+}
+
+std::optional<QString> TfrmMaterialInventory::AskEditBillNo()
+{
+    TfrmInventoryUpdateSel dialog(Sheet().BillNo(), this);
+    ExecDialog(&dialog);
+    if (dialog.BillNo().isEmpty())
+        return std::nullopt;
+    return dialog.BillNo();
 }

@@ -17,4 +17,5 @@ public:
 protected:
     bool CellKey(QKeyEvent *key) override;
     void CellChosen(TEntryCell cell, int row) override;
+    std::optional<QString> AskEditBillNo() override;
 };

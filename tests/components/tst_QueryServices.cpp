@@ -2,12 +2,13 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "RecordingPrompter.h"
+#include "Registry.h"
 #include "cls_GridColumns.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
-#include "Registry.h"
 #include "var_GlobeUnit.h"
 
 #include <QtTest>
@@ -148,12 +149,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, ranges);
         QFETCH(bool, refused);
-        QCOMPARE(CheckCodeRange(ranges), refused);
-        QCOMPARE(Prompt::Shown().size(), refused ? 1 : 0);
+        TRecordingPrompter prompter;
+        QCOMPARE(CheckCodeRange(ranges, prompter.Prompter()), refused);
+        QCOMPARE(prompter.shown.size(), refused ? 1 : 0);
         if (refused) {
-            QCOMPARE(Prompt::Shown().first().text, QString("请正确输入编码并将范围规定在同一级,如（001|005）"));
-            QCOMPARE(Prompt::Shown().first().title, QString("提示"));
+            QCOMPARE(prompter.shown.first().text,
+                     QString("请正确输入编码并将范围规定在同一级,如（001|005）"));
+            QCOMPARE(prompter.shown.first().title, QString("提示"));
         }
+        QVERIFY(Prompt::Shown().isEmpty());
     }
 
     void storeScope_data()
@@ -220,7 +224,9 @@ private Q_SLOTS:
         saved.SetColumnWidth(1, 120);
         saved.MoveColumn(3, 0); // 金额 编码 名称 数量
         saved.SetColumnVisible(2, false);
-        QVERIFY(SaveGridColWidths(saved, widths));
+        TRecordingPrompter prompter;
+        QVERIFY(SaveGridColWidths(saved, widths, prompter.Prompter()));
+        QVERIFY(prompter.shown.isEmpty());
         QVERIFY(SaveGridOrderAndVisibility(saved, order, visible));
 
         TColumns loaded({"编码", "名称", "数量", "金额"});
@@ -250,6 +256,25 @@ private Q_SLOTS:
         LoadGridLayout(other, kKey + "\\nosuch", kKey + "\\nosuch2", visible);
         QVERIFY(other.ColumnVisible(0));
         QVERIFY(!other.ColumnVisible(1));
+    }
+
+    void aFailedWidthSaveIsToldToTheCaller()
+    {
+        const QString settings = Registry::File();
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        // Below a plain file the settings can never be written.
+        Registry::SetFile(dir.filePath("blocker/registry.ini"));
+        TRecordingPrompter prompter;
+        const bool saved =
+            SaveGridColWidths(TColumns({"编码"}), kKey + "\\colwidths", prompter.Prompter());
+        Registry::SetFile(settings);
+        QVERIFY(!saved);
+        QCOMPARE(prompter.shown.size(), 1);
+        QCOMPARE(prompter.shown.first().text, QString("保存宽度出错"));
+        QVERIFY(Prompt::Shown().isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -19,6 +20,7 @@ class tst_Bootstrap : public QObject
     Q_OBJECT
 
     int m_endRequests = 0;
+    TRecordingPrompter m_prompter;
     int m_asked = 0;
     QList<bool> m_setupCalls; // the createDatabase flag of each server dialog
     std::unique_ptr<QTemporaryDir> m_work;
@@ -95,6 +97,7 @@ private Q_SLOTS:
         m_endRequests = m_asked = 0;
         m_setupCalls.clear();
         Prompt::ClearShown();
+        m_prompter = {};
         m_work = std::make_unique<QTemporaryDir>();
         QDir::setCurrent(m_work->path());
         Registry::SetFile(m_work->path() + QStringLiteral("/registry.ini"));
@@ -114,7 +117,7 @@ private Q_SLOTS:
             g_sDBUser = QStringLiteral("postgres");
             for (const QString &name : std::as_const(m_serverDatabases))
                 if (ServerDatabaseCount(name) > 0)
-                    DeleteAccountSet(name);
+                    DeleteAccountSet(name, m_prompter.Prompter());
         }
         DM.Close();
         SetProgramEndHandler({});
@@ -173,7 +176,7 @@ private Q_SLOTS:
         if (!Desktop())
             QSKIP("the desktop file");
         AnswerStartPeriod("200301");
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
         QCOMPARE(m_asked, 1);
         QVERIFY(QFileInfo::exists(m_work->path() + "/database/OrvaneCK.db"));
         // Only the owner may read the stock: the file, its log and its folder.
@@ -192,7 +195,7 @@ private Q_SLOTS:
         // The next start opens it without asking.
         DM.Close();
         ResetGlobals();
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
         QCOMPARE(m_asked, 1);
         QCOMPARE(g_sCurPeriod, QString("200301"));
         QCOMPARE(m_endRequests, 0);
@@ -203,7 +206,8 @@ private Q_SLOTS:
         if (!Desktop())
             QSKIP("the desktop file");
         AnswerStartPeriod("200301", false);
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
         QCOMPARE(m_endRequests, 1);
         QVERIFY(!QFileInfo::exists(m_work->path() + "/database"));
         QVERIFY(!DM.IsOpen());
@@ -214,9 +218,10 @@ private Q_SLOTS:
         if (!Desktop())
             QSKIP("the desktop file");
         AnswerStartPeriod("2003"); // not a period: the tables cannot be named
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
         QCOMPARE(m_endRequests, 1);
-        QCOMPARE(Prompt::Shown().last().text, QString("数据库建立失败,请删除数据库文件重试！"));
+        QCOMPARE(m_prompter.shown.last().text, QString("数据库建立失败,请删除数据库文件重试！"));
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
     }
 
@@ -227,17 +232,19 @@ private Q_SLOTS:
         // A file without parameters ends the program after its message.
         QDir().mkpath("database");
         QFile(DesktopDatabaseFile()).open(QIODevice::WriteOnly);
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
-        QCOMPARE(Prompt::Shown().last().text, QString("数据库初始化失败,请删除数据库文件重试！"));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
+        QCOMPARE(m_prompter.shown.last().text, QString("数据库初始化失败,请删除数据库文件重试！"));
         QCOMPARE(m_endRequests, 1);
         DM.Close();
 
         // One that cannot be opened at all says why and ends the program.
         QFile::remove(DesktopDatabaseFile());
         QDir().mkpath(DesktopDatabaseFile());
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
-        QVERIFY2(Prompt::Shown().last().text.startsWith("无法打开数据库 "),
-                 qPrintable(Prompt::Shown().last().text));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
+        QVERIFY2(m_prompter.shown.last().text.startsWith("无法打开数据库 "),
+                 qPrintable(m_prompter.shown.last().text));
         QCOMPARE(m_endRequests, 2);
         QCOMPARE(m_asked, 0);
         QVERIFY(!DM.IsOpen());
@@ -255,8 +262,9 @@ private Q_SLOTS:
             QVERIFY(damaged.open(QIODevice::WriteOnly));
             damaged.write(QByteArray(4096, 'x'));
         }
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
-        QString text = Prompt::Shown().last().text;
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
+        QString text = m_prompter.shown.last().text;
         QVERIFY2(text.contains("：数据库文件已损坏"), qPrintable(text));
         QVERIFY2(!text.contains("预写日志"), qPrintable(text));
         QCOMPARE(m_endRequests, 1);
@@ -269,8 +277,9 @@ private Q_SLOTS:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         AnswerStartPeriod("200301");
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
-        text = Prompt::Shown().last().text;
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
+        text = m_prompter.shown.last().text;
         QVERIFY2(text.contains("：无法打开数据库文件：文件夹不存在或不可写入"), qPrintable(text));
         QVERIFY2(!text.contains("预写日志"), qPrintable(text));
         QCOMPARE(m_endRequests, 2);
@@ -282,7 +291,7 @@ private Q_SLOTS:
         if (!Desktop())
             QSKIP("the desktop file");
         AnswerStartPeriod("200301");
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
         ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('101', '0401')");
 
         const QString copy = m_work->path() + "/database/OrvaneCK.000";
@@ -299,7 +308,7 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase("backup_check");
 
-        QVERIFY(DeleteAccountSet("OrvaneCK"));
+        QVERIFY(DeleteAccountSet("OrvaneCK", m_prompter.Prompter()));
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(!DM.IsOpen());
@@ -318,7 +327,7 @@ private Q_SLOTS:
         WriteDBConfig("DBName", name);
         AnswerServerSetup(TestServer(), name, 2003);
 
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
         QCOMPARE(m_setupCalls, QList<bool>({true}));
         QCOMPARE(DM.Kind(), int(TDM::kServer));
         QCOMPARE(DM.g_conn.databaseName(), name);
@@ -334,10 +343,10 @@ private Q_SLOTS:
 
         // The next start connects without asking.
         DM.Close();
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::Opened));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
         QCOMPARE(m_setupCalls.size(), 1);
 
-        QVERIFY(DeleteAccountSet(name));
+        QVERIFY(DeleteAccountSet(name, m_prompter.Prompter()));
         QCOMPARE(ServerDatabaseCount(name), 0);
         m_serverDatabases.removeAll(name);
     }
@@ -369,10 +378,11 @@ private Q_SLOTS:
             QSKIP("the database server");
         const QString nowhere = m_work->path() + "/no-server:5999";
         AnswerServerSetup(nowhere, "OrvaneCK", 2003);
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
         QCOMPARE(m_setupCalls.size(), 3);
         QCOMPARE(m_endRequests, 1);
-        const auto &shown = Prompt::Shown();
+        const auto &shown = m_prompter.shown;
         QCOMPARE(shown.size(), 4);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(shown.at(i).text, QString("数据库建立失败,请检查参数是否正确！"));
@@ -391,10 +401,11 @@ private Q_SLOTS:
             return false;
         };
         SetBootstrapUi(ui);
-        QCOMPARE(int(OpenOrCreateDatabase()), int(TBootstrapResult::EndProgram));
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())),
+                 int(TBootstrapResult::EndProgram));
         QCOMPARE(m_setupCalls.size(), 1);
         QCOMPARE(m_endRequests, 1);
-        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(m_prompter.shown.isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -325,10 +326,13 @@ bool StepDone(int step)
 class tst_DataVersion : public QObject
 {
     Q_OBJECT
+    TRecordingPrompter m_prompter;
+
 private Q_SLOTS:
     void init()
     {
         Prompt::ClearShown();
+        m_prompter = {};
         SetUpgradeWindow({});
     }
     void cleanupTestCase()
@@ -434,11 +438,11 @@ private Q_SLOTS:
             return RunDataUpgrade(s, {}, &error);
         });
         const bool succeeded = lastCommitted == 11;
-        QCOMPARE(CheckDataVersion(), succeeded);
+        QCOMPARE(CheckDataVersion(m_prompter.Prompter()), succeeded);
         QCOMPARE(shownWith, firstStep <= 11 ? stored : QString("(not shown)"));
         QVERIFY2(error.contains(errorHas, Qt::CaseInsensitive), qPrintable(error));
         QCOMPARE(error.isEmpty(), succeeded);
-        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(m_prompter.shown.isEmpty());
 
         const QString reached =
             lastCommitted >= firstStep ? "8.1." + QString::number(lastCommitted) : stored;
@@ -463,8 +467,8 @@ private Q_SLOTS:
         QCOMPARE(GetSysParam("SJKBBH"), QString("8.1.11"));
         QCOMPARE(maximum, 2);
         QCOMPARE(positions.last(), 2);
-        QVERIFY(CheckDataVersion());
-        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(CheckDataVersion(m_prompter.Prompter()));
+        QVERIFY(m_prompter.shown.isEmpty());
 
         QVERIFY(TableExists("TB200301_CLRK"));
         QVERIFY(FieldExists("tb200301_clrk", "F_DJH"));
@@ -551,10 +555,10 @@ private Q_SLOTS:
         SetSysParam("SJKBBH", stored);
         bool shown = false;
         SetUpgradeWindow([&](const QString &) { return shown = true; });
-        QVERIFY(!CheckDataVersion());
+        QVERIFY(!CheckDataVersion(m_prompter.Prompter()));
         QVERIFY(!shown);
-        QCOMPARE(Prompt::Shown().size(), 1);
-        const Prompt::TShown m = Prompt::Shown().first();
+        QCOMPARE(m_prompter.shown.size(), 1);
+        const Prompt::TShown m = m_prompter.shown.first();
         QCOMPARE(m.text, "当前程序的版本(8.1.11)低于数据版本(" + stored + ")，请先升级应用程序！");
         QCOMPARE(m.title, QString("信息"));
         QVERIFY(m.icon == Prompt::Icon::Information);
@@ -579,22 +583,22 @@ private Q_SLOTS:
                 QVERIFY2(IndexNames(PeriodTable(p, s)).contains(ix), qPrintable(ix));
                 ExecSql("DROP INDEX " + ix);
             }
-        QVERIFY(CheckDataVersion());
+        QVERIFY(CheckDataVersion(m_prompter.Prompter()));
         for (const QString &p : {QString("200301"), QString("200302")})
             for (const QString &s : suffixes)
                 QVERIFY(IndexNames(PeriodTable(p, s)).contains(QString("ix_tb%1_%2_djh").arg(p, s)));
-        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(m_prompter.shown.isEmpty());
     }
 
     void cancelledOrMissingUpgradeWindowEndsTheProgram()
     {
         PELLAM_OLD_DB("8.1.9", "");
-        QVERIFY(!CheckDataVersion()); // no window installed
+        QVERIFY(!CheckDataVersion(m_prompter.Prompter())); // no window installed
         SetUpgradeWindow([](const QString &) { return false; });
-        QVERIFY(!CheckDataVersion());
+        QVERIFY(!CheckDataVersion(m_prompter.Prompter()));
         QCOMPARE(GetSysParam("SJKBBH"), QString("8.1.9"));
         QVERIFY(!StepDone(10));
-        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(m_prompter.shown.isEmpty());
     }
 };
 

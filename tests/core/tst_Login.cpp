@@ -1,3 +1,4 @@
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -38,6 +39,7 @@ class tst_Login : public QObject
     Q_OBJECT
 
     int m_refreshes = 0;
+    TRecordingPrompter m_prompter;
 
 private Q_SLOTS:
     void initTestCase()
@@ -48,6 +50,7 @@ private Q_SLOTS:
     void init()
     {
         Prompt::ClearShown();
+        m_prompter = {};
         DialogRunner::Clear();
         m_refreshes = 0;
     }
@@ -157,7 +160,7 @@ private Q_SLOTS:
             offeredPassword = login.edtKl->text();
             QTest::mouseClick(login.btnOK, Qt::LeftButton);
         });
-        QVERIFY(UserLogin());
+        QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(offeredCode, QString("000"));
         QCOMPARE(offeredPassword, InitialOperatorPassword());
         QCOMPARE(g_sOperatorCode, QString("000"));
@@ -173,7 +176,7 @@ private Q_SLOTS:
             QCOMPARE(login.edtbm->count(), 1);
             d.reject();
         });
-        QVERIFY(UserLogin());
+        QVERIFY(UserLogin(m_prompter.Prompter()));
         QVERIFY(offeredCode.isEmpty());
         QVERIFY(offeredPassword.isEmpty());
         QVERIFY(!g_bFirstRun);
@@ -190,7 +193,7 @@ private Q_SLOTS:
         DialogRunner::QueueScript(TypeAndConfirm("000", "wrong"));
         DialogRunner::QueueScript(TypeAndConfirm("ADMIN", "wrong"));
         DialogRunner::QueueScript(TypeAndConfirm("000", "000")); // never shown
-        QVERIFY(UserLogin());
+        QVERIFY(UserLogin(m_prompter.Prompter()));
         QVERIFY(g_sOperatorCode.isEmpty());
         QCOMPARE(DialogRunner::Shown().size(), 3);
         QCOMPARE(Prompt::Shown().size(), 3);
@@ -226,7 +229,7 @@ private Q_SLOTS:
             QTest::keyClick(focused(), Qt::Key_Return);
             QVERIFY(!d.isVisible());
         });
-        QVERIFY(UserLogin());
+        QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(g_sOperatorCode, QString("101"));
         QVERIFY(Prompt::Shown().isEmpty());
         QCOMPARE(m_refreshes, 1);
@@ -241,7 +244,7 @@ private Q_SLOTS:
             QTest::keyClick(focused(), Qt::Key_Escape);
             QVERIFY(!d.isVisible());
         });
-        QVERIFY(UserLogin());
+        QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(login.result(), int(QDialog::Rejected));
         QVERIFY(g_sOperatorCode.isEmpty());
         QCOMPARE(DialogRunner::Shown().size(), 2);
@@ -271,9 +274,11 @@ private Q_SLOTS:
             ++shown;
             return TLoginAnswer::Cancel;
         });
-        QVERIFY(!UserLogin());
+        QVERIFY(!UserLogin(m_prompter.Prompter()));
         QCOMPARE(shown, 0);
-        QVERIFY(Prompt::Shown().last().text.contains("低于数据版本(9.0.0)"));
+        QCOMPARE(m_prompter.shown.size(), 1);
+        QVERIFY(m_prompter.shown.last().text.contains("低于数据版本(9.0.0)"));
+        QVERIFY(Prompt::Shown().isEmpty());
     }
 };
 

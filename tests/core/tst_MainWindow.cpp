@@ -373,7 +373,7 @@ private Q_SLOTS:
             QCOMPARE(DialogRunner::Shown().size(), 2);
         }
         if (!Desktop())
-            QVERIFY(DeleteAccountSet(serverDatabase));
+            QVERIFY(DeleteAccountSet(serverDatabase, BoxPrompter()));
         DM.Close();
     }
 

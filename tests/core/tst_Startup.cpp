@@ -1,6 +1,8 @@
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "Registry.h"
 #include "fun_Bootstrap.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
@@ -16,6 +18,7 @@ class tst_Startup : public QObject
     Q_OBJECT
 
     int m_endRequests = 0;
+    TRecordingPrompter m_prompter;
 
 private Q_SLOTS:
     void initTestCase()
@@ -26,6 +29,7 @@ private Q_SLOTS:
     {
         m_endRequests = 0;
         Prompt::ClearShown();
+        m_prompter = {};
     }
     void cleanupTestCase()
     {
@@ -112,7 +116,7 @@ private Q_SLOTS:
             return true;
         };
         g_sDBName.clear();
-        const TStartupResult r = RunFirstActivation(steps);
+        const TStartupResult r = RunFirstActivation(steps, m_prompter.Prompter());
         QCOMPARE(int(r.outcome), int(TStartupOutcome::Ready));
         QCOMPARE(ran, QStringList({"navigation", "database", "version", "sign-on"}));
         // The parameters were loaded: the account set is there.
@@ -136,7 +140,7 @@ private Q_SLOTS:
             ran << "sign-on";
             return true;
         };
-        TStartupResult r = RunFirstActivation(steps);
+        TStartupResult r = RunFirstActivation(steps, m_prompter.Prompter());
         QCOMPARE(int(r.outcome), int(TStartupOutcome::Stopped));
         QCOMPARE(r.error, QString("unable to open database file"));
         QVERIFY(ran.isEmpty());
@@ -147,7 +151,7 @@ private Q_SLOTS:
             ran << "version";
             return false;
         };
-        r = RunFirstActivation(steps);
+        r = RunFirstActivation(steps, m_prompter.Prompter());
         QCOMPARE(int(r.outcome), int(TStartupOutcome::EndProgram));
         QCOMPARE(ran, QStringList({"version"}));
         QCOMPARE(m_endRequests, 1);
@@ -155,12 +159,65 @@ private Q_SLOTS:
 
     void exitAsksFirst()
     {
-        Prompt::QueueAnswer(Prompt::Answer::Cancel);
-        QVERIFY(!ConfirmExitSystem());
-        QCOMPARE(Prompt::Shown().last().text, QString("请确认是否退出系统？"));
-        QCOMPARE(Prompt::Shown().last().title, QString("提示"));
-        QCOMPARE(int(Prompt::Shown().last().icon), int(Prompt::Icon::Question));
-        QVERIFY(ConfirmExitSystem()); // OK is the default
+        m_prompter.answers << Prompt::Answer::Cancel;
+        QVERIFY(!ConfirmExitSystem(m_prompter.Prompter()));
+        QCOMPARE(m_prompter.shown.last().text, QString("请确认是否退出系统？"));
+        QCOMPARE(m_prompter.shown.last().title, QString("提示"));
+        QCOMPARE(int(m_prompter.shown.last().icon), int(Prompt::Icon::Question));
+        QVERIFY(ConfirmExitSystem(m_prompter.Prompter())); // OK is the default
+        QVERIFY(Prompt::Shown().isEmpty());
+    }
+
+    // A settings file that cannot be written, or that holds garbage, is told
+    // once at the start, before the database (whose settings it holds) opens.
+    void settingsFileProblemIsToldOncePerStart_data()
+    {
+        QTest::addColumn<bool>("garbage");
+        QTest::newRow("cannot be written") << false;
+        QTest::newRow("holds garbage") << true;
+    }
+    void settingsFileProblemIsToldOncePerStart()
+    {
+        QFETCH(bool, garbage);
+        const QString settings = Registry::File();
+        QTemporaryDir dir;
+        QString file = dir.filePath("registry.ini");
+        const QByteArray damaged("[DBConfig]\nDBName=OrvaneCK\n\x01\x02 not a setting\n");
+        if (garbage) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        } else {
+            // Below a plain file nothing can be written, whoever runs the test.
+            QFile blocker(dir.filePath("blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            file = dir.filePath("blocker/registry.ini");
+        }
+        Registry::SetFile(file);
+        QStringList ran;
+        TStartupSteps steps;
+        steps.openOrCreateDatabase = [&] {
+            ran << QString::number(m_prompter.shown.size());
+            return TBootstrapResult::EndProgram;
+        };
+        RunFirstActivation(steps, m_prompter.Prompter());
+        RunFirstActivation(steps, m_prompter.Prompter());
+        Registry::SetFile(settings);
+
+        QCOMPARE(ran, QStringList({"1", "1"})); // told before the database, and once
+        QCOMPARE(m_prompter.shown.size(), 1);
+        const Prompt::TShown box = m_prompter.shown.first();
+        QCOMPARE(box.text, garbage ? "设置文件已损坏，已按默认设置启动：" + file +
+                                         "\n原文件已另存为：" + file + ".bad"
+                                   : "设置文件无法写入：" + file);
+        QCOMPARE(box.title, kApplicationTitle);
+        QVERIFY(box.icon == Prompt::Icon::Warning);
+        if (garbage) {
+            QFile kept(file + ".bad");
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), damaged);
+        }
+        QVERIFY(Prompt::Shown().isEmpty());
     }
 };
 

@@ -46,7 +46,7 @@ private Q_SLOTS:
             QCOMPARE(w.pb->value(), w.pb->maximum());
             QTest::mouseClick(w.BitBtn1, Qt::LeftButton); // closes with OK
         });
-        QVERIFY(CheckDataVersion());
+        QVERIFY(CheckDataVersion(BoxPrompter()));
         QCOMPARE(offer, QString("当前程序的版本(8.1.11)与数据版本(8.1.10)不一致"));
         QCOMPARE(done, QString("完成升级！"));
         QCOMPARE(GetSysParam("SJKBBH"), QString("8.1.11"));
@@ -65,7 +65,7 @@ private Q_SLOTS:
             QVERIFY(w.BitBtn2->isEnabled());
             QTest::mouseClick(w.BitBtn2, Qt::LeftButton);
         });
-        QVERIFY(!CheckDataVersion()); // the program ends
+        QVERIFY(!CheckDataVersion(BoxPrompter())); // the program ends
         QCOMPARE(GetSysParam("SJKBBH"), QString("8.1.1"));
     }
 
@@ -74,7 +74,7 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         SetSysParam("SJKBBH", "8.1.9");
         DialogRunner::QueueScript([](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
-        QVERIFY(!CheckDataVersion());
+        QVERIFY(!CheckDataVersion(BoxPrompter()));
         QCOMPARE(GetSysParam("SJKBBH"), QString("8.1.9"));
     }
 };

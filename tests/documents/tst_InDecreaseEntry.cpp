@@ -75,7 +75,7 @@ private Q_SLOTS:
     // A gain of 2 worth 30 and a loss of 3 worth 45 of one material on one
     // day: one totals row per table carries both pairs; the lines are stored
     // signed; the rebuild agrees; the reversal restores; a loaded bill saved
-    // again changes nothing.
+    // again changes nothing, not even figures of more decimals than shown.
     void gainAndLossPostTheirPairsAndReverse()
     {
         const QStringList before = Totals();
@@ -93,6 +93,9 @@ private Q_SLOTS:
         QCOMPARE(Totals().size(), 4);
         CompareWithRebuild();
 
+        // The loss line's price and amount of more decimals than shown.
+        ExecSql(QStringLiteral("UPDATE %1 SET f_dj = 15.00004, f_je = -45.00012 WHERE f_sl < 0")
+                    .arg(CurTable(QStringLiteral("clsy"))));
         auto again = std::make_unique<TInDecreaseEntry>();
         QVERIFY(again->LoadForEdit(billNo));
         QCOMPARE(again->Cell(E::colDirection, 1), QStringLiteral("盈余"));
@@ -102,7 +105,9 @@ private Q_SLOTS:
         const QStringList saved = Totals();
         QVERIFY(again->Save().Ok());
         QCOMPARE(Totals(), saved);
-        QCOMPARE(Stored(billNo), QStringLiteral("0|2|2|15|30;0|-3|-3|15|-45"));
+        QCOMPARE(Stored(billNo), QStringLiteral("0|2|2|15|30;0|-3|-3|15.00004|-45.00012"));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_dj = 15, f_je = -45 WHERE f_sl < 0")
+                    .arg(CurTable(QStringLiteral("clsy"))));
 
         QVERIFY(DeleteInDecreaseBill(g_sCurPeriod, billNo));
         QCOMPARE(Totals(), before);
@@ -151,6 +156,9 @@ private Q_SLOTS:
         QCOMPARE(Stored(billNo).section(u'|', 0, 0), QStringLiteral("3"));
 
         ExecSql(QStringLiteral("UPDATE %1 SET f_sylx = 9").arg(CurTable(QStringLiteral("clsy"))));
+        // The loss line's price and amount of more decimals than shown.
+        ExecSql(QStringLiteral("UPDATE %1 SET f_dj = 15.00004, f_je = -45.00012 WHERE f_sl < 0")
+                    .arg(CurTable(QStringLiteral("clsy"))));
         auto again = std::make_unique<TInDecreaseEntry>();
         QVERIFY(again->LoadForEdit(billNo));
         QCOMPARE(again->FieldText(E::fldType), QStringLiteral("自动转损溢"));

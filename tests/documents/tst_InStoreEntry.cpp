@@ -328,6 +328,41 @@ private Q_SLOTS:
                                                  "-70.20|20.0000|-60.00|17|-10.20|20021201|30||"));
     }
 
+    void unchangedLinesSaveAsTheyWereStored()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "2");
+        AddLine(e, "502", "2", "5");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        // Figures of more decimals than the cells show (another program's, or
+        // a price typed before the decimals were cut).
+        ExecSql(QStringLiteral("UPDATE %1 SET f_sl = 3.0004, f_bzsl = 3.0004, f_dj = 1.23456, "
+                               "f_je = 3.70417 WHERE f_clbm = '501'")
+                    .arg(CurTable(QStringLiteral("clrk"))));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_dj = 4.99996 WHERE f_clbm = '502'")
+                    .arg(CurTable(QStringLiteral("clrk"))));
+        const QString lines = QStringLiteral("SELECT f_clbm, f_sl, f_bzsl, f_dj, f_je FROM %1 WHERE "
+                                             "f_scbz = '0' ORDER BY f_dnxh")
+                                  .arg(CurTable(QStringLiteral("clrk")));
+        const QString stored = Dump(lines);
+
+        QVERIFY(e.LoadForEdit(billNo));
+        QCOMPARE(e.Cell(E::colPrice, 1), QStringLiteral("1.2346"));
+        QVERIFY(e.Save().Ok());
+        QCOMPARE(Dump(lines), stored);
+
+        // A changed quantity keeps the price its cell still shows unchanged;
+        // a typed price is the price.
+        QVERIFY(e.LoadForEdit(billNo));
+        e.EditCell(E::colQty, 1, QStringLiteral("4"));
+        e.EditCell(E::colPrice, 2, QStringLiteral("5"));
+        QVERIFY(e.Save().Ok());
+        QCOMPARE(Dump(lines), QStringLiteral("501|4|4|1.23456|4.94;502|2|2|5|10"));
+    }
+
     void rightToChangeIsCheckedAgainAtTheSave()
     {
         E e;

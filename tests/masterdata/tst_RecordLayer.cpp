@@ -1,5 +1,6 @@
 // The master-data record layer, the level scheme and the shared routines,
 // on both database kinds (PELLAM_DB_TEST).
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -292,15 +293,19 @@ private Q_SLOTS:
     void confirmOverwriteAndInUse()
     {
         AddMaterial(QStringLiteral("001"), 1, 1);
-        QVERIFY(ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("002")));
+        TRecordingPrompter prompter;
+        QVERIFY(ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("002"),
+                                 prompter.Prompter()));
         QVERIFY(g_bSaveAccepted);
-        QVERIFY(Prompt::Shown().isEmpty());
-        Prompt::QueueAnswer(Prompt::Answer::No);
-        QVERIFY(!ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("001")));
+        QVERIFY(prompter.shown.isEmpty());
+        prompter.answers << Prompt::Answer::No;
+        QVERIFY(!ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("001"),
+                                  prompter.Prompter()));
         QVERIFY(!g_bSaveAccepted);
-        QCOMPARE(Prompt::Shown().last().text, QString("该编码001已经存在，是否覆盖？"));
-        Prompt::QueueAnswer(Prompt::Answer::Yes);
-        QVERIFY(ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("001")));
+        QCOMPARE(prompter.shown.last().text, QString("该编码001已经存在，是否覆盖？"));
+        prompter.answers << Prompt::Answer::Yes;
+        QVERIFY(ConfirmOverwrite(Table("clda"), QStringLiteral("clbm"), QStringLiteral("001"),
+                                 prompter.Prompter()));
         QVERIFY(g_bSaveAccepted);
 
         // A department used only by a deleted stock-out line is still in use.
@@ -308,12 +313,14 @@ private Q_SLOTS:
                                "f_ckbm, f_cwbm, f_dj, f_scbz) VALUES ('20030105', '001', '001', 0, "
                                "'C1', 1, '0001', '', 0, '1')")
                     .arg(Table("clck")));
-        Prompt::ClearShown();
-        QVERIFY(!CheckInUse(QStringLiteral("部门编码："), Table("clrk"), QStringLiteral("bmbm"), false,
-                            QStringLiteral("001")));
-        QVERIFY(CheckInUse(QStringLiteral("部门编码："), Table("clck"), QStringLiteral("bmbm"), false,
-                           QStringLiteral("001")));
-        QCOMPARE(Prompt::Shown().last().text, QString("部门编码：001已经发生业务，不能删除！"));
+        prompter.shown.clear();
+        QVERIFY(!CheckInUse(QStringLiteral("部门编码："), Table("clrk"), QStringLiteral("bmbm"),
+                            false, QStringLiteral("001"), prompter.Prompter()));
+        QVERIFY(prompter.shown.isEmpty());
+        QVERIFY(CheckInUse(QStringLiteral("部门编码："), Table("clck"), QStringLiteral("bmbm"),
+                           false, QStringLiteral("001"), prompter.Prompter()));
+        QCOMPARE(prompter.shown.last().text, QString("部门编码：001已经发生业务，不能删除！"));
+        QVERIFY(Prompt::Shown().isEmpty());
         ExecSql(QStringLiteral("DELETE FROM %1").arg(Table("clck")));
     }
 

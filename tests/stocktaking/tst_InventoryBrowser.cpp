@@ -12,6 +12,7 @@
 #include "gui_CallBillQueryForm.h"
 #include "gui_StocktakingWindows.h"
 
+#include <QCheckBox>
 #include <QtTest>
 
 using namespace BillSamples;
@@ -97,6 +98,59 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().first().text, QStringLiteral("确认要删除第 P0001 号盘点表吗?"));
         QCOMPARE(w->labDjh->text(), QStringLiteral("P0003"));
         QVERIFY(LoadBill(StocktakingKind(), g_sCurPeriod, "P0001").empty());
+    }
+
+    void checkBoxShowsACheckedSheet()
+    {
+        SaveSheet("P0001", "20030110", "01");
+        SaveSheet("P0002", "20030115", "01");
+        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1 WHERE f_djh = 'P0001' AND f_dnxh = 2")
+                    .arg(CurTable("clpd")));
+        auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
+        QVERIFY(w->check);
+        QCOMPARE(w->check->text(), QStringLiteral("是否已经核对"));
+        QVERIFY(!w->check->isEnabled());
+        QVERIFY(!w->check->isChecked());
+        QTest::keyClick(w->sgdinput, Qt::Key_Home);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("P0001"));
+        QVERIFY(w->check->isChecked());
+        // The operator cannot tick it.
+        QTest::mouseClick(w->check, Qt::LeftButton);
+        QVERIFY(w->check->isChecked());
+        QTest::keyClick(w->sgdinput, Qt::Key_End);
+        QVERIFY(!w->check->isChecked());
+    }
+
+    // Hidden columns give their width to the name; quantity, price and
+    // amount share what is left of the grid's width in thirds.
+    void columnsFollowBatchesAndPositions_data()
+    {
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<bool>("positions");
+        QTest::addColumn<QList<int>>("widths"); // -1 hidden
+        QTest::newRow("both") << true << true
+                              << QList<int>{150, 70, 50, 56, 64, 70, 50, 73, 73, 74};
+        QTest::newRow("no batches") << false << true
+                                    << QList<int>{215, 70, 50, 56, -1, -1, -1, 114, 114, 114};
+        QTest::newRow("no positions") << true << false
+                                      << QList<int>{207, 70, 50, -1, 64, 70, 50, 73, 73, 74};
+        QTest::newRow("neither") << false << false
+                                 << QList<int>{272, 70, 50, -1, -1, -1, -1, 114, 114, 114};
+    }
+    void columnsFollowBatchesAndPositions()
+    {
+        QFETCH(bool, batches);
+        QFETCH(bool, positions);
+        QFETCH(QList<int>, widths);
+        g_bBatchAccounting = batches;
+        g_bPositionManagement = positions;
+        TfrmInventoryBillSearch w;
+        g_bBatchAccounting = g_bPositionManagement = false;
+        TTitleGridColumnList columns(*w.sgdinput);
+        QList<int> shown;
+        for (int c = 0; c < columns.ColumnCount(); ++c)
+            shown << (columns.ColumnVisible(c) ? columns.ColumnWidth(c) : -1);
+        QCOMPARE(shown, widths);
     }
 
     void drillDownOpensEachTitleOnItsBill_data()

@@ -5,6 +5,7 @@
 
 #include "cls_InventoryEntry.h"
 #include "frm_InventoryBillSearch.h"
+#include "frm_InventoryUpdateSel.h"
 #include "frm_MaterialInventory.h"
 #include "fun_BookStock.h"
 #include "fun_Prompt.h"
@@ -13,6 +14,7 @@
 #include "gui_TitleGrids.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace StocktakingFixture;
@@ -162,8 +164,9 @@ private Q_SLOTS:
 
         // Reopened for editing, line 2 recounted.
         DialogRunner::QueueScript([&](QDialog &d) {
-            d.findChild<QLineEdit *>()->setText(number);
-            d.accept();
+            auto &dialog = dynamic_cast<TfrmInventoryUpdateSel &>(d);
+            dialog.edtdjh->setText(number);
+            QTest::keyClick(dialog.edtdjh, Qt::Key_Return);
         });
         QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(t.w.Entry().LineCount(), 3);
@@ -177,9 +180,8 @@ private Q_SLOTS:
 
         t.Save();
 
-        // The entry base takes a loaded line's price back from its cell, with
-        // the price decimals.
-        QCOMPARE(Stored(number), QStringLiteral("1|001001|30|2.6667|80|20030120|01|001;"
+        // Line 1, unchanged, keeps its price of more decimals than its cell shows.
+        QCOMPARE(Stored(number), QStringLiteral("1|001001|30|2.66667|80|20030120|01|001;"
                                                 "2|001002|6|2.5|15|20030120|01|001;"
                                                 "3|002001|-4|5|-20|20030120|01|001"));
 
@@ -194,7 +196,7 @@ private Q_SLOTS:
     {
         TWindow t;
         t.Save();
-        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("没有数据，无法保存！"));
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("你还没有录入数据"));
         t.TypeEnter(t.Field(E::fldStoreRoom), "01");
         t.TypeEnter(t.Editor(), "001001");
         t.TypeEnter(t.Editor(), QString());
@@ -202,6 +204,76 @@ private Q_SLOTS:
         // A price typed without a snapshot price is needed; the amount too.
         t.Save();
         QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
+    }
+
+    void sheetsOwnMessagesAndEditDialog()
+    {
+        auto shown = [](const QString &text, const QString &title, Prompt::Icon icon) {
+            QVERIFY(!Prompt::Shown().isEmpty());
+            const Prompt::TShown &last = Prompt::Shown().last();
+            QCOMPARE(last.text, text);
+            QCOMPARE(last.title, title);
+            QCOMPARE(int(last.icon), int(icon));
+        };
+        auto typeLine = [](TWindow &t) {
+            t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+            t.TypeEnter(t.Editor(), "001001");
+            t.TypeEnter(t.Editor(), QString());
+            t.TypeEnter(t.Editor(), "4");
+            t.TypeEnter(t.Editor(), "2.5");
+            t.TypeEnter(t.Editor(), "10");
+        };
+        TWindow t;
+        QTest::keyClick(t.Editor(), Qt::Key_W, Qt::ControlModifier);
+        shown("没有数据，无法预览", "提示", Prompt::Icon::Information);
+        const QString number = t.Field(E::fldBillNo)->text();
+        typeLine(t);
+
+        // Lines in the window: "修改" refuses, closing asks.
+        QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
+        shown("请先保存您已输入的盘点货物", "警告", Prompt::Icon::Warning);
+        QVERIFY(DialogRunner::Shown().isEmpty());
+        QVERIFY(!t.w.close());
+        shown("当前数据未保存，是否确认退出？", "退出？", Prompt::Icon::Question);
+
+        t.Save();
+        shown("数据是否正确，保存否？", "提示", Prompt::Icon::Question);
+        QCOMPARE(t.w.Entry().LineCount(), 0);
+
+        // A new sheet under the saved number.
+        t.Field(E::fldBillNo)->setText(number);
+        t.w.Entry().SetBillNo(number);
+        t.w.SetCurrentCell(E::colName, 1);
+        typeLine(t);
+        t.Save();
+        shown("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击\"修改\"按钮进行修改",
+              QString(), Prompt::Icon::Information);
+        QCOMPARE(Stored(number), QStringLiteral("1|001001|4|2.5|10|20030120|01|001"));
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        t.w.Entry().ClearForm();
+
+        // The edit dialog offers the window's number; a number without a
+        // sheet, or cancelling, loads nothing.
+        for (const QString &asked : {QStringLiteral("X9"), QString()}) {
+            Prompt::ClearShown();
+            DialogRunner::QueueScript([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TfrmInventoryUpdateSel &>(d);
+                QCOMPARE(dialog.windowTitle(), QStringLiteral("选择盘点单据号"));
+                QCOMPARE(dialog.edtdjh->text(), number);
+                if (asked.isEmpty()) {
+                    dialog.btnCancel->click();
+                } else {
+                    dialog.edtdjh->setText(asked);
+                    dialog.btnOk->click();
+                }
+            });
+            QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
+            if (asked.isEmpty())
+                QVERIFY(Prompt::Shown().isEmpty());
+            else
+                shown("没有找到此盘点表或权限不够", "信息", Prompt::Icon::Information);
+            QCOMPARE(t.w.Entry().LineCount(), 0);
+        }
     }
 };
 
