@@ -4,6 +4,7 @@
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
+#include "fun_SqlDialect.h"
 #include "fun_SqlMatch.h"
 #include "Registry.h"
 #include "var_GlobeUnit.h"
@@ -212,10 +213,29 @@ void WriteBillCounter(int kind, const QString &counter)
 
 bool BillExists(const QString &tableSuffix, const QString &billNo)
 {
-    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                           .arg(CurTableOf(tableSuffix), BillLinesWhere()),
-                       {billNo})
-               .toInt() > 0;
+    // Prepared once: every new bill's save asks it.
+    QSqlQuery &q =
+        PrepareSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                       .arg(CurTableOf(tableSuffix), BillLinesWhere()));
+    BindText(q, 0, billNo);
+    ExecPrepared(q);
+    const bool exists = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    return exists;
+}
+
+bool ClaimNewBillNo(const QString &tableSuffix, const QString &billNo)
+{
+    if (SqlDialect::IsServer()) {
+        // One 64-bit key, a lock space apart from the period lock's pair of
+        // keys; two numbers sharing a hash only wait for each other.
+        QSqlQuery &lock =
+            PrepareSql(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"));
+        BindText(lock, 0, CurTableOf(tableSuffix).toLower() + u'/' + billNo);
+        ExecPrepared(lock);
+        lock.finish();
+    }
+    return !BillExists(tableSuffix, billNo);
 }
 
 QString GetMinDate(const QString &period, const QString &dateColumn, const QString &tableSuffix)

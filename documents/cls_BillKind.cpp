@@ -6,6 +6,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
@@ -361,6 +362,15 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
     return RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
         const QString table = PeriodTable(period, kind.lineTable);
+        // The entry window's check of a new number was a hint: another
+        // workstation may have saved the number since.
+        const QString number =
+            lines.empty() ? QString() : lines.front().value(QStringLiteral("f_djh")).toString();
+        if ((!edit || number.trimmed() != editBillNo.trimmed()) &&
+            !ClaimNewBillNo(kind.lineTable, number)) {
+            save.step = kStepBillNoTaken;
+            throw EDatabaseError(SaveRefusalMessage(kStepBillNoTaken));
+        }
         // An edited bill's old lines are read and removed here and taken back
         // out of the totals together with the posting of the new ones.
         TBillRows oldLines;

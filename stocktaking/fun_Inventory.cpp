@@ -40,16 +40,20 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     try {
         if (replace && !CanModifyBill(g_sOperatorCode, loadedNo, StocktakingKind().lineTable))
             return TInventorySave::NotMaker;
-        // Another workstation may take the number between this check and the
-        // insert: the table's key refuses the second sheet then.
+        // A hint: the save checks the number again inside its transaction.
         if (!replace && BillExists(StocktakingKind().lineTable, number))
             return TInventorySave::NumberInUse;
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    return SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo) == -1
-               ? TInventorySave::Saved
-               : TInventorySave::Failed;
+    switch (SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo)) {
+    case -1:
+        return TInventorySave::Saved;
+    case kStepBillNoTaken:
+        return TInventorySave::NumberInUse;
+    default:
+        return TInventorySave::Failed;
+    }
 }
 
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
