@@ -4,7 +4,6 @@
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
-#include "fun_SqlDialect.h"
 #include "fun_SqlMatch.h"
 #include "Registry.h"
 #include "var_GlobeUnit.h"
@@ -222,20 +221,6 @@ bool BillExists(const QString &tableSuffix, const QString &billNo)
     const bool exists = q.next() && q.value(0).toInt() > 0;
     q.finish();
     return exists;
-}
-
-bool ClaimNewBillNo(const QString &tableSuffix, const QString &billNo)
-{
-    if (SqlDialect::IsServer()) {
-        // One 64-bit key, a lock space apart from the period lock's pair of
-        // keys; two numbers sharing a hash only wait for each other.
-        QSqlQuery &lock =
-            PrepareSql(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(?, 0))"));
-        BindText(lock, 0, CurTableOf(tableSuffix).toLower() + u'/' + billNo);
-        ExecPrepared(lock);
-        lock.finish();
-    }
-    return !BillExists(tableSuffix, billNo);
 }
 
 QString GetMinDate(const QString &period, const QString &dateColumn, const QString &tableSuffix)

@@ -49,12 +49,6 @@ void ReadBillCounter(int kind, QString &counter);
 void WriteBillCounter(int kind, const QString &counter);
 
 bool BillExists(const QString &tableSuffix, const QString &billNo);
-// BillExists inside a new bill's save, the answer held until that transaction
-// ends: a second workstation saving the same number waits here and then
-// finds it taken. True when the number is free. PostgreSQL: an advisory lock
-// on the table and number, released with the transaction; SQLite: the write
-// transaction, begun at once, admits one saver anyway. Throws EDatabaseError.
-bool ClaimNewBillNo(const QString &tableSuffix, const QString &billNo);
 // The smallest value of a date column of tb + period + suffix, deleted rows
 // included; empty when the table has no rows.
 QString GetMinDate(const QString &period, const QString &dateColumn, const QString &tableSuffix);

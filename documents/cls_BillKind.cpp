@@ -359,18 +359,12 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
                          const QString &editBillNo, const TBillRules &rules, int &refusedLine)
 {
-    return RunBillSave([&](TBillSave &save) {
+    const QString number =
+        lines.empty() ? QString() : lines.front().value(QStringLiteral("f_djh")).toString();
+    const bool newNumber = !edit || number.trimmed() != editBillNo.trimmed();
+    const int step = RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
         const QString table = PeriodTable(period, kind.lineTable);
-        // The entry window's check of a new number was a hint: another
-        // workstation may have saved the number since.
-        const QString number =
-            lines.empty() ? QString() : lines.front().value(QStringLiteral("f_djh")).toString();
-        if ((!edit || number.trimmed() != editBillNo.trimmed()) &&
-            !ClaimNewBillNo(kind.lineTable, number)) {
-            save.step = kStepBillNoTaken;
-            throw EDatabaseError(SaveRefusalMessage(kStepBillNoTaken));
-        }
         // An edited bill's old lines are read and removed here and taken back
         // out of the totals together with the posting of the new ones.
         TBillRows oldLines;
@@ -391,6 +385,19 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });
+    // The entry window's check of a new number was a hint: another
+    // workstation may have saved the number since. The line table's key then
+    // refused this bill's first line (the other save committed first), so a
+    // failed save whose number is now taken was refused for that. Checked
+    // after the failure, a successful save costs nothing for it.
+    if (step >= 0 && step < kStepStockShort && newNumber) {
+        try {
+            if (BillExists(kind.lineTable, number))
+                return kStepBillNoTaken;
+        } catch (const EDatabaseError &) {
+        }
+    }
+    return step;
 }
 
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
