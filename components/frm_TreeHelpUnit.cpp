@@ -3,6 +3,7 @@
 #include "fun_HelpData.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
+#include "gui_WaitCursor.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -57,14 +58,13 @@ void TfrmTreeHelp::tntClick(QTreeWidgetItem *node)
 {
     if (!node || !node->parent() || node->childCount() == 0 || !node->child(0)->text(0).isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor wait;
     GuardSlot([&] {
         const QList<THelpEntry> children = HelpTreeChildren(m_kind, node->text(0).section(u' ', 0, 0));
         delete node->takeChild(0);
         for (const THelpEntry &e : children)
             AddNode(node, e.code, e.name, e.hasChildren);
     });
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmTreeHelp::btnConfirmClick()

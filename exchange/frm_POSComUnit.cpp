@@ -1,6 +1,7 @@
 #include "frm_POSComUnit.h"
 
 #include "DataTransferUnit.h"
+#include "gui_WaitCursor.h"
 #include "LoadLibUnit.h"
 #include "fun_ExchangeDialogue.h"
 #include "fun_ModemDialogue.h"
@@ -27,13 +28,6 @@
 
 namespace {
 const QString kMark = QStringLiteral("============== ");
-
-// The hourglass for the length of a scope.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // The folder a package for carrying by hand goes to; empty when cancelled.
 // Qt's own dialog, so that it can be answered by keys like every other one.

@@ -10,6 +10,7 @@
 #include "fun_SqlDialect.h"
 #include "dmd_DataModule.h"
 #include "gui_ArchivesShareFunction.h"
+#include "gui_WaitCursor.h"
 #include "var_GlobeUnit.h"
 
 #include <QAction>
@@ -83,13 +84,6 @@ public:
 
 private:
     int m_kind;
-};
-
-// Restores the cursor on every way out.
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 } // namespace

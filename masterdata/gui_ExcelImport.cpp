@@ -1,5 +1,6 @@
 #include "gui_ExcelImport.h"
 
+#include "gui_WaitCursor.h"
 #include "Worksheet.h"
 #include "frm_ImportCondition.h"
 #include "gui_CodeTreeArchive.h"
@@ -13,16 +14,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProgressDialog>
-
-namespace {
-
-struct TWaitCursor
-{
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
 
 bool RunExcelImport(QWidget *owner, const TImportLayout &layout, const QString &fileDialogTitle)
 {
