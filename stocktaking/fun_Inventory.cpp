@@ -1,6 +1,8 @@
 #include "fun_Inventory.h"
 
+#include "fun_BillSave.h"
 #include "fun_Public.h"
+#include "fun_Schema.h"
 #include "fun_SQLPublic.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
@@ -31,6 +33,33 @@ TBillRows InventoryRows(const TInventoryRecords &lines)
     return rows;
 }
 
+namespace {
+
+// The sheet's lines in one transaction. Lines the comparison took over
+// (f_jzbz 1) are not part of the sheet as loaded for editing: a replacing
+// save removes only the unchecked ones and numbers its lines after those that
+// stay, which keep their place under the number.
+int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
+{
+    return RunBillSave([&](TBillSave &) {
+        const QString table = CurTable(StocktakingKind().lineTable);
+        if (replace)
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND f_jzbz = 0")
+                        .arg(table, BillLinesWhere()),
+                    {number});
+        const int last = SelectValue(QStringLiteral("SELECT MAX(f_dnxh) FROM %1 WHERE %2")
+                                         .arg(table, BillLinesWhere()),
+                                     {number})
+                             .toInt();
+        TBillRows numbered = rows;
+        for (size_t i = 0; i < numbered.size(); ++i)
+            numbered[i][QStringLiteral("f_dnxh")] = last + 1 + int(i);
+        WriteAndPostLines(StocktakingKind(), numbered);
+    });
+}
+
+} // namespace
+
 TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo)
 {
     if (lines.Count() == 0)
@@ -47,15 +76,19 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    return SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo) == -1
-               ? TInventorySave::Saved
-               : TInventorySave::Failed;
+    return WriteSheet(InventoryRows(lines), number, replace) == -1 ? TInventorySave::Saved
+                                                                    : TInventorySave::Failed;
 }
 
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
                    bool onlyOwn)
 {
     if (!LoadBillRecords(InventoryLoad(), period, billNo, lines))
+        return false;
+    for (int i = lines.Count() - 1; i >= 0; --i)
+        if (lines.Items(i).Checked != 0)
+            lines.Delete(i);
+    if (lines.Count() == 0)
         return false;
     if (onlyOwn && !IsOperatorUnrestricted(g_sOperatorCode) &&
         lines.Items(0).MakerCode.compare(g_sOperatorCode, Qt::CaseInsensitive) != 0) {
