@@ -212,10 +212,15 @@ void WriteBillCounter(int kind, const QString &counter)
 
 bool BillExists(const QString &tableSuffix, const QString &billNo)
 {
-    return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                           .arg(CurTableOf(tableSuffix), BillLinesWhere()),
-                       {billNo})
-               .toInt() > 0;
+    // Prepared once: every new bill's save asks it.
+    QSqlQuery &q =
+        PrepareSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                       .arg(CurTableOf(tableSuffix), BillLinesWhere()));
+    BindText(q, 0, billNo);
+    ExecPrepared(q);
+    const bool exists = q.next() && q.value(0).toInt() > 0;
+    q.finish();
+    return exists;
 }
 
 QString GetMinDate(const QString &period, const QString &dateColumn, const QString &tableSuffix)

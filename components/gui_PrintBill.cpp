@@ -1,6 +1,7 @@
 #include "gui_PrintBill.h"
 
 #include "dmd_DataModule.h"
+#include "fun_PrintSchemes.h"
 #include "fun_Prompt.h"
 
 #include <QApplication>
@@ -20,7 +21,7 @@ bool PrintBill(const PrintLayer::TPrintTarget &target, const TTextGrid &head,
     QString error = BillFromSerialised(SerialiseGrid(head), SerialiseGrid(lines), kindName, &bill);
     if (error.isEmpty()) {
         bill.title = kindName;
-        error = PrintLayer::OutputBill(bill, DM.g_conn, target);
+        error = PrintLayer::OutputBill(bill, DM.g_conn, target, CurrentBillPrintFeatures());
     }
     if (!error.isEmpty()) {
         Prompt::Message(QStringLiteral("单据打印出错：") + error, QStringLiteral("错误"),

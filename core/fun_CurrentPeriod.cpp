@@ -1,5 +1,6 @@
 #include "fun_CurrentPeriod.h"
 
+#include "dmd_DataModule.h"
 #include "fun_SqlDialect.h"
 #include "fun_Startup.h"
 #include "fun_SysParam.h"
@@ -10,6 +11,15 @@ namespace {
 // naming this program ("PELL") so no other user of the database meets it.
 constexpr int kLockClass = 0x50454C4C;
 constexpr int kLockPeriod = 1;
+
+// The statement that takes (or releases) the period lock: function and mode.
+QString LockSql(const char *function)
+{
+    return QStringLiteral("SELECT %1(%2, %3)")
+        .arg(QLatin1String(function))
+        .arg(kLockClass)
+        .arg(kLockPeriod);
+}
 
 QString Caption(const QString &period)
 {
@@ -38,12 +48,9 @@ QString LockCurrentPeriod(TPeriodLock mode)
     if (SqlDialect::IsServer()) {
         // A statement of its own: the read that follows must take its
         // snapshot after the lock was granted.
-        QSqlQuery &lock = PrepareSql(QStringLiteral("SELECT %1(%2, %3)")
-                                         .arg(mode == TPeriodLock::Shared
-                                                  ? QStringLiteral("pg_advisory_xact_lock_shared")
-                                                  : QStringLiteral("pg_advisory_xact_lock"))
-                                         .arg(kLockClass)
-                                         .arg(kLockPeriod));
+        QSqlQuery &lock =
+            PrepareSql(LockSql(mode == TPeriodLock::Shared ? "pg_advisory_xact_lock_shared"
+                                                           : "pg_advisory_xact_lock"));
         ExecPrepared(lock);
         lock.finish();
     }
@@ -75,4 +82,34 @@ void AdoptCurrentPeriod(const QString &period)
 void WriteCurrentPeriod(const QString &period)
 {
     SetSysParam(QStringLiteral("DQYWQ"), period);
+}
+
+TPeriodSnapshot::TPeriodSnapshot()
+{
+    if (SqlDialect::IsServer()) {
+        ExecSql(LockSql("pg_advisory_lock_shared"));
+        m_sessionLock = true;
+    }
+    try {
+        SqlDialect::BeginReadSnapshot();
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+TPeriodSnapshot::~TPeriodSnapshot()
+{
+    DM.g_conn.rollback();
+    Release();
+}
+
+void TPeriodSnapshot::Release()
+{
+    if (m_sessionLock) {
+        // A connection lost meanwhile took the lock with it.
+        QSqlQuery unlock(DM.g_conn);
+        unlock.exec(LockSql("pg_advisory_unlock_shared"));
+        m_sessionLock = false;
+    }
 }

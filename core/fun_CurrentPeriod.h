@@ -60,3 +60,23 @@ void AdoptCurrentPeriod(const QString &period);
 
 // Writes DQYWQ; run under the exclusive lock.
 void WriteCurrentPeriod(const QString &period);
+
+// A read-only snapshot transaction on DM.g_conn that begins once the period
+// lock is held shared, and keeps it until the snapshot ends: what it reads
+// (a backup) is one moment between carry-overs, returns and restores, never
+// a table dropped or refilled under it. PostgreSQL: a session-level shared
+// advisory lock (the snapshot is fixed by the first statement of its
+// transaction, so the lock must be granted before that transaction begins);
+// SQLite: the read transaction's snapshot covers the schema too.
+class TPeriodSnapshot
+{
+public:
+    TPeriodSnapshot();
+    ~TPeriodSnapshot();
+    TPeriodSnapshot(const TPeriodSnapshot &) = delete;
+    TPeriodSnapshot &operator=(const TPeriodSnapshot &) = delete;
+
+private:
+    void Release();
+    bool m_sessionLock = false;
+};

@@ -4,10 +4,16 @@
 #include "RecordSetFile.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
+#include "var_GlobeUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+TBillPrintFeatures CurrentBillPrintFeatures()
+{
+    return TBillPrintFeatures{g_bBatchAccounting, g_bPositionManagement};
+}
 
 const QStringList &BillSchemeTables()
 {

@@ -1,6 +1,14 @@
 #pragma once
-// The bill print schemes a new database starts with.
+// The bill print schemes a new database starts with, and the features that
+// shape the default one.
+#include "PrintSchemes.h"
+
 #include <QStringList>
+
+// The features of the system parameters as they stand: batch accounting and
+// position management decide whether the default bill layout has batch and
+// position columns.
+TBillPrintFeatures CurrentBillPrintFeatures();
 
 // The layout tables of the bill print schemes, in the order they are loaded.
 const QStringList &BillSchemeTables();

@@ -1,5 +1,6 @@
 #include "fun_SeedData.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_Password.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -128,7 +129,6 @@ bool SeedBaseData()
 
     const std::pair<const char *, QString> params[] = {
         {"XTQYRQ", g_sStartDate},
-        {"DQYWQ", g_sCurPeriod},
         {"SLJD", QStringLiteral("2")},
         {"JEJD", QStringLiteral("2")},
         {"DJJD", QStringLiteral("4")},
@@ -147,6 +147,8 @@ bool SeedBaseData()
     };
     for (const auto &p : params)
         SetSysParam(QString::fromLatin1(p.first), p.second);
+    // A database no other workstation has opened yet: nothing to lock.
+    WriteCurrentPeriod(g_sCurPeriod);
 
     ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES (?, ?, '99999999')"),
             {g_sCurPeriod, now.toString(QStringLiteral("yyyyMMdd"))});

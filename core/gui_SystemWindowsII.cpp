@@ -5,6 +5,7 @@
 #include "frm_About.h"
 #include "frm_ClearOldData.h"
 #include "frm_ReConnected.h"
+#include "fun_PrintSchemes.h"
 #include "fun_Prompt.h"
 #include "gui_Launcher.h"
 #include "gui_PrintDesigner.h"
@@ -30,7 +31,7 @@ QWidget *NewPrintDesigner()
             return TPrintDesignerPrompts::Stay;
         }
     };
-    return new TfrmPrintDesigner(DM.g_conn, prompts);
+    return new TfrmPrintDesigner(DM.g_conn, prompts, CurrentBillPrintFeatures());
 }
 } // namespace
 

@@ -704,14 +704,16 @@ TEntrySaveResult TBillEntry::Save()
     const QString billNo = BillNo();
     for (int i = 0; i < LineCount(); ++i)
         CopyHeader(Line(i));
-    if (!m_editing && BillExists(TableSuffix(), billNo)) {
+    // A hint only: the save checks the number again inside its transaction.
+    const bool taken = !m_editing && BillExists(TableSuffix(), billNo);
+    QString message;
+    const int step = taken ? kStepBillNoTaken : SaveLines(message);
+    if (step == kStepBillNoTaken) {
         r.status = TEntrySaveResult::Refused;
         r.Describe(Texts().numberTaken);
         r.field = FieldOf(elBillNo);
         return r;
     }
-    QString message;
-    const int step = SaveLines(message);
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;

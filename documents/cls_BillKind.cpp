@@ -6,6 +6,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
 #include <cmath>
@@ -358,7 +359,10 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
                          const QString &editBillNo, const TBillRules &rules, int &refusedLine)
 {
-    return RunBillSave([&](TBillSave &save) {
+    const QString number =
+        lines.empty() ? QString() : lines.front().value(QStringLiteral("f_djh")).toString();
+    const bool newNumber = !edit || number.trimmed() != editBillNo.trimmed();
+    const int step = RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
         const QString table = PeriodTable(period, kind.lineTable);
         // An edited bill's old lines are read and removed here and taken back
@@ -381,6 +385,19 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });
+    // The entry window's check of a new number was a hint: another
+    // workstation may have saved the number since. The line table's key then
+    // refused this bill's first line (the other save committed first), so a
+    // failed save whose number is now taken was refused for that. Checked
+    // after the failure, a successful save costs nothing for it.
+    if (step >= 0 && step < kStepStockShort && newNumber) {
+        try {
+            if (BillExists(kind.lineTable, number))
+                return kStepBillNoTaken;
+        } catch (const EDatabaseError &) {
+        }
+    }
+    return step;
 }
 
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,

@@ -141,6 +141,9 @@ struct TBillRules
 // database as it was.
 // With a stock check in the rules, a refusal returns kStepStockShort with the
 // refused line's index in refusedLine (when given), nothing changed.
+// A new number (a new bill, or an edited one given another number) that
+// another workstation's live bill holds by then is refused with
+// kStepBillNoTaken, nothing changed.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules = {}, int *refusedLine = nullptr);
 // The save's writing and posting of new lines without its transaction, for a

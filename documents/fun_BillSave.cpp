@@ -334,6 +334,8 @@ QString SaveRefusalMessage(int step)
         return PeriodChangedMessage(g_sCurPeriod);
     case kStepConnectionLost:
         return kConnectionLostText;
+    case kStepBillNoTaken:
+        return QStringLiteral("单据号重复，请重新输入单据号");
     default:
         return QString();
     }

@@ -53,10 +53,12 @@ struct TPayablesPass
 // their messages for every kind): the stock it draws on would go below 0
 // while negative stock is forbidden; the current period is no longer the one
 // the workstation saves into (it has taken the new one); the connection to
-// the database server broke.
+// the database server broke; another workstation saved a bill of the new
+// bill's number first.
 inline constexpr int kStepStockShort = 100;
 inline constexpr int kStepPeriodChanged = 101;
 inline constexpr int kStepConnectionLost = 102;
+inline constexpr int kStepBillNoTaken = 103;
 // The message of one of those refusals; empty for other steps.
 QString SaveRefusalMessage(int step);
 

@@ -35,15 +35,20 @@ int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edi
 {
     try {
         // The edited bill's own rows give way to its new lines in the save.
+        // A hint: the save checks a new number again inside its transaction.
         if (!(edit && billNo == editBillNo) && OpeningStockBillExists(billNo))
             return osNumberExists;
     } catch (const EDatabaseError &) {
         return osFailed;
     }
-    // Two workstations saving one new number at once: the key refuses the
-    // later insert and that save rolls back as a failure.
-    return SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo) == -1 ? osSaved
-                                                                                 : osFailed;
+    switch (SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo)) {
+    case -1:
+        return osSaved;
+    case kStepBillNoTaken:
+        return osNumberExists;
+    default:
+        return osFailed;
+    }
 }
 
 bool DeleteOpeningStockBill(const QString &billNo, bool batch)

@@ -3,6 +3,7 @@
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
@@ -17,16 +18,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// Ends the read transaction of a backup however the backup ends.
-class TReadSnapshot
-{
-public:
-    TReadSnapshot() { SqlDialect::BeginReadSnapshot(); }
-    ~TReadSnapshot() { DM.g_conn.rollback(); }
-    TReadSnapshot(const TReadSnapshot &) = delete;
-    TReadSnapshot &operator=(const TReadSnapshot &) = delete;
-};
 
 QString MissingPeriodMessage(const QString &period)
 {
@@ -162,7 +153,7 @@ TFileResult BackupPeriod(const QString &period, const QString &folder,
 
     qint64 rows = 0;
     try {
-        TReadSnapshot snapshot;
+        TPeriodSnapshot snapshot;
         if (!PeriodExists(period))
             return TFileResult::Fail(MissingPeriodMessage(period));
         const QStringList all = SqlDialect::TableNames();

@@ -57,8 +57,9 @@ bool PeriodExists(const QString &period);
 using TSafekeepingProgress = std::function<void(int percent)>;
 
 // Writes the archive of one period into folder (created when missing), read
-// in one read-only transaction so that saves of other workstations during
-// the backup are all in it or all out of it. The archive is packed under a
+// in one read-only snapshot (TPeriodSnapshot) so that saves of other
+// workstations during the backup are all in it or all out of it, and no
+// carry-over, return or restore runs meanwhile. The archive is packed under a
 // temporary name and replaces an earlier one only when complete; on failure
 // the earlier one stays as it was. Fails with "期：P不存在，请检查" when the
 // period list lacks the period.

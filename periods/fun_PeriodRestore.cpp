@@ -3,6 +3,7 @@
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_DataVersion.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
@@ -211,6 +212,10 @@ TRestoreRun Attempt(const std::function<void()> &work)
 {
     try {
         work();
+    } catch (const EPeriodChanged &e) {
+        // Rolled back: the workstation goes on in the period the database has now.
+        AdoptCurrentPeriod(e.Current());
+        return Failed(e.Text());
     } catch (const ERestoreRefused &e) {
         return Failed(e.text);
     } catch (const EDatabaseError &e) {
@@ -259,6 +264,9 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
     QString last;
     const TRestoreRun run = Attempt([&] {
         TTransaction t;
+        // Which period is current decides what is rebuilt; no save commits
+        // into a table half restored.
+        RequireCurrentPeriod(g_sCurPeriod, TPeriodLock::Exclusive);
         for (const QString &period : periods) {
             const TArchive a =
                 OpenArchive(ArchiveFile(folder, period), work.filePath(period), period);
@@ -293,6 +301,7 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
     return Attempt([&] {
         const TArchive a = OpenArchive(archiveFile.trimmed(), work.path(), QString());
         TTransaction t;
+        RequireCurrentPeriod(current, TPeriodLock::Exclusive);
         for (qsizetype i = 0; i < a.tables.size(); ++i) {
             const QString &table = a.tables.at(i);
             const QString suffix =

@@ -5,7 +5,10 @@
 // with the environment (the global tables too), and archives only (the master
 // data of one archive into the current period). A restore is one transaction
 // on DM.g_conn, the drops and creations of tables included: it restores all
-// its periods or, on any failure, leaves the database as it was.
+// its periods or, on any failure, leaves the database as it was. It holds the
+// period lock exclusively (fun_CurrentPeriod.h), so other workstations' saves
+// wait for it, and is refused, changing nothing, when this workstation's
+// period is no longer the current one (it takes the current one then).
 //
 // Every archive is checked before a table of it is touched: its manifest
 // header and data version, every table name against the schema's allow-list

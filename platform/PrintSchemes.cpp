@@ -3,7 +3,6 @@
 #include "PrintData.h"
 
 #include <QSqlError>
-#include <cmath>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -310,17 +309,6 @@ bool Run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *
     return true;
 }
 
-const QString kDefaultFont = QStringLiteral("1, 0, 宋体, 10, 0, 0, 0");
-const QString kTitleFont = QStringLiteral("1, 0, 宋体, 18, 1, 0, 0");
-const QString kSmallFont = QStringLiteral("1, 0, 宋体, 9, 0, 0, 0");
-// Narrow columns of the line table.
-const QString kTableFont = QStringLiteral("1, 0, 宋体, 8, 0, 0, 0");
-
-bool IsTotal(const QString &name)
-{
-    return name.contains(QStringLiteral("合计")) || name.contains(QStringLiteral("总计"));
-}
-
 } // namespace
 
 QString LoadBillKinds(const QSqlDatabase &db, QList<TPrintBillKind> *kinds)
@@ -334,104 +322,6 @@ QString LoadBillKinds(const QSqlDatabase &db, QList<TPrintBillKind> *kinds)
     while (r.Next())
         kinds->append(TPrintBillKind{r.Str(0), r.Str(1)});
     return QString();
-}
-
-TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKind)
-{
-    TBillScheme s;
-    s.project.invKind = invKind;
-    s.project.prjNo = 1;
-    s.project.name = QStringLiteral("默认方案");
-    s.project.paperSize = 9;
-    QList<int> items;
-    for (int i = 0; i < dict.formNames.size(); ++i)
-        if (!dict.formNames.at(i).isEmpty())
-            items << i;
-    const bool landscape = items.size() > 8;
-    s.project.orientation = landscape ? 2 : 1;
-    const double paperW = landscape ? 297 : 210, paperH = landscape ? 210 : 297;
-    const double left = 15, top = 12, right = paperW - 15, bottom = paperH - 12;
-    const double width = right - left, rowH = 6;
-
-    auto label = [&](const QString &text, const QRectF &rect, int align, const QString &font) {
-        s.labels << TBillLabel{text, rect, align, font};
-    };
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        s.lines << TPrintSchemeLine{QPointF(x1, y1), QPointF(x2, y2), 0, 0};
-    };
-    label(dict.sourceName, QRectF(left, top, width, 10), paCenter, kTitleFont);
-    label(QStringLiteral("第%1页 共%2页").arg(kPageNoMark, kPageCountMark),
-          QRectF(left, top + 10, width, 5), paRight, kSmallFont);
-
-    // Head items as label and cell, three to a row; totals and the maker apart.
-    QList<int> head, totals;
-    int maker = -1;
-    for (int i = 0; i < dict.cellNames.size(); ++i) {
-        const QString &name = dict.cellNames.at(i);
-        if (name.isEmpty() || i == dict.PageNoItem() || i == dict.PageCountItem())
-            continue;
-        if (name == QStringLiteral("制单人名称") || name == QStringLiteral("制单人"))
-            maker = i;
-        else if (IsTotal(name))
-            totals << i;
-        else
-            head << i;
-    }
-    // A 10 pt character is about 3.6 mm wide; the label takes what its name needs.
-    auto field = [&](int item, double x, double y, double w) {
-        const double labelW =
-            std::round(qMin(w * 0.6, 3.6 * (dict.cellNames.at(item).size() + 1) + 1) * 2) / 2;
-        label(dict.cellNames.at(item) + QStringLiteral("："), QRectF(x, y, labelW, rowH), paLeft,
-              kDefaultFont);
-        s.cells << TBillCell{item, QRectF(x + labelW, y, w - labelW, rowH), paLeft, kDefaultFont};
-    };
-    double y = top + 16;
-    for (int i = 0; i < head.size(); ++i)
-        field(head.at(i), left + (i % 3) * width / 3, y + (i / 3) * rowH, width / 3);
-    y += ((head.size() + 2) / 3) * rowH + 3;
-
-    // The line table: titles over a ruled frame of whole rows.
-    const double signTop = bottom - rowH;
-    const double totalsH = ((totals.size() + 1) / 2) * rowH;
-    const double frameTop = y + rowH;
-    const int rows = qMax(1, int((signTop - 3 - totalsH - 2 - frameTop) / rowH));
-    const QRectF frame(left, frameTop, width, rows * rowH);
-    if (!items.isEmpty()) {
-        // Columns share the width by the length of their titles.
-        double weights = 0;
-        for (int item : items)
-            weights += qMax(5, int(dict.formNames.at(item).size()));
-        double x = left;
-        for (int c = 0; c < items.size(); ++c) {
-            const QString &title = dict.formNames.at(items.at(c));
-            const double colW = width * qMax(5, int(title.size())) / weights;
-            s.columns << TBillFormCol{c + 1, items.at(c), frame, rows, x, paLeft, kTableFont};
-            label(title, QRectF(x, y, colW, rowH), paCenter, kTableFont);
-            line(x, y, x, frame.bottom());
-            x += colW;
-        }
-        line(right, y, right, frame.bottom());
-        line(left, y, right, y);
-        for (int r = 0; r <= rows; ++r)
-            line(left, frameTop + r * rowH, right, frameTop + r * rowH);
-    }
-    y = frame.bottom() + 2;
-    for (int i = 0; i < totals.size(); ++i)
-        field(totals.at(i), left + (i % 2) * width / 2, y + (i / 2) * rowH, width / 2);
-
-    const double third = width / 3;
-    if (maker >= 0) {
-        label(QStringLiteral("制单人："), QRectF(left, signTop, 20, rowH), paLeft, kDefaultFont);
-        s.cells << TBillCell{maker, QRectF(left + 20, signTop, third - 20, rowH), paLeft,
-                             kDefaultFont};
-    } else {
-        label(QStringLiteral("制单人："), QRectF(left, signTop, third, rowH), paLeft, kDefaultFont);
-    }
-    label(QStringLiteral("审核人："), QRectF(left + third, signTop, third, rowH), paLeft,
-          kDefaultFont);
-    label(QStringLiteral("经手人："), QRectF(left + 2 * third, signTop, third, rowH), paLeft,
-          kDefaultFont);
-    return s;
 }
 
 QString SaveBillScheme(const QSqlDatabase &db, const TBillScheme &s)

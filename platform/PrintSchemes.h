@@ -164,12 +164,19 @@ struct TPrintBillKind
 // The bill kinds of tbPrnInv, by InvKind.
 QString LoadBillKinds(const QSqlDatabase &db, QList<TPrintBillKind> *kinds);
 
-// A scheme for a kind that has none, laid out as the default bill layout
-// places a bill on A4 (landscape for more than eight line items): the title,
-// the page line, the head items in three columns as a label and a cell each,
-// the line table with its column titles and ruled rows, the totals under it
-// and the signatures at the foot. Its project is number 1, "默认方案".
-TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKind);
+// The features of the store room that decide which line items a bill prints:
+// without batch accounting no batch column, without position management no
+// position column (the items are told by their names, "…批次", "…仓位").
+struct TBillPrintFeatures
+{
+    bool batches = true;
+    bool positions = true;
+    bool Shows(const QString &lineItem) const
+    {
+        return (batches || !lineItem.contains(QStringLiteral("批次"))) &&
+               (positions || !lineItem.contains(QStringLiteral("仓位")));
+    }
+};
 
 // Writes the scheme's project (its number and kind) and replaces its cells,
 // line-table columns, lines and labels, in one transaction on db. A new

@@ -115,6 +115,8 @@ void CheckFile(const QString &path)
             return;
         }
         st.problem.keptAs = bad;
+        // It may hold a sealed password, as the file it was.
+        QFile::setPermissions(bad, QFile::ReadOwner | QFile::WriteOwner);
     }
     MakePrivateFile(path);
     if (!IsWritable(path) && st.problem.kind == TFileProblem::Kind::None)

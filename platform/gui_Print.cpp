@@ -205,7 +205,8 @@ QString BuildReport(const TReportData &report, const QSqlDatabase &db, TPrintDoc
     return QString();
 }
 
-QString BuildBill(const TBillData &bill, const QSqlDatabase &db, TPrintDocument *doc)
+QString BuildBill(const TBillData &bill, const QSqlDatabase &db, TPrintDocument *doc,
+                  const TBillPrintFeatures &features)
 {
     TPrintDictionary dict;
     std::optional<TBillScheme> scheme;
@@ -216,7 +217,7 @@ QString BuildBill(const TBillData &bill, const QSqlDatabase &db, TPrintDocument 
             if (QString e = LoadBillScheme(db, dict.invKind, &scheme); !e.isEmpty())
                 return e;
     }
-    *doc = LayoutBill(bill, dict, scheme ? &*scheme : nullptr);
+    *doc = LayoutBill(bill, dict, scheme ? &*scheme : nullptr, features);
     return QString();
 }
 
@@ -228,10 +229,11 @@ QString OutputReport(const TReportData &report, const QSqlDatabase &db, const TP
     return Output(doc, target);
 }
 
-QString OutputBill(const TBillData &bill, const QSqlDatabase &db, const TPrintTarget &target)
+QString OutputBill(const TBillData &bill, const QSqlDatabase &db, const TPrintTarget &target,
+                   const TBillPrintFeatures &features)
 {
     TPrintDocument doc;
-    if (QString e = BuildBill(bill, db, &doc); !e.isEmpty())
+    if (QString e = BuildBill(bill, db, &doc, features); !e.isEmpty())
         return e;
     return Output(doc, target);
 }

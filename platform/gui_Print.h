@@ -53,8 +53,11 @@ QString Output(const TPrintDocument &doc, const TPrintTarget &target);
 // Lays out by the schemes read through db (a closed or invalid connection:
 // the default layouts) and sends the result to the target.
 QString BuildReport(const TReportData &report, const QSqlDatabase &db, TPrintDocument *doc);
-QString BuildBill(const TBillData &bill, const QSqlDatabase &db, TPrintDocument *doc);
+// A kind without a saved scheme prints by its default scheme for the features.
+QString BuildBill(const TBillData &bill, const QSqlDatabase &db, TPrintDocument *doc,
+                  const TBillPrintFeatures &features = {});
 QString OutputReport(const TReportData &report, const QSqlDatabase &db, const TPrintTarget &target);
-QString OutputBill(const TBillData &bill, const QSqlDatabase &db, const TPrintTarget &target);
+QString OutputBill(const TBillData &bill, const QSqlDatabase &db, const TPrintTarget &target,
+                   const TBillPrintFeatures &features = {});
 
 } // namespace PrintLayer

@@ -336,10 +336,10 @@ private:
 // The window
 
 TfrmPrintDesigner::TfrmPrintDesigner(const QSqlDatabase &db, TPrintDesignerPrompts prompts,
-                                     QWidget *parent)
+                                     const TBillPrintFeatures &features, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint),
-      m_db(db), m_prompts(std::move(prompts))
+      m_db(db), m_prompts(std::move(prompts)), m_features(features)
 {
     setObjectName(QStringLiteral("frmPrintDesigner"));
     setWindowTitle(QStringLiteral("打印单据设计"));
@@ -580,7 +580,7 @@ bool TfrmPrintDesigner::LoadKind(const QString &invKind)
     const int index = cbKind->findData(invKind);
     if (index >= 0)
         cbKind->setCurrentIndex(index);
-    ShowScheme(scheme ? *scheme : DefaultBillScheme(dict, invKind));
+    ShowScheme(scheme ? *scheme : DefaultBillScheme(dict, invKind, m_features));
     // A kind shown in its default layout has not been saved yet.
     SetModified(!scheme.has_value());
     return true;

@@ -51,8 +51,10 @@ class TfrmPrintDesigner : public QDialog
 {
     Q_OBJECT
 public:
+    // A kind without a saved scheme opens with the default scheme for the
+    // features, the one its bills print by.
     TfrmPrintDesigner(const QSqlDatabase &db, TPrintDesignerPrompts prompts,
-                      QWidget *parent = nullptr);
+                      const TBillPrintFeatures &features = {}, QWidget *parent = nullptr);
     ~TfrmPrintDesigner() override;
 
     // Bill kind and page.
@@ -154,6 +156,7 @@ private:
 
     QSqlDatabase m_db;
     TPrintDesignerPrompts m_prompts;
+    TBillPrintFeatures m_features;
     TPrintDictionary m_dict;
     QString m_kind;
     TBillProject m_project;

@@ -123,12 +123,58 @@ QString PageLine(const QString &page, const QString &pages)
     return QStringLiteral("第 %1 页 共 %2 页").arg(page, pages);
 }
 
+double WrappedHeightMm(const QFont &font, const QString &text, double widthMm)
+{
+    return Metrics(font)
+               .boundingRect(QRectF(0, 0, widthMm / kPxToMm, 1e7),
+                             Qt::AlignLeft | Qt::TextWrapAnywhere, text)
+               .height() *
+           kPxToMm;
+}
+
+// Makes a text fit its box instead of running over or losing characters: in
+// smaller type on one line, or wrapped over the lines the box's height holds,
+// whichever keeps the larger type (never below kMinFontPt). Only a text that
+// does not go in even so is cut with "…".
+void FitText(TPrintItem *it)
+{
+    // A hair of slack: the printer's own metrics may round a little differently.
+    const double width = it->rect.width() - 0.05;
+    const double need = TextWidthMm(it->font, it->text);
+    if (need <= width)
+        return;
+    const double size = it->font.pointSizeF();
+    auto resized = [&](double pt) {
+        QFont f(it->font);
+        f.setPointSizeF(pt);
+        return f;
+    };
+    // One line: the size the width allows, rounded down to a tenth of a point.
+    double oneLine = std::floor(size * width / need * 10) / 10;
+    while (oneLine >= kMinFontPt && TextWidthMm(resized(oneLine), it->text) > width)
+        oneLine -= 0.1;
+    for (double pt = size; pt >= kMinFontPt && pt > oneLine; pt -= 0.25) {
+        const QFont f = resized(pt);
+        if (WrappedHeightMm(f, it->text, width) <= it->rect.height()) {
+            it->font = f;
+            it->flags |= Qt::TextWrapAnywhere;
+            return;
+        }
+    }
+    if (oneLine >= kMinFontPt) {
+        it->font = resized(oneLine);
+        return;
+    }
+    it->font = resized(kMinFontPt);
+    it->text = ElidedText(it->font, it->text, it->rect.width());
+}
+
 class TPageWriter
 {
 public:
     explicit TPageWriter(TPrintPage *page) : m_page(page) {}
 
-    // A text inside a box, cut to the box's width less the padding.
+    // A text inside a box less the padding, made to fit (FitText).
     void Text(const QRectF &box, const QString &text, const QFont &font, int flags, double pad = 0)
     {
         if (text.isEmpty() || box.width() <= 2 * pad)
@@ -136,9 +182,10 @@ public:
         TPrintItem it;
         it.kind = TPrintItem::Text;
         it.rect = box.adjusted(pad, 0, -pad, 0);
-        it.text = ElidedText(font, text, it.rect.width());
+        it.text = text;
         it.font = font;
         it.flags = flags;
+        FitText(&it);
         m_page->items << it;
     }
     void Frame(const QRectF &box, double pen = kGridPen)
@@ -164,25 +211,33 @@ private:
 };
 
 // How a table of the given natural width goes on A4: which way round and how
-// much it must shrink.
+// much its texts must shrink. Of the width, fixed is the padding of its
+// cells, which stays as it is when the texts shrink.
 struct TFit
 {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     double scale = 1.0;
+    double fixed = 0;
+    // A column's width at this fit, of a natural width that holds 'pad'.
+    double Width(double natural, double pad) const { return (natural - pad) * scale + pad; }
 };
 
-TFit FitTable(double width, double marginsLR)
+TFit FitTable(double width, double fixed, double marginsLR)
 {
     const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
     TFit f;
+    f.fixed = fixed;
     if (width <= a4.width() - marginsLR)
         return f;
     f.orientation = QPageLayout::Landscape;
     const double avail = a4.height() - marginsLR;
     if (width > avail)
-        f.scale = avail / width;
+        f.scale = qMax(0.05, (avail - fixed) / qMax(1e-6, width - fixed));
     return f;
 }
+
+// The room either side of a column's widest text, in a column's natural width.
+constexpr double kColPad = 2 * kPad + 0.5;
 
 double Sum(const QList<double> &v, int from, int to)
 {
@@ -391,6 +446,7 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
             }
     int depth = 1;
     const QList<THeaderCell> header = HeaderCells(captions, &depth);
+    const double widest = QPageSize(QPageSize::A4).size(QPageSize::Millimeter).height() - left - right;
     QList<double> widths;
     for (int c = 0; c < cols; ++c) {
         if (fixed.at(c) > 0) {
@@ -404,13 +460,14 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
         for (const QStringList &row : report.rows)
             w = qMax(w, TextWidthMm(dataFont, row.value(c)));
         w = qMax(w, TextWidthMm(headFont, report.sums.value(c)));
-        widths << qBound(8.0, w + 2 * kPad + 0.5, 90.0);
+        // As wide as the widest text, up to the width of a landscape page.
+        widths << qBound(8.0, w + kColPad, widest);
     }
     // A band is at least as wide as its title: what it lacks goes to its free columns.
     for (const THeaderCell &h : header) {
         if (h.firstCol == h.lastCol)
             continue;
-        const double need = TextWidthMm(headFont, h.text) + 2 * kPad + 0.5;
+        const double need = TextWidthMm(headFont, h.text) + kColPad;
         const double have = Sum(widths, h.firstCol, h.lastCol);
         int free = 0;
         for (int c = h.firstCol; c <= h.lastCol; ++c)
@@ -420,10 +477,12 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
                 if (fixed.at(c) <= 0)
                     widths[c] += (need - have) / free;
     }
+    // Shrinking scales the texts; the padding beside them stays, so a column
+    // still holds its widest text in the smaller type.
     const double natural = Sum(widths, 0, cols - 1);
-    const TFit fit = FitTable(natural, left + right);
+    const TFit fit = FitTable(natural, cols * kColPad, left + right);
     for (double &w : widths)
-        w *= fit.scale;
+        w = fit.Width(w, kColPad);
     headFont = Scaled(headFont, fit.scale);
     dataFont = Scaled(dataFont, fit.scale);
     QFont sumFont(dataFont);
@@ -510,187 +569,90 @@ TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *sche
 
 namespace {
 
-struct TField
+// Type of the default bill layout, as font descriptions (ParseFontSpec).
+QString FontSpec(double points, bool bold = false)
 {
-    QString caption;
-    QString value;
-    // A value that already carries its label ("价税总计：579.15" under
-    // "价税总计（小写）") prints as it is, so the label shows once.
-    QString Text() const
-    {
-        const qsizetype colon = value.indexOf(u'：');
-        if (caption.isEmpty() || (colon > 0 && caption.startsWith(value.left(colon))))
-            return value;
-        return caption + QStringLiteral("：") + value;
-    }
+    return QStringLiteral("1, 0, 宋体, %1, %2, 0, 0")
+        .arg(QString::number(points), bold ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// Positions of the default layout fall on half millimetres, where the
+// designer's mouse puts items.
+double Half(double mm)
+{
+    return std::round(mm * 2) / 2;
+}
+
+double HalfUp(double mm)
+{
+    return std::ceil(mm * 2 - 1e-6) / 2;
+}
+
+// What a line item usually holds, by a part of its name: the text its column
+// is made wide enough for and how it is aligned. The first match counts.
+struct TItemLook
+{
+    const char16_t *key;
+    const char16_t *sample;
+    int align;
+};
+const TItemLook kItemLooks[] = {
+    {u"名称", u"不锈钢六角头螺栓", paLeft},  {u"规格", u"M12×180mm 8.8级", paLeft},
+    {u"条码", u"6901234567892", paLeft},   {u"编码", u"001001000001", paLeft},
+    {u"货号", u"HH-000001", paLeft},       {u"产地", u"江苏无锡", paLeft},
+    {u"单位", u"千克", paLeft},            {u"日期", u"2003.01.01", paLeft},
+    {u"批次", u"20030101-01", paLeft},     {u"仓位", u"A-01-01", paLeft},
+    {u"税率", u"17", paRight},             {u"保质期", u"365", paRight},
+    {u"数量", u"100000.00", paRight},      {u"单价", u"12345.6789", paRight},
+    {u"金额", u"1234567.89", paRight},     {u"税金", u"1234567.89", paRight},
+    {u"成本", u"1234567.89", paRight},
 };
 
-bool IsNumber(const QString &s)
+TItemLook LookOf(const QString &name)
 {
-    bool ok = false;
-    QString t = s.trimmed();
-    t.remove(u',');
-    t.toDouble(&ok);
-    return ok;
+    for (const TItemLook &l : kItemLooks)
+        if (name.contains(QStringView(l.key)))
+            return l;
+    return {nullptr, nullptr, paLeft};
 }
 
-void SortFields(const TBillData &bill, const TPrintDictionary &dict, QList<TField> *head,
-                QList<TField> *totals, QString *maker)
+bool IsMaker(const QString &name)
 {
-    const int pageNo = dict.PageNoItem();
-    const int pageCount = dict.PageCountItem();
-    const QString yearSuffix = QStringLiteral("年");
-    for (int i = 0; i < bill.head.size(); ++i) {
-        if (i == pageNo || i == pageCount)
-            continue;
-        const QString name = dict.cellNames.value(i);
-        TField f{name, bill.head.at(i).trimmed()};
-        // Year, month and day items of one date print as one date.
-        if (name.endsWith(yearSuffix) && name.size() > 1) {
-            const QString stem = name.chopped(1);
-            if (dict.cellNames.value(i + 1) == stem + QStringLiteral("月") &&
-                dict.cellNames.value(i + 2) == stem + QStringLiteral("日")) {
-                QStringList parts;
-                for (int k = 0; k < 3; ++k)
-                    if (!bill.head.value(i + k).trimmed().isEmpty())
-                        parts << bill.head.value(i + k).trimmed();
-                f = TField{stem + QStringLiteral("日期"), parts.join(u'-')};
-                i += 2;
-            }
-        }
-        if (f.value.isEmpty())
-            continue;
-        if (name == QStringLiteral("制单人名称") || name == QStringLiteral("制单人"))
-            *maker = f.value;
-        else if (name.contains(QStringLiteral("合计")) || name.contains(QStringLiteral("总计")))
-            *totals << f;
-        else
-            *head << f;
-    }
+    return name == QStringLiteral("制单人名称") || name == QStringLiteral("制单人");
 }
 
-TPrintDocument DefaultBill(const TBillData &bill, const TPrintDictionary &dict)
+// The bills hand their money totals over in the "…总计" items, each value
+// carrying its own label ("价税总计：579.15"); the "…合计" items they leave empty.
+bool IsTotal(const QString &name)
 {
-    const double top = 12, bottom = 12, left = 15, right = 15;
-    const QFont titleFont = PrintFont(QStringLiteral("宋体"), 18, true);
-    const QFont smallFont = PrintFont(QStringLiteral("宋体"), 9);
-    const QFont fieldFont = PrintFont(QStringLiteral("宋体"), 10);
-    QFont headFont = PrintFont(QStringLiteral("宋体"), 9, true);
-    QFont dataFont = PrintFont(QStringLiteral("宋体"), 9);
+    return name.contains(QStringLiteral("总计"));
+}
+bool IsUnfilledTotal(const QString &name)
+{
+    return name.contains(QStringLiteral("合计"));
+}
 
-    QList<TField> fields, totals;
-    QString maker;
-    SortFields(bill, dict, &fields, &totals, &maker);
-
-    // The line items that any line fills, with their titles and widths.
-    int items = 0;
-    for (const QStringList &l : bill.lines)
-        items = qMax(items, int(l.size()));
-    QList<int> cols;
-    QList<int> align;
-    QStringList captions;
-    QList<double> widths;
-    for (int j = 0; j < items; ++j) {
-        bool used = false, numeric = true;
-        double w = 0;
-        for (const QStringList &l : bill.lines) {
-            const QString v = l.value(j).trimmed();
-            if (v.isEmpty())
-                continue;
-            used = true;
-            numeric = numeric && IsNumber(v);
-            w = qMax(w, TextWidthMm(dataFont, v));
-        }
-        if (!used)
-            continue;
-        QString caption = dict.formNames.value(j);
-        if (caption.isEmpty())
-            caption = QStringLiteral("第%1项").arg(j + 1);
-        cols << j;
-        captions << caption;
-        align << (numeric ? paRight : paLeft);
-        widths << qBound(8.0, qMax(w, TextWidthMm(headFont, caption)) + 2 * kPad + 0.5, 70.0);
-    }
-    const TFit fit = FitTable(Sum(widths, 0, int(widths.size()) - 1), left + right);
-    for (double &w : widths)
-        w *= fit.scale;
-    headFont = Scaled(headFont, fit.scale);
-    dataFont = Scaled(dataFont, fit.scale);
-
-    TPrintDocument doc;
-    doc.title = bill.title.isEmpty() ? bill.kindName : bill.title;
-    doc.orientation = fit.orientation;
-    const QSizeF paper = doc.PaperMm();
-    const double contentW = paper.width() - left - right;
-
-    const double titleH = LineHeightMm(titleFont) * 1.3;
-    const double smallH = LineHeightMm(smallFont) * 1.25;
-    const double fieldH = RowHeight(fieldFont);
-    const int fieldRows = int((fields.size() + 2) / 3);
-    const int totalRows = int((totals.size() + 1) / 2);
-    const double tableTop = top + titleH + smallH + fieldRows * fieldH + kGap;
-    const double headRowH = RowHeight(headFont);
-    const double rowH = RowHeight(dataFont);
-    const double dataTop = tableTop + (cols.isEmpty() ? 0 : headRowH);
-    const double signTop = paper.height() - bottom - fieldH;
-    const int capacity = qMax(1, int(std::floor((signTop - kGap - dataTop) / rowH + 1e-9)));
-    const int reserve =
-        totalRows > 0 ? int(std::ceil((kGap + totalRows * fieldH) / rowH - 1e-9)) : 0;
-    const QList<int> chunks = Chunks(int(bill.lines.size()), capacity, reserve);
-    const int pages = int(chunks.size());
-    const double x0 = left + qMax(0.0, (contentW - Sum(widths, 0, int(widths.size()) - 1)) / 2);
-
-    int next = 0;
-    for (int p = 0; p < pages; ++p) {
-        TPrintPage page;
-        TPageWriter w(&page);
-        double y = top;
-        w.Text(QRectF(left, y, contentW, titleH), doc.title, titleFont, QtAlign(paCenter));
-        y += titleH;
-        w.Text(QRectF(left, y, contentW, smallH),
-               PageLine(QString::number(p + 1), QString::number(pages)), smallFont,
-               QtAlign(paRight));
-        y += smallH;
-        for (int i = 0; i < fields.size(); ++i)
-            w.Text(
-                QRectF(left + (i % 3) * contentW / 3, y + (i / 3) * fieldH, contentW / 3, fieldH),
-                fields.at(i).Text(), fieldFont, QtAlign(paLeft), kPad);
-        y = tableTop;
-        if (!cols.isEmpty()) {
-            double x = x0;
-            for (int c = 0; c < cols.size(); ++c) {
-                const QRectF box(x, y, widths.at(c), headRowH);
-                w.Frame(box);
-                w.Text(box, captions.at(c), headFont, QtAlign(paCenter), kPad);
-                x += widths.at(c);
-            }
-            y += headRowH;
-        }
-        for (int i = 0; i < chunks.at(p); ++i, ++next, y += rowH) {
-            double x = x0;
-            for (int c = 0; c < cols.size(); ++c) {
-                const QRectF box(x, y, widths.at(c), rowH);
-                w.Frame(box);
-                w.Text(box, bill.lines.at(next).value(cols.at(c)).trimmed(), dataFont,
-                       QtAlign(align.at(c)), kPad);
-                x += widths.at(c);
-            }
-        }
-        if (p == pages - 1) {
-            y += kGap;
-            for (int i = 0; i < totals.size(); ++i)
-                w.Text(QRectF(left + (i % 2) * contentW / 2, y + (i / 2) * fieldH, contentW / 2,
-                              fieldH),
-                       totals.at(i).Text(), fieldFont, QtAlign(paLeft), kPad);
-        }
-        const QStringList signs{QStringLiteral("制单人：") + maker, QStringLiteral("审核人："),
-                                QStringLiteral("经手人：")};
-        for (int i = 0; i < signs.size(); ++i)
-            w.Text(QRectF(left + i * contentW / 3, signTop, contentW / 3, fieldH), signs.at(i),
-                   fieldFont, QtAlign(paLeft), kPad);
-        doc.pages << page;
-    }
-    return doc;
+// The dictionary with a name for every item the bill fills, so that a bill of
+// a kind the dictionary lacks still prints all it holds.
+TPrintDictionary Completed(const TPrintDictionary &dict, const TBillData &bill)
+{
+    TPrintDictionary d = dict;
+    if (d.sourceName.isEmpty())
+        d.sourceName = bill.kindName;
+    auto name = [](QStringList &names, int i) {
+        while (names.size() <= i)
+            names << QString();
+        if (names.at(i).isEmpty())
+            names[i] = QStringLiteral("第%1项").arg(i + 1);
+    };
+    for (int i = 0; i < bill.head.size(); ++i)
+        if (!bill.head.at(i).trimmed().isEmpty())
+            name(d.cellNames, i);
+    for (const QStringList &line : bill.lines)
+        for (int j = 0; j < line.size(); ++j)
+            if (!line.at(j).trimmed().isEmpty())
+                name(d.formNames, j);
+    return d;
 }
 
 void PaperOf(const TBillProject &p, TPrintDocument *doc)
@@ -813,8 +775,192 @@ TPrintDocument SchemeBill(const TBillData &bill, const TPrintDictionary &dict, c
 
 } // namespace
 
-TPrintDocument LayoutBill(const TBillData &bill, const TPrintDictionary &dict,
-                          const TBillScheme *scheme)
+TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKind,
+                              const TBillPrintFeatures &features)
 {
-    return scheme ? SchemeBill(bill, dict, *scheme) : DefaultBill(bill, dict);
+    TBillScheme s;
+    s.project.invKind = invKind;
+    s.project.prjNo = 1;
+    s.project.name = QStringLiteral("默认方案");
+    s.project.paperSize = 9;
+    const double top = 12, bottom = 12, margin = 15;
+    constexpr double kTablePt = 9;
+    const QString titleFont = FontSpec(18, true), smallFont = FontSpec(9),
+                  fieldFont = FontSpec(10);
+    const QFont field = PrintFont(fieldFont, QFont());
+
+    // The line table's columns: wide enough for their title and what the item
+    // usually holds, in smaller type when they do not go across the paper.
+    QList<int> items;
+    QList<double> natural;
+    const QFont tableHead = PrintFont(QStringLiteral("宋体"), kTablePt, true);
+    const QFont tableData = PrintFont(QStringLiteral("宋体"), kTablePt);
+    for (int i = 0; i < dict.formNames.size(); ++i) {
+        const QString &name = dict.formNames.at(i);
+        if (name.isEmpty() || !features.Shows(name))
+            continue;
+        const TItemLook look = LookOf(name);
+        items << i;
+        natural << qMax(TextWidthMm(tableHead, name),
+                        look.sample ? TextWidthMm(tableData, QString::fromUtf16(look.sample)) : 0) +
+                       kColPad;
+    }
+    const TFit fit = FitTable(Sum(natural, 0, int(natural.size()) - 1), items.size() * kColPad,
+                              2 * margin);
+    s.project.orientation = fit.orientation == QPageLayout::Landscape ? 2 : 1;
+    const bool landscape = s.project.orientation == 2;
+    const double paperW = landscape ? 297 : 210, paperH = landscape ? 210 : 297;
+    const double left = margin, right = paperW - margin, width = right - left;
+    const double tablePt = qMax(kMinFontPt, std::floor(kTablePt * fit.scale * 10) / 10);
+    const QString headSpec = FontSpec(tablePt, true), dataSpec = FontSpec(tablePt);
+
+    auto label = [&](const QString &text, const QRectF &r, int align, const QString &font) {
+        s.labels << TBillLabel{text, r, align, font};
+    };
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        s.lines << TPrintSchemeLine{QPointF(x1, y1), QPointF(x2, y2), 0, 0};
+    };
+    const double titleH = HalfUp(LineHeightMm(PrintFont(titleFont, QFont())) * 1.3);
+    const double smallH = HalfUp(LineHeightMm(PrintFont(smallFont, QFont())) * 1.25);
+    const double fieldH = HalfUp(RowHeight(field));
+    double y = top;
+    label(dict.sourceName, QRectF(left, y, width, titleH), paCenter, titleFont);
+    y += titleH;
+    label(QStringLiteral("第%1页 共%2页").arg(kPageNoMark, kPageCountMark),
+          QRectF(left, y, width, smallH), paRight, smallFont);
+    y += smallH;
+
+    // Head items three to a row, each its name and its value; the year, month
+    // and day items of one date as one date. The totals and the maker go apart.
+    struct THeadField
+    {
+        QString name;
+        QList<int> items; // one, or year, month and day
+    };
+    QList<THeadField> head;
+    QList<int> totals;
+    int maker = -1;
+    for (int i = 0; i < dict.cellNames.size(); ++i) {
+        const QString &name = dict.cellNames.at(i);
+        if (name.isEmpty() || i == dict.PageNoItem() || i == dict.PageCountItem())
+            continue;
+        if (IsMaker(name)) {
+            maker = i;
+        } else if (IsTotal(name)) {
+            totals << i;
+        } else if (IsUnfilledTotal(name)) {
+            continue;
+        } else if (const QString stem = name.chopped(1);
+                   name.endsWith(u'年') && !stem.isEmpty() &&
+                   dict.cellNames.value(i + 1) == stem + u'月' &&
+                   dict.cellNames.value(i + 2) == stem + u'日') {
+            head << THeadField{stem + QStringLiteral("日期"), {i, i + 1, i + 2}};
+            i += 2;
+        } else {
+            head << THeadField{name, {i}};
+        }
+    }
+    const double third = width / 3;
+    for (int k = 0; k < head.size(); ++k) {
+        const THeadField &f = head.at(k);
+        const double x = Half(left + (k % 3) * third), fy = y + (k / 3) * fieldH;
+        const double end = Half(left + (k % 3 + 1) * third);
+        const QString caption = f.name + QStringLiteral("：");
+        double cx = x + HalfUp(TextWidthMm(field, caption) + 0.1);
+        label(caption, QRectF(x, fy, cx - x, fieldH), paLeft, fieldFont);
+        if (f.items.size() == 1) {
+            s.cells << TBillCell{f.items.first(), QRectF(cx, fy, end - cx, fieldH), paLeft,
+                                 fieldFont};
+            continue;
+        }
+        // A date: each part's value in a cell as wide as the part needs, then its unit.
+        const QStringList widest{QStringLiteral("0000"), QStringLiteral("00"), QStringLiteral("00")};
+        const QStringList units{QStringLiteral("年"), QStringLiteral("月"), QStringLiteral("日")};
+        for (int p = 0; p < 3; ++p) {
+            const double cw = HalfUp(TextWidthMm(field, widest.at(p)) + 1.1);
+            s.cells << TBillCell{f.items.at(p), QRectF(cx, fy, cw, fieldH), paRight, fieldFont};
+            cx += cw;
+            const double uw = HalfUp(TextWidthMm(field, units.at(p)) + 0.1);
+            label(units.at(p), QRectF(cx, fy, uw, fieldH), paLeft, fieldFont);
+            cx += uw;
+        }
+    }
+    y += ((head.size() + 2) / 3) * fieldH + kGap;
+
+    // From the foot up: the signatures, the totals, then the line table fills
+    // what is left with whole rows.
+    const double signTop = paperH - bottom - fieldH;
+    const int totalRows = int((totals.size() + 2) / 3);
+    const double totalsTop = signTop - kGap - totalRows * fieldH;
+    const double titleRowH = HalfUp(RowHeight(PrintFont(headSpec, QFont())));
+    // Rows hold two lines of the smallest type, so a long name wraps instead of being cut.
+    const double rowH = HalfUp(qMax(RowHeight(PrintFont(dataSpec, QFont())),
+                                     2 * LineHeightMm(PrintFont(QStringLiteral("宋体"), kMinFontPt)) +
+                                         0.6));
+    const double frameTop = y + titleRowH;
+    const int rows = qMax(1, int(std::floor((totalsTop - kGap - frameTop) / rowH + 1e-9)));
+    const QRectF frame(left, frameTop, width, rows * rowH);
+    if (!items.isEmpty()) {
+        // What the paper has to spare widens the text columns, where long
+        // names and descriptions need it, each by its share.
+        QList<double> widths;
+        double textWidth = 0;
+        for (int c = 0; c < items.size(); ++c) {
+            widths << fit.Width(natural.at(c), kColPad);
+            if (LookOf(dict.formNames.at(items.at(c))).align == paLeft)
+                textWidth += widths.last();
+        }
+        const double spare = width - Sum(widths, 0, int(widths.size()) - 1);
+        for (int c = 0; c < items.size(); ++c) {
+            const bool text = LookOf(dict.formNames.at(items.at(c))).align == paLeft;
+            if (textWidth <= 0)
+                widths[c] += spare / items.size();
+            else if (text)
+                widths[c] += spare * widths.at(c) / textWidth;
+        }
+        double x = left;
+        for (int c = 0; c < items.size(); ++c) {
+            const double next = c + 1 < items.size() ? Half(x + widths.at(c)) : right;
+            const QString &title = dict.formNames.at(items.at(c));
+            s.columns << TBillFormCol{c + 1, items.at(c), frame, rows, x,
+                                      LookOf(title).align, dataSpec};
+            label(title, QRectF(x, y, next - x, titleRowH), paCenter, headSpec);
+            line(x, y, x, frame.bottom());
+            x = next;
+        }
+        line(right, y, right, frame.bottom());
+        line(left, y, right, y);
+        for (int r = 0; r <= rows; ++r)
+            line(left, frameTop + r * rowH, right, frameTop + r * rowH);
+    }
+    // The totals print as the bill hands them over, with their own labels.
+    for (int k = 0; k < totals.size(); ++k) {
+        const double x = Half(left + (k % 3) * third);
+        s.cells << TBillCell{totals.at(k),
+                             QRectF(x, totalsTop + (k / 3) * fieldH,
+                                    Half(left + (k % 3 + 1) * third) - x, fieldH),
+                             paLeft, fieldFont};
+    }
+
+    const QStringList signs{QStringLiteral("制单人："), QStringLiteral("审核人："),
+                            QStringLiteral("经手人：")};
+    for (int k = 0; k < signs.size(); ++k) {
+        const double x = Half(left + k * third), end = Half(left + (k + 1) * third);
+        const double lw = HalfUp(TextWidthMm(field, signs.at(k)) + 0.1);
+        const bool withCell = k == 0 && maker >= 0;
+        label(signs.at(k), QRectF(x, signTop, withCell ? lw : end - x, fieldH), paLeft, fieldFont);
+        if (withCell)
+            s.cells << TBillCell{maker, QRectF(x + lw, signTop, end - x - lw, fieldH), paLeft,
+                                 fieldFont};
+    }
+    return s;
+}
+
+TPrintDocument LayoutBill(const TBillData &bill, const TPrintDictionary &dict,
+                          const TBillScheme *scheme, const TBillPrintFeatures &features)
+{
+    if (scheme)
+        return SchemeBill(bill, dict, *scheme);
+    const TPrintDictionary completed = Completed(dict, bill);
+    return SchemeBill(bill, completed, DefaultBillScheme(completed, dict.invKind, features));
 }

@@ -89,14 +89,28 @@ QList<THeaderCell> HeaderCells(const QStringList &captions, int *depth);
 // level) on every page, the rows page by page, the sums row after the last row,
 // the footer lines and the scheme's foot lines at the foot of every page. Page
 // placeholders are replaced on each page; when no line holds one, a line
-// "第 n 页 共 m 页" is added at the foot. The table takes A4 portrait, turns to
-// landscape when it is too wide, and is scaled down when it is still too wide.
+// "第 n 页 共 m 页" is added at the foot. A column is as wide as its title and
+// its widest text (at most a landscape page) unless the scheme sets its width.
+// The table takes A4 portrait, turns to landscape when it is too wide, and its
+// type is scaled down when it is still too wide; a text that still does not
+// fit its cell prints smaller or wrapped.
 TPrintDocument LayoutReport(const TReportData &report, const TReportScheme *scheme = nullptr);
 
-// A bill: by its scheme when one is given, else by the default layout (title,
-// page line, head items in three columns, the line table with its column titles
-// repeated on every page, the totals after the last line, the signature line at
-// the foot of every page). The head items "页号" and "总页数" take the page
-// number and the page count.
+// The default scheme of a bill kind: what a bill of a kind without a saved
+// scheme prints by, and what the designer opens such a kind with, so that a
+// default saved unchanged prints as before. On A4 (landscape when the line
+// table needs it): the title, the page line, the head items three to a row as
+// name and value, the line table of the items the features show, with column
+// titles and ruled rows, the money totals under it (the bills hand them over
+// labelled), and the signatures at the foot. Columns are as wide as their
+// title and what such an item usually holds, numbers right-aligned; its
+// project is number 1, "默认方案".
+TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKind,
+                              const TBillPrintFeatures &features = {});
+
+// A bill by its scheme, or by the kind's default scheme when none is given.
+// The head items "页号" and "总页数" take the page number and the page count.
+// A text too long for its box prints in smaller type or wrapped.
 TPrintDocument LayoutBill(const TBillData &bill, const TPrintDictionary &dict,
-                          const TBillScheme *scheme = nullptr);
+                          const TBillScheme *scheme = nullptr,
+                          const TBillPrintFeatures &features = {});

@@ -154,7 +154,11 @@ void Tfrmstoretakingdownload::Extract()
     const QString store = chkCkbm->isChecked() ? edtCkbm->text().trimmed() : QString();
     const QString material = chkClbm->isChecked() ? edtClbm->text().trimmed() : QString();
     const QString period = GetPeriodList(date, date).section(u';', 0, 0);
-    switch (ExtractBookStock(period, date, store, material)) {
+    QString error;
+    switch (ExtractBookStock(period, date, store, material, &error)) {
+    case TBookStockResult::PeriodChanged:
+        Prompt::Message(error, kTitle, Prompt::Icon::Information);
+        return;
     case TBookStockResult::DeleteFailed:
         Prompt::Message(QStringLiteral("数据删除异常!"), kTitle, Prompt::Icon::Question);
         return;

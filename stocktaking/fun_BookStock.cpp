@@ -1,5 +1,6 @@
 #include "fun_BookStock.h"
 
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -105,6 +106,15 @@ TBookStockResult ExtractBookStock(const QString &period, const QString &countDat
     bool deleted = false;
     try {
         TTransaction t;
+        try {
+            RequireCurrentPeriod(period, TPeriodLock::Shared);
+        } catch (const EPeriodChanged &e) {
+            t.Rollback();
+            AdoptCurrentPeriod(e.Current());
+            if (error)
+                *error = StalePeriodOperationMessage(e.Current());
+            return TBookStockResult::PeriodChanged;
+        }
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_pdrq = ?%2")
                     .arg(PeriodTable(period, QStringLiteral("pdxz")),
                          FilterSql(storeGiven, materialGiven)),

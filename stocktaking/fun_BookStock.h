@@ -23,16 +23,19 @@ TBookStockCheck CheckBookStockInput(bool storeTicked, const QString &storeCode,
 enum class TBookStockResult
 {
     Done,
-    DeleteFailed, // nothing changed
-    InsertFailed, // nothing changed: the old rows of the date stay
+    DeleteFailed,  // nothing changed
+    InsertFailed,  // nothing changed: the old rows of the date stay
+    PeriodChanged, // nothing changed: the period is no longer the current one
 };
 
 // Replaces the snapshot rows of countDate (YYYYMMDD) in the period's _pdxz
 // whose store-room code starts with storeFilter and whose material code
 // starts with materialFilter (empty: any; "%" and "_" match themselves) by
 // the book stock the period's totals give, made by g_sOperatorCode. One
-// DELETE and one INSERT ... SELECT, in one transaction. The error text of a
-// failure goes to error when given.
+// DELETE and one INSERT ... SELECT, in one transaction that holds the period
+// lock shared, so no carry-over moves the totals under it; a period that is
+// no longer current is refused and the workstation takes the current one.
+// The error text of a failure goes to error when given.
 TBookStockResult ExtractBookStock(const QString &period, const QString &countDate,
                                   const QString &storeFilter, const QString &materialFilter,
                                   QString *error = nullptr);

@@ -38,24 +38,36 @@ namespace {
 // The sheet's lines in one transaction. Lines the comparison took over
 // (f_jzbz 1) are not part of the sheet as loaded for editing: a replacing
 // save removes only the unchecked ones and numbers its lines after those that
-// stay, which keep their place under the number.
+// stay, which keep their place under the number. A new number's lines are
+// numbered from 1, so that the table's key refuses them when another
+// workstation saved the number first; that refusal is kStepBillNoTaken.
 int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
 {
-    return RunBillSave([&](TBillSave &) {
+    const int step = RunBillSave([&](TBillSave &) {
         const QString table = CurTable(StocktakingKind().lineTable);
-        if (replace)
+        int last = 0;
+        if (replace) {
             ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND f_jzbz = 0")
                         .arg(table, BillLinesWhere()),
                     {number});
-        const int last = SelectValue(QStringLiteral("SELECT MAX(f_dnxh) FROM %1 WHERE %2")
-                                         .arg(table, BillLinesWhere()),
-                                     {number})
-                             .toInt();
+            last = SelectValue(QStringLiteral("SELECT MAX(f_dnxh) FROM %1 WHERE %2")
+                                   .arg(table, BillLinesWhere()),
+                               {number})
+                       .toInt();
+        }
         TBillRows numbered = rows;
         for (size_t i = 0; i < numbered.size(); ++i)
             numbered[i][QStringLiteral("f_dnxh")] = last + 1 + int(i);
         WriteAndPostLines(StocktakingKind(), numbered);
     });
+    if (step >= 0 && step < kStepStockShort && !replace) {
+        try {
+            if (BillExists(StocktakingKind().lineTable, number))
+                return kStepBillNoTaken;
+        } catch (const EDatabaseError &) {
+        }
+    }
+    return step;
 }
 
 } // namespace
@@ -69,15 +81,20 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     try {
         if (replace && !CanModifyBill(g_sOperatorCode, loadedNo, StocktakingKind().lineTable))
             return TInventorySave::NotMaker;
-        // Another workstation may take the number between this check and the
-        // insert: the table's key refuses the second sheet then.
+        // A hint: the save checks the number again inside its transaction.
         if (!replace && BillExists(StocktakingKind().lineTable, number))
             return TInventorySave::NumberInUse;
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    return WriteSheet(InventoryRows(lines), number, replace) == -1 ? TInventorySave::Saved
-                                                                    : TInventorySave::Failed;
+    switch (WriteSheet(InventoryRows(lines), number, replace)) {
+    case -1:
+        return TInventorySave::Saved;
+    case kStepBillNoTaken:
+        return TInventorySave::NumberInUse;
+    default:
+        return TInventorySave::Failed;
+    }
 }
 
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,

@@ -179,8 +179,8 @@ private Q_SLOTS:
         QString error;
         const QStringList text = PdfText::Pages(pdf, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(text.size(), 1);
-        const QString &t = text.at(0);
+        QCOMPARE(text.size(), 2); // the default's ruled rows take 24 lines a page
+        const QString t = text.join('\n').remove(' ');
         // Head items and line columns under their names in the print dictionary.
         for (const char *s :
              {"入库单", "单据号：RK20030115", "仓库名称：一号库", "供应商名称：华东五金公司",
@@ -200,7 +200,7 @@ private Q_SLOTS:
         const QString page = PdfText::Pages(pdf, &error).value(0);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(page.contains("螺丝,M6"));
-        QVERIFY(page.contains("备注：到货,验收"));
+        QVERIFY(QString(page).remove(' ').contains("备注：到货,验收"));
         // The name and the unit stand under their own column titles.
         auto under = [&](const QString &word, const QString &title) {
             const QRectF w = PdfText::WordBox(pdf, 1, word, &error);
@@ -232,7 +232,7 @@ private Q_SLOTS:
         });
         QVERIFY(printed);
         QCOMPARE(title, QString("打印预览"));
-        QCOMPARE(shown, 1);
+        QCOMPARE(shown, 2);
     }
 
     void failureIsShownAndReported()

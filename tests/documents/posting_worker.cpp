@@ -15,6 +15,9 @@
 //   dated in that range while others carry over or return; a bill refused for
 //   a changed period is not tried again. Prints "saved <bill>" or "refused
 //   <bill>" per operation.
+// same: saves stock-in bills numbered N000000, N000001, ... as every other
+//   worker in this mode does. Prints "saved <bill>" or "taken <bill>" (the
+//   number was saved first elsewhere) per operation.
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -166,7 +169,7 @@ int Retry(const std::function<int()> &op, int &retries)
     int attempt = 0;
     for (;;) {
         const int r = op();
-        if (r == -1 || r == kStepStockShort || r == kStepPeriodChanged)
+        if (r == -1 || r == kStepStockShort || r == kStepPeriodChanged || r == kStepBillNoTaken)
             return r;
         ++retries;
         if (r == kStepConnectionLost && attempt < 200) {
@@ -237,7 +240,11 @@ int main(int argc, char **argv)
         const QString billNo = QStringLiteral("%1%2").arg(worker).arg(i, 6, 10, QLatin1Char('0'));
         std::function<int()> op;
         const int kindOfOp = i % 10;
-        if (mode == u"last") {
+        if (mode == u"same") {
+            const TInStoreRecords lines =
+                InBill(QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')));
+            op = [=] { return SaveInStoreBill(lines, false, QString()); };
+        } else if (mode == u"last") {
             const ToutStoreRecords lines = LastUnitBill(billNo);
             op = OnceOnly(QStringLiteral("clck"), billNo,
                           [=] { return SaveOutStoreBill(lines, false, QString()); });
@@ -281,7 +288,10 @@ int main(int argc, char **argv)
             if (start.startsWith(u"200301"))
                 g_firstDay = std::max(g_firstDay, start.right(2).toInt());
         }
-        if (mode == u"last") {
+        if (mode == u"same") {
+            print((result == -1 ? QStringLiteral("saved N") : QStringLiteral("taken N")) +
+                  QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        } else if (mode == u"last") {
             ++(result == -1 ? saved : refused);
         } else if (mode != u"mix") {
             print((result == -1 ? QStringLiteral("saved ") : QStringLiteral("refused ")) + billNo);

@@ -10,6 +10,7 @@
 #include "cls_DataSet.h"
 #include "cls_InStoreEntry.h"
 #include "fun_inputpublic.h"
+#include "fun_instore.h"
 
 #include <QtTest>
 
@@ -69,6 +70,19 @@ void AddLine(E &e, const QString &material, const QString &qty, const QString &p
     e.EditCell(E::colPrice, row, price);
 }
 
+// An entry whose number another workstation saves between the window's
+// check and the save's transaction.
+class TRacedEntry : public E
+{
+protected:
+    int SaveLines(QString &message) override
+    {
+        if (SaveInStoreBill(Bill, false, QString()) != -1)
+            return 0;
+        return E::SaveLines(message);
+    }
+};
+
 void Open(E &e)
 {
     e.SetInitialDate();
@@ -125,6 +139,28 @@ private Q_SLOTS:
         QCOMPARE(e.BillNo(), QStringLiteral("00000042"));
         QVERIFY(!e.Editing());
         QCOMPARE(e.NextEditProposal(), QStringLiteral("00000042"));
+    }
+
+    // The save checks the number again inside its transaction: a number taken
+    // since the window's check is refused as the check would have, and the
+    // other workstation's bill stays alone.
+    void numberTakenDuringTheSaveIsRefused()
+    {
+        TRacedEntry e;
+        Open(e);
+        FillHeader(e);
+        e.SetBillNo(QStringLiteral("00000051"));
+        AddLine(e, "501", "2", "3");
+        const TEntrySaveResult r = e.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("单据号重复，请重新输入单据号"));
+        QCOMPARE(r.field, int(E::fldBillNo));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = '00000051'")
+                                 .arg(CurTable(QStringLiteral("clrk"))))
+                     .toInt(),
+                 1);
+        const QStringList diffs = TotalsDifferFromBills();
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
     }
 
     void saveChecksInOrder()

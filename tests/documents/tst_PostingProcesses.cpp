@@ -5,6 +5,7 @@
 
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
+#include "fun_PeriodRestore.h"
 #include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -15,6 +16,7 @@
 #include <set>
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <memory>
@@ -369,6 +371,83 @@ private Q_SLOTS:
             QVERIFY2(!places.count(bill), qPrintable(bill));
         QCOMPARE(places.size(), outcomes.saved.size());
         diffs = TotalsDifferIn(from);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    }
+
+    // Workstations save bills of the same new numbers at once: each number is
+    // saved by exactly one of them, whole, and the others are told it is taken.
+    void sameNewNumberIsSavedOnce()
+    {
+        const int workers = 3, bills = 15;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= workers; ++w)
+            running.push_back(StartWorker(w, bills, QStringLiteral("same")));
+        std::map<QString, int> saved, taken;
+        for (auto &p : running)
+            for (const QString &line : Finish(*p)) {
+                if (line.startsWith(u"saved "))
+                    ++saved[line.mid(6)];
+                else if (line.startsWith(u"taken "))
+                    ++taken[line.mid(6)];
+                else
+                    QVERIFY2(line.startsWith(u"pid ") || line.startsWith(u"done "),
+                             qPrintable(line));
+            }
+        QCOMPARE(int(saved.size()), bills);
+        for (const auto &[bill, n] : saved) {
+            QCOMPARE(n, 1);
+            QCOMPARE(taken[bill], workers - 1);
+        }
+        const std::map<QString, QStringList> places = BillPlaces({g_sCurPeriod});
+        QCOMPARE(int(places.size()), bills);
+        for (const auto &[bill, at] : places) {
+            QCOMPARE(at.size(), 1);
+            QVERIFY2(at.front().endsWith(QStringLiteral(" 5")), qPrintable(bill + at.front()));
+        }
+        const QStringList diffs = TotalsDifferFromBills(5);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // A backup and then a restore of the current period while workstations
+    // save: the archive is one moment of the database, and the restore lets
+    // no save in half way, so every bill left is whole and the totals equal
+    // the lines.
+    void backupAndRestoreWhileOthersSave()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString period = g_sCurPeriod;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= 3; ++w)
+            running.push_back(StartWorker(w, 60, QStringLiteral("period:20030110-20030120")));
+        TOutcomes outcomes;
+        QStringList early;
+        while (early.filter(QStringLiteral("saved ")).size() < 6) {
+            const QString line = ReadLine(*running.front());
+            if (line.isEmpty())
+                break;
+            early << line;
+        }
+        const TFileResult backup = BackupPeriod(period, folder.path());
+        QVERIFY2(backup, qPrintable(backup.error));
+        const TRestoreRun restore = RestorePeriods({period}, folder.path(), false);
+        QVERIFY2(restore.ok, qPrintable(restore.message));
+        outcomes.Add(early);
+        for (auto &p : running)
+            outcomes.Add(Finish(*p));
+        QVERIFY2(outcomes.failures.isEmpty(), qPrintable(outcomes.failures.join(u'\n')));
+        QVERIFY(outcomes.refused.empty());
+        QCOMPARE(g_sCurPeriod, period);
+        // Bills committed between the backup and the restore are gone with
+        // the restore; every other one is there.
+        const std::map<QString, QStringList> places = BillPlaces({period});
+        QVERIFY(!places.empty());
+        for (const auto &[bill, at] : places) {
+            QVERIFY2(outcomes.saved.count(bill), qPrintable(bill));
+            QCOMPARE(at.size(), 1);
+            QVERIFY2(at.front().endsWith(QStringLiteral(" 5")), qPrintable(bill + at.front()));
+        }
+        const QStringList diffs = TotalsDifferIn(period);
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
     }
 

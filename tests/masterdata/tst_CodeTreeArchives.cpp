@@ -19,7 +19,10 @@
 #include "gui_Launcher.h"
 #include "gui_MasterDataWindows.h"
 #include "gui_MaterialPanel.h"
+#include "gui_Laydex.h"
 #include "var_GlobeUnit.h"
+
+#include "../platform/PdfText.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -94,6 +97,14 @@ class TSupplierWindow : public TfrmGoodsSupplierArchives
 {
 public:
     using TfrmGoodsSupplierArchives::OpenPrintList;
+};
+
+// The material window with its list print open to the test.
+class TMaterialWindow : public TfrmMaterialArchives
+{
+public:
+    using TfrmMaterialArchives::OpenPrintList;
+    const QStringList &PrintCaptions() const { return m_texts.printCaptions; }
 };
 
 void Enter(QWidget *w)
@@ -587,6 +598,44 @@ private Q_SLOTS:
         if (!granted)
             QVERIFY(!Prompt::Shown().isEmpty());
         SetMdiArea(nullptr);
+    }
+
+    // The material list prints every header and every value whole, a long
+    // name and a long model-and-size text too, on a page as wide as it needs.
+    void materialListPrintsWholeHeadersAndValues()
+    {
+        const QString name = QStringLiteral("不锈钢六角头全螺纹螺栓（加长型，带平垫圈及弹簧垫圈）");
+        const QString model = QStringLiteral("M12×180mm 8.8级 热镀锌 GB/T5783-2016 粗牙");
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, "
+                               "f_jldw1, f_jldw2, f_dwbl2, f_jldw3, f_dwbl3, f_zhjj, f_jhcb, "
+                               "f_zgkc, f_zdkc, f_jb, f_mj) VALUES ('001', 'HH-2003-0001', ?, "
+                               "'6901234567892', '江苏省无锡市惠山区', ?, '个', '盒', 100, '箱', "
+                               "2000, 1234.5678, 1200, 100000, 10, 1, 1)")
+                    .arg(CurTable(QStringLiteral("clda"))),
+                {name, model});
+        TMaterialWindow w;
+        TDataSet list;
+        w.OpenPrintList(list, QString());
+        const std::optional<TReportData> report = TLaydex::FromQuery(list, w.PrintCaptions());
+        QVERIFY(report);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("materials.pdf"));
+        QCOMPARE(PrintLayer::OutputReport(*report, QSqlDatabase(),
+                                          PrintLayer::TPrintTarget::ToPdf(pdf)),
+                 QString());
+        QString error;
+        const QStringList pages = PdfText::Pages(pdf, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(pages.size(), 1);
+        // pdftotext spaces the words of a line apart.
+        const QString text = QString(pages.first()).remove(QRegularExpression(QStringLiteral("\\s")));
+        QStringList expected = w.PrintCaptions();
+        expected << name << QString(model).remove(u' ') << QStringLiteral("江苏省无锡市惠山区")
+                 << QStringLiteral("6901234567892") << QStringLiteral("HH-2003-0001")
+                 << QStringLiteral("1234.5678") << QStringLiteral("100000");
+        for (const QString &t : expected)
+            QVERIFY2(text.contains(t), qPrintable(t + u'\n' + pages.first()));
+        QVERIFY(!text.contains(QChar(0x2026)));
     }
 
     void inputQuery()

@@ -3,10 +3,12 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_PeriodBackup.h"
 #include "fun_PeriodRestore.h"
 #include "fun_PrintSchemeExchange.h"
 #include "fun_Schema.h"
+#include "fun_SqlDialect.h"
 #include "fun_SysParam.h"
 
 #include <QtTest>
@@ -346,6 +348,34 @@ private Q_SLOTS:
         }
     }
 
+    // On the server the backup holds the period lock shared while it reads,
+    // so no carry-over, return or restore runs under it, and lets it go after.
+    void backupHoldsThePeriodLockWhileItReads()
+    {
+        if (!SqlDialect::IsServer())
+            QSKIP("the database file's read transaction is the snapshot");
+        const int pid = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE pid = %1 AND "
+                                            "locktype = 'advisory' AND mode = 'ShareLock'")
+                                 .arg(pid);
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, QStringLiteral("other"));
+        QVERIFY(other.open());
+        auto heldNow = [&] {
+            QSqlQuery q(other);
+            return q.exec(held) && q.next() ? q.value(0).toInt() : -1;
+        };
+        int during = -1;
+        QVERIFY(BackupPeriod(kCur, m_dir.path(), [&](int) {
+            if (during < 0)
+                during = heldNow();
+        }));
+        QCOMPARE(during, 1);
+        QCOMPARE(heldNow(), 0);
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+
     // No to the question: the old archive stays and the period is not counted.
     void existingArchiveKeptOnNo()
     {
@@ -415,6 +445,26 @@ private Q_SLOTS:
         // New contracts are numbered after the restored keys.
         ExecSql(QStringLiteral("INSERT INTO tb_ContractType (ct_ContractTypeName) VALUES ('再')"));
         QCOMPARE(Rows("SELECT COUNT(DISTINCT ct_pkid) FROM tb_ContractType"), QStringLiteral("3"));
+    }
+
+    // Another workstation carried over since this one read its period: a
+    // restore, of periods or of archives, is refused, changes nothing, and
+    // this workstation takes the current period.
+    void restoreFromAnOutdatedPeriodIsRefused()
+    {
+        QVERIFY(BackupPeriod(kCur, m_dir.path()));
+        AddNextPeriod();
+        SetSysParam(QStringLiteral("DQYWQ"), kNext);
+        const QStringList before = DumpDatabase();
+        for (bool archives : {false, true}) {
+            g_sCurPeriod = kCur;
+            const TRestoreRun run = archives ? RestoreArchives(ArchiveOf(m_dir.path(), kCur))
+                                             : RestorePeriods({kCur}, m_dir.path(), true);
+            QVERIFY(!run.ok);
+            QCOMPARE(run.message, StalePeriodOperationMessage(kNext));
+            QCOMPARE(g_sCurPeriod, kNext);
+            QCOMPARE(DumpDatabase(), before);
+        }
     }
 
     void damagedSecondArchiveChangesNothing_data()

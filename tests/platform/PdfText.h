@@ -108,4 +108,28 @@ inline QRectF WordBox(const QString &pdf, int page, const QString &word, QString
     return QRectF();
 }
 
+// Every word of every page with where it lies (pdftotext -bbox), one
+// "page x0 y0 x1 y1 word" text each in the order pdftotext reads them.
+inline QStringList Words(const QString &pdf, QString *error)
+{
+    const QString html = Normalised(Run(QStringLiteral("pdftotext"),
+                                        {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error));
+    QStringList words;
+    int page = 0;
+    const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            ++page;
+            continue;
+        }
+        words << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                     .arg(page)
+                     .arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4), m.captured(5));
+    }
+    return words;
+}
+
 } // namespace PdfText

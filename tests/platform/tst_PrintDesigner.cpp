@@ -35,6 +35,42 @@ TBillData StockInBill()
     return b;
 }
 
+// A stock-in bill as the stock-in's print grids hand it over: every head
+// item the bill knows, the totals labelled, lines with long texts.
+TBillData FullStockInBill(int lineCount, bool batches)
+{
+    TBillData b;
+    b.kindName = "入库单";
+    b.title = "入库单";
+    b.head = QStringList{"RK2003010001", "2003", "01", "15", "李四", "张三", "采购部", "01",
+                         "采购入库", "01", "一号库", "", "", "", "", "", "",
+                         "价税总计：579.15", "去税总计：495.00", "税金总计：84.15", "001",
+                         "华东五金公司", "本地", "工商银行城东支行 6222020200112233", "320102000000000",
+                         "南京市中山路1号 025-84000000", "到货验收", "", ""};
+    for (int i = 0; i < lineCount; ++i)
+        b.lines << QStringList{QString("HW%1").arg(i + 1, 4, 10, QChar('0')),
+                               "HH-01",
+                               "6901234567892",
+                               "M12×180mm 8.8级 热镀锌",
+                               "江苏无锡",
+                               i == 0 ? "不锈钢六角头全螺纹螺栓（加长型）"
+                                      : QString("货物%1号").arg(i + 1),
+                               "个",
+                               "10.00",
+                               "10.00",
+                               "5.85",
+                               "58.50",
+                               "5.00",
+                               "50.00",
+                               "17",
+                               "8.50",
+                               "20030101",
+                               "365",
+                               batches ? "B20030101" : "",
+                               "A-01"};
+    return b;
+}
+
 struct TPrompts
 {
     QStringList errors;
@@ -154,6 +190,76 @@ private Q_SLOTS:
         QVERIFY2(qAbs(no.left() - (cell.left() + 0.5)) < 0.6, qPrintable(QString::number(no.left())));
     }
 
+    // The designer opens a kind without a scheme with the layout its bills
+    // print by: saved unchanged, a bill prints every word at the same place
+    // as before. The default keeps the look of a bill: the totals labelled
+    // once, numbers right-aligned, no text cut, no batch or position column
+    // when the store room keeps neither.
+    void savedDefaultPrintsAsTheDefault_data()
+    {
+        QTest::addColumn<bool>("batches");
+        QTest::addColumn<bool>("positions");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("both") << true << true;
+    }
+    void savedDefaultPrintsAsTheDefault()
+    {
+        QFETCH(bool, batches);
+        QFETCH(bool, positions);
+        const TBillPrintFeatures features{batches, positions};
+        const TBillData bill = FullStockInBill(30, batches);
+        const QString before = m_dir.filePath("default.pdf");
+        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(before),
+                                        features),
+                 QString());
+
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make(), features);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.btnSave->click();
+        QCOMPARE(prompts.errors, QStringList());
+        QVERIFY(!d.IsModified());
+        std::optional<TBillScheme> saved;
+        QCOMPARE(LoadBillScheme(DM.g_conn, "001", &saved), QString());
+        QVERIFY(saved);
+        const QString after = m_dir.filePath("saved.pdf");
+        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(after),
+                                        features),
+                 QString());
+
+        QString error;
+        const QStringList words = PdfText::Words(before, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(words.size() > 500);
+        QCOMPARE(PdfText::Words(after, &error), words);
+        const QStringList pages = PdfText::Pages(before, &error);
+        QCOMPARE(PdfText::Pages(after, &error), pages);
+        QVERIFY(pages.size() >= 2);
+
+        const QString text = pages.join('\n');
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text)); // nothing cut short
+        for (int i = 1; i <= 30; ++i)
+            QCOMPARE(text.count(QString("HW%1").arg(i, 4, 10, QChar('0'))), 1);
+        for (const QString &page : pages) {
+            // Each total once, its label before its value.
+            QCOMPARE(page.count("价税总计"), 1);
+            QVERIFY(QString(page).remove(' ').contains("价税总计：579.15"));
+            QVERIFY(!page.contains("合计"));
+            QVERIFY(QString(page).remove(' ').contains("仓库名称：一号库"));
+            QVERIFY(QString(page).remove(' ').contains("入库日期：2003年01月15日"));
+            QCOMPARE(page.contains("批次"), batches);
+            QCOMPARE(page.contains("A-01"), positions);
+        }
+        // Numbers stand at the right of their column, texts at the left.
+        const QRectF qtyTitle = PdfText::WordBox(before, 1, "入库数量", &error);
+        const QRectF qty = PdfText::WordBox(before, 1, "10.00", &error);
+        const QRectF codeTitle = PdfText::WordBox(before, 1, "货物编码", &error);
+        const QRectF code = PdfText::WordBox(before, 1, "HW0001", &error);
+        QVERIFY(qty.left() > qtyTitle.left() && qty.right() > qtyTitle.right());
+        QVERIFY(code.left() < codeTitle.left());
+    }
+
     // Moved by typed values and saved, the bill number prints at its new place.
     void movedCellPrintsAtItsNewPosition()
     {
@@ -179,7 +285,7 @@ private Q_SLOTS:
         QString error;
         const QRectF box = PdfText::WordBox(pdf, 1, "RK2003010001", &error);
         QVERIFY2(qAbs(box.left() - 200.5) < 0.6, qPrintable(QString::number(box.left())));
-        QVERIFY(box.top() > 150 && box.bottom() < 156);
+        QVERIFY(box.top() > 150 && box.bottom() < 150 + RectOf(d.CellItem(0)).height());
     }
 
     // The mouse moves an item, resizes it by its lower right corner and

@@ -46,9 +46,10 @@ TPrintDictionary StockInDictionary()
 {
     TPrintDictionary d;
     d.sourceName = "入库单";
-    d.cellNames = QStringList{
-        "单据号", "入库年", "入库月", "入库日", "业务员名称", "制单人名称", "含税金额合计（小写）",
-        "备注",   "页号",   "总页数"};
+    d.cellNames = QStringList{"单据号",     "入库年",     "入库月",
+                              "入库日",     "业务员名称", "制单人名称",
+                              "含税金额合计（小写）", "价税总计（小写）", "备注",
+                              "页号",       "总页数"};
     d.formNames = QStringList{"货物编码", "货物名称", "入库数量"};
     return d;
 }
@@ -200,15 +201,15 @@ private Q_SLOTS:
 
     void defaultBillAlwaysPrintsEveryLineAndTheTotals()
     {
-        // Whatever the line count, no line is lost or doubled, the totals end the
-        // last page and the page line counts right.
+        // Whatever the line count, no line is lost or doubled, and every page
+        // carries the head, the column titles, the totals and its page line.
         const TPrintDictionary dict = StockInDictionary();
         int lastPages = 1;
         for (int n = 0; n <= 90; ++n) {
             TBillData bill;
             bill.kindName = "入库单";
-            bill.head =
-                QStringList{"RK0001", "2003", "01", "15", "李四", "张三", "1234.50", "", "", ""};
+            bill.head = QStringList{"RK0001", "2003", "01", "15", "李四", "张三", "",
+                                    "价税总计：1234.50", "", "", ""};
             for (int i = 0; i < n; ++i)
                 bill.lines << QStringList{QString("G%1").arg(i, 3, 10, QChar('0')), "螺丝", "10"};
             const TPrintDocument doc = LayoutBill(bill, dict);
@@ -217,35 +218,57 @@ private Q_SLOTS:
             lastPages = pages;
             for (int i = 0; i < n; ++i)
                 QCOMPARE(CountOf(doc, QString("G%1").arg(i, 3, 10, QChar('0'))), 1);
-            QCOMPARE(CountOf(doc, "含税金额合计（小写）：1234.50"), 1);
-            QVERIFY(doc.pages.last().Texts().contains("含税金额合计（小写）：1234.50"));
             for (int p = 0; p < pages; ++p) {
                 const QStringList t = doc.pages.at(p).Texts();
-                QVERIFY(t.contains("入库单"));
-                QVERIFY(t.contains("单据号：RK0001"));
-                QVERIFY(t.contains("入库日期：2003-01-15"));
-                QVERIFY(t.contains("制单人：张三"));
-                QVERIFY(t.contains(QString("第 %1 页 共 %2 页").arg(p + 1).arg(pages)));
-                QCOMPARE(t.contains("货物编码"), n > 0);
+                for (const QString &s : {"入库单", "单据号：", "RK0001", "入库日期：", "2003",
+                                         "制单人：", "张三", "货物编码", "价税总计：1234.50"})
+                    QVERIFY2(t.contains(s), qPrintable(s));
+                QVERIFY(t.contains(QString("第%1页 共%2页").arg(p + 1).arg(pages)));
             }
         }
         QVERIFY(lastPages >= 2);
     }
 
-    // A total whose value carries its label prints the label once; any
-    // other value gets its field's name, even one holding a colon.
+    // A total prints as the bill hands it over, labelled, so its label shows
+    // once; the totals the bills leave empty take no room and print no label.
+    // Numbers stand right in their columns, texts left.
     void totalsCarryTheirLabelOnce()
     {
-        TPrintDictionary dict = StockInDictionary();
-        dict.cellNames.insert(7, "价税总计（小写）");
         TBillData bill;
         bill.kindName = "入库单";
-        bill.head = QStringList{"RK0001", "2003", "01", "15", "李四", "张三", "1234.50",
+        bill.head = QStringList{"RK0001", "2003", "01", "15", "李四", "张三", "",
                                 "价税总计：579.15", "注意：易碎", "", ""};
-        const QStringList texts = LayoutBill(bill, dict).pages.last().Texts();
+        bill.lines << QStringList{"G001", "螺丝", "10.00"};
+        const TPrintDocument doc = LayoutBill(bill, StockInDictionary());
+        const QStringList texts = doc.pages.last().Texts();
         QVERIFY2(texts.contains("价税总计：579.15"), qPrintable(texts.join(u'|')));
-        QCOMPARE(texts.filter("579.15").size(), 1);
-        QVERIFY(texts.contains("备注：注意：易碎"));
+        QCOMPARE(texts.filter("价税总计").size(), 1);
+        QCOMPARE(texts.filter("合计").size(), 0);
+        QVERIFY(texts.contains("备注："));
+        QVERIFY(texts.contains("注意：易碎"));
+        for (const TPrintItem &it : doc.pages.last().items)
+            if (it.text == "10.00")
+                QVERIFY(it.flags & Qt::AlignRight);
+            else if (it.text == "螺丝")
+                QVERIFY(it.flags & Qt::AlignLeft);
+    }
+
+    // Without batch accounting and position management the default has no
+    // batch and no position column.
+    void defaultSchemeLeavesOutWhatTheFeaturesTurnOff()
+    {
+        TPrintDictionary dict = StockInDictionary();
+        dict.formNames << "批次" << "仓位";
+        auto titles = [&](const TBillPrintFeatures &f) {
+            QStringList t;
+            const TBillScheme s = DefaultBillScheme(dict, "001", f);
+            for (const TBillFormCol &c : s.columns)
+                t << dict.formNames.at(c.dataNo);
+            return t;
+        };
+        QCOMPARE(titles({}), QStringList({"货物编码", "货物名称", "入库数量", "批次", "仓位"}));
+        QCOMPARE(titles({false, true}), QStringList({"货物编码", "货物名称", "入库数量", "仓位"}));
+        QCOMPARE(titles({false, false}), QStringList({"货物编码", "货物名称", "入库数量"}));
     }
 
     void schemeBillPlacesItemsWhereTheSchemeSays()
@@ -257,8 +280,8 @@ private Q_SLOTS:
         s.project.left = 3;
         s.project.top = 2;
         s.cells << TBillCell{0, QRectF(20, 10, 50, 8), paLeft, "1, 0, 宋体, 12, 0, 0, 0"}
-                << TBillCell{8, QRectF(200, 10, 10, 8), paRight, ""}
-                << TBillCell{9, QRectF(215, 10, 10, 8), paRight, ""};
+                << TBillCell{9, QRectF(200, 10, 10, 8), paRight, ""}
+                << TBillCell{10, QRectF(215, 10, 10, 8), paRight, ""};
         s.columns << TBillFormCol{1, 2, QRectF(10, 40, 220, 50), 5, 120, paRight, ""}
                   << TBillFormCol{0, 0, QRectF(10, 40, 220, 50), 5, 10, paLeft, ""};
         s.labels << TBillLabel{"入库单(第<当前页号>页)", QRectF(90, 20, 60, 10), paCenter, ""};
@@ -280,14 +303,15 @@ private Q_SLOTS:
         QCOMPARE(Placed(p2, "2").right(), 212.5);                // page number, right-aligned
         QCOMPARE(Placed(p2, "3").right(), 227.5);                // page count
         QVERIFY(p2.Texts().contains("入库单(第2页)"));
-        // A text too long for its cell is cut short instead of running into its neighbours.
-        bool cut = false;
+        // A text too long for its cell prints whole in smaller type, wrapped
+        // in the cell, instead of running into its neighbours or being cut.
+        bool fitted = false;
         for (const TPrintItem &it : p2.items)
             if (it.text.startsWith("一段")) {
-                cut = it.text.endsWith(QChar(0x2026)) &&
-                      TextWidthMm(it.font, it.text) <= it.rect.width();
+                fitted = it.text == "一段放不进二十毫米格子的备注" && it.font.pointSizeF() < 10 &&
+                         (it.flags & Qt::TextWrapAnywhere) && it.rect.width() == 19;
             }
-        QVERIFY(cut);
+        QVERIFY(fitted);
         // Line 5 heads page 2: first row of the table, code column from 10 to 120 mm.
         QCOMPARE(Placed(p2, "G5"), QRectF(13.5, 42, 109, 10));
         QCOMPARE(Placed(p2, "6"), QRectF(123.5, 42, 109, 10));

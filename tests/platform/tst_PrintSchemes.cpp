@@ -25,7 +25,7 @@ TBillData StockInBill(int lines)
     b.head[5] = "张三";
     b.head[6] = "采购部";
     b.head[10] = "一号库";
-    b.head[11] = "2925.00";
+    b.head[17] = "价税总计：2925.00";
     b.head[21] = "华东五金";
     for (int i = 0; i < lines; ++i) {
         QStringList l;
@@ -133,9 +133,11 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         const TBillData bill = StockInBill(lines);
         TPrintDocument doc;
-        QCOMPARE(PrintLayer::BuildBill(bill, DM.g_conn, &doc), QString());
+        const TBillPrintFeatures noBatches{false, true};
+        QCOMPARE(PrintLayer::BuildBill(bill, DM.g_conn, &doc, noBatches), QString());
         const QString pdf = m_dir.filePath("default.pdf");
-        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(pdf)),
+        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(pdf),
+                                        noBatches),
                  QString());
         QString error;
         const int pages = PdfText::PageCount(pdf, &error);
@@ -147,14 +149,15 @@ private Q_SLOTS:
         int next = 1;
         for (int p = 0; p < pages; ++p) {
             const QString t = QString(text.at(p)).remove(' ');
-            for (const char *s : {"入库单", "单据号：RK2003010001", "入库日期：2003-01-15",
+            for (const char *s : {"入库单", "单据号：RK2003010001", "入库日期：2003年01月15日",
                                   "仓库名称：一号库", "供应商名称：华东五金", "货物编码",
                                   "货物名称", "入库数量", "含税单价", "制单人：张三", "审核人："})
                 QVERIFY2(t.contains(QString::fromUtf8(s)),
                          qPrintable(QString("page %1: %2").arg(p + 1).arg(s)));
             QVERIFY(t.contains(QString("第%1页共%2页").arg(p + 1).arg(pages)));
-            // Items no line fills take no column.
-            QVERIFY(!t.contains("货物条码"));
+            // Without batch accounting no batch column; the position column stays.
+            QVERIFY(!t.contains("批次"));
+            QVERIFY(t.contains("仓位"));
             for (const QString &l : t.split('\n')) {
                 const auto m = QRegularExpression("HW(\\d{4})货物(\\d+)号").match(l);
                 if (m.hasMatch()) {
@@ -163,7 +166,8 @@ private Q_SLOTS:
                     ++next;
                 }
             }
-            QCOMPARE(t.contains("含税金额合计（小写）：2925.00"), p == pages - 1);
+            QCOMPARE(t.count("价税总计"), 1);
+            QVERIFY(t.contains("价税总计：2925.00"));
         }
         QCOMPARE(next, lines + 1);
     }

@@ -132,6 +132,7 @@ private Q_SLOTS:
         QFile kept(p.keptAs);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), content);
+        QCOMPARE(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
         // The fresh file takes what is written; the problem is told once.
         QVERIFY(Registry::WriteString("DBConfig", "DBName", "OrvaneCK"));
         QCOMPARE(Registry::ReadString("DBConfig", "DBName"), QString("OrvaneCK"));

@@ -6,8 +6,10 @@
 
 #include "frm_stocktakingdownload.h"
 #include "fun_BookStock.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Prompt.h"
 #include "fun_SearchPublic.h"
+#include "fun_SysParam.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -149,6 +151,27 @@ private Q_SLOTS:
                  TBookStockResult::InsertFailed);
         QVERIFY(error.contains(QLatin1String("refused")));
         PostingFixture::StopFailing(QStringLiteral("pdxz"));
+        QCOMPARE(Snapshot(kToday), before);
+    }
+
+    // Another workstation carried over since this one read its period: the
+    // extraction is refused, keeps the earlier snapshot, and this workstation
+    // takes the current period.
+    void extractionFromAnOutdatedPeriodIsRefused()
+    {
+        g_bBatchAccounting = false;
+        Post(kMoves);
+        const QString period = g_sCurPeriod;
+        QCOMPARE(ExtractBookStock(period, kToday, QString(), QString()), TBookStockResult::Done);
+        const auto before = Snapshot(kToday);
+        Post({{"sy", "20030102", "01", "", "001001", "", 1, 1}});
+        SetSysParam(QStringLiteral("DQYWQ"), QStringLiteral("200302"));
+        QString error;
+        QCOMPARE(ExtractBookStock(period, kToday, QString(), QString(), &error),
+                 TBookStockResult::PeriodChanged);
+        QCOMPARE(error, StalePeriodOperationMessage(QStringLiteral("200302")));
+        QCOMPARE(g_sCurPeriod, QStringLiteral("200302"));
+        g_sCurPeriod = period;
         QCOMPARE(Snapshot(kToday), before);
     }
 
