@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -137,6 +138,9 @@ struct TEntryTexts
     TEntryNotice editFailed;
     TEntryNotice closeQuestion{QStringLiteral("当前数据未保存，是否确认退出？"),
                                QStringLiteral("询问"), Prompt::Icon::Question};
+    // A save that failed in the database on the way to a preview or a print
+    // shows this icon; none: the icon the save shows.
+    std::optional<Prompt::Icon> printSaveFailedIcon;
     TEntryNotice dateTooEarly{QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"),
                               QStringLiteral("错误"), Prompt::Icon::Error};
 };
@@ -177,6 +181,9 @@ public:
     // Hidden columns: batches without batch accounting, positions without
     // position management.
     virtual bool ColumnHidden(int col) const;
+    // The grid's column widths once the hidden columns gave theirs to the
+    // neighbours they name (-1: hidden); a kind may lay them out its own way.
+    virtual void ArrangeColumnWidths(std::vector<int> &widths) const { Q_UNUSED(widths) }
     // The column an arrow key reaches: one step, skipping the model and size
     // and the hidden columns; col itself when there is none that way.
     int NextColumn(int col, int direction) const;

@@ -12,4 +12,7 @@ public:
     explicit Tfrmmoveinstore(QWidget *parent = nullptr);
 
     TMoveEntry &Move();
+
+private:
+    void WidenStoreEdit(QLineEdit *edit);
 };

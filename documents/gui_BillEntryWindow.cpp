@@ -239,11 +239,22 @@ void TBillEntryWindow::BuildGrid()
     for (int i = 0; i < int(columns.size()); ++i)
         sgdinput->SetColWidths(i, columns[size_t(i)].width);
     TTitleGridColumnList list(*sgdinput);
+    std::vector<int> widths;
     for (int i = 0; i < int(columns.size()); ++i) {
         const TEntryColumn &c = columns[size_t(i)];
-        if (m_entry->ColumnHidden(i) && c.shareLeft >= 0)
+        if (!m_entry->ColumnHidden(i))
+            continue;
+        if (c.shareLeft >= 0)
             HideBatchColumn(list, i, c.shareLeft, c.shareRight);
+        else
+            list.SetColumnVisible(i, false);
     }
+    for (int i = 0; i < int(columns.size()); ++i)
+        widths.push_back(list.ColumnVisible(i) ? list.ColumnWidth(i) : -1);
+    m_entry->ArrangeColumnWidths(widths);
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (widths[size_t(i)] >= 0)
+            list.SetColumnWidth(i, widths[size_t(i)]);
     // The cell editor marks the current cell; the grid's own selection would
     // mark a second one.
     QPalette plain = sgdinput->palette();
@@ -1016,7 +1027,7 @@ void TBillEntryWindow::ShowSaveFailure(const TEntrySaveResult &r)
     }
 }
 
-bool TBillEntryWindow::SaveBill()
+bool TBillEntryWindow::SaveBill(bool printing)
 {
     if (!LeaveCell())
         return false;
@@ -1032,7 +1043,10 @@ bool TBillEntryWindow::SaveBill()
         // A batch renumbered before the save failed shows in its cell.
         for (int row = 1; row <= m_entry->LineCount(); ++row)
             ShowRow(row);
-        ShowSaveFailure(result);
+        TEntrySaveResult shown = result;
+        if (printing && shown.status == TEntrySaveResult::StepFailed && texts.printSaveFailedIcon)
+            shown.icon = *texts.printSaveFailedIcon;
+        ShowSaveFailure(shown);
         return false;
     }
     return true;
@@ -1061,7 +1075,7 @@ void TBillEntryWindow::PrintOrPreview(int flag)
                         Prompt::Icon::Information);
         return;
     }
-    if (!SaveBill())
+    if (!SaveBill(true))
         return;
     const TBillPrintGrids grids = m_entry->PrintGrids();
     // The bill is saved: the form goes on to the next one even if printing fails.

@@ -124,7 +124,8 @@ private:
     void LookupMaterial();
     void LookupPosition();
     void ShowSaveFailure(const TEntrySaveResult &result);
-    bool SaveBill();
+    // printing: the save on the way to a preview or a print.
+    bool SaveBill(bool printing = false);
     void Save();
     void PrintOrPreview(int flag);
     void AfterSave();

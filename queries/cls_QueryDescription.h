@@ -91,6 +91,13 @@ struct TQueryDescription
     bool storeMemoShowsEntered = false;
     // The dialog starts with an operator's own store room ticked.
     bool presetOwnStore = true;
+    // The date buttons' calendars start on the workstation's clock, not the
+    // server's.
+    bool calendarOnLocalClock = false;
+    // Without batch accounting the type drop-down takes the place of the
+    // hidden batch and the status the type's; the other conditions keep
+    // theirs.
+    bool typeTakesBatchPlace = false;
     // The store condition takes a plain prefix, not a list.
     bool storePlainPrefix = false;
 

@@ -225,6 +225,7 @@ TQueryDescription MoveStore()
     q.windowClass = QStringLiteral("Tfrmmovestoresearch");
     q.caption = QStringLiteral("移库明细查询");
     q.conditionClass = QStringLiteral("Tfrmmovestoresearchcondition");
+    q.calendarOnLocalClock = true;
     q.conditionCaption = QStringLiteral("移库单查询条件");
     q.layoutGrid = QStringLiteral("ykdmx");
     q.printTitle = QStringLiteral("移库单明细");
@@ -300,6 +301,7 @@ TQueryDescription ProfitAndLoss()
     q.windowClass = QStringLiteral("TfrmProfitAndLossSearch");
     q.caption = QStringLiteral("损溢明细查询");
     q.conditionClass = QStringLiteral("TfrmProfitAndLossSearchCondition");
+    q.typeTakesBatchPlace = true;
     q.conditionCaption = QStringLiteral("损溢单查询条件");
     q.layoutGrid = QStringLiteral("sydmx");
     q.printTitle = QStringLiteral("损溢单明细");

@@ -9,6 +9,7 @@
 #include "gui_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,13 +52,22 @@ TQueryConditionDialog::TQueryConditionDialog(const TQueryDescription &query, QWi
 
     auto *conds = new QGroupBox(QStringLiteral("条件"), this);
     auto *grid = new QGridLayout(conds);
+    // Two conditions a line; a slot is a place on those lines.
     int row = 0;
+    int batchSlot = -1, statusSlot = -1;
     for (const TQueryCondition &c : query.conditions) {
-        if (c.batch && !g_bBatchAccounting)
+        if (c.batch && !g_bBatchAccounting) {
+            if (query.typeTakesBatchPlace)
+                batchSlot = row++;
             continue;
-        const int col = (row % 2) * 3;
-        const int line = row / 2;
-        ++row;
+        }
+        int slot = row++;
+        if (c.match == TMatch::Type && batchSlot >= 0) {
+            statusSlot = slot;
+            slot = batchSlot;
+        }
+        const int col = (slot % 2) * 3;
+        const int line = slot / 2;
         if (c.match == TMatch::Type) {
             auto *combo = new QComboBox(conds);
             combo->setObjectName(QStringLiteral("cmb") + c.key);
@@ -106,9 +116,10 @@ TQueryConditionDialog::TQueryConditionDialog(const TQueryDescription &query, QWi
         cmbscbz->setEditable(true);
         cmbscbz->addItems(kStatusItems);
         cmbscbz->setCurrentIndex(0);
-        const int line = (row + 1) / 2;
-        grid->addWidget(new QLabel(QStringLiteral("   查询类别："), conds), line, 0);
-        grid->addWidget(cmbscbz, line, 1);
+        const int line = statusSlot >= 0 ? statusSlot / 2 : (row + 1) / 2;
+        const int col = statusSlot >= 0 ? (statusSlot % 2) * 3 : 0;
+        grid->addWidget(new QLabel(QStringLiteral("   查询类别："), conds), line, col);
+        grid->addWidget(cmbscbz, line, col + 1);
     }
 
     btnallselect = new QPushButton(QStringLiteral("全选"), this);
@@ -270,6 +281,8 @@ void TQueryConditionDialog::Pick(const TQueryCondition &c)
 void TQueryConditionDialog::PickDate(QLineEdit *edit, QWidget *button)
 {
     auto *picker = new TfrmCalendar(this, edit, true);
+    if (m_query.calendarOnLocalClock)
+        picker->mc->setSelectedDate(QDate::currentDate());
     picker->move(button->mapToGlobal(QPoint(0, 0)));
     ExecDialog(picker);
 }

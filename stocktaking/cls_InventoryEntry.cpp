@@ -17,10 +17,12 @@ std::vector<TEntryColumn> InventoryGridColumns()
         {ecMaterial, QStringLiteral("货物名称"), eaLeft, 168, ekAny},
         {ecModelAndSize, QStringLiteral("规格型号"), eaLeft, 80, ekAny},
         {ecUnit, QStringLiteral("单位"), eaCentre, 50, ekNone},
+        // Hidden, the position and the batch give their width to the name;
+        // the batch's dates give theirs to quantity, price and amount.
         {ecPosition, QStringLiteral("仓位"), eaLeft, 60, ekAny, 0, 0},
         {ecBatch, QStringLiteral("批次"), eaLeft, 70, ekDigits, 0, 0},
-        {ecProductionDate, QStringLiteral("生产日期"), eaLeft, 76, ekNone, 0, 0},
-        {ecShelfLife, QStringLiteral("保质期"), eaRight, 50, ekNone, 0, 0},
+        {ecProductionDate, QStringLiteral("生产日期"), eaLeft, 76, ekNone},
+        {ecShelfLife, QStringLiteral("保质期"), eaRight, 50, ekNone},
         {ecQty, QStringLiteral("数量"), eaRight, 80, ekSignedNumber},
         {ecPrice, QStringLiteral("单价"), eaRight, 80, ekNumber},
         {ecAmount, QStringLiteral("金额"), eaRight, 100, ekSignedNumber},
@@ -56,6 +58,20 @@ bool TInventoryEntry::ColumnHidden(int col) const
     if ((col == colProductionDate || col == colShelfLife) && !g_bBatchAccounting)
         return true;
     return TBillEntryOf::ColumnHidden(col);
+}
+
+void TInventoryEntry::ArrangeColumnWidths(std::vector<int> &widths) const
+{
+    // Widths count one grid line each.
+    int rest = 0;
+    for (const TEntryColumn &c : Columns())
+        rest += c.width + 1;
+    for (int c = 0; c < colQty; ++c)
+        if (widths[size_t(c)] >= 0)
+            rest -= widths[size_t(c)] + 1;
+    const int third = rest / 3;
+    widths[colQty] = widths[colPrice] = third - 1;
+    widths[colAmount] = rest - 2 * third - 1;
 }
 
 QString TInventoryEntry::Hint(int col, int row) const
@@ -233,6 +249,7 @@ TEntryTexts TInventoryEntry::Texts() const
     t.editFailed = {QStringLiteral("取盘点表时异常"), QStringLiteral("错误"), Prompt::Icon::Warning};
     t.closeQuestion = {QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"),
                        Prompt::Icon::Question};
+    t.printSaveFailedIcon = Prompt::Icon::Warning;
     t.dateTooEarly = {QStringLiteral("选择的日期小于当前期的最小日期！"), QStringLiteral("错误"),
                       Prompt::Icon::Information};
     return t;

@@ -43,6 +43,10 @@ public:
     TEntryTexts Texts() const override;
 
     bool ColumnHidden(int col) const override;
+    // The grid keeps its width whatever is hidden: quantity and price take a
+    // third each of the width the columns before them leave, the amount the
+    // rest.
+    void ArrangeColumnWidths(std::vector<int> &widths) const override;
     QString Hint(int col, int row) const override;
     QStringList BatchChoices(int row) const override;
     bool EditCell(int col, int row, const QString &text) override;

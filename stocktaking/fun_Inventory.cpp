@@ -1,6 +1,8 @@
 #include "fun_Inventory.h"
 
+#include "fun_BillSave.h"
 #include "fun_Public.h"
+#include "fun_Schema.h"
 #include "fun_SQLPublic.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
@@ -31,6 +33,45 @@ TBillRows InventoryRows(const TInventoryRecords &lines)
     return rows;
 }
 
+namespace {
+
+// The sheet's lines in one transaction. Lines the comparison took over
+// (f_jzbz 1) are not part of the sheet as loaded for editing: a replacing
+// save removes only the unchecked ones and numbers its lines after those that
+// stay, which keep their place under the number. A new number's lines are
+// numbered from 1, so that the table's key refuses them when another
+// workstation saved the number first; that refusal is kStepBillNoTaken.
+int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
+{
+    const int step = RunBillSave([&](TBillSave &) {
+        const QString table = CurTable(StocktakingKind().lineTable);
+        int last = 0;
+        if (replace) {
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND f_jzbz = 0")
+                        .arg(table, BillLinesWhere()),
+                    {number});
+            last = SelectValue(QStringLiteral("SELECT MAX(f_dnxh) FROM %1 WHERE %2")
+                                   .arg(table, BillLinesWhere()),
+                               {number})
+                       .toInt();
+        }
+        TBillRows numbered = rows;
+        for (size_t i = 0; i < numbered.size(); ++i)
+            numbered[i][QStringLiteral("f_dnxh")] = last + 1 + int(i);
+        WriteAndPostLines(StocktakingKind(), numbered);
+    });
+    if (step >= 0 && step < kStepStockShort && !replace) {
+        try {
+            if (BillExists(StocktakingKind().lineTable, number))
+                return kStepBillNoTaken;
+        } catch (const EDatabaseError &) {
+        }
+    }
+    return step;
+}
+
+} // namespace
+
 TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo)
 {
     if (lines.Count() == 0)
@@ -46,7 +87,7 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    switch (SaveBill(StocktakingKind(), InventoryRows(lines), replace, loadedNo)) {
+    switch (WriteSheet(InventoryRows(lines), number, replace)) {
     case -1:
         return TInventorySave::Saved;
     case kStepBillNoTaken:
@@ -60,6 +101,11 @@ bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecor
                    bool onlyOwn)
 {
     if (!LoadBillRecords(InventoryLoad(), period, billNo, lines))
+        return false;
+    for (int i = lines.Count() - 1; i >= 0; --i)
+        if (lines.Items(i).Checked != 0)
+            lines.Delete(i);
+    if (lines.Count() == 0)
         return false;
     if (onlyOwn && !IsOperatorUnrestricted(g_sOperatorCode) &&
         lines.Items(0).MakerCode.compare(g_sOperatorCode, Qt::CaseInsensitive) != 0) {

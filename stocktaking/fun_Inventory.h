@@ -17,16 +17,19 @@ enum class TInventorySave
 
 // Saves the lines under the number of the first line into _clpd of the
 // current period, numbered from 1, in one transaction. In edit mode, a sheet
-// saved under its loaded number replaces that sheet; under another number it
-// is a new sheet and the loaded one stays.
+// saved under its loaded number replaces the lines that were loaded (the
+// unchecked ones); its checked lines stay as they are and the new lines are
+// numbered after them. Under another number it is a new sheet and the loaded
+// one stays.
 TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo);
 
 // The rows the save writes: the price per base unit, the remark's "," and
 // "'" made full-width.
 TBillRows InventoryRows(const TInventoryRecords &lines);
 
-// Replaces lines with the live lines of the sheet in the period, in the base
-// unit (unit choice 0); false, lines empty, when it has none. With
+// Replaces lines with the live lines of the sheet in the period that the
+// comparison has not taken over (f_jzbz 0), in the base unit (unit choice 0);
+// false, lines empty, when it has none. With
 // onlyOwn, an operator bound to a store room gets only the sheets he made.
 // Throws EDatabaseError.
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,

@@ -102,6 +102,9 @@ private Q_SLOTS:
         TEntryWindowDriver<Tfrmmoveinstore> t;
         QVERIFY(!t.w.findChild<QAction *>(QStringLiteral("btnSet")));
         QVERIFY(t.Field(E::fldOutPosition)->isHidden());
+        // Without positions the store edits are as wide as the grid less 78.
+        for (int field : {E::fldOutStore, E::fldInStore})
+            QCOMPARE(t.Field(field)->width(), t.w.sgdinput->width() - 78);
         QTRY_VERIFY(t.Field(E::fldOutStore)->hasFocus());
         const QString billNo = t.Field(E::fldBillNo)->text();
 
@@ -157,6 +160,7 @@ private Q_SLOTS:
         g_bPositionManagement = true;
         TEntryWindowDriver<Tfrmmoveinstore> t;
         QVERIFY(!t.Field(E::fldOutPosition)->isHidden());
+        QVERIFY(t.Field(E::fldOutStore)->width() < t.w.sgdinput->width() - 78);
         QTest::keyClick(t.Field(E::fldOutPosition), Qt::Key_A);
         QCOMPARE(t.LastMessage(), QStringLiteral("移出仓库不能为空"));
         QVERIFY(t.Field(E::fldOutStore)->hasFocus());

@@ -9,6 +9,7 @@
 #include "fun_SearchPublic.h"
 #include "gui_BillBrowser.h"
 #include "gui_BillBrowserWindows.h"
+#include "gui_CalendarPicker.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
 #include "gui_QueriesWindows.h"
@@ -293,6 +294,48 @@ private Q_SLOTS:
         QCOMPARE(Texts(),
                  QStringList{QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）")});
         QVERIFY(d.result() != QDialog::Accepted);
+    }
+
+    // The transfer dialog's calendars start on the workstation's clock, the
+    // others' on the server's.
+    void calendarClocks()
+    {
+        for (const TQueryDescription *q : {&MoveStoreQuery(), &InStoreQuery()}) {
+            TQueryConditionDialog d(*q);
+            QDate shown;
+            DialogRunner::QueueScript([&](QDialog &picker) {
+                shown = static_cast<TCalendarPicker &>(picker).mc->selectedDate();
+            });
+            d.findChild<QToolButton *>(QStringLiteral("btnbegindate"))->click();
+            QCOMPARE(shown, q == &MoveStoreQuery() ? QDate::currentDate() : QDate(2003, 3, 10));
+        }
+    }
+
+    // Profit/loss without batch accounting: the type takes the batch's
+    // place and the status the type's; the remark keeps its own.
+    void profitLossLayoutWithoutBatches()
+    {
+        auto places = [] {
+            TQueryConditionDialog d(ProfitAndLossQuery());
+            auto *grid = qobject_cast<QGridLayout *>(d.cmbscbz->parentWidget()->layout());
+            auto at = [grid](QWidget *w) {
+                int row = -1, col = -1, rows = 0, cols = 0;
+                if (w)
+                    grid->getItemPosition(grid->indexOf(w), &row, &col, &rows, &cols);
+                return QPoint(col, row);
+            };
+            return QList<QPoint>{at(d.edits.value("pc")), at(d.types.value("sylx")),
+                                 at(d.cmbscbz), at(d.edits.value("bz"))};
+        };
+        enum { batch, type, status, remark };
+        g_bBatchAccounting = true;
+        const QList<QPoint> with = places();
+        g_bBatchAccounting = false;
+        const QList<QPoint> without = places();
+        QCOMPARE(without[batch], QPoint(-1, -1));
+        QCOMPARE(without[type], with[batch]);
+        QCOMPARE(without[status], with[type]);
+        QCOMPARE(without[remark], with[remark]);
     }
 
 private:

@@ -114,6 +114,38 @@ private Q_SLOTS:
         QVERIFY(!DeleteInventory(g_sCurPeriod, "P001"));
     }
 
+    void checkedLinesStayWhenTheSheetIsEdited()
+    {
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        // The comparison took line 1 over.
+        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1 WHERE f_djh = 'P001' AND f_dnxh = 1")
+                    .arg(CurTable(QStringLiteral("clpd"))));
+        const QString lines = QStringLiteral("SELECT f_dnxh, f_clbm, f_sl, f_jzbz, f_scbz FROM %1 "
+                                             "WHERE f_djh = 'P001' ORDER BY f_scbz, f_dnxh")
+                                  .arg(CurTable(QStringLiteral("clpd")));
+        // Only the unchecked line is loaded for editing.
+        TInventoryRecords loaded;
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", loaded, true));
+        QCOMPARE(loaded.Count(), 1);
+        QCOMPARE(loaded.Items(0).MaterialCode, QStringLiteral("001002"));
+        // Saved back twice, recounted: the checked line stays once, as it was;
+        // the edited line follows it.
+        for (double qty : {6.0, 7.0}) {
+            loaded.Items(0).Qty = qty;
+            loaded.Items(0).ComputeStandardQty();
+            loaded.Items(0).ComputeAmount();
+            QCOMPARE(SaveInventory(loaded, true, "P001"), TInventorySave::Saved);
+            QCOMPARE(PostingFixture::Dump(lines),
+                     QStringLiteral("1|001001|30|1|0;2|001002|%1|0|0").arg(qty));
+        }
+        // A new sheet may not take the number of checked lines; once every
+        // line is checked there is nothing left to edit.
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::NumberInUse);
+        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1").arg(CurTable(QStringLiteral("clpd"))));
+        QVERIFY(!LoadInventory(g_sCurPeriod, "P001", loaded, true));
+        QCOMPARE(loaded.Count(), 0);
+    }
+
     void printGridsFollowTheDictionary()
     {
         TInventoryRecords lines = Sheet("P001");

@@ -206,6 +206,68 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
     }
 
+    void hiddenColumnsGiveTheirWidths()
+    {
+        auto widths = [] {
+            TWindow t;
+            std::vector<int> w;
+            for (int c = 0; c <= E::colAmount; ++c)
+                w.push_back(t.w.sgdinput->ColWidths(c));
+            return w;
+        };
+        auto gridWidth = [](const std::vector<int> &w, int upTo) {
+            int sum = 0;
+            for (int c = 0; c < upTo; ++c)
+                sum += w[size_t(c)] >= 0 ? w[size_t(c)] + 1 : 0;
+            return sum;
+        };
+        g_bBatchAccounting = g_bPositionManagement = true;
+        const std::vector<int> all = widths();
+        g_bBatchAccounting = g_bPositionManagement = false;
+        const std::vector<int> hidden = widths();
+        const int grid = gridWidth(all, E::colAmount + 1);
+        for (const std::vector<int> &w : {all, hidden}) {
+            // The grid keeps its width; quantity and price take a third each
+            // of what the columns before them leave, the amount the rest.
+            QCOMPARE(gridWidth(w, E::colAmount + 1), grid);
+            const int rest = grid - gridWidth(w, E::colQty);
+            QCOMPARE(w[E::colQty] + 1, rest / 3);
+            QCOMPARE(w[E::colPrice], w[E::colQty]);
+        }
+        // Position and batch go to the name; the batch's dates do not.
+        QCOMPARE(hidden[E::colName],
+                 all[E::colName] + all[E::colPosition] + 1 + all[E::colBatch] + 1);
+        for (int c : {E::colPosition, E::colBatch, E::colProductionDate, E::colShelfLife})
+            QCOMPARE(hidden[size_t(c)], -1);
+        QVERIFY(hidden[E::colQty] > all[E::colQty]);
+    }
+
+    void failedSaveWarnsOnTheWayToAPrint()
+    {
+        TWindow t;
+        t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+        t.TypeEnter(t.Editor(), "001001");
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "4");
+        t.TypeEnter(t.Editor(), "2.5");
+        t.TypeEnter(t.Editor(), "10");
+        PostingFixture::FailWritesTo(QStringLiteral("clpd"), false);
+        // Previewing or printing warns, saving informs; the line stays.
+        for (Qt::Key key : {Qt::Key_W, Qt::Key_P, Qt::Key_S}) {
+            Prompt::ClearShown();
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            QTest::keyClick(t.Editor(), key, Qt::ControlModifier);
+            QVERIFY(!Prompt::Shown().isEmpty());
+            const Prompt::TShown &last = Prompt::Shown().last();
+            QVERIFY2(last.text.startsWith(QStringLiteral("保存表时异常")), qPrintable(last.text));
+            QCOMPARE(last.title, QStringLiteral("错误"));
+            QCOMPARE(int(last.icon), int(key == Qt::Key_S ? Prompt::Icon::Information
+                                                           : Prompt::Icon::Warning));
+            QCOMPARE(t.w.Entry().LineCount(), 1);
+        }
+        PostingFixture::StopFailing(QStringLiteral("clpd"));
+    }
+
     void sheetsOwnMessagesAndEditDialog()
     {
         auto shown = [](const QString &text, const QString &title, Prompt::Icon icon) {
