@@ -385,19 +385,7 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         if (rules.postMore)
             rules.postMore(save, period, oldLines, lines, next);
     });
-    // The entry window's check of a new number was a hint: another
-    // workstation may have saved the number since. The line table's key then
-    // refused this bill's first line (the other save committed first), so a
-    // failed save whose number is now taken was refused for that. Checked
-    // after the failure, a successful save costs nothing for it.
-    if (step >= 0 && step < kStepStockShort && newNumber) {
-        try {
-            if (BillExists(kind.lineTable, number))
-                return kStepBillNoTaken;
-        } catch (const EDatabaseError &) {
-        }
-    }
-    return step;
+    return newNumber ? NewBillNoSaveStep(step, kind.lineTable, number) : step;
 }
 
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,

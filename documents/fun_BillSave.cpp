@@ -5,6 +5,7 @@
 #include "fun_CurrentPeriod.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
+#include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
 #include <algorithm>
@@ -323,6 +324,18 @@ int RunBillSave(const std::function<void(TBillSave &)> &body)
     // Rolled back: the workstation goes on in the period the database has now.
     AdoptCurrentPeriod(newPeriod);
     return kStepPeriodChanged;
+}
+
+int NewBillNoSaveStep(int step, const QString &lineTable, const QString &billNo)
+{
+    if (step < 0 || step >= kStepStockShort)
+        return step;
+    try {
+        if (BillExists(lineTable, billNo))
+            return kStepBillNoTaken;
+    } catch (const EDatabaseError &) {
+    }
+    return step;
 }
 
 QString SaveRefusalMessage(int step)

@@ -107,3 +107,10 @@ void DeleteLiveBillLines(const QString &table, const QString &billNo);
 // is returned, or kStepPeriodChanged (g_sCurPeriod then is the new period),
 // kStepConnectionLost, or kStepStockShort when body threw EStockShort.
 int RunBillSave(const std::function<void(TBillSave &)> &body);
+
+// What a save of a new bill number that ended in step says: kStepBillNoTaken
+// when it failed and the number is now taken. The window's check of a new
+// number is a hint: another workstation may have saved the number since, and
+// the line table's key then refused this bill's first line. Checked after the
+// failure, a save that succeeds costs nothing for it.
+int NewBillNoSaveStep(int step, const QString &lineTable, const QString &billNo);

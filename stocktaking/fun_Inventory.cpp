@@ -60,14 +60,7 @@ int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
             numbered[i][QStringLiteral("f_dnxh")] = last + 1 + int(i);
         WriteAndPostLines(StocktakingKind(), numbered);
     });
-    if (step >= 0 && step < kStepStockShort && !replace) {
-        try {
-            if (BillExists(StocktakingKind().lineTable, number))
-                return kStepBillNoTaken;
-        } catch (const EDatabaseError &) {
-        }
-    }
-    return step;
+    return replace ? step : NewBillNoSaveStep(step, StocktakingKind().lineTable, number);
 }
 
 } // namespace
