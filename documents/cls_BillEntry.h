@@ -117,6 +117,8 @@ struct TEntryTexts
     TEntryNotice noLines{QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误")};
     TEntryNotice saveQuestion{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("询问"),
                               Prompt::Icon::Question};
+    // Whether preview and print ask it too before their save.
+    bool printAsksSaveQuestion = true;
     // Preview and print without lines, titled "提示".
     QString noLinesPreview = QStringLiteral("没有数据，无法预览！");
     QString noLinesPrint = QStringLiteral("没有数据，无法打印！");

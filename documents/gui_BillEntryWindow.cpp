@@ -1036,7 +1036,7 @@ bool TBillEntryWindow::SaveBill(bool printing)
         Show(texts.noLines);
         return false;
     }
-    if (!Confirm(texts.saveQuestion, Prompt::Answer::Yes))
+    if ((!printing || texts.printAsksSaveQuestion) && !Confirm(texts.saveQuestion, Prompt::Answer::Yes))
         return false;
     const TEntrySaveResult result = m_entry->Save();
     if (!result.Ok()) {

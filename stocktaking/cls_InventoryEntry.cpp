@@ -236,6 +236,7 @@ TEntryTexts TInventoryEntry::Texts() const
                  Prompt::Icon::Information};
     t.saveQuestion = {QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"),
                       Prompt::Icon::Question};
+    t.printAsksSaveQuestion = false;
     t.noLinesPreview = QStringLiteral("没有数据，无法预览");
     t.noLinesPrint = QStringLiteral("没有数据，无法打印");
     t.numberTaken = {QStringLiteral("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击"

@@ -252,12 +252,14 @@ private Q_SLOTS:
         t.TypeEnter(t.Editor(), "2.5");
         t.TypeEnter(t.Editor(), "10");
         PostingFixture::FailWritesTo(QStringLiteral("clpd"), false);
-        // Previewing or printing warns, saving informs; the line stays.
+        // Previewing or printing saves without the save question and warns,
+        // saving asks and informs; the line stays.
         for (Qt::Key key : {Qt::Key_W, Qt::Key_P, Qt::Key_S}) {
             Prompt::ClearShown();
-            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            if (key == Qt::Key_S)
+                Prompt::QueueAnswer(Prompt::Answer::Yes);
             QTest::keyClick(t.Editor(), key, Qt::ControlModifier);
-            QVERIFY(!Prompt::Shown().isEmpty());
+            QCOMPARE(Prompt::Shown().size(), key == Qt::Key_S ? 2 : 1);
             const Prompt::TShown &last = Prompt::Shown().last();
             QVERIFY2(last.text.startsWith(QStringLiteral("保存表时异常")), qPrintable(last.text));
             QCOMPARE(last.title, QStringLiteral("错误"));
