@@ -4,6 +4,7 @@
 #include "fun_Public.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
@@ -173,10 +174,9 @@ bool TBillBrowser::ShowFound(const QString &period, const QString &billNo)
 {
     // The date and store room of the bill's first live line, as the
     // navigation judges them.
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1, %2 FROM %3 WHERE f_djh = ? AND f_scbz = '0' "
-                                         "ORDER BY f_dnxh LIMIT 1")
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 ORDER BY f_dnxh LIMIT 1")
                               .arg(m_kind.bill->dateColumn, m_kind.bill->storeColumn,
-                                   PeriodTable(period, m_kind.bill->lineTable)),
+                                   PeriodTable(period, m_kind.bill->lineTable), BillLinesWhere()),
                           {billNo});
     if (!q.next())
         return false;
