@@ -6,6 +6,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "dmd_inputDataModule.h"
 #include "frm_OutputBillSearch.h"
 #include "frm_indecreasesearch.h"
 #include "frm_movebillsearch.h"
@@ -361,6 +362,53 @@ private Q_SLOTS:
         QCOMPARE(grids.lines.cols, 20);
         QCOMPARE(grids.lines.Cell(16, 0), QStringLiteral("2003.01.01"));
         QCOMPARE(grids.lines.Cell(17, 0), QStringLiteral("30"));
+    }
+
+    // A short date range far behind the period's last bills: thousands of
+    // later lines lie between the range and the end in number order, and the
+    // steps still find the range's own bills, deleted lines and other store
+    // rooms left out.
+    void narrowRangeFarFromTheEnd()
+    {
+        {
+            TTransaction t;
+            QSqlQuery &q = PrepareSql(
+                QStringLiteral("INSERT INTO %1 (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, "
+                               "f_ckbm, f_cwbm, f_sl, f_bzsl, f_dj, f_cb, f_scbz) VALUES (?, 'D', "
+                               "'001001', 0, ?, 1, ?, '', 1, 1, 2, 2, ?)")
+                    .arg(PeriodTable(g_sCurPeriod, QStringLiteral("clck"))));
+            for (int i = 1; i <= 2600; ++i) {
+                q.bindValue(0, i <= 10 ? QStringLiteral("20030101") : QStringLiteral("20030120"));
+                q.bindValue(1, QString::number(i).rightJustified(4, u'0'));
+                q.bindValue(2, i == 8 ? QStringLiteral("02") : QStringLiteral("01"));
+                q.bindValue(3, i == 10 ? QStringLiteral("1") : QStringLiteral("0"));
+                ExecPrepared(q);
+            }
+            t.Commit();
+        }
+        const struct
+        {
+            TBillNoSeek seek;
+            const char *current, *lower, *upper, *store, *found;
+        } cases[] = {
+            {bsLast, "", "20030101", "20030101", "", "0009"},
+            {bsFirst, "", "20030101", "20030101", "", "0001"},
+            {bsNext, "0009", "20030101", "20030101", "", ""},
+            {bsNext, "0005", "20030101", "20030101", "", "0006"},
+            {bsPrior, "0005", "20030101", "20030101", "", "0004"},
+            {bsLast, "", "20030101", "20030101", "01", "0009"},
+            {bsNext, "0007", "20030101", "20030101", "01", "0009"},
+            {bsPrior, "0009", "20030101", "20030101", "02", "0008"},
+            {bsLast, "", "20030102", "20030119", "", ""},
+            {bsLast, "", "20030101", "20030131", "", "2600"},
+            {bsFirst, "", "20030101", "20030131", "", "0001"},
+        };
+        for (const auto &c : cases)
+            QCOMPARE(NavigateBillNo(c.seek, g_sCurPeriod, QStringLiteral("clck"),
+                                    QStringLiteral("f_ckrq"), QLatin1String(c.current),
+                                    QLatin1String(c.lower), QLatin1String(c.upper),
+                                    QLatin1String(c.store)),
+                     QLatin1String(c.found));
     }
 
     // A drill-down browser on a profit/loss bill answers only preview, print
