@@ -5,6 +5,7 @@
 #include "cls_move.h"
 #include "cls_output.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 #include "fun_indecrease.h"
 #include "fun_instore.h"
 #include "fun_move.h"
@@ -24,9 +25,9 @@ QSqlQuery &SelectBillLines(const TBillKind &kind, const QString &period, const Q
     for (const TNameJoin &j : joins)
         from += QStringLiteral(" LEFT JOIN %1 %2 ON %3")
                     .arg(PeriodTable(period, j.table), j.alias, j.on);
-    QSqlQuery &q = PrepareSql(QStringLiteral("SELECT %1 FROM %2 WHERE l.f_djh = ? AND "
-                                             "l.f_scbz = '0' ORDER BY l.f_dnxh")
-                                  .arg(select.join(QStringLiteral(", ")), from));
+    // No name table has f_djh or f_scbz: the bill's own condition needs no alias.
+    QSqlQuery &q = PrepareSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY l.f_dnxh")
+                                  .arg(select.join(QStringLiteral(", ")), from, BillLinesWhere()));
     BindText(q, 0, billNo);
     ExecPrepared(q);
     return q;
