@@ -15,8 +15,9 @@ namespace {
 // date index and sorted by number; past it, the bill-number index is walked.
 constexpr int kNarrowRangeLines = 50000;
 // How many lines next to the end (or to the current bill) in number order
-// are looked at first.
-constexpr int kNearestLines = 2000;
+// are looked at first. They are sorted again on every step, so they are few:
+// a bill or two of each store room.
+constexpr int kNearestLines = 100;
 
 bool DateLeadsAnIndex(const QString &tableSuffix, const QString &dateColumn)
 {
