@@ -78,16 +78,23 @@ QString NavigateBillNo(TBillNoSeek seek, const QString &period, const QString &t
                      const QString &order) {
         const QString past = condition.isEmpty() ? QString() : QStringLiteral(" AND ") + condition;
         // The nearest lines in number order first: a range that reaches the
-        // period's end (the usual one) has its bill among them.
-        QString found = value(QStringLiteral("SELECT f_djh FROM (SELECT f_djh, %1, %2 FROM %3 WHERE "
-                                             "f_scbz = '0'%4 ORDER BY %5 LIMIT %6) w WHERE %7 "
-                                             "ORDER BY %5 LIMIT 1")
-                                  .arg(dateColumn, storeColumn, table, past, order)
-                                  .arg(kNearestLines)
-                                  .arg(range),
-                              conditionParams + rangeParams);
-        if (!found.isEmpty())
-            return found;
+        // period's end (the usual one) has its bill among them. Fewer of them
+        // than asked for were all there are: then the answer is final.
+        ds.Close();
+        ds.Open(QStringLiteral("WITH w AS (SELECT f_djh, %1, %2 FROM %3 WHERE f_scbz = '0'%4 "
+                               "ORDER BY %5 LIMIT %6) SELECT (SELECT f_djh FROM w WHERE %7 "
+                               "ORDER BY %5 LIMIT 1), (SELECT COUNT(*) FROM w)")
+                    .arg(dateColumn, storeColumn, table, past, order)
+                    .arg(kNearestLines)
+                    .arg(range),
+                conditionParams + rangeParams);
+        const QVariant nearest = ds.Row(0).value(0);
+        const int seen = ds.Row(0).value(1).toInt();
+        ds.Close();
+        if (!nearest.isNull())
+            return nearest.toString();
+        if (seen < kNearestLines)
+            return QString();
         if (!narrow)
             narrow = NarrowDateRange(table, tableSuffix, dateColumn, lowerDate, upperDate);
         if (*narrow) {
