@@ -39,19 +39,17 @@ void WriteLatestPrices(const QString &period, const TBillRows &lines)
         in << QStringLiteral("?");
         cases << QStringLiteral("WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
     }
-    if (SqlDialect::IsServer()) {
-        QSqlQuery &lock = PrepareSql(
-            QStringLiteral("SELECT f_clbm FROM %1 WHERE f_clbm IN (%2) ORDER BY f_clbm FOR UPDATE")
-                .arg(table, in.join(QStringLiteral(", "))));
-        int pos = 0;
-        for (const auto &[material, value] : latestPrice)
-            BindText(lock, pos++, material);
-        ExecPrepared(lock);
-        lock.finish();
-    }
-    QSqlQuery &price =
-        PrepareSql(QStringLiteral("UPDATE %1 SET f_zhjj = CASE f_clbm %2 END WHERE f_clbm IN (%3)")
-                       .arg(table, cases.join(u' '), in.join(QStringLiteral(", "))));
+    // On the server the rows are locked in material order by the subquery
+    // before the update changes them, in one statement.
+    const QString lockOrder =
+        SqlDialect::IsServer()
+            ? QStringLiteral(" AND f_clbm IN (SELECT f_clbm FROM %1 WHERE f_clbm IN (%2) "
+                             "ORDER BY f_clbm FOR UPDATE)")
+                  .arg(table, in.join(QStringLiteral(", ")))
+            : QString();
+    QSqlQuery &price = PrepareSql(
+        QStringLiteral("UPDATE %1 SET f_zhjj = CASE f_clbm %2 END WHERE f_clbm IN (%3)%4")
+            .arg(table, cases.join(u' '), in.join(QStringLiteral(", ")), lockOrder));
     int pos = 0;
     for (const auto &[material, value] : latestPrice) {
         BindText(price, pos++, material);
@@ -59,6 +57,9 @@ void WriteLatestPrices(const QString &period, const TBillRows &lines)
     }
     for (const auto &[material, value] : latestPrice)
         BindText(price, pos++, material);
+    if (SqlDialect::IsServer())
+        for (const auto &[material, value] : latestPrice)
+            BindText(price, pos++, material);
     ExecPrepared(price);
 }
 
