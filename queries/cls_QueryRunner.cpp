@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -32,18 +34,59 @@ namespace {
 
 // Reads every row of the statement on the named connection; stops early
 // when stop says so. Progress every so many rows.
+// The statement with each "?" outside quotes replaced by its value as the
+// driver writes a value: the text the PostgreSQL driver itself puts into the
+// EXECUTE of a prepared statement. That driver streams a forward-only result
+// row by row only for a statement executed without prepare; a prepared one
+// arrives whole before its first row, so the first screen of a large result
+// would wait for the last row.
+QString WithValues(const QSqlDriver &driver, const QString &sql, const QVariantList &params)
+{
+    QString out;
+    out.reserve(sql.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next == params.size())
+                throw EDatabaseError(QStringLiteral("more placeholders than values"));
+            const QVariant &v = params.at(next++);
+            // A null text is NULL, as the driver binds it.
+            QSqlField f(QString(), v.metaType());
+            if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isNull()))
+                f.setValue(v);
+            out += driver.formatValue(f);
+            continue;
+        }
+        out += c;
+    }
+    if (next != params.size())
+        throw EDatabaseError(QStringLiteral("more values than placeholders"));
+    return out;
+}
+
 template <typename Stop, typename Progress>
 void ReadAll(QSqlDatabase db, const QString &sql, const QVariantList &params, TResultTable &out,
              Stop stop, Progress progress)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (const QVariant &v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        if (!q.exec(WithValues(*db.driver(), sql, params)))
+            throw EDatabaseError(q.lastError().text());
+    } else {
+        if (!q.prepare(sql))
+            throw EDatabaseError(q.lastError().text());
+        for (const QVariant &v : params)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+    }
     out.Reset(q.record());
     qint64 n = 0;
     while (q.next()) {

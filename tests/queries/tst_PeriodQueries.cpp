@@ -222,6 +222,21 @@ private Q_SLOTS:
         QCOMPARE(early, qsizetype(TQueryRunner::kFirstRows));
         QCOMPARE(runner.TakeResult().RowCount(), qsizetype(508 - TQueryRunner::kFirstRows));
 
+        // Values stay values whatever they hold; a "?" inside quotes is no placeholder.
+        const TResultTable values = TQueryRunner::Fetch(
+            DM.g_conn.connectionName(),
+            QStringLiteral("SELECT '?' AS a, ? AS b, 'x''?' AS c, ? AS d, ? AS e"),
+            {QStringLiteral("it's ? \\ '--"), 42, QStringLiteral("x' OR '1' = '1")});
+        QCOMPARE(values.RowCount(), qsizetype(1));
+        QCOMPARE(values.Text(0, 0), QStringLiteral("?"));
+        QCOMPARE(values.Text(0, 1), QStringLiteral("it's ? \\ '--"));
+        QCOMPARE(values.Text(0, 2), QStringLiteral("x'?"));
+        QCOMPARE(values.Text(0, 3).toInt(), 42);
+        QCOMPARE(values.Text(0, 4), QStringLiteral("x' OR '1' = '1"));
+        const TQueryValues quoted = With(Range("20030101", "20031231"), QStringLiteral("bz"),
+                                         QStringLiteral("' OR ''='"));
+        QCOMPARE(Run(InStoreQuery(), quoted).RowCount(), qsizetype(0));
+
         runner.Start(QStringLiteral("SELECT * FROM no_such_table"), {});
         QVERIFY(done.wait(10000));
         QVERIFY(!done.last().first().toString().isEmpty());
