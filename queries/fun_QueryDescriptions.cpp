@@ -432,6 +432,22 @@ TQueryDescription Stocktaking(const char *windowClass, const char *caption,
     return q;
 }
 
+// The goods and store-room conditions the difference and sheet queries
+// begin with; each adds its own after them.
+QList<TQueryCondition> StocktakingGoodsConditions(std::initializer_list<TQueryCondition> more)
+{
+    QList<TQueryCondition> c = {
+        Cond("clbm", "货物编码：", "材料编码：", "a.f_clbm", TMatch::Prefix, TPicker::Goods, 1),
+        Cond("clmc", "货物名称：", "材料名称：", "c.f_clmc", TMatch::Prefix, TPicker::Goods, 2),
+        Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix),
+        Cond("ckbm", "仓库编码：", "仓库编码：", "a.f_ckbm", TMatch::Store, TPicker::StoreRoom, 1),
+        StoreName("仓库名称：", TMatch::Prefix),
+    };
+    for (const TQueryCondition &m : more)
+        c << m;
+    return c;
+}
+
 TQueryDescription StocktakingDownload()
 {
     TQueryDescription q = Stocktaking("Tfrmstocktakingdownloadsearch", "帐面库存查询",
@@ -485,15 +501,10 @@ TQueryDescription StocktakingProfitAndLoss()
                             "LEFT JOIN {czyda} e ON a.f_czy = e.f_czybm "
                             "LEFT JOIN {clda} c ON a.f_clbm = c.f_clbm");
     q.dateColumn = QStringLiteral("a.f_pdrq");
-    q.conditions = {
-        Cond("clbm", "货物编码：", "材料编码：", "a.f_clbm", TMatch::Prefix, TPicker::Goods, 1),
-        Cond("clmc", "货物名称：", "材料名称：", "c.f_clmc", TMatch::Prefix, TPicker::Goods, 2),
-        Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix),
-        Cond("ckbm", "仓库编码：", "仓库编码：", "a.f_ckbm", TMatch::Store, TPicker::StoreRoom, 1),
-        StoreName("仓库名称：", TMatch::Prefix),
+    q.conditions = StocktakingGoodsConditions({
         Cond("czybm", "操作员码：", "操作员编码：", "a.f_czy", TMatch::Prefix),
         Cond("czymc", "操作员名：", "操作员名称：", "e.f_czymc", TMatch::Prefix),
-    };
+    });
     q.storePlainPrefix = true;
     q.columns = Columns({{"f_pdrq", "盘点日期"},   {"f_ckbm", "仓库编码"},
                          {"f_ckmc", "仓库名称"},   {"f_czy", "操作员编码"},
@@ -525,16 +536,11 @@ TQueryDescription StocktakingSheet()
                             "LEFT JOIN {czyda} e ON a.f_zdrbm = e.f_czybm");
     // Sheets are found by the day they were entered.
     q.dateColumn = QStringLiteral("a.f_lrrq");
-    q.conditions = {
-        Cond("clbm", "货物编码：", "材料编码：", "a.f_clbm", TMatch::Prefix, TPicker::Goods, 1),
-        Cond("clmc", "货物名称：", "材料名称：", "c.f_clmc", TMatch::Prefix, TPicker::Goods, 2),
-        Cond("clhh", "货物货号：", "货物货号：", "c.f_clhh", TMatch::Prefix),
-        Cond("ckbm", "仓库编码：", "仓库编码：", "a.f_ckbm", TMatch::Store, TPicker::StoreRoom, 1),
-        StoreName("仓库名称：", TMatch::Prefix),
+    q.conditions = StocktakingGoodsConditions({
         Cond("zdrbm", "制单人码：", "制单人编码：", "a.f_zdrbm", TMatch::Prefix),
         Cond("zdrmc", "制单人名：", "制单人名称：", "e.f_czymc", TMatch::Prefix),
         Cond("bz", "备    注：", "备注：", "a.f_bz", TMatch::Contains),
-    };
+    });
     q.storePlainPrefix = true;
     q.hasStatus = true;
     q.deletedColumn = QStringLiteral("a.f_scbz");
