@@ -482,7 +482,7 @@ private slots:
                  TStockCheckResult::Done);
         QCOMPARE(ConvertDifferencesToProfitLoss(2, kDate, kStore, QString()).status,
                  TStockAdjustResult::Done);
-        QCOMPARE(notices.Notices(), QStringList());
+        QCOMPARE(notices.Notices().join(u'\n'), QString());
     }
 
     // Stock-ins and stock-outs on the count date, at two positions, saved by
@@ -528,7 +528,7 @@ private slots:
                 if (line.startsWith(u"refused ") || (line.startsWith(u"done ") && line != u"done 0"))
                     unexpected << line;
         }
-        QCOMPARE(unexpected, QStringList());
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u',')));
         for (const auto &[material, qty] : Moved())
             expected[material] += qty;
         QCOMPARE(Balances(), Text(expected));
