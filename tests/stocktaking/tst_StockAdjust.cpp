@@ -493,7 +493,7 @@ private slots:
     {
         if (DM.Kind() != TDM::kServer)
             QSKIP("the database file lets one writer in at a time");
-        constexpr int kWorkers = 3, kBills = 12;
+        constexpr int kWorkers = 4, kBills = 30;
         const QStringList materials{"M1", "M2", "M3", "M4", "M5", "M6"};
         PostingFixture::AddMaterials(materials);
         std::map<QString, double> expected = CountStock(materials, true);
