@@ -333,10 +333,10 @@ private slots:
         QCOMPARE(QFileInfo(package).size(), size);
     }
 
-    // The merge holds one table of a package at a time: four tables that
-    // each take about 100 MB once read, the last with a row of another
-    // store room at its end, are refused without the process growing by
-    // the four of them.
+    // The merge holds one table of a package at a time: three tables that
+    // each take about 50 MB once read, the last with a row of another store
+    // room at its end, are refused without the process growing by the three
+    // of them.
     void mergeHoldsOneTableAtATime()
     {
         QDir().mkpath(In());
@@ -346,13 +346,13 @@ private slots:
             QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generator"));
             gen.setDatabaseName(QStringLiteral(":memory:"));
             QVERIFY(gen.open());
-            const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120000) ");
+            const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) ");
             QString nulls;
             for (int i = 0; i < 16; ++i)
                 nulls += QStringLiteral(", NULL AS f_x%1").arg(i);
-            for (const char *t : {"clrhj", "clrpc", "clyhj", "clypc"}) {
-                const bool last = QLatin1String(t) == QLatin1String("clypc");
-                const QString sql = rows + QStringLiteral("SELECT '%1' AS f_rq, CASE WHEN i = 120000 AND %2 THEN '03' ELSE '02' END "
+            for (const char *t : {"clrhj", "clrpc", "clyhj"}) {
+                const bool last = QLatin1String(t) == QLatin1String("clyhj");
+                const QString sql = rows + QStringLiteral("SELECT '%1' AS f_rq, CASE WHEN i = 40000 AND %2 THEN '03' ELSE '02' END "
                                                           "AS f_ckbm, 'A' AS f_cwbm, 'M' || i AS f_clbm, 'P1' AS f_pc%3 FROM n")
                                                .arg(Day(1))
                                                .arg(last ? 1 : 0)
@@ -365,7 +365,7 @@ private slots:
         QFile list(QDir(In()).filePath("ddd.txt"));
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write((Day(0) + u',' + Day(4) + u'\n').toUtf8());
-        for (const char *t : {"clrhj", "clrpc", "clyhj", "clypc"})
+        for (const char *t : {"clrhj", "clrpc", "clyhj"})
             list.write((CurTable(QLatin1String(t)) + u'\n').toUtf8());
         list.write("ddd.txt\n");
         list.close();
@@ -374,7 +374,7 @@ private slots:
         QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok);
         QVERIFY(!log.isEmpty() && log.last().contains(QStringLiteral("含有其他仓库（03）")));
         const long grown = PeakKb() - before;
-        QVERIFY2(grown < 250 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown / 1024)));
+        QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown / 1024)));
         QCOMPARE(Count("clrhj"), 0);
     }
 
