@@ -322,11 +322,19 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
     const TBillRows lines = LoadBill(kind, period, billNo);
     if (lines.empty())
         return false;
-    TBillSave save;
-    const int next = PostLines(save, kind, period, lines, {});
-    if (rules.postMore)
-        rules.postMore(save, period, lines, {}, next);
+    RepostLines(kind, period, lines, {}, rules);
     return true;
+}
+
+void RepostLines(const TBillKind &kind, const QString &period, const TBillRows &oldLines,
+                 const TBillRows &newLines, const TBillRules &rules)
+{
+    if (oldLines.empty() && newLines.empty())
+        return;
+    TBillSave save;
+    const int next = PostLines(save, kind, period, oldLines, newLines);
+    if (rules.postMore)
+        rules.postMore(save, period, oldLines, newLines, next);
 }
 
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,

@@ -156,6 +156,13 @@ void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines,
 // inside the caller's transaction. Throws EDatabaseError.
 bool ReverseBill(const TBillKind &kind, const QString &period, const QString &billNo,
                  const TBillRules &rules = {});
+// Takes lines as they are stored out of the totals of the period and posts
+// others in their place, by the kind's passes and its rules' further
+// postings, inside the caller's transaction. For a caller that writes and
+// removes the lines itself (a merge of a partner's lines). Throws
+// EDatabaseError.
+void RepostLines(const TBillKind &kind, const QString &period, const TBillRows &oldLines,
+                 const TBillRows &newLines, const TBillRules &rules = {});
 // The live lines of a saved bill in line order, every column of the line table.
 // Throws EDatabaseError.
 TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo);

@@ -28,9 +28,11 @@ std::vector<TPayablesMovement> Payables(const TBillRows &lines)
 void WriteLatestPrices(const QString &period, const TBillRows &lines)
 {
     std::map<QString, double> latestPrice;
+    // Lines as stored carry no latest price (a partner's merged lines): the
+    // archive keeps its own.
     for (const TBillRow &r : lines)
-        latestPrice[r.value(QStringLiteral("f_clbm")).toString()] =
-            r.value(QStringLiteral("f_zhjj")).toDouble();
+        if (const auto price = r.constFind(QStringLiteral("f_zhjj")); price != r.constEnd())
+            latestPrice[r.value(QStringLiteral("f_clbm")).toString()] = price->toDouble();
     if (latestPrice.empty())
         return;
     const QString table = PeriodTable(period, QStringLiteral("clda"));

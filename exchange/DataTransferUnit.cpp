@@ -2,10 +2,13 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "cls_BillKind.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
+#include "fun_instore.h"
+#include "fun_output.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -28,11 +32,19 @@ struct TLineItem
     const char *item;
     const char *dateColumn;
     const char *conflict;
+    // The bill kind whose save posts these lines, and its rules.
+    const TBillKind &(*kind)();
+    const TBillRules &(*rules)();
 };
-constexpr TLineItem kLineItems[] = {
-    {"clrk", "f_rkrq", "==============入库单号"},
-    {"clck", "f_ckrq", "==============出库单号"},
-    {"clsy", "f_syrq", "==============损溢单号"},
+const TBillRules &NoRules()
+{
+    static const TBillRules rules;
+    return rules;
+}
+const TLineItem kLineItems[] = {
+    {"clrk", "f_rkrq", "==============入库单号", &InStoreKind, &InStoreRules},
+    {"clck", "f_ckrq", "==============出库单号", &OutStoreKind, &OutStoreRules},
+    {"clsy", "f_syrq", "==============损溢单号", &ProfitLossKind, &NoRules},
 };
 const TLineItem *LineItem(const QString &item)
 {
@@ -42,11 +54,13 @@ const TLineItem *LineItem(const QString &item)
     return nullptr;
 }
 
-void ClearFiles(const QString &folder)
+// Every file of the folder, but those that keep says to keep.
+void ClearFiles(const QString &folder, bool (*keep)(const QString &name) = nullptr)
 {
     QDir dir(folder);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
+        if (!keep || !keep(name))
+            dir.remove(name);
 }
 
 QString FilePath(const QString &folder, const QString &name)
@@ -100,35 +114,55 @@ int FilesOfItem(const QString &item)
     return item == QLatin1String("clrhj") || item == QLatin1String("clyhj") ? 2 : 1;
 }
 
+// The rows of a table in the order of its key. Without an order a table
+// comes in the order its rows happen to lie in (on the server the order of
+// their last changes), and rows of one store room and material stop being
+// neighbours: the same data packed to half as much again.
+QString OrderByKey(const QString &item)
+{
+    const TTableDef *def = FindPeriodTableDef(item);
+    if (!def || def->primaryKey.isEmpty())
+        return QString();
+    return QStringLiteral(" ORDER BY ") + def->primaryKey.join(u',');
+}
+
 TFileResult PackItem(const QString &p, const QString &item, const QString &start,
                      const QString &end, const QString &folder, TBuildSteps &steps)
 {
-    auto save = [&](const QString &table, const QString &sql, const QVariantList &params) {
+    auto save = [&](const QString &suffix, const QString &where, const QVariantList &params) {
+        const QString table = PeriodTable(p, suffix);
         steps.Saving(table);
-        return Save(sql.arg(table), params, FilePath(folder, table));
+        return Save(QStringLiteral("SELECT * FROM ") + table + where + OrderByKey(suffix), params,
+                    FilePath(folder, table));
     };
-    const QString table = PeriodTable(p, item);
     if (item == QLatin1String("clrhj")) {
-        const QString range = QStringLiteral("SELECT * FROM %1 WHERE f_rq >= ? AND f_rq <= ?");
-        TFileResult r = save(table, range, {start, end});
+        const QString range = QStringLiteral(" WHERE f_rq >= ? AND f_rq <= ?");
+        TFileResult r = save(item, range, {start, end});
         if (!r)
             return r;
-        return save(PeriodTable(p, QStringLiteral("clrpc")), range, {start, end});
+        return save(QStringLiteral("clrpc"), range, {start, end});
     }
     if (item == QLatin1String("clyhj")) {
-        TFileResult r = save(table, QStringLiteral("SELECT * FROM %1"), {});
+        TFileResult r = save(item, QString(), {});
         if (!r)
             return r;
-        return save(PeriodTable(p, QStringLiteral("clypc")), QStringLiteral("SELECT * FROM %1"), {});
+        return save(QStringLiteral("clypc"), QString(), {});
     }
     if (const TLineItem *line = LineItem(item)) {
         const QString date = QLatin1String(line->dateColumn);
-        return save(table,
-                    QStringLiteral("SELECT * FROM %1 WHERE ") + date + QStringLiteral(" >= ? AND ") + date +
-                        QStringLiteral(" <= ? AND f_scbz = '0'"),
+        return save(item, QStringLiteral(" WHERE ") + date + QStringLiteral(" >= ? AND ") + date +
+                              QStringLiteral(" <= ? AND f_scbz = '0'"),
                     {start, end});
     }
-    return save(table, QStringLiteral("SELECT * FROM %1"), {});
+    return save(item, QString(), {});
+}
+
+// What a caller puts into the table folder to travel with the package; any
+// other file there is left from a build that did not end, and is not sent.
+bool TravelsWithPackage(const QString &name)
+{
+    return name.compare(QLatin1String("Setup.Cfg"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("qmr.txt"), Qt::CaseInsensitive) == 0;
 }
 
 // The list file, then the archive; the table folder is emptied either way.
@@ -164,6 +198,20 @@ struct TPackageTable
     QString period; // six digits
     QString item;   // lower case suffix
 };
+
+// The order in which a package's tables are written. The partner's lines
+// first: replacing them takes the old ones out of the totals and posts the
+// new ones. Its totals rows after them, so a received row replaces its key
+// whatever the lines posted there.
+int MergeRank(const QString &item)
+{
+    if (LineItem(item))
+        return 0;
+    if (item == QLatin1String("clrhj") || item == QLatin1String("clrpc") || item == QLatin1String("clyhj") ||
+        item == QLatin1String("clypc"))
+        return 1;
+    return 2;
+}
 
 // The columns of a received set that the local table has, by the schema's
 // spelling, with their positions in the set. Names from the file never reach
@@ -208,13 +256,18 @@ QVariant Value(const QVariantList &row, int at)
     return at >= 0 && at < row.size() ? row.at(at) : QVariant();
 }
 
-void InsertRows(const QString &table, const RecordSetFile::TRecordSet &set, const TColumnMap &map)
+QString Marks(qsizetype count)
 {
     QStringList marks;
-    for (int i = 0; i < map.names.size(); ++i)
+    for (qsizetype i = 0; i < count; ++i)
         marks << QStringLiteral("?");
-    QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(table, map.names.join(u','), marks.join(u',')));
+    return marks.join(u',');
+}
+
+void InsertRows(const QString &table, const RecordSetFile::TRecordSet &set, const TColumnMap &map)
+{
+    QSqlQuery insert =
+        Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, map.names.join(u','), Marks(map.names.size())));
     for (const QVariantList &row : set.rows) {
         for (int at : map.positions)
             insert.addBindValue(Value(row, at));
@@ -222,38 +275,50 @@ void InsertRows(const QString &table, const RecordSetFile::TRecordSet &set, cons
     }
 }
 
+// The bills whose local lines a merge replaced, for the log.
+struct TReplacedLines
+{
+    QString billWord;
+    std::map<QString, int> linesOfBill;
+    int lines = 0;
+};
+
 class TMerge
 {
 public:
-    TMerge(const QString &code, const QString &folder, int kind, const TExchangeLog &log,
-           const QString &start, const QString &end)
-        : code_(code), folder_(folder), kind_(kind), log_(log), start_(start), end_(end)
+    TMerge(const QString &code, const QString &folder, int kind, const QString &start, const QString &end)
+        : code_(code), folder_(folder), kind_(kind), start_(start), end_(end)
     {
     }
 
-    // Every table of the package read and checked before the first statement.
-    bool Load(const std::vector<TPackageTable> &tables, QString &error)
+    // Every table read and checked, one at a time, before the first statement:
+    // a refused package costs no transaction, and only one table is held.
+    bool Check(const std::vector<TPackageTable> &tables, QString &error) const
     {
         for (const TPackageTable &t : tables) {
             RecordSetFile::TRecordSet set;
-            const TFileResult r = RecordSetFile::Read(FilePath(folder_, t.file), set);
-            if (!r) {
-                error = r.error;
+            if (!Read(t, set, error))
                 return false;
-            }
             if (kind_ == kBranchItems && !CheckBranchRows(t, set, error))
                 return false;
-            sets_.push_back(std::move(set));
         }
         return true;
     }
 
+    // Table by table again, each read, checked and written before the next
+    // is read. Throws EDatabaseError.
     void Apply(const std::vector<TPackageTable> &tables)
     {
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            const TPackageTable &t = tables[i];
-            const RecordSetFile::TRecordSet &set = sets_[i];
+        for (const TPackageTable &t : tables) {
             const QString table = PeriodTable(t.period, t.item);
+            if (MergeRank(t.item) == 2) {
+                ReplaceTable(table, t.file);
+                continue;
+            }
+            RecordSetFile::TRecordSet set;
+            QString error;
+            if (!Read(t, set, error) || (kind_ == kBranchItems && !CheckBranchRows(t, set, error)))
+                throw EDatabaseError(error);
             if (t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc"))
                 ReplaceByKey(table, set, t.item,
                              t.item == QLatin1String("clrhj")
@@ -265,17 +330,49 @@ public:
                                  ? QStringList{"f_ckbm", "f_clbm", "f_cwbm"}
                                  : QStringList{"f_ckbm", "f_clbm", "f_cwbm", "f_pc"});
             else if (const TLineItem *line = LineItem(t.item))
-                MergeLines(table, set, t.item, *line);
-            else
-                ReplaceTable(table, t.file);
+                MergeLines(t, set, *line);
         }
+    }
+
+    // "============== 本地入库单共12行被替换：R000001（10行）、R000002（2行）"
+    QStringList ReplacedText() const
+    {
+        constexpr int kBillsShown = 20;
+        QStringList lines;
+        for (const TReplacedLines &r : replaced_) {
+            if (r.lines == 0)
+                continue;
+            QStringList bills;
+            for (const auto &[bill, count] : r.linesOfBill) {
+                if (bills.size() == kBillsShown) {
+                    bills << QStringLiteral("等%1张单据").arg(r.linesOfBill.size());
+                    break;
+                }
+                bills << QStringLiteral("%1（%2行）").arg(bill).arg(count);
+            }
+            lines << QStringLiteral("============== 本地%1共%2行被替换：%3")
+                         .arg(r.billWord)
+                         .arg(r.lines)
+                         .arg(bills.join(QStringLiteral("、")));
+        }
+        return lines;
     }
 
     bool conflict = false;
 
 private:
+    bool Read(const TPackageTable &t, RecordSetFile::TRecordSet &set, QString &error) const
+    {
+        const TFileResult r = RecordSetFile::Read(FilePath(folder_, t.file), set);
+        if (!r)
+            error = r.error;
+        return r.ok;
+    }
+
     // A branch sends only its own store room's rows, and lines of the range.
-    bool CheckBranchRows(const TPackageTable &t, const RecordSetFile::TRecordSet &set, QString &error)
+    // The texts are taken as they are stored: a code or date with a blank
+    // would be stored with it and missed by the next merge's deletion.
+    bool CheckBranchRows(const TPackageTable &t, const RecordSetFile::TRecordSet &set, QString &error) const
     {
         const int store = set.ColumnIndex(QStringLiteral("f_ckbm"));
         const TLineItem *line = LineItem(t.item);
@@ -287,14 +384,14 @@ private:
             return false;
         }
         for (const QVariantList &row : set.rows) {
-            if (Value(row, store).toString().trimmed() != code_) {
+            if (Value(row, store).toString() != code_) {
                 error = QStringLiteral("============== 数据表%1含有其他仓库（%2）的数据，不能加载")
                             .arg(t.file, Value(row, store).toString());
                 return false;
             }
             if (dated) {
-                const QString d = Value(row, date).toString().trimmed();
-                if (d < start_ || d > end_) {
+                const QString d = Value(row, date).toString();
+                if (!IsDateRange(d, d) || d < start_ || d > end_) {
                     error = QStringLiteral("============== 数据表%1含有通讯日期以外的数据，不能加载").arg(t.file);
                     return false;
                 }
@@ -325,14 +422,56 @@ private:
         InsertRows(table, set, map);
     }
 
-    // The partner's lines of the range are replaced; a line that exists as a
-    // live line of another store room refuses the package.
-    void MergeLines(const QString &table, const RecordSetFile::TRecordSet &set,
-                    const QString &item, const TLineItem &line)
+    // The partner's lines of the range are replaced: the old ones are taken
+    // out of the totals and the new ones posted, as a bill's save does. A
+    // line that exists as a live line of another store room refuses the
+    // package.
+    void MergeLines(const TPackageTable &t, const RecordSetFile::TRecordSet &set, const TLineItem &line)
     {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ?")
-                    .arg(table, QLatin1String(line.dateColumn)),
-                {code_, start_, end_});
+        const TBillKind &kind = line.kind();
+        const QString table = PeriodTable(t.period, t.item);
+        const QStringList columns = BillLineColumns(kind);
+        const int flagAt = int(columns.indexOf(QStringLiteral("f_scbz")));
+        const int billAt = int(columns.indexOf(QStringLiteral("f_djh")));
+        // Removed and read back in one statement: a line another workstation
+        // saves meanwhile is either removed here and taken out of the totals,
+        // or stays with its posting.
+        QSqlQuery removed = ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? RETURNING %3")
+                                        .arg(table, QLatin1String(line.dateColumn), columns.join(u',')),
+                                    {code_, start_, end_});
+        TBillRows oldLines;
+        TReplacedLines &replaced = ReplacedOf(kind);
+        while (removed.next()) {
+            if (removed.value(flagAt).toString() != QLatin1String("0"))
+                continue; // a deleted line is in no total
+            TBillRow row;
+            for (int i = 0; i < columns.size(); ++i)
+                row.insert(columns.at(i), removed.value(i));
+            ++replaced.linesOfBill[removed.value(billAt).toString()];
+            ++replaced.lines;
+            oldLines.push_back(std::move(row));
+        }
+        if (removed.lastError().isValid())
+            throw EDatabaseError(removed.lastError().text());
+        removed.finish();
+        InsertLines(table, set, t.item, line);
+        const TColumnMap map = MapColumns(set, t.item);
+        const int flag = set.ColumnIndex(QStringLiteral("f_scbz"));
+        TBillRows newLines;
+        for (const QVariantList &received : set.rows) {
+            if (Value(received, flag).toString() != QLatin1String("0"))
+                continue;
+            TBillRow row;
+            for (int i = 0; i < map.names.size(); ++i)
+                row.insert(map.names.at(i).toLower(), Value(received, map.positions.at(i)));
+            newLines.push_back(std::move(row));
+        }
+        RepostLines(kind, t.period, oldLines, newLines, line.rules());
+    }
+
+    void InsertLines(const QString &table, const RecordSetFile::TRecordSet &set, const QString &item,
+                     const TLineItem &line)
+    {
         if (set.rows.empty())
             return;
         // The key of a line is its bill number, line number and deletion
@@ -343,11 +482,8 @@ private:
         const int lineNo = set.ColumnIndex(QStringLiteral("f_dnxh"));
         ExecSql(QStringLiteral("SAVEPOINT exchange_lines"));
         const TColumnMap map = MapColumns(set, item);
-        QStringList marks;
-        for (int i = 0; i < map.names.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery insert = Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(table, map.names.join(u','), marks.join(u',')));
+        QSqlQuery insert =
+            Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, map.names.join(u','), Marks(map.names.size())));
         for (const QVariantList &row : set.rows) {
             for (int at : map.positions)
                 insert.addBindValue(Value(row, at));
@@ -368,6 +504,15 @@ private:
         ExecSql(QStringLiteral("RELEASE SAVEPOINT exchange_lines"));
     }
 
+    TReplacedLines &ReplacedOf(const TBillKind &kind)
+    {
+        for (TReplacedLines &r : replaced_)
+            if (r.billWord == kind.name)
+                return r;
+        replaced_.push_back({kind.name, {}, 0});
+        return replaced_.back();
+    }
+
     void ReplaceTable(const QString &table, const QString &file)
     {
         const TFileResult r = RecordSetFile::ReplaceTable(DM.g_conn, table, FilePath(folder_, file),
@@ -378,13 +523,12 @@ private:
 
     const QString code_, folder_;
     const int kind_;
-    const TExchangeLog &log_;
     const QString start_, end_;
-    std::vector<RecordSetFile::TRecordSet> sets_;
+    std::vector<TReplacedLines> replaced_;
 };
 
-// The tables of the list that this side merges, or an error naming the first
-// file that is not of the partner's kind.
+// The tables of the list that this side merges, in the order they are
+// written, or an error naming the first file that is not of the partner's kind.
 bool PackageTables(const QStringList &files, const QStringList &periods, int kind,
                    std::vector<TPackageTable> &tables, QString &error)
 {
@@ -410,6 +554,9 @@ bool PackageTables(const QStringList &files, const QStringList &periods, int kin
         if (periods.contains(period))
             tables.push_back({file, period, item});
     }
+    std::stable_sort(tables.begin(), tables.end(), [](const TPackageTable &a, const TPackageTable &b) {
+        return MergeRank(a.item) < MergeRank(b.item);
+    });
     return true;
 }
 
@@ -447,10 +594,11 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
     try {
         if (!QDir().mkpath(tableFolder) || !QDir().mkpath(packageFolder))
             return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(tableFolder));
+        ClearFiles(tableFolder, &TravelsWithPackage);
         if (items.isEmpty()) {
             TBuildSteps steps(progress, 1);
             steps.Saving(kSysMsgFile);
-            const TFileResult r = Save(QStringLiteral("SELECT * FROM tbSysMsg WHERE UPPER(f_Csmc) <> 'PWD'"), {},
+            const TFileResult r = Save(QStringLiteral("SELECT * FROM tbSysMsg WHERE UPPER(f_Csmc) <> 'PWD' ORDER BY f_Csmc, f_Csz"), {},
                                        FilePath(tableFolder, kSysMsgFile));
             if (!r) {
                 ClearFiles(tableFolder);
@@ -507,7 +655,8 @@ bool ReadPackageDates(const QString &folder, QString &start, QString &end)
     return IsDateRange(start, end);
 }
 
-TFileResult MergePackage(const QString &code, const QString &folder, int kind, const TExchangeLog &log)
+TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
+                         const QString &askedEnd, const TExchangeLog &log)
 {
     auto fail = [&](const QString &text) {
         if (log && text.startsWith(QLatin1String("==============")))
@@ -517,6 +666,17 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
     QString start, end;
     if (!ReadPackageDates(folder, start, end))
         return fail(QStringLiteral("数据包的文件清单不正确"));
+    // The range is this side's: a package may cover less of it, never more.
+    if (!askedStart.isEmpty() || !askedEnd.isEmpty() || kind == kBranchItems) {
+        if (!IsDateRange(askedStart, askedEnd))
+            return fail(QStringLiteral("通讯日期不正确"));
+        const QString from = std::max(start, askedStart), to = std::min(end, askedEnd);
+        if (from > to)
+            return fail(QStringLiteral("============== 数据包的日期%1-%2不在通讯日期%3-%4以内，不能加载")
+                            .arg(start, end, askedStart, askedEnd));
+        start = from;
+        end = to;
+    }
     QFile list(FilePath(folder, kListFile));
     if (!list.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("数据包的文件清单不正确"));
@@ -537,12 +697,15 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
         QString error;
         if (!PackageTables(files, periods, kind, tables, error))
             return fail(error);
-        TMerge merge(code, folder, kind, log, start, end);
-        if (!merge.Load(tables, error))
+        TMerge merge(code, folder, kind, start, end);
+        if (!merge.Check(tables, error))
             return fail(error);
         TTransaction transaction;
         merge.Apply(tables);
         transaction.Commit();
+        if (log)
+            for (const QString &line : merge.ReplacedText())
+                log(line);
         TFileResult done;
         return done;
     } catch (const EDatabaseError &e) {

@@ -37,13 +37,20 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 
 // Merges an unpacked package of the partner's kind in one transaction. code is
 // the partner's store-room code as this side knows it: a branch's lines and
-// totals are taken only for it and replace only its rows of the range. Every
-// table name of the package is checked before anything is written: a table
-// that is not of the kind, or a row of another store room, refuses the whole
-// package. A bill line that exists already refuses it too. Refusals are told
-// to log; the database is left as it was.
-TFileResult MergePackage(const QString &code, const QString &folder, int kind,
-                         const TExchangeLog &log = {});
+// totals are taken only for it and replace only its rows of the range. The
+// range is the one this side asked for (askedStart to askedEnd), cut to the
+// package's own where that is narrower; a branch's package must give one.
+// A head office's package may be merged over its own range (both empty).
+// Every table name of the package is checked, and every table read and
+// checked, before anything is written: a table that is not of the kind, or a
+// row of another store room or outside the range, refuses the whole package.
+// A bill line that exists already refuses it too. The partner's lines that
+// are replaced are taken out of the totals and the received ones posted, as
+// their bills' saves do, so the totals always go with the lines; the log
+// tells how many lines of which bills were replaced. Refusals are told to
+// log; the database is left as it was.
+TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
+                         const QString &askedEnd, const TExchangeLog &log = {});
 
 // The start and end dates of an unpacked package's list file; false when it
 // has none.

@@ -114,6 +114,9 @@ TfrmPOSCom::~TfrmPOSCom()
         dialogue_->Stop();
     if (modem_)
         modem_->Stop();
+    // A window ended with the program ("退出本系统") sees no close event:
+    // what a hand load unpacked or a download left goes here.
+    folders_.RemoveTemporary();
 }
 
 bool TfrmPOSCom::DialogueRunning() const
@@ -386,8 +389,11 @@ void TfrmPOSCom::LoadClick()
         const QString code = state_.headOffice ? state_.partnerCode : g_sUnitCode;
         ok = QFileInfo(file).fileName() == QLatin1String("SendDataFile.Vrx") && !code.isEmpty() &&
              UnpackPackage(QFileInfo(file).absolutePath(), folders_.RecvTables()).ok &&
+             // The head office takes a branch's lines of its own range only;
+             // a branch takes the master data of the periods the package covers.
              MergePackage(code, folders_.RecvTables(), state_.headOffice ? kBranchItems : kHeadItems,
-                          [this](const QString &l) { Log(l); })
+                          state_.headOffice ? state_.startDate : QString(),
+                          state_.headOffice ? state_.endDate : QString(), [this](const QString &l) { Log(l); })
                  .ok;
     });
     Prompt::Message(ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"), QStringLiteral("提示"),

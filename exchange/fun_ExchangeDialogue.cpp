@@ -162,6 +162,8 @@ void TExchangeDialogue::Stop()
     }
     running_ = false;
     mode_ = TMode::Idle;
+    if (wasActive)
+        config_.folders.RemoveTemporary();
 }
 
 void TExchangeDialogue::End()
@@ -173,6 +175,9 @@ void TExchangeDialogue::End()
     running_ = false;
     sending_ = false;
     phase_ = 0;
+    // The packages, the unpacked tables and the identity file go with the
+    // dialogue: they hold the partners' business data.
+    config_.folders.RemoveTemporary();
     emit ConnectionText(QStringLiteral(" 连接断开"), false);
     emit Ended(finished);
 }
@@ -309,7 +314,12 @@ bool TExchangeDialogue::Load(const QString &code, bool unpack)
             return false;
     }
     const int kind = config_.headOffice ? kBranchItems : kHeadItems;
-    return MergePackage(code, config_.folders.RecvTables(), kind, [this](const QString &l) { Line(l); }).ok;
+    // The head office merges over the range it asked for; a branch over the
+    // one the head office's record gave.
+    const bool head = config_.headOffice || received_.startDate.isEmpty();
+    return MergePackage(code, config_.folders.RecvTables(), kind, head ? config_.startDate : received_.startDate,
+                        head ? config_.endDate : received_.endDate, [this](const QString &l) { Line(l); })
+        .ok;
 }
 
 bool TExchangeDialogue::CheckPeerAddress(const QString &address)

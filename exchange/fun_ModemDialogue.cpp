@@ -41,6 +41,7 @@ TModemDialogue::~TModemDialogue()
 
 void TModemDialogue::Call()
 {
+    config_.folders.Create();
     answering_ = false;
     finished_ = false;
     step_ = 1;
@@ -68,6 +69,7 @@ void TModemDialogue::Call()
 
 bool TModemDialogue::Answer()
 {
+    config_.folders.Create();
     answering_ = true;
     finished_ = false;
     packageSent_ = false;
@@ -93,11 +95,15 @@ void TModemDialogue::Stop()
         return;
     running_ = false;
     line_->Disconnect();
+    config_.folders.RemoveTemporary();
 }
 
 void TModemDialogue::End()
 {
     running_ = false;
+    // The packages, the unpacked tables and the identity file go with the
+    // dialogue: they hold the partners' business data.
+    config_.folders.RemoveTemporary();
     emit ConnectionText(QStringLiteral(" 连接断开"), false);
     emit Ended(finished_);
 }
@@ -133,7 +139,11 @@ bool TModemDialogue::Load(const QString &code, bool unpack)
     if (unpack && (!QFile::exists(config_.folders.ReceivedPackage()) ||
                    !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()).ok))
         return false;
+    // The head office merges over the range it asked for; a branch over the
+    // one the head office's record gave.
+    const bool head = config_.headOffice || received_.startDate.isEmpty();
     return MergePackage(code, config_.folders.RecvTables(), config_.headOffice ? kBranchItems : kHeadItems,
+                        head ? config_.startDate : received_.startDate, head ? config_.endDate : received_.endDate,
                         [this](const QString &l) { Line(l); })
         .ok;
 }

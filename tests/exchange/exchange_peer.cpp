@@ -65,13 +65,16 @@ int main(int argc, char **argv)
         SeedBranch(keys.value(QStringLiteral("store"), config.unitCode), args[8].toInt(),
                    keys.value(QStringLiteral("bills")));
     }
-    // A table the branch has no business sending, slipped into its package.
-    if (keys.contains(QStringLiteral("extra"))) {
-        config.folders.Create();
+    // A table the branch has no business sending, slipped into its package
+    // while it is built (a build clears what it finds left in its folder).
+    bool slipped = false;
+    auto slipIn = [&](const QString &) {
+        if (slipped || !keys.contains(QStringLiteral("extra")))
+            return;
+        slipped = true;
         const QString table = CurTable(keys.value(QStringLiteral("extra")));
-        if (!RecordSetFile::SaveTable(DM.g_conn, table, config.folders.SendTables() + u'/' + table))
-            return 2;
-    }
+        RecordSetFile::SaveTable(DM.g_conn, table, config.folders.SendTables() + u'/' + table);
+    };
     // The same dialogue over a modem line when a device is given.
     const QString modem = keys.value(QStringLiteral("modem"));
     std::unique_ptr<TExchangeDialogue> tcp;
@@ -102,9 +105,11 @@ int main(int argc, char **argv)
     if (tcp) {
         QObject::connect(tcp.get(), &TExchangeDialogue::Log, log);
         QObject::connect(tcp.get(), &TExchangeDialogue::Ended, ended);
+        QObject::connect(tcp.get(), &TExchangeDialogue::PackingText, slipIn);
     } else {
         QObject::connect(line.get(), &TModemDialogue::Log, log);
         QObject::connect(line.get(), &TModemDialogue::Ended, ended);
+        QObject::connect(line.get(), &TModemDialogue::PackingText, slipIn);
     }
     if (call) {
         std::printf("READY\n");

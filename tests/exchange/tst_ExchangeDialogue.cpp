@@ -133,6 +133,9 @@ private slots:
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OTHER'"), 1);
         QCOMPARE(Count("clsy", "WHERE f_ckbm = '02'"), 1);
         CheckTotals("02");
+        // The working folders went with the dialogue, on both sides.
+        QCOMPARE(QDir(head_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(branch_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Sequence 2: the branch calls, the head office answers.
@@ -153,6 +156,8 @@ private slots:
         QCOMPARE(BranchLines("02"), QStringLiteral("60/60"));
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 0);
         CheckTotals("02");
+        QCOMPARE(QDir(head_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(branch_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 
     // Peers that must change nothing: the dialogue ends, the refusal is in

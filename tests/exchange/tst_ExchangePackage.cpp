@@ -7,11 +7,18 @@
 #include "TestRegistry.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
+#include "fun_instore.h"
+#include "fun_output.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QSqlQuery>
 #include <algorithm>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ExchangeFixture;
 
@@ -19,6 +26,141 @@ namespace {
 QStringList Files(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// Bills of store room 02 as the entry windows save them: lines of material,
+// quantity and amount at position A, batch P1.
+struct TInLine
+{
+    const char *material;
+    double qty, amount, taxRate;
+};
+void FillLine(TBillLine &r, const QString &billNo, const QString &date, const char *material, double qty,
+              double amount)
+{
+    r.BillNo = billNo;
+    r.BillDate = date;
+    r.StoreCode = QStringLiteral("02");
+    r.PositionCode = QStringLiteral("A");
+    r.MaterialCode = QString::fromLatin1(material);
+    r.BatchNo = QStringLiteral("P1");
+    r.Unit = QStringLiteral("个");
+    r.StandardQty = r.Qty = qty;
+    r.Amount = amount;
+    r.UnitPrice = amount / qty;
+}
+int SaveIn(const QString &billNo, const QString &date, std::initializer_list<TInLine> specs)
+{
+    TInStoreRecords lines;
+    for (const TInLine &s : specs) {
+        TInStoreRecord &r = lines.Add();
+        FillLine(r, billNo, date, s.material, s.qty, s.amount);
+        r.DepartmentCode = QStringLiteral("D1");
+        r.SupplierCode = QStringLiteral("S1");
+        r.TaxRate = s.taxRate;
+        r.StandardUnitPrice = r.UnitPrice;
+    }
+    return SaveInStoreBill(lines, false, QString());
+}
+int SaveOut(const QString &billNo, const QString &date, const char *material, double qty, double cost)
+{
+    ToutStoreRecords lines;
+    ToutStoreRecord &r = lines.Add();
+    FillLine(r, billNo, date, material, qty, cost);
+    r.DepartmentCode = QStringLiteral("D1");
+    return SaveOutStoreBill(lines, false, QString());
+}
+
+// Values by key of a query whose first column is the key, in cents.
+QMap<QString, qint64> ByKey(const QString &sql)
+{
+    QMap<QString, qint64> values;
+    QSqlQuery q = ExecSql(sql);
+    while (q.next())
+        if (const qint64 v = qRound64(q.value(1).toDouble() * 100); v != 0)
+            values[q.value(0).toString()] = v;
+    return values;
+}
+
+// Every totals table holds, by material, what the live lines hold; the
+// payables, by supplier, the lines' tax-included amounts.
+void CompareTotalsWithLines()
+{
+    struct TPair
+    {
+        const char *lines, *qty, *amount, *pair;
+    };
+    for (const TPair &p : {TPair{"clrk", "f_bzsl", "f_je", "rk"}, TPair{"clck", "f_bzsl", "f_cb", "ck"}}) {
+        const QString where = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY f_clbm").arg(CurTable(p.lines));
+        const auto qty = ByKey(QStringLiteral("SELECT f_clbm, SUM(%1)").arg(QLatin1String(p.qty)) + where);
+        const auto amount = ByKey(QStringLiteral("SELECT f_clbm, SUM(%1)").arg(QLatin1String(p.amount)) + where);
+        for (const char *totals : {"clrhj", "clyhj", "clrpc", "clypc"}) {
+            const QString from = QStringLiteral(" FROM %1 GROUP BY f_clbm").arg(CurTable(QLatin1String(totals)));
+            QCOMPARE(ByKey(QStringLiteral("SELECT f_clbm, SUM(f_%1sl)").arg(QLatin1String(p.pair)) + from), qty);
+            QCOMPARE(ByKey(QStringLiteral("SELECT f_clbm, SUM(f_%1je)").arg(QLatin1String(p.pair)) + from), amount);
+        }
+    }
+    QMap<QString, qint64> payable;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysbm, f_je, f_clsl FROM %1 WHERE f_scbz = '0'").arg(CurTable("clrk")));
+    while (q.next())
+        payable[q.value(0).toString()] += qRound64(InStoreTaxIncludedAmount(q.value(1).toDouble(), q.value(2).toDouble()) * 100);
+    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_brrkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfrhj"))), payable);
+    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_rkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfyhj"))), payable);
+}
+
+// The package's list file claims another range.
+void ClaimRange(const QString &folder, const QString &start, const QString &end)
+{
+    QFile list(QDir(folder).filePath("ddd.txt"));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QByteArray text = list.readAll();
+    list.close();
+    text = (start + u',' + end).toUtf8() + text.mid(text.indexOf('\n'));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(text);
+}
+
+// Sets one value of every row of a received table.
+void SetReceived(const QString &folder, const QString &table, const QString &column, const QVariant &value)
+{
+    const QString file = QDir(folder).filePath(CurTable(table));
+    RecordSetFile::TRecordSet set;
+    QVERIFY(RecordSetFile::Read(file, set).ok);
+    QVERIFY(!set.rows.empty());
+    for (QVariantList &row : set.rows)
+        row[set.ColumnIndex(column)] = value;
+    QVERIFY(RecordSetFile::Write(file, set).ok);
+}
+
+// The members of a package by name, and their digests.
+QMap<QString, QByteArray> Members(const QString &package, const QString &folder)
+{
+    QDir(folder).removeRecursively();
+    QMap<QString, QByteArray> members;
+    if (!UnpackPackage(package, folder).ok)
+        return members;
+    for (const QString &name : Files(folder)) {
+        QFile f(QDir(folder).filePath(name));
+        f.open(QIODevice::ReadOnly);
+        members[name] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    return members;
+}
+
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long CurrentKb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 } // namespace
 
@@ -52,7 +194,7 @@ private slots:
         QVERIFY(!set.rows.empty());
         for (const QVariantList &row : set.rows)
             QVERIFY(row.at(set.ColumnIndex("f_Csmc")).toString().toUpper() != "PWD");
-        QVERIFY(MergePackage("02", In(), kHeadItems).ok);
+        QVERIFY(MergePackage("02", In(), kHeadItems, {}, {}).ok);
     }
 
     // No period overlaps the range: nothing is built and an earlier package stays.
@@ -76,11 +218,164 @@ private slots:
         QCOMPARE(lines, 12);
         ExecSql(QStringLiteral("UPDATE %1 SET f_rksl = 999").arg(CurTable("clrhj")));
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_rkrq = ?").arg(CurTable("clrk")), {Day(1)});
-        QVERIFY(MergePackage("02", In(), kBranchItems).ok);
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(1), Day(2)).ok);
         QCOMPARE(Count("clrk"), 30);
         QCOMPARE(Count("clrhj", "WHERE f_rksl = 999 AND f_rq >= ? AND f_rq <= ?", {Day(1), Day(2)}), 0);
         QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(0)}) > 0);
         QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(3)}) > 0);
+    }
+
+    // A bill the head office saved for the branch's store room is among the
+    // lines the merge replaces: afterwards every totals table, the payables
+    // included, holds what the lines hold, whether the package brings the
+    // branch's totals or its lines alone. The log names the replaced bills.
+    void mergeKeepsTotalsWithLines_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::newRow("lines and totals") << kBranchItemList;
+        QTest::newRow("lines only") << "clrk;clck;clsy;";
+    }
+    void mergeKeepsTotalsWithLines()
+    {
+        QFETCH(QString, items);
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00001", 10, 20, 17}, {"M00002", 5, 15, 13}}), -1);
+        QCOMPARE(SaveOut("02C1", Day(2), "M00001", 4, 8), -1);
+        QVERIFY(BuildPackage(Day(0), Day(4), items, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        // The head office's own bills of the branch's store room in the range.
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00009", 7, 70, 13}, {"M00001", 3, 9, 17}}), -1);
+        QCOMPARE(SaveOut("HQC1", Day(3), "M00002", 2, 6), -1);
+        QStringList log;
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok);
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'HQR1'"), 0);
+        QCOMPARE(Count("clrk"), 2);
+        QCOMPARE(Count("clck"), 1);
+        CompareTotalsWithLines();
+        QCOMPARE(log, (QStringList{QStringLiteral("============== 本地出库单共2行被替换：02C1（1行）、HQC1（1行）"),
+                                   QStringLiteral("============== 本地入库单共4行被替换：02R1（2行）、HQR1（2行）")}));
+    }
+
+    // The range is this side's: a package claiming more replaces the asked
+    // range only, and its rows outside it refuse it, as does a package of
+    // another range.
+    void mergeTakesTheAskedRange()
+    {
+        SeedBranch("02", 30);
+        QVERIFY(BuildPackage(Day(1), Day(2), "clrhj;clrk;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        ClaimRange(In(), "19000101", "29991231");
+        const QString outside = QStringLiteral("WHERE f_rkrq < ? OR f_rkrq > ?");
+        const int kept = Count("clrk", outside, {Day(1), Day(2)});
+        QCOMPARE(kept, 18);
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(1), Day(2)).ok);
+        QCOMPARE(Count("clrk", outside, {Day(1), Day(2)}), kept);
+        QCOMPARE(Count("clrk"), 30);
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_rkrq = ?").arg(CurTable("clrk")), {Day(2)});
+        QStringList log;
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(2), Day(3), [&](const QString &l) { log << l; }).ok);
+        QVERIFY(log.last().contains(QStringLiteral("含有通讯日期以外的数据")));
+        ClaimRange(In(), Day(1), Day(2));
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(5), Day(9)).ok);
+        QCOMPARE(Count("clrk"), 24);
+        QCOMPARE(Count("clrk", outside, {Day(1), Day(2)}), kept);
+    }
+
+    // Codes and dates are taken as they are stored: a row of "02 " is
+    // another store room's, a date with a blank lies in no range.
+    void mergeTakesTextsAsStored_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("store room") << "f_ckbm" << "02 " << "含有其他仓库（02 ）的数据";
+        QTest::newRow("date") << "f_rkrq" << Day(1) + u' ' << "含有通讯日期以外的数据";
+    }
+    void mergeTakesTextsAsStored()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QString, logged);
+        SeedBranch("02", 10);
+        QVERIFY(BuildPackage(Day(0), Day(4), "clrk;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        SetReceived(In(), "clrk", column, value);
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clrk")));
+        QStringList log;
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok);
+        QVERIFY2(!log.isEmpty() && log.last().contains(logged), qPrintable(log.join(u'\n')));
+        QCOMPARE(Count("clrk"), 0);
+    }
+
+    // A package depends on the data alone: not on the order its rows lie in
+    // the tables, nor on what a build that did not end left in the folder.
+    void packageDependsOnDataAlone()
+    {
+        SeedBranch("02", 60);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        const QString package = QDir(Out()).filePath("SendDataFile.Vrx");
+        const qint64 size = QFileInfo(package).size();
+        const QMap<QString, QByteArray> members = Members(Out(), In());
+        QCOMPARE(members.size(), 8);
+        for (const char *t : {"clrk", "clck", "clrhj", "clyhj", "clrpc", "clypc"}) {
+            const QString table = CurTable(QLatin1String(t));
+            ExecSql(QStringLiteral("CREATE TABLE shuffled AS SELECT * FROM %1").arg(table));
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(table));
+            ExecSql(QStringLiteral("INSERT INTO %1 SELECT * FROM shuffled ORDER BY f_clbm DESC").arg(table));
+            ExecSql(QStringLiteral("DROP TABLE shuffled"));
+        }
+        for (const QString &left : {CurTable("clda"), QStringLiteral(".%1.XkQ3aB").arg(CurTable("clrk"))}) {
+            QFile f(QDir(Tables()).filePath(left));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("left from a killed build");
+        }
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QCOMPARE(Members(Out(), In()), members);
+        QCOMPARE(QFileInfo(package).size(), size);
+    }
+
+    // The merge holds one table of a package at a time: three tables that
+    // each take about 50 MB once read, the last with a row of another store
+    // room at its end, are refused without the process growing by the three
+    // of them.
+    void mergeHoldsOneTableAtATime()
+    {
+        QDir().mkpath(In());
+        {
+            // The files are written row by row from a query that makes its
+            // rows as it goes: the test never holds a table either.
+            QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("generator"));
+            gen.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(gen.open());
+            const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) ");
+            QString nulls;
+            for (int i = 0; i < 16; ++i)
+                nulls += QStringLiteral(", NULL AS f_x%1").arg(i);
+            for (const char *t : {"clrhj", "clrpc", "clyhj"}) {
+                const bool last = QLatin1String(t) == QLatin1String("clyhj");
+                const QString sql = rows + QStringLiteral("SELECT '%1' AS f_rq, CASE WHEN i = 40000 AND %2 THEN '03' ELSE '02' END "
+                                                          "AS f_ckbm, 'A' AS f_cwbm, 'M' || i AS f_clbm, 'P1' AS f_pc%3 FROM n")
+                                               .arg(Day(1))
+                                               .arg(last ? 1 : 0)
+                                               .arg(nulls);
+                QVERIFY(RecordSetFile::SaveQuery(gen, sql, {}, QDir(In()).filePath(CurTable(QLatin1String(t)))).ok);
+            }
+            gen.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("generator"));
+        QFile list(QDir(In()).filePath("ddd.txt"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write((Day(0) + u',' + Day(4) + u'\n').toUtf8());
+        for (const char *t : {"clrhj", "clrpc", "clyhj"})
+            list.write((CurTable(QLatin1String(t)) + u'\n').toUtf8());
+        list.write("ddd.txt\n");
+        list.close();
+        const long before = CurrentKb();
+        QStringList log;
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok);
+        QVERIFY(!log.isEmpty() && log.last().contains(QStringLiteral("含有其他仓库（03）")));
+        const long grown = PeakKb() - before;
+        QVERIFY2(grown < 100 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown / 1024)));
+        QCOMPARE(Count("clrhj"), 0);
     }
 
     // A build tells every table it writes, then the packing, in order, and ends at 100.
@@ -114,7 +409,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadWrite));
         f.resize(f.size() / 2);
         f.close();
-        QVERIFY(!MergePackage("02", In(), kBranchItems).ok);
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(9)).ok);
         QCOMPARE(Count("clck"), 0);
     }
 };

@@ -271,6 +271,20 @@ private slots:
         QCOMPARE(QDir(w->Folders().SendFile()).entryList(QDir::Files), QStringList());
     }
 
+    // A window ended with the program ("退出本系统") gets no close event: what
+    // a hand load unpacked goes with the window all the same.
+    void workingFilesGoWithTheWindow()
+    {
+        TfrmPOSCom *w = Open("OpenComBranch", "0802");
+        QVERIFY(w);
+        const QString root = w->Folders().root;
+        QFile unpacked(QDir(w->Folders().RecvTables()).filePath(CurTable("clda")));
+        QVERIFY(unpacked.open(QIODevice::WriteOnly));
+        unpacked.close();
+        delete w;
+        QCOMPARE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // Closing the window while it talks to a branch stops the dialogue: no
     // thread is left, the working folders are gone, and the operation log
     // has the window's exit time.

@@ -75,6 +75,9 @@ private slots:
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 0);
         QCOMPARE(Sum(QStringLiteral("SELECT SUM(f_rksl) FROM %1 WHERE f_ckbm = '02'").arg(CurTable("clrhj"))),
                  Sum(QStringLiteral("SELECT SUM(f_sl) FROM %1 WHERE f_ckbm = '02'").arg(CurTable("clrk"))));
+        // The working folders went with the dialogue, on both sides.
+        QCOMPARE(QDir(head.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(branch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     }
 };
 
