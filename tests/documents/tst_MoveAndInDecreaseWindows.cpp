@@ -8,6 +8,8 @@
 #include "cls_InDecreaseEntry.h"
 #include "cls_MoveEntry.h"
 #include "frm_indecreaseinstore.h"
+#include "frm_inputinstore.h"
+#include "frm_outputinstore.h"
 #include "frm_moveinstore.h"
 #include "gui_BillWindows.h"
 #include "gui_Launcher.h"
@@ -69,6 +71,34 @@ private Q_SLOTS:
         SetTestNow(QDateTime());
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // The totals' and the remark's captions of each entry window, their
+    // blanks as the paper bill has them.
+    void captionsKeepTheirBlanks_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("totalBlanks");
+        QTest::addColumn<int>("remarkBlanks");
+        QTest::newRow("stock-in") << 0 << 27 << 9;
+        QTest::newRow("stock-out") << 1 << 27 << 10;
+        QTest::newRow("transfer") << 2 << 26 << 8;
+        QTest::newRow("profit/loss") << 3 << 26 << 8;
+    }
+    void captionsKeepTheirBlanks()
+    {
+        QFETCH(int, window);
+        QFETCH(int, totalBlanks);
+        QFETCH(int, remarkBlanks);
+        std::unique_ptr<TBillEntryWindow> w;
+        switch (window) {
+        case 0: w = std::make_unique<Tfrminputstore>(); break;
+        case 1: w = std::make_unique<Tfrmoutputinstore>(); break;
+        case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
+        default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
+        }
+        QCOMPARE(w->labhj->text(), u'合' + QString(totalBlanks, u' ') + u'计');
+        QCOMPARE(w->labbz->text(), u'备' + QString(remarkBlanks, u' ') + u'注');
+    }
 
     // The menu's launchers open each window once in the MDI area.
     void launchersOpenBothWindows()
