@@ -96,8 +96,11 @@ private Q_SLOTS:
         case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
         default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
         }
-        QCOMPARE(w->labhj->text(), u'合' + QString(totalBlanks, u' ') + u'计');
-        QCOMPARE(w->labbz->text(), u'备' + QString(remarkBlanks, u' ') + u'注');
+        auto spaced = [](const QString &first, int blanks, const QString &last) -> QString {
+            return first + QString(blanks, u' ') + last;
+        };
+        QCOMPARE(w->labhj->text(), spaced(QStringLiteral("合"), totalBlanks, QStringLiteral("计")));
+        QCOMPARE(w->labbz->text(), spaced(QStringLiteral("备"), remarkBlanks, QStringLiteral("注")));
     }
 
     // The menu's launchers open each window once in the MDI area.

@@ -211,7 +211,8 @@ private Q_SLOTS:
     void totalsCaptionAndHints()
     {
         TWindow t;
-        QCOMPARE(t.w.labhj->text(), u'合' + QString(20, u' ') + u'计');
+        const QString totals = QStringLiteral("合") + QString(20, u' ') + QStringLiteral("计");
+        QCOMPARE(t.w.labhj->text(), totals);
         auto hint = [&](const char *button) {
             QAction *a = t.w.findChild<QAction *>(QLatin1String(button));
             return a ? a->toolTip() : QStringLiteral("no button");
