@@ -239,7 +239,8 @@ private Q_SLOTS:
 
     // Workstations race to issue the last unit of a material, with negative
     // stock forbidden: eight of them, half at no position and half at A,
-    // start each issue together, material after material. Each material is
+    // start each issue together, material after material, and on the server
+    // stay in flight long enough to overlap. Each material is
     // issued exactly once (in batch mode another batch's stock at A does not
     // count), and a refused save leaves nothing. Without the locks on every
     // totals row of the balance, two issues at different positions each see
@@ -267,6 +268,19 @@ private Q_SLOTS:
             else
                 Receive({{"", "B", 1}}, code);
         }
+        if (DM.Kind() == TDM::kServer) {
+            // Each issue's commit takes 50 ms (a trigger deferred to the
+            // commit), so that the issues started together are all in flight
+            // at once and only the locks keep them apart. The database file
+            // lets one writer in at a time anyway.
+            ExecSql(QStringLiteral("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE "
+                                   "plpgsql AS $$ BEGIN PERFORM pg_sleep(0.05); RETURN NULL; "
+                                   "END $$"));
+            ExecSql(QStringLiteral("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON %1 "
+                                   "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+                                   "FUNCTION slow_commit()")
+                        .arg(CurTable("clck")));
+        }
         std::vector<std::unique_ptr<QProcess>> running;
         for (int w = 1; w <= workers; ++w)
             running.push_back(StartWorker(w, materials, QStringLiteral("race")));
@@ -277,8 +291,12 @@ private Q_SLOTS:
         std::map<QString, int> saved;
         int refused = 0;
         for (const QString &code : codes) {
-            for (auto &p : running)
+            // Written through at once: QProcess would otherwise hand a
+            // worker its line only when the test waits on that worker.
+            for (auto &p : running) {
                 p->write("go\n");
+                QVERIFY(p->waitForBytesWritten(10000));
+            }
             for (auto &p : running) {
                 const QString line = ReadLine(*p);
                 if (line == QStringLiteral("saved ") + code)
