@@ -89,17 +89,38 @@ TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &dri
     m_period = g_sCurPeriod;
     SetOpeningRange();
     const QString last = m_bill->Class().LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
-    if (!last.isEmpty() && LoadBill(m_period, last)) {
+    bool loaded = false;
+    try {
+        loaded = !last.isEmpty() && LoadBill(m_period, last);
+    } catch (const EDatabaseError &) {
+        // A kind with its own words for it says them instead of the error box.
+        if (m_kind.texts.loadFailed.IsEmpty())
+            throw;
+    }
+    if (loaded) {
         m_current = last;
         return {};
     }
     ClearBill();
-    return last.isEmpty() ? Hint(m_kind.texts.noneInPeriod) : TBrowserNotice{};
+    return last.isEmpty() ? Hint(m_kind.texts.noneInPeriod) : m_kind.texts.loadFailed;
+}
+
+QString TBillBrowser::EarliestDate() const
+{
+    if (!m_kind.rangeFromLiveBills)
+        return GetMinDate(m_period, m_kind.bill->dateColumn, m_kind.bill->lineTable);
+    const QString earliest =
+        SelectValue(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE f_scbz = '0'")
+                        .arg(m_kind.bill->dateColumn,
+                             PeriodTable(m_period, m_kind.bill->lineTable)))
+            .toString();
+    return earliest.isEmpty() ? GetPeriodStartDate().toString(QStringLiteral("yyyyMMdd"))
+                              : earliest;
 }
 
 void TBillBrowser::SetOpeningRange()
 {
-    m_lowerDate = GetMinDate(m_period, m_kind.bill->dateColumn, m_kind.bill->lineTable);
+    m_lowerDate = EarliestDate();
     m_upperDate = GetServerNow().toString(QStringLiteral("yyyyMMdd"));
     m_storeFilter = GetOperatorStoreRoom(g_sOperatorCode);
 }
@@ -162,11 +183,16 @@ TBrowserNotice TBillBrowser::Last()
 
 QString TBillBrowser::FindBeginPreset() const
 {
+    // The sheet browser offers the shown period's live range afresh each time.
+    if (m_kind.rangeFromLiveBills && IsValidPeriodCode(m_period))
+        return DottedDate(EarliestDate());
     return DottedDate(m_lowerDate.isEmpty() ? m_upperDate : m_lowerDate);
 }
 
 QString TBillBrowser::FindEndPreset() const
 {
+    if (m_kind.rangeFromLiveBills)
+        return DottedDate(GetServerNow().toString(QStringLiteral("yyyyMMdd")));
     return DottedDate(m_upperDate);
 }
 
@@ -196,6 +222,26 @@ bool TBillBrowser::ShowFound(const QString &period, const QString &billNo)
 
 TBrowserNotice TBillBrowser::Find(const QString &beginDate, const QString &endDate,
                                   const QString &billNo)
+{
+    if (!m_kind.failedFindKeepsPlace)
+        return FindInPeriods(beginDate, endDate, billNo);
+    const QString period = m_period, lower = m_lowerDate, upper = m_upperDate,
+                  current = m_current;
+    const TBrowserNotice notice = FindInPeriods(beginDate, endDate, billNo);
+    if (notice.IsEmpty())
+        return notice;
+    // Home, PageUp, PageDown and End go on from where the find started.
+    m_period = period;
+    m_lowerDate = lower;
+    m_upperDate = upper;
+    m_current = current;
+    if (current.isEmpty() || !LoadBill(period, current))
+        ClearBill();
+    return notice;
+}
+
+TBrowserNotice TBillBrowser::FindInPeriods(const QString &beginDate, const QString &endDate,
+                                           const QString &billNo)
 {
     m_lowerDate = beginDate;
     m_upperDate = endDate;

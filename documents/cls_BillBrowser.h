@@ -47,6 +47,10 @@ struct TBrowserTexts
     TBrowserNotice deleteFailed;
     TBrowserNotice outOfRange; // a find whose bill is dated outside the range
     TBrowserNotice missing;    // a find whose bill is not there
+    // The opening's last bill cannot be loaded (gone, or a database error);
+    // empty: the window stays empty without a word, and a database error
+    // goes to the caller.
+    TBrowserNotice loadFailed;
 };
 // The texts of the stock-in, stock-out, transfer and profit/loss browsers,
 // which differ only in the bill's name ("入库单").
@@ -124,6 +128,14 @@ struct TBrowserKind
     // Lines stored signed (profit/loss) show and total their quantity and
     // amount as absolute figures.
     bool absoluteFigures = false;
+    // The opening range (and the find's preset) starts at the earliest date
+    // of the live bills, or the current period's first day when there is
+    // none; without, at the earliest date of every line, deleted ones too
+    // (empty for an empty table).
+    bool rangeFromLiveBills = false;
+    // A failed find brings back the period, range and bill shown before it;
+    // without, the find's range stays.
+    bool failedFindKeepsPlace = false;
 };
 
 class TBillBrowser
@@ -192,8 +204,12 @@ public:
 
 protected:
     // The navigation range of an opening from the menu: the period's earliest
-    // bill date (deleted bills too) to today, and the operator's store room.
+    // bill date (see TBrowserKind::rangeFromLiveBills) to today, and the
+    // operator's store room.
     virtual void SetOpeningRange();
+    QString EarliestDate() const;
+    TBrowserNotice FindInPeriods(const QString &beginDate, const QString &endDate,
+                                 const QString &billNo);
     // Shows the bill of a find when its live lines are in the period, dated
     // within the range and of a store room the filter lets through.
     bool ShowFound(const QString &period, const QString &billNo);

@@ -866,7 +866,8 @@ const TStockBalance &TBillEntry::StockBalance(const QString &storeCode, const QS
 
 double TBillEntry::ProposedPrice(const TBillLine &line, double unitCost, double latestPrice)
 {
-    return RoundByPrecision(pkPrice, unitCost != 0 ? unitCost * line.UnitRatio() : latestPrice);
+    // Both are prices of the base unit.
+    return RoundByPrecision(pkPrice, (unitCost != 0 ? unitCost : latestPrice) * line.UnitRatio());
 }
 
 void TBillEntry::DescribeStockRefusal(int step, int refusedLine, int qtyCol, TEntrySaveResult &r)

@@ -395,8 +395,8 @@ protected:
     // quantity never reads the database. Forgotten with the form.
     const TStockBalance &StockBalance(const QString &storeCode, const QString &materialCode,
                                       const QString &batch) const;
-    // The price a quantity proposes: the stock's cost per base unit in the
-    // line's unit, else the latest price.
+    // The price a quantity proposes in the line's unit: the stock's cost per
+    // base unit, else the latest price (also per base unit).
     static double ProposedPrice(const TBillLine &line, double unitCost, double latestPrice);
     // Checks of the whole bill after the line checks (stock); Saved passes.
     virtual TEntrySaveResult CheckBill() { return {}; }

@@ -9,7 +9,6 @@
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
-#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -74,10 +73,17 @@ bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
         const bool gain = row.value(kSignQty).toDouble() >= 0;
         if (gain != (pass.sign == TKindPass::Gains))
             return false;
-        // The totals take both kinds as positive movements.
-        if (!gain)
-            qty = -qty;
-        amount = std::abs(amount);
+        // The sign of the quantity alone says gain or loss; a loss posts its
+        // quantity and amount negated. An automatic line may gain units yet
+        // lose value (or the reverse): its amount keeps the sign it has
+        // against its quantity, so the book comes to the counted value, as
+        // the ledger rebuild makes it.
+        if (!gain) {
+            // 0 - x: a loss at price 0 posts 0, not the -0 a report would show
+            // as "-0.00".
+            qty = 0.0 - qty;
+            amount = 0.0 - amount;
+        }
     }
     m.key = {row.value(kind.dateColumn).toString(), row.value(pass.storeColumn).toString(),
              row.value(pass.positionColumn).toString(),

@@ -37,8 +37,8 @@ struct TKindPass
     enum TSign
     {
         All,    // every line, as it is
-        Gains,  // lines of f_sl >= 0, amount as its absolute value
-        Losses, // lines of f_sl < 0, quantity negated and amount as its absolute value
+        Gains,  // lines of f_sl >= 0, as they are
+        Losses, // lines of f_sl < 0, quantity and amount negated
     };
     QString pair;
     QString storeColumn = QStringLiteral("f_ckbm");

@@ -12,6 +12,7 @@ Tfrmmoveinstore::Tfrmmoveinstore(QWidget *parent)
     : TBillEntryWindow(std::make_unique<TMoveEntry>(), QStringLiteral("Tfrmmoveinstore"),
                        QStringLiteral("移库单录入"), parent)
 {
+    SetCaptions(QStringLiteral("合                          计"), QStringLiteral("备        注"));
     // Without positions the two store edits have their header lines to
     // themselves: as wide as the grid less their captions.
     if (!g_bPositionManagement)

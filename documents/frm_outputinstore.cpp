@@ -12,6 +12,7 @@ Tfrmoutputinstore::Tfrmoutputinstore(QWidget *parent)
     : TBillEntryWindow(std::make_unique<TOutStoreEntry>(), QStringLiteral("Tfrmoutputinstore"),
                        QStringLiteral("出库单录入"), parent)
 {
+    SetCaptions(QStringLiteral("合                           计"), QStringLiteral("备          注"));
 }
 
 TOutStoreEntry &Tfrmoutputinstore::OutStore()

@@ -65,7 +65,9 @@ const TBillKind &MoveKind()
 
 const TBillKind &ProfitLossKind()
 {
-    // Gains and losses are stored signed and posted as positive movements.
+    // Gains and losses are stored signed; a loss's quantity is posted as a
+    // positive movement, and each amount with the sign it has against the
+    // line's direction (an automatic line may gain units and lose value).
     static const TBillKind kind{
         .name = QStringLiteral("损溢单"),
         .lineTable = QStringLiteral("clsy"),

@@ -151,7 +151,8 @@ TBillBrowserWindow::TBillBrowserWindow(const TBrowserKind &kind, const TBrowserL
         a->setObjectName(QLatin1String(c.name));
         a->setShortcut(QKeySequence(QLatin1String(c.key)));
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(QLatin1String(c.key));
+        const auto hint = layout.hints.find(a->objectName());
+        a->setToolTip(hint != layout.hints.end() ? hint->second : QLatin1String(c.key));
         // A hidden button's key does nothing: QAction turns the shortcut of
         // an invisible action off.
         addAction(a);

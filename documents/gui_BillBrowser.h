@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,6 +80,9 @@ struct TBrowserLayout
     // columns shown.
     std::vector<int> fillColumns;
     std::optional<TBrowserCheck> check;
+    // Tool-button hints that differ from the button's key, by button name
+    // ("btnPreview" hinted "Ctrl+V" while its key is Ctrl+W).
+    std::map<QString, QString> hints;
 };
 
 // A line of the browser's kind: a window's layout belongs to one kind.

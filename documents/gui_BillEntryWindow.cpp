@@ -102,6 +102,7 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
         QAction *a = toolBar->addAction(QString::fromUtf8(c.caption));
         a->setObjectName(QLatin1String(c.name));
         if (*c.key) {
+            a->setToolTip(QLatin1String(c.key));
             a->setShortcut(QKeySequence(QLatin1String(c.key)));
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
             addAction(a);
@@ -123,8 +124,9 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     auto *totals = new QWidget(panel);
     totals->setObjectName(QStringLiteral("pnlTotals"));
     totals->setFixedHeight(kEntryRowHeight + 2);
-    auto *totalCaption = new QLabel(QStringLiteral("合                           计"), totals);
-    totalCaption->move(4, 2);
+    labhj = new QLabel(QStringLiteral("合                           计"), totals);
+    labhj->setObjectName(QStringLiteral("labhj"));
+    labhj->move(4, 2);
     labslhj = new QLabel(totals);
     labslhj->setObjectName(QStringLiteral("labslhj"));
     labslhj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -134,7 +136,9 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     body->addWidget(totals);
 
     auto *remark = new QHBoxLayout;
-    remark->addWidget(new QLabel(QStringLiteral("备         注"), panel));
+    labbz = new QLabel(QStringLiteral("备         注"), panel);
+    labbz->setObjectName(QStringLiteral("labbz"));
+    remark->addWidget(labbz);
     edtbz = new QLineEdit(panel);
     edtbz->setObjectName(QStringLiteral("edtbz"));
     edtbz->setMaxLength(200);
@@ -188,6 +192,20 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
 }
 
 TBillEntryWindow::~TBillEntryWindow() = default;
+
+void TBillEntryWindow::SetCaptions(const QString &totals, const QString &remark)
+{
+    labhj->setText(totals);
+    labhj->adjustSize();
+    if (!remark.isEmpty())
+        labbz->setText(remark);
+}
+
+void TBillEntryWindow::SetButtonHint(const QString &button, const QString &hint)
+{
+    if (auto *a = findChild<QAction *>(button))
+        a->setToolTip(hint);
+}
 
 void TBillEntryWindow::BuildHeader(TPaperBill *paper)
 {

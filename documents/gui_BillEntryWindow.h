@@ -53,6 +53,7 @@ public:
     QListWidget *lstType = nullptr;  // the type list under the type field
     QListWidget *lbxBatch = nullptr; // the batches in stock
     QAction *btnInput = nullptr; // its caption names the input mode
+    QLabel *labhj = nullptr, *labbz = nullptr; // the totals' and the remark's captions
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,6 +83,12 @@ protected:
     // operator cancels. The default is the find-bill dialog proposing the
     // number after the last one edited.
     virtual std::optional<QString> AskEditBillNo();
+    // A kind's static texts where they differ from the stock-in's: the
+    // totals' and the remark's captions (their blanks set them under the
+    // columns; an empty remark keeps its caption), and the hint a tool
+    // button shows (by default its key).
+    void SetCaptions(const QString &totals, const QString &remark = {});
+    void SetButtonHint(const QString &button, const QString &hint);
     // The window's whole view taken again from the entry.
     void ShowEntry();
     void ShowRow(int row);

@@ -44,6 +44,10 @@ const TBrowserLayout &Layout()
                                            return true;
                                    return false;
                                }},
+        .hints = {{QStringLiteral("btnFront"), QStringLiteral("PageUp")},
+                  {QStringLiteral("btnNext"), QStringLiteral("PageDown")},
+                  {QStringLiteral("btnPreview"), QStringLiteral("Ctrl+V")},
+                  {QStringLiteral("btnClose"), QStringLiteral("ESC")}},
     };
     return layout;
 }

@@ -13,6 +13,10 @@ TfrmMaterialInventory::TfrmMaterialInventory(QWidget *parent)
     : TBillEntryWindow(std::make_unique<TInventoryEntry>(), QStringLiteral("TfrmMaterialInventory"),
                        QStringLiteral("盘点表录入"), parent)
 {
+    SetCaptions(QStringLiteral("合                    计"));
+    SetButtonHint(QStringLiteral("btnEdit"), QStringLiteral("Ctrl+C"));
+    SetButtonHint(QStringLiteral("btnPreview"), QStringLiteral("Ctrl+V"));
+    SetButtonHint(QStringLiteral("btnClose"), QStringLiteral("ESC"));
 }
 
 TInventoryEntry &TfrmMaterialInventory::Sheet()

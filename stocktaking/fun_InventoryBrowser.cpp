@@ -8,10 +8,10 @@ TBrowserTexts InventoryTexts()
 {
     const QString hint = QStringLiteral("提示");
     const TBrowserNotice notFound{
-        QStringLiteral("此张单据在你所选定的日期范围内不存在\n如需查询，请重新选定日期或单据号"),
+        QStringLiteral("此张单据在你所选定的日期范围内不存在\n\n如需查询，请重新选定日期或单据号"),
         QStringLiteral("信息"), Prompt::Icon::Information};
     return {
-        .noneInPeriod = QStringLiteral("本期没有盘点表\n如需查询，请查询其他期"),
+        .noneInPeriod = QStringLiteral("本期没有盘点表\n\n如需查询，请查询其他期"),
         .atFirst = QStringLiteral("已是最首号盘点表!"),
         .noPrior = QStringLiteral("已是最首号盘点表!"),
         .noNext = QStringLiteral("已是最末号盘点表!"),
@@ -27,6 +27,8 @@ TBrowserTexts InventoryTexts()
                          Prompt::Icon::Warning},
         .outOfRange = notFound,
         .missing = notFound,
+        .loadFailed = {QStringLiteral("取单据时错误或没有找到单据"), QStringLiteral("错误"),
+                       Prompt::Icon::Warning},
     };
 }
 
@@ -47,6 +49,8 @@ const TBrowserKind &InventoryBrowserKind()
         .rightName = QStringLiteral("盘点表查询"),
         .texts = InventoryTexts(),
         .deleteBill = &DeleteInventory,
+        .rangeFromLiveBills = true,
+        .failedFindKeepsPlace = true,
     };
     return kind;
 }

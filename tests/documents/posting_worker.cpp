@@ -1,5 +1,5 @@
 // A workstation for the multi-process posting tests: opens the database given
-// on its command line and works in one of three modes.
+// on its command line and works in one of these modes.
 //
 //   posting_worker sqlite <file> <worker> <operations> [mode]
 //   posting_worker pg <database> <worker> <operations> [mode]   (server from PELLAM_TEST_PG_*)
@@ -11,6 +11,10 @@
 // last: issues one unit of M1 from store room 01 (batch B; position "" for
 //   odd workers, A for even ones)
 //   per operation, checked as the database's parameters say. Prints "result <saved> <refused>" at the end.
+// race: as last, but of material R<i> in operation i, each started by a line
+//   on standard input, so that the workers start every issue together (the
+//   input ending ends the worker). Prints "saved R<i>" or "refused R<i>" per
+//   operation.
 // period:<first day>-<last day>: saves five-line stock-in and stock-out bills
 //   dated in that range while others carry over or return; a bill refused for
 //   a changed period is not tried again. Prints "saved <bill>" or "refused
@@ -111,7 +115,8 @@ ToutStoreRecords OutBill(const QString &billNo)
     return lines;
 }
 
-ToutStoreRecords LastUnitBill(const QString &billNo)
+ToutStoreRecords LastUnitBill(const QString &billNo,
+                              const QString &material = QStringLiteral("M1"))
 {
     ToutStoreRecords lines;
     ToutStoreRecord &r = lines.Add();
@@ -119,7 +124,7 @@ ToutStoreRecords LastUnitBill(const QString &billNo)
     r.BillDate = QStringLiteral("20030112");
     r.StoreCode = QStringLiteral("01");
     r.DepartmentCode = QStringLiteral("D1");
-    r.MaterialCode = QStringLiteral("M1");
+    r.MaterialCode = material;
     // Odd workers at no position, even ones at A: the stock is their sum.
     r.PositionCode = g_worker % 2 ? QString() : QStringLiteral("A");
     r.BatchNo = QStringLiteral("B");
@@ -234,7 +239,7 @@ int main(int argc, char **argv)
         g_lastDay = days.value(1).right(2).toInt();
     }
     // The mixed loads issue what they never received.
-    if (mode != u"last")
+    if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
     for (int i = 0; i < operations; ++i) {
         const QString billNo = QStringLiteral("%1%2").arg(worker).arg(i, 6, 10, QLatin1Char('0'));
@@ -244,6 +249,13 @@ int main(int argc, char **argv)
             const TInStoreRecords lines =
                 InBill(QStringLiteral("N%1").arg(i, 6, 10, QLatin1Char('0')));
             op = [=] { return SaveInStoreBill(lines, false, QString()); };
+        } else if (mode == u"race") {
+            char go[16];
+            if (!std::fgets(go, sizeof go, stdin))
+                break;
+            const ToutStoreRecords lines = LastUnitBill(billNo, QStringLiteral("R%1").arg(i));
+            op = OnceOnly(QStringLiteral("clck"), billNo,
+                          [=] { return SaveOutStoreBill(lines, false, QString()); });
         } else if (mode == u"last") {
             const ToutStoreRecords lines = LastUnitBill(billNo);
             op = OnceOnly(QStringLiteral("clck"), billNo,
@@ -291,6 +303,9 @@ int main(int argc, char **argv)
         if (mode == u"same") {
             print((result == -1 ? QStringLiteral("saved N") : QStringLiteral("taken N")) +
                   QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        } else if (mode == u"race") {
+            print((result == -1 ? QStringLiteral("saved R") : QStringLiteral("refused R")) +
+                  QString::number(i));
         } else if (mode == u"last") {
             ++(result == -1 ? saved : refused);
         } else if (mode != u"mix") {

@@ -192,6 +192,77 @@ private Q_SLOTS:
         QCOMPARE(none->Cell(E::colAmount, 1), QStringLiteral("21.00"));
     }
 
+    // Lines as the stocktaking conversion writes them against a book of 10
+    // worth 50: a value that moves against the quantity, and a loss priced 0.
+    // The totals take each amount with the sign the line holds, the
+    // direction by the quantity alone, so the book comes to the count; the
+    // edit's reversal, the rebuild and the deletion agree with the save.
+    void automaticLinesPostTheirSignedAmounts_data()
+    {
+        QTest::addColumn<double>("countedQty");
+        QTest::addColumn<double>("countedAmount");
+        QTest::addColumn<QString>("gain");
+        QTest::addColumn<QString>("loss");
+        QTest::newRow("11 worth 44") << 11.0 << 44.0 << "1/-6" << "0/0";
+        QTest::newRow("7 worth 60") << 7.0 << 60.0 << "0/0" << "3/-10";
+        QTest::newRow("8 worth 50: a loss at price 0") << 8.0 << 50.0 << "0/0" << "2/0";
+    }
+    void automaticLinesPostTheirSignedAmounts()
+    {
+        QFETCH(double, countedQty);
+        QFETCH(double, countedAmount);
+        QFETCH(QString, gain);
+        QFETCH(QString, loss);
+        auto inEveryTable = [](const QString &pair) { return QStringList(4, pair).join(u';'); };
+        Receive("R1", "001002", "", "", 10, 50);
+        const QStringList received = Totals();
+        const double d = countedQty - 10, a = countedAmount - 50;
+        TBillRow line{{"f_syrq", "20030115"}, {"f_clbm", "001002"}, {"f_sylx", 9},
+                      {"f_djh", "Z0001"},     {"f_dnxh", 1},         {"f_ckbm", "01"},
+                      {"f_cwbm", ""},         {"f_pc", ""},          {"f_sl", d},
+                      {"f_bzsl", d},          {"f_dj", std::abs(a / d)},
+                      {"f_je", a},            {"f_jldw", "个"},      {"f_bz", "由盘点损溢表转"},
+                      {"f_zdrbm", "000"},     {"f_scbz", "0"}};
+        {
+            TTransaction transaction;
+            WriteAndPostLines(ProfitLossKind(), {line});
+            transaction.Commit();
+        }
+        auto bookIsTheCount = [&] {
+            QCOMPARE(PairSums("sy", "01"), inEveryTable(gain));
+            QCOMPARE(PairSums("sh", "01"), inEveryTable(loss));
+            QCOMPARE(GetStockQty(false, "01", "001002", QString()), countedQty);
+            QCOMPARE(GetStockAmount(false, "01", "001002", QString()), countedAmount);
+        };
+        bookIsTheCount();
+        CompareWithRebuild();
+
+        // Saved again as an edit: the old line is taken back by the same rule.
+        QCOMPARE(SaveBill(ProfitLossKind(), {line}, true, "Z0001"), -1);
+        bookIsTheCount();
+        CompareWithRebuild();
+
+        QVERIFY(DeleteInDecreaseBill(g_sCurPeriod, "Z0001"));
+        QCOMPARE(Totals(), received);
+    }
+
+    // Without stock the latest price proposes, a price of the base unit as
+    // the stock's cost is: a line in boxes of 12 is priced 12 times it.
+    void latestPriceIsScaledToTheLineUnit()
+    {
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 0.5 WHERE f_clbm = '001001'")
+                    .arg(CurTable(QStringLiteral("clda"))));
+        auto e = NewBill();
+        QVERIFY(e->SetMaterial(1, Material("001001")));
+        e->CycleUnit(1);
+        QCOMPARE(e->Cell(E::colUnit, 1), QStringLiteral("盒"));
+        QVERIFY(e->EditCell(E::colQty, 1, "2"));
+        QCOMPARE(e->Cell(E::colPrice, 1), QStringLiteral("6.0000"));
+        QCOMPARE(e->Cell(E::colAmount, 1), QStringLiteral("12.00"));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 0 WHERE f_clbm = '001001'")
+                    .arg(CurTable(QStringLiteral("clda"))));
+    }
+
     // The printed bill of "损溢单": every figure positive, the direction in
     // column 16, the money totals over gains and losses alike.
     void printGridsShowPositiveFigures()

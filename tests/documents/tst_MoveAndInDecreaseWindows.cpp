@@ -8,6 +8,8 @@
 #include "cls_InDecreaseEntry.h"
 #include "cls_MoveEntry.h"
 #include "frm_indecreaseinstore.h"
+#include "frm_inputinstore.h"
+#include "frm_outputinstore.h"
 #include "frm_moveinstore.h"
 #include "gui_BillWindows.h"
 #include "gui_Launcher.h"
@@ -69,6 +71,37 @@ private Q_SLOTS:
         SetTestNow(QDateTime());
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
+
+    // The totals' and the remark's captions of each entry window, their
+    // blanks as the paper bill has them.
+    void captionsKeepTheirBlanks_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<int>("totalBlanks");
+        QTest::addColumn<int>("remarkBlanks");
+        QTest::newRow("stock-in") << 0 << 27 << 9;
+        QTest::newRow("stock-out") << 1 << 27 << 10;
+        QTest::newRow("transfer") << 2 << 26 << 8;
+        QTest::newRow("profit/loss") << 3 << 26 << 8;
+    }
+    void captionsKeepTheirBlanks()
+    {
+        QFETCH(int, window);
+        QFETCH(int, totalBlanks);
+        QFETCH(int, remarkBlanks);
+        std::unique_ptr<TBillEntryWindow> w;
+        switch (window) {
+        case 0: w = std::make_unique<Tfrminputstore>(); break;
+        case 1: w = std::make_unique<Tfrmoutputinstore>(); break;
+        case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
+        default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
+        }
+        auto spaced = [](const QString &first, int blanks, const QString &last) -> QString {
+            return first + QString(blanks, u' ') + last;
+        };
+        QCOMPARE(w->labhj->text(), spaced(QStringLiteral("合"), totalBlanks, QStringLiteral("计")));
+        QCOMPARE(w->labbz->text(), spaced(QStringLiteral("备"), remarkBlanks, QStringLiteral("注")));
+    }
 
     // The menu's launchers open each window once in the MDI area.
     void launchersOpenBothWindows()

@@ -114,6 +114,24 @@ private Q_SLOTS:
         CompareWithRebuild();
     }
 
+    // Without stock in the issuing store room the latest price proposes, a
+    // price of the base unit as the stock's cost is: a line in boxes of 12
+    // is priced 12 times it.
+    void latestPriceIsScaledToTheLineUnit()
+    {
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 0.5 WHERE f_clbm = '001001'")
+                    .arg(CurTable(QStringLiteral("clda"))));
+        auto e = NewBill();
+        QVERIFY(e->SetMaterial(1, Material("001001")));
+        e->CycleUnit(1);
+        QCOMPARE(e->Cell(E::colUnit, 1), QStringLiteral("盒"));
+        e->EditCell(E::colQty, 1, "2");
+        QCOMPARE(e->Cell(E::colPrice, 1), QStringLiteral("6.0000"));
+        QCOMPARE(e->Cell(E::colAmount, 1), QStringLiteral("12.00"));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_zhjj = 0 WHERE f_clbm = '001001'")
+                    .arg(CurTable(QStringLiteral("clda"))));
+    }
+
     // Two lines of 6 of one material and batch pass their cells against a
     // stock of 10 and are refused together at the save; a line for the whole
     // stock takes its whole amount, not quantity x price.

@@ -67,16 +67,18 @@ bool WaitFor(const QString &sql, const QVariantList &params)
     return false;
 }
 
-// A stock-in of the lines (store room 01, material M1): position, batch, quantity.
-void Receive(std::initializer_list<std::tuple<const char *, const char *, double>> lines)
+// A stock-in of the lines (store room 01, material M1 unless another is
+// given): position, batch, quantity.
+void Receive(std::initializer_list<std::tuple<const char *, const char *, double>> lines,
+             const QString &material = QStringLiteral("M1"))
 {
     TInStoreRecords bill;
     for (const auto &[position, batch, qty] : lines) {
         TInStoreRecord &r = bill.Add();
-        r.BillNo = QStringLiteral("R0");
+        r.BillNo = QStringLiteral("R0") + material;
         r.BillDate = QStringLiteral("20030110");
         r.StoreCode = QStringLiteral("01");
-        r.MaterialCode = QStringLiteral("M1");
+        r.MaterialCode = material;
         r.PositionCode = QString::fromLatin1(position);
         r.BatchNo = QString::fromLatin1(batch);
         r.Qty = r.StandardQty = qty;
@@ -235,9 +237,14 @@ private Q_SLOTS:
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }
 
-    // Workstations race to issue the last units of a material, with negative
-    // stock forbidden: exactly the stock is issued, at every position, and a
-    // refused save leaves nothing.
+    // Workstations race to issue the last unit of a material, with negative
+    // stock forbidden: eight of them, half at no position and half at A,
+    // start each issue together, material after material, and on the server
+    // stay in flight long enough to overlap. Each material is
+    // issued exactly once (in batch mode another batch's stock at A does not
+    // count), and a refused save leaves nothing. Without the locks on every
+    // totals row of the balance, two issues at different positions each see
+    // the last unit.
     void lastUnitsAreIssuedOnce_data()
     {
         QTest::addColumn<bool>("byBatch");
@@ -250,28 +257,71 @@ private Q_SLOTS:
         SetSysParam(QStringLiteral("PCHS"), byBatch ? QStringLiteral("1") : QStringLiteral("0"));
         SetSysParam(QStringLiteral("FKCXS"), QStringLiteral("0"));
         LoadSysParams();
-        // 50 units of batch B at two positions, 10 of another batch.
-        Receive({{"", "B", 30}, {"A", "B", 20}, {"", "C", 10}});
-        const int workers = 4, attempts = 20;
+        const int workers = 8, materials = 12;
+        QStringList codes;
+        for (int i = 0; i < materials; ++i)
+            codes << QStringLiteral("R%1").arg(i);
+        AddMaterials(codes);
+        for (const QString &code : codes) {
+            if (byBatch)
+                Receive({{"", "B", 1}, {"A", "C", 1}}, code);
+            else
+                Receive({{"", "B", 1}}, code);
+        }
+        if (DM.Kind() == TDM::kServer) {
+            // Each issue's commit takes 50 ms (a trigger deferred to the
+            // commit), so that the issues started together are all in flight
+            // at once and only the locks keep them apart. The database file
+            // lets one writer in at a time anyway.
+            ExecSql(QStringLiteral("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE "
+                                   "plpgsql AS $$ BEGIN PERFORM pg_sleep(0.05); RETURN NULL; "
+                                   "END $$"));
+            ExecSql(QStringLiteral("CREATE CONSTRAINT TRIGGER slow_commit AFTER INSERT ON %1 "
+                                   "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE "
+                                   "FUNCTION slow_commit()")
+                        .arg(CurTable("clck")));
+        }
         std::vector<std::unique_ptr<QProcess>> running;
         for (int w = 1; w <= workers; ++w)
-            running.push_back(StartWorker(w, attempts, QStringLiteral("last")));
-        int saved = 0, refused = 0;
+            running.push_back(StartWorker(w, materials, QStringLiteral("race")));
         for (auto &p : running) {
-            const QStringList out = Finish(*p);
-            const QString result = out.filter(QStringLiteral("result ")).value(0);
-            QVERIFY2(!result.isEmpty(), qPrintable(out.join(u'\n')));
-            saved += result.section(u' ', 1, 1).toInt();
-            refused += result.section(u' ', 2, 2).toInt();
+            const QString pid = ReadLine(*p);
+            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
         }
-        const int stock = byBatch ? 50 : 60;
-        QCOMPARE(saved, stock);
-        QCOMPARE(refused, workers * attempts - stock);
-        QCOMPARE(GetStockQty(byBatch, QStringLiteral("01"), QStringLiteral("M1"),
-                             QStringLiteral("B")),
-                 0.0);
+        std::map<QString, int> saved;
+        int refused = 0;
+        for (const QString &code : codes) {
+            // Written through at once: QProcess would otherwise hand a
+            // worker its line only when the test waits on that worker.
+            for (auto &p : running) {
+                p->write("go\n");
+                QVERIFY(p->waitForBytesWritten(10000));
+            }
+            for (auto &p : running) {
+                const QString line = ReadLine(*p);
+                if (line == QStringLiteral("saved ") + code)
+                    ++saved[code];
+                else if (line == QStringLiteral("refused ") + code)
+                    ++refused;
+                else
+                    QFAIL(qPrintable(line));
+            }
+        }
+        for (auto &p : running) {
+            p->closeWriteChannel();
+            const QStringList out = Finish(*p);
+            QVERIFY2(out.size() == 1 && out.front().startsWith(QStringLiteral("done ")),
+                     qPrintable(out.join(u'\n')));
+        }
+        for (const QString &code : codes) {
+            QVERIFY2(saved[code] == 1, qPrintable(QStringLiteral("%1 issued %2 times")
+                                                      .arg(code)
+                                                      .arg(saved[code])));
+            QCOMPARE(GetStockQty(byBatch, QStringLiteral("01"), code, QStringLiteral("B")), 0.0);
+        }
+        QCOMPARE(refused, (workers - 1) * materials);
         QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable("clck"))).toInt(),
-                 saved);
+                 materials);
         const QStringList diffs = TotalsDifferFromBills();
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }

@@ -12,7 +12,11 @@
 #include "gui_CallBillQueryForm.h"
 #include "gui_StocktakingWindows.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 using namespace BillSamples;
@@ -98,6 +102,71 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().first().text, QStringLiteral("确认要删除第 P0001 号盘点表吗?"));
         QCOMPARE(w->labDjh->text(), QStringLiteral("P0003"));
         QVERIFY(LoadBill(StocktakingKind(), g_sCurPeriod, "P0001").empty());
+    }
+
+    // The range starts at the earliest live count date (a deleted sheet
+    // dated earlier does not count); a failed "单号" brings back the range
+    // and sheet before it, so that Home steps from there; the dialog offers
+    // the live range afresh; the hints stand as the sheet's.
+    void failedFindKeepsTheRange()
+    {
+        SaveSheet("P0001", "20030105", "01");
+        SaveSheet("P0002", "20030110", "01");
+        SaveSheet("P0003", "20030120", "01");
+        QVERIFY(DeleteInventory(g_sCurPeriod, "P0001"));
+        auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
+        QCOMPARE(w->Browser().LowerDate(), QStringLiteral("20030110"));
+        QCOMPARE(w->labDjh->text(), QStringLiteral("P0003"));
+        QStringList hints;
+        for (QAction *a : w->ToolBar1->actions())
+            if (!a->isSeparator())
+                hints << a->toolTip();
+        QCOMPARE(hints, (QStringList{"Home", "PageUp", "PageDown", "End", "Ctrl+Q", "Ctrl+D",
+                                     "Ctrl+V", "Ctrl+P", "ESC"}));
+
+        DialogRunner::QueueScript([](QDialog &d) {
+            QCOMPARE(d.findChild<QLineEdit *>("edtDjrqBegin")->text(), QStringLiteral("2003.01.10"));
+            QCOMPARE(d.findChild<QLineEdit *>("edtDjrqEnd")->text(), QStringLiteral("2003.01.31"));
+            d.findChild<QLineEdit *>("edtDjrqBegin")->setText(QStringLiteral("2003.01.11"));
+            d.findChild<QLineEdit *>("edtDjrqEnd")->setText(QStringLiteral("2003.01.15"));
+            d.findChild<QPushButton *>("BitBtn1")->click();
+        });
+        QTest::keyClick(w->sgdinput, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(BrowserFixture::LastShown(),
+                 QStringLiteral("此张单据在你所选定的日期范围内不存在\n\n如需查询，请重新选定日期或单据号"));
+        QCOMPARE(w->Browser().LowerDate(), QStringLiteral("20030110"));
+        QCOMPARE(w->Browser().UpperDate(), QStringLiteral("20030131"));
+        QCOMPARE(w->labDjh->text(), QStringLiteral("P0003"));
+        QTest::keyClick(w->sgdinput, Qt::Key_Home);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("P0002"));
+    }
+
+    // No live sheet: the range starts at the period's first day and the
+    // two-line message keeps its empty line. A sheet that cannot be read
+    // is said so in the browser's own words.
+    void openingWithoutASheetToShow()
+    {
+        SaveSheet("P0001", "20030105", "01");
+        QVERIFY(DeleteInventory(g_sCurPeriod, "P0001"));
+        {
+            auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
+            QCOMPARE(BrowserFixture::LastShown(),
+                     QStringLiteral("本期没有盘点表\n\n如需查询，请查询其他期"));
+            QCOMPARE(w->Browser().LowerDate(), QStringLiteral("20030101"));
+        }
+        SaveSheet("P0002", "20030110", "01");
+        // The load reads the batch totals for the production dates.
+        const QString batches = CurTable("clypc");
+        ExecSql(QStringLiteral("ALTER TABLE %1 RENAME TO %1x").arg(batches));
+        Prompt::ClearShown();
+        {
+            auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
+            ExecSql(QStringLiteral("ALTER TABLE %1x RENAME TO %1").arg(batches));
+            QCOMPARE(Prompt::Shown().size(), 1);
+            QCOMPARE(Prompt::Shown().first().text, QStringLiteral("取单据时错误或没有找到单据"));
+            QCOMPARE(Prompt::Shown().first().title, QStringLiteral("错误"));
+            QCOMPARE(w->labDjh->text(), QString());
+        }
     }
 
     void checkBoxShowsACheckedSheet()

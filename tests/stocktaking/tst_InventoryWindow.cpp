@@ -13,6 +13,7 @@
 #include "gui_LinkList.h"
 #include "gui_TitleGrids.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -204,6 +205,22 @@ private Q_SLOTS:
         // A price typed without a snapshot price is needed; the amount too.
         t.Save();
         QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
+    }
+
+    // The sheet's own totals caption and tool-button hints.
+    void totalsCaptionAndHints()
+    {
+        TWindow t;
+        const QString totals = QStringLiteral("合") + QString(20, u' ') + QStringLiteral("计");
+        QCOMPARE(t.w.labhj->text(), totals);
+        auto hint = [&](const char *button) {
+            QAction *a = t.w.findChild<QAction *>(QLatin1String(button));
+            return a ? a->toolTip() : QStringLiteral("no button");
+        };
+        QCOMPARE(hint("btnEdit"), QStringLiteral("Ctrl+C"));
+        QCOMPARE(hint("btnPreview"), QStringLiteral("Ctrl+V"));
+        QCOMPARE(hint("btnSave"), QStringLiteral("Ctrl+S"));
+        QCOMPARE(hint("btnClose"), QStringLiteral("ESC"));
     }
 
     void hiddenColumnsGiveTheirWidths()
