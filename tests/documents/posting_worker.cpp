@@ -233,10 +233,22 @@ int main(int argc, char **argv)
     };
     QString lastIn, lastOut;
     int retries = 0, saved = 0, refused = 0;
+    // As the entry window's date check would: no date before the start of the
+    // period this workstation saves into. A worker that signs on after the
+    // carry-over starts in the new period, and one refused by it moves there.
+    auto keepToPeriodStart = [] {
+        const QString start =
+            SelectValue(QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"),
+                        {g_sCurPeriod})
+                .toString();
+        if (start.startsWith(u"200301"))
+            g_firstDay = std::max(g_firstDay, start.right(2).toInt());
+    };
     if (mode.startsWith(u"period:")) {
         const QStringList days = mode.mid(7).split(u'-');
         g_firstDay = days.value(0).right(2).toInt();
         g_lastDay = days.value(1).right(2).toInt();
+        keepToPeriodStart();
     }
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
@@ -290,16 +302,8 @@ int main(int argc, char **argv)
         const int result = Retry(op, retries);
         if (result == 3)
             return 3;
-        if (result == kStepPeriodChanged) {
-            // As the entry window's date check would: no date before the start
-            // of the period this workstation now saves into.
-            const QString start =
-                SelectValue(QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"),
-                            {g_sCurPeriod})
-                    .toString();
-            if (start.startsWith(u"200301"))
-                g_firstDay = std::max(g_firstDay, start.right(2).toInt());
-        }
+        if (result == kStepPeriodChanged)
+            keepToPeriodStart();
         if (mode == u"same") {
             print((result == -1 ? QStringLiteral("saved N") : QStringLiteral("taken N")) +
                   QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
