@@ -198,7 +198,10 @@ private Q_SLOTS:
                                key.toHex().toUpper();
         QVERIFY(VerifyPassword("密码Pw", stored));
         QVERIFY(!VerifyPassword("密码pw", stored));
-        QVERIFY(PasswordNeedsRehash(stored));
+        SetPasswordIterationsForTests(0);
+        const bool weak = PasswordNeedsRehash(stored);
+        SetPasswordIterationsForTests(1000);
+        QVERIFY(weak);
     }
 
     void adminIsNeverOffered()

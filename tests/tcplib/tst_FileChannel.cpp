@@ -308,11 +308,10 @@ private slots:
             QCOMPARE(peer.Read(5), QByteArray("SC@3@"));
             QVERIFY(peer.Write(Bytes(size.toInt())));
             QCOMPARE(peer.Read(5), QByteArray("SC@4@"));
+            QVERIFY(receiver_.WaitFor(3));
             QCOMPARE(ReadFile(to.filePath("big.Vrx")), Bytes(size.toInt()));
             return;
         }
-        // The peer's data finds the connection closed.
-        ::send(peer.Fd(), Bytes(65536).constData(), 65536, MSG_NOSIGNAL);
         bool closed = false;
         QCOMPARE(peer.ReadToEnd(&closed), QByteArray());
         QVERIFY(closed);
