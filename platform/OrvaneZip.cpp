@@ -93,19 +93,7 @@ public:
     TPlacement &operator=(const TPlacement &) = delete;
 
     // Makes the target folder and those above it that are missing.
-    bool MakeTarget()
-    {
-        QStringList missing;
-        for (QString p = m_target; !QFileInfo::exists(p) && p != QFileInfo(p).path();
-             p = QFileInfo(p).path())
-            missing.prepend(p);
-        for (const QString &p : std::as_const(missing)) {
-            if (!QDir().mkdir(p, kPrivateFolder))
-                return QFileInfo(m_target).isDir();
-            m_folders << p;
-        }
-        return QFileInfo(m_target).isDir();
-    }
+    bool MakeTarget() { return MakePrivatePath(m_target, &m_folders); }
 
     // Makes the folders of a relative path below the target that are missing.
     // An error text, empty on success.

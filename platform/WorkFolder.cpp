@@ -32,15 +32,19 @@ int LockEntry(const QString &path)
     return fd;
 }
 
-bool MakePrivatePath(const QString &path)
+bool MakePrivatePath(const QString &path, QStringList *made)
 {
     const QString target = QDir(path).absolutePath();
     QStringList missing;
     for (QString p = target; !QFileInfo::exists(p) && p != QFileInfo(p).path();
          p = QFileInfo(p).path())
         missing.prepend(p);
-    for (const QString &p : std::as_const(missing))
-        QDir().mkdir(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString &p : std::as_const(missing)) {
+        if (!QDir().mkdir(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            break;
+        if (made)
+            made->append(p);
+    }
     return QFileInfo(target).isDir();
 }
 

@@ -7,6 +7,7 @@
 //
 // GUI-free: callers report a folder that cannot be made as their own error.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A folder readable by its owner only, below the system's temporary folder,
@@ -42,8 +43,9 @@ int RemoveLeftovers(const QString &folder, const QString &pattern);
 
 // Makes the folder at path and those above it that are missing, each one
 // readable by its owner only from the start (0700); folders that exist are
-// left as they are. False when the folder is not there afterwards.
-bool MakePrivatePath(const QString &path);
+// left as they are. False when the folder is not there afterwards. The
+// folders it made, outermost first, are added to made.
+bool MakePrivatePath(const QString &path, QStringList *made = nullptr);
 
 // Locks the file or folder at path for the life of the returned descriptor
 // (-1 when it could not be opened or locked). Close it with ::close.
