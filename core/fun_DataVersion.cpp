@@ -276,6 +276,21 @@ int GetVersionPart(const QString &version, int n)
     return ok ? value : 0;
 }
 
+bool IsDataVersion(const QString &version)
+{
+    const QStringList fields = version.trimmed().split(u'.');
+    if (fields.size() > 3)
+        return false;
+    for (const QString &field : fields) {
+        if (field.isEmpty() || field.size() > 6)
+            return false;
+        for (const QChar c : field)
+            if (c < u'0' || c > u'9')
+                return false;
+    }
+    return true;
+}
+
 bool CompareDataVersion(const QString &a, const QString &b)
 {
     for (int n = 1; n <= 3; ++n) {
@@ -351,6 +366,14 @@ void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window)
 bool CheckDataVersion(const TPrompter &prompter)
 {
     QString stored = GetSysParam(kVersionParam);
+    // A version that is no version would compare as an older one and the
+    // upgrade would run over a database of unknown layout.
+    if (!stored.trimmed().isEmpty() && !IsDataVersion(stored)) {
+        prompter.Message(QStringLiteral("数据版本(") + stored +
+                             QStringLiteral(")无法识别，请检查数据库！"),
+                         QStringLiteral("信息"), Prompt::Icon::Information);
+        return false;
+    }
     if (CompareDataVersion(stored, g_sProgramVersion)) {
         if (!g_upgradeWindow || !g_upgradeWindow(stored))
             return false;

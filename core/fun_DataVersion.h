@@ -14,6 +14,11 @@ bool CompareDataVersion(const QString &a, const QString &b);
 // Field n (1, 2 or 3) of a dotted version as an integer; 0 when missing or
 // not an integer. The third field runs to the end of the text.
 int GetVersionPart(const QString &version, int n);
+// Whether a version can be compared at all: one to three dot-separated fields
+// of plain decimal digits, each at most 999999. The comparison reads any other
+// text as parts of 0 ("8.1.12-beta" as 8.1.0), so such a version is refused
+// before it is compared; an empty one counts as older than all.
+bool IsDataVersion(const QString &version);
 
 // Whether the catalogue of DM.g_conn holds the table / the table's column,
 // names compared without regard to case.
@@ -45,7 +50,8 @@ void SetUpgradeWindow(std::function<bool(const QString &storedVersion)> window);
 
 // Compares the versions and acts: offers the upgrade for an older database
 // (no window installed counts as cancelled), tells the prompter that a newer
-// program is needed for a newer one. A database of this version gets the indexes its
+// program is needed for a newer one, and that the database's version cannot be
+// read when it is no version (IsDataVersion). A database of this version gets the indexes its
 // periods lack (one made before an index was defined); when they cannot be
 // made the program runs without them. Returns false when the program must
 // end. Throws EDatabaseError when the data version cannot be read.

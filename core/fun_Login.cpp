@@ -16,12 +16,30 @@ std::function<TLoginAnswer()> &LoginWindow()
     return window;
 }
 const QString kAdmin = QStringLiteral("ADMIN");
+
+// A stored password that just verified is replaced by a hash of today's
+// strength (or, from an older database, by a hash at all). Only the form that
+// was verified is replaced, so a password changed meanwhile at another
+// workstation stays. A failure leaves the old form for the next sign-on.
+void Rehash(const QString &table, const QString &column, const QString &keyColumn,
+            const QString &key, const QString &stored, const QString &typed)
+{
+    if (!PasswordNeedsRehash(stored.trimmed()))
+        return;
+    try {
+        ExecSql(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %2 = ?")
+                    .arg(table, column, keyColumn),
+                {HashPassword(typed), key, stored});
+    } catch (const EDatabaseError &) {
+    }
+}
 } // namespace
 
 TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword)
 {
     if (typedCode.trimmed().toUpper() == kAdmin) {
-        const QString stored = GetSysParam(QStringLiteral("PWD")).trimmed();
+        const QString raw = GetSysParam(QStringLiteral("PWD"));
+        const QString stored = raw.trimmed();
         const QString typed = typedPassword.trimmed();
         // PWD holds the hash of the password as SetSysParam stored it
         // (upper-cased), so the administrator types it in upper case.
@@ -29,6 +47,10 @@ TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword
             VerifyPassword(typed, stored.isEmpty() ? DefaultAdminPassword() : stored);
         if (!accepted)
             return TSignOnResult::WrongPassword;
+        // The deployment's default stays where the deployer keeps it.
+        if (!stored.isEmpty())
+            Rehash(QStringLiteral("tbSysMsg"), QStringLiteral("f_Csz"), QStringLiteral("f_Csmc"),
+                   QStringLiteral("PWD"), raw, typed);
         g_sOperatorCode = kAdmin;
         g_sOperatorName = QStringLiteral("管理员");
         g_sOperatorStore.clear();
@@ -42,9 +64,14 @@ TSignOnResult CheckSignOn(const QString &typedCode, const QString &typedPassword
         {typedCode});
     if (!q.next())
         return TSignOnResult::WrongCode;
-    if (!VerifyPassword(typedPassword, q.value(1).toString()))
-        return TSignOnResult::WrongPassword;
+    const QString code = q.value(0).toString();
+    const QString stored = q.value(1).toString();
     const QString name = q.value(2).toString();
+    q.finish();
+    if (!VerifyPassword(typedPassword, stored))
+        return TSignOnResult::WrongPassword;
+    Rehash(CurTable(QStringLiteral("czyda")), QStringLiteral("f_czykl"), QStringLiteral("f_czybm"),
+           code, stored, typedPassword);
     const QString store = GetOperatorStore(typedCode);
     g_sOperatorCode = typedCode.toUpper();
     g_sOperatorName = name;

@@ -2,6 +2,7 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "WorkFolder.h"
 #include "cls_BillKind.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
@@ -592,7 +593,7 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
                          const TPackageProgress &progress)
 {
     try {
-        if (!QDir().mkpath(tableFolder) || !QDir().mkpath(packageFolder))
+        if (!MakePrivatePath(tableFolder) || !MakePrivatePath(packageFolder))
             return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(tableFolder));
         ClearFiles(tableFolder, &TravelsWithPackage);
         if (items.isEmpty()) {
@@ -638,7 +639,7 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 {
     if (QDir(targetFolder).exists())
         ClearFiles(targetFolder);
-    else if (!QDir().mkpath(targetFolder))
+    else if (!MakePrivatePath(targetFolder))
         return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(targetFolder));
     return OrvaneUnZip(FilePath(archiveFolder, QStringLiteral("SendDataFile")), targetFolder,
                        QStringLiteral("正在解压..."), kVrxOverwrite);

@@ -133,7 +133,7 @@ void TTcpProgressRelay::Send(void *context, uint32_t message, uintptr_t wParam, 
         return;
     auto *relay = static_cast<TTcpProgressRelay *>(context);
     const int code = static_cast<int>(wParam);
-    if (code == 3 || code == 4 || code == 7 || code == 8)
+    if (code == 3 || code == 4 || code == 7 || code == 8 || code == 9)
         emit relay->Progress(code, 0, QString::fromUtf8(reinterpret_cast<const char *>(lParam)));
     else
         emit relay->Progress(code, static_cast<qint64>(lParam), QString());

@@ -2,6 +2,7 @@
 
 #include "GbText.h"
 #include "Registry.h"
+#include "WorkFolder.h"
 #include "fun_SQLPublic.h"
 
 #include <QDir>
@@ -244,7 +245,7 @@ bool ClearFolder(const QString &folder)
 bool TExchangeFolders::Create() const
 {
     for (const QString &folder : {root, SendFile(), SendTables(), Receive(), RecvFile(), RecvTables(), Identity()})
-        if (!QDir().mkpath(folder))
+        if (!MakePrivatePath(folder))
             return false;
     QFile::remove(RecvTables() + QStringLiteral("/ddd.txt"));
     return true;

@@ -356,7 +356,9 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     if (!running_)
         return;
     const bool receiving = phase_ != 0;
-    if ((code <= 4 && !receiving) || (code >= 5 && !sending_))
+    // Code 9: the receiver refused the file or could not write it whole.
+    const bool receiverCode = code <= 4 || code == 9;
+    if ((receiverCode && !receiving) || (!receiverCode && !sending_))
         return;
     quiet_.start();
     switch (code) {
@@ -422,6 +424,12 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
         break;
     case 8:
         sending_ = false;
+        Line(MarkLine(text));
+        Fail(QString());
+        break;
+    case 9:
+        phase_ = 0;
+        CloseServer();
         Line(MarkLine(text));
         Fail(QString());
         break;

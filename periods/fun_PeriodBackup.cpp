@@ -1,6 +1,7 @@
 #include "fun_PeriodBackup.h"
 
 #include "OrvaneZip.h"
+#include "WorkFolder.h"
 #include "RecordSetFile.h"
 #include "dmd_DataModule.h"
 #include "fun_CurrentPeriod.h"
@@ -146,8 +147,9 @@ TFileResult BackupPeriod(const QString &period, const QString &folder,
 {
     if (!IsPeriodCode(period))
         return TFileResult::Fail(MissingPeriodMessage(period));
-    // A folder of this backup's own, readable by this user only.
-    QTemporaryDir work;
+    // A folder of this backup's own, readable by this user only; what a
+    // killed backup left of its own goes first.
+    TWorkFolder work(kBackupWorkPrefix);
     if (!work.isValid())
         return TFileResult::Fail(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
 
@@ -178,7 +180,7 @@ TFileResult BackupPeriod(const QString &period, const QString &folder,
         return TFileResult::Fail(e.Text());
     }
 
-    if (!QDir().mkpath(folder))
+    if (!MakePrivatePath(folder))
         return TFileResult::Fail(
             QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
     const TFileResult zip = OrvaneZip(work.path(), QDir(folder).filePath(period),

@@ -16,6 +16,11 @@
 
 inline const QString kBackupMark = QStringLiteral("Orvane数据备份");
 
+// The names of the private working folders of backups and restores, below
+// the system's temporary folder (see WorkFolder.h).
+inline const QString kBackupWorkPrefix = QStringLiteral("pellam-backup");
+inline const QString kRestoreWorkPrefix = QStringLiteral("pellam-restore");
+
 // Settings of the last backup folder, shared by backup and restore.
 inline const QString kBackupPathKey = QStringLiteral("Software\\Orvane\\Vantry\\PATH");
 inline const QString kBackupPathValue = QStringLiteral("BackupPath");

@@ -2,6 +2,7 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "WorkFolder.h"
 #include "dmd_DataModule.h"
 #include "fun_CurrentPeriod.h"
 #include "fun_DataVersion.h"
@@ -85,6 +86,8 @@ TArchive OpenArchive(const QString &archiveFile, const QString &folder, const QS
     a.version = lines.at(1);
     if (GetVersionPart(a.version, 1) == 0)
         Refuse(kBadArchive + QStringLiteral("\n") + name + QStringLiteral("：没有数据版本"));
+    if (!IsDataVersion(a.version))
+        Refuse(kBadArchive + QStringLiteral("\n%1：数据版本 %2 无法识别").arg(name, a.version));
     if (CompareDataVersion(g_sProgramVersion, a.version))
         Refuse(QStringLiteral("备份数据 %1 的数据版本为 %2，比本程序的数据版本 %3 新，"
                               "无法恢复，请先升级本程序！")
@@ -257,7 +260,7 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
         if (!IsPeriodCode(period) || !QFileInfo(ArchiveFile(folder, period)).isFile())
             return Failed(QStringLiteral("没有业务期") + period +
                           QStringLiteral("的备份数据，无法恢复！"));
-    QTemporaryDir work;
+    TWorkFolder work(kRestoreWorkPrefix);
     if (!work.isValid())
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
 
@@ -294,7 +297,7 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
 {
     if (!archiveFile.trimmed().endsWith(QLatin1String(".Vrx"), Qt::CaseInsensitive))
         return Failed(QStringLiteral("请正确选择备份数据！"));
-    QTemporaryDir work;
+    TWorkFolder work(kRestoreWorkPrefix);
     if (!work.isValid())
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     const QString current = g_sCurPeriod;

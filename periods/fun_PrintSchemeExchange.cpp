@@ -2,6 +2,7 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "WorkFolder.h"
 #include "dmd_DataModule.h"
 #include "fun_PeriodBackup.h"
 #include "fun_SQLPublic.h"
@@ -77,7 +78,7 @@ TFileResult ExportScheme(TSchemeKind kind, const QString &folder, const QDate &d
                          const TSchemeProgress &progress)
 {
     const QString scheme = SchemeName(kind, date);
-    QTemporaryDir work;
+    TWorkFolder work(kSchemeExportPrefix);
     if (!work.isValid())
         return TFileResult::Fail(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     QStringList tables;
@@ -115,7 +116,7 @@ TFileResult ExportScheme(TSchemeKind kind, const QString &folder, const QDate &d
 TFileResult ImportScheme(TSchemeKind kind, const QString &archiveFile,
                          const TSchemeProgress &progress)
 {
-    QTemporaryDir work;
+    TWorkFolder work(kSchemeImportPrefix);
     if (!work.isValid())
         return TFileResult::Fail(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     if (const TFileResult r = UnpackVrxFile(archiveFile, work.path(), kVrxOverwrite,

@@ -20,6 +20,11 @@ enum class TSchemeKind
 };
 
 // The folder last used by the export.
+// The names of the private working folders of scheme exports and imports,
+// below the system's temporary folder (see WorkFolder.h).
+inline const QString kSchemeExportPrefix = QStringLiteral("pellam-scheme-export");
+inline const QString kSchemeImportPrefix = QStringLiteral("pellam-scheme-import");
+
 inline const QString kPrintSchemeKey = QStringLiteral("Software\\Orvane\\Vantry\\PRINTSCHEME");
 
 // "单据打印方案" or "报表打印方案" followed by the date as "yyyy-MM-dd".

@@ -1,5 +1,7 @@
 #include "OrvaneZip.h"
 
+#include "WorkFolder.h"
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -9,16 +11,24 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 kChunk = 64 * 1024;
+
+// What the unpacker makes holds the business's data: its owner's only.
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateFolder =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QString Native(const QString &path)
 {
@@ -83,19 +93,7 @@ public:
     TPlacement &operator=(const TPlacement &) = delete;
 
     // Makes the target folder and those above it that are missing.
-    bool MakeTarget()
-    {
-        QStringList missing;
-        for (QString p = m_target; !QFileInfo::exists(p) && p != QFileInfo(p).path();
-             p = QFileInfo(p).path())
-            missing.prepend(p);
-        for (const QString &p : std::as_const(missing)) {
-            if (!QDir().mkdir(p))
-                return QFileInfo(m_target).isDir();
-            m_folders << p;
-        }
-        return QFileInfo(m_target).isDir();
-    }
+    bool MakeTarget() { return MakePrivatePath(m_target, &m_folders); }
 
     // Makes the folders of a relative path below the target that are missing.
     // An error text, empty on success.
@@ -108,7 +106,7 @@ public:
             if (info.isDir())
                 continue;
             // A file where a folder must go: the member cannot take its place.
-            if ((info.exists() || info.isSymLink()) || !QDir().mkdir(path))
+            if ((info.exists() || info.isSymLink()) || !QDir().mkdir(path, kPrivateFolder))
                 return QStringLiteral("无法创建文件夹：%1").arg(Native(path));
             m_folders << path;
         }
@@ -212,11 +210,20 @@ TFileResult OrvaneZip(const QString &folder, const QString &archivePath, const Q
         total += f.size();
 
     // The temporary file reserves a unique name beside the archive; QuaZip
-    // writes that name and the rename below publishes it.
-    QTemporaryFile part(QFileInfo(archive).absolutePath() + QStringLiteral("/.vrx-XXXXXX.part"));
+    // writes that name and the rename below publishes it. It is locked while
+    // this run packs, so a run killed meanwhile leaves one that the next
+    // packing into the folder knows for a leftover and removes.
+    const QString beside = QFileInfo(archive).absolutePath();
+    RemoveLeftovers(beside, QStringLiteral("\\.vrx-[A-Za-z0-9]{6}\\.part"));
+    QTemporaryFile part(beside + QStringLiteral("/.vrx-XXXXXX.part"));
     if (!part.open())
         return TFileResult::Fail(
             QStringLiteral("无法创建压缩文件 %1：%2").arg(Native(archive), part.errorString()));
+    const int partLock = LockEntry(part.fileName());
+    const auto unlock = qScopeGuard([partLock] {
+        if (partLock >= 0)
+            ::close(partLock);
+    });
     part.close();
 
     QuaZip zip(part.fileName());
@@ -307,6 +314,7 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
 
     // Every name and the declared sizes are checked before anything is written.
     quint64 declared = 0;
+    QSet<QString> files;
     for (const QuaZipFileInfo64 &m : members) {
         const std::optional<QString> safe = SafeMemberPath(m.name);
         if (!safe)
@@ -320,6 +328,12 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
         if (path.isEmpty())
             continue; // "./" and the like
         if (!IsDirectoryEntry(m.name)) {
+            // Of two members of one name, one would overwrite the other.
+            if (files.contains(path))
+                return TFileResult::Fail(
+                    QStringLiteral("压缩文件 %1 中的文件“%2”出现了两次，已拒绝解压")
+                        .arg(archive, path));
+            files.insert(path);
             declared += m.uncompressedSize;
             if (!(flag & kVrxOverwrite) && QFileInfo::exists(targetFolder + u'/' + path))
                 return TFileResult::Fail(
@@ -364,7 +378,7 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
             return TFileResult::Fail(
                 QStringLiteral("无法创建文件夹：%1").arg(Native(QFileInfo(file).path())));
         QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
+        if (!out.open(QIODevice::WriteOnly, kPrivateFile))
             return TFileResult::Fail(
                 QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
         QuaZipFile in(&zip);

@@ -4,7 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -12,7 +13,11 @@
 #include <QtEndian>
 
 #include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace RecordSetFile {
 namespace {
@@ -108,16 +113,22 @@ int IndexOf(const std::vector<TColumn> &columns, const QString &name)
     return -1;
 }
 
-// Writes through QSaveFile, so the file appears under its name only when it is
-// complete; hashes every byte on the way for the trailer.
+// Writes a private temporary file beside the target and renames it over the
+// target when complete, so the file appears under its name only whole; hashes
+// every byte on the way for the trailer.
 class TWriter
 {
 public:
-    explicit TWriter(const QString &file) : m_name(file), m_file(file) {}
+    explicit TWriter(const QString &file)
+        : m_name(file), m_file(QFileInfo(file).absolutePath() + QStringLiteral("/.") +
+                               QFileInfo(file).fileName() + QStringLiteral(".XXXXXX"))
+    {
+    }
 
     QString Open()
     {
-        if (!m_file.open(QIODevice::WriteOnly))
+        // A temporary file is made readable by its owner only.
+        if (!m_file.open())
             return QStringLiteral("无法写入记录集文件 %1：%2")
                 .arg(NativeName(m_name), m_file.errorString());
         return QString();
@@ -136,7 +147,11 @@ public:
         }
     }
 
-    void BeginRow() { U8(kRow); }
+    void BeginRow()
+    {
+        U8(kRow);
+        m_rowBytes = 0;
+    }
 
     void Value(const QVariant &v)
     {
@@ -158,6 +173,7 @@ public:
             return;
         case TColumnKind::Blob: {
             const QByteArray bytes = v.toByteArray();
+            Measure(bytes.size());
             U8(kBlob);
             U32(quint32(bytes.size()));
             Raw(bytes.constData(), bytes.size());
@@ -170,6 +186,7 @@ public:
         // Text, and every other type as its text (a date as ISO 8601, a
         // server's exact decimal as its digits).
         const QByteArray text = v.toString().toUtf8();
+        Measure(text.size());
         U8(kText);
         U32(quint32(text.size()));
         Raw(text.constData(), text.size());
@@ -177,17 +194,39 @@ public:
 
     TFileResult Finish(qint64 rows)
     {
+        if (!m_tooLong.isEmpty())
+            return TFileResult::Fail(m_tooLong);
         U8(kEndOfRows);
         U64(quint64(rows));
         Flush();
         m_file.write(m_hash.result());
-        if (!m_file.commit())
+        // On disk before it takes the target's name, so a crash leaves the
+        // old file or the whole new one.
+        if (!m_failed && (!m_file.flush() || ::fsync(m_file.handle()) != 0))
+            m_failed = true;
+        if (m_failed || m_file.error() != QFileDevice::NoError)
             return TFileResult::Fail(QStringLiteral("无法写入记录集文件 %1：%2")
                                          .arg(NativeName(m_name), m_file.errorString()));
+        if (std::rename(QFile::encodeName(m_file.fileName()).constData(),
+                        QFile::encodeName(m_name).constData()) != 0)
+            return TFileResult::Fail(QStringLiteral("无法写入记录集文件 %1：%2")
+                                         .arg(NativeName(m_name), QString::fromLocal8Bit(
+                                                                  std::strerror(errno))));
+        m_file.setAutoRemove(false);
         return {true, QString(), rows};
     }
 
 private:
+    // A text or blob past a reader's limits makes the file fail as a whole.
+    void Measure(qint64 size)
+    {
+        m_rowBytes += size;
+        if (m_tooLong.isEmpty() && (size > kMaxValueBytes || m_rowBytes > kMaxRowBytes))
+            m_tooLong = QStringLiteral("无法写入记录集文件 %1：一行的数据超过 %2 字节的上限")
+                            .arg(NativeName(m_name))
+                            .arg(size > kMaxValueBytes ? kMaxValueBytes : kMaxRowBytes);
+    }
+
     void Raw(const char *data, qsizetype size)
     {
         m_buffer.append(data, size);
@@ -213,12 +252,16 @@ private:
     void Flush()
     {
         m_hash.addData(m_buffer);
-        m_file.write(m_buffer); // a failed write makes commit() fail
+        if (m_file.write(m_buffer) != m_buffer.size())
+            m_failed = true;
         m_buffer.clear();
     }
 
     QString m_name;
-    QSaveFile m_file;
+    QTemporaryFile m_file;
+    bool m_failed = false;
+    qint64 m_rowBytes = 0;
+    QString m_tooLong;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QByteArray m_buffer;
 };
@@ -290,6 +333,7 @@ public:
             return -1;
         }
         row.clear();
+        m_rowBytes = 0;
         m_decoded += kRowCost + qint64(m_columns.size()) * qint64(sizeof(QVariant));
         for (const TColumn &c : m_columns) {
             QVariant v;
@@ -393,7 +437,18 @@ private:
         case kBlob: {
             quint32 size = 0;
             QByteArray bytes;
-            if (!U32(size) || !Bytes(size, bytes))
+            if (!U32(size))
+                return false;
+            // Checked before anything is allocated: a small, highly
+            // compressed archive can hold a file that claims a gigabyte.
+            m_rowBytes += size;
+            if (size > kMaxValueBytes || m_rowBytes > kMaxRowBytes) {
+                m_error = QStringLiteral("记录集文件 %1 中一行的数据超过 %2 字节的上限")
+                              .arg(NativeName(m_name))
+                              .arg(size > kMaxValueBytes ? kMaxValueBytes : kMaxRowBytes);
+                return false;
+            }
+            if (!Bytes(size, bytes))
                 return false;
             m_decoded += kDataCost + qint64(size) * (tag == kBlob ? 1 : 2);
             // Never a null QString or QByteArray: the drivers would bind those
@@ -437,6 +492,7 @@ private:
 
     qint64 m_left = 0;
     qint64 m_rows = 0;
+    qint64 m_rowBytes = 0;
     qint64 m_decoded = 0;
     std::vector<TColumn> m_columns;
     QString m_error;

@@ -58,6 +58,9 @@ enum class TNullRule
     EmptyOrZero // the empty text for a text column, 0 for a number column, NULL otherwise
 };
 
+// Files are created readable by their owner only (they hold the business's
+// data), under a temporary name beside the target that replaces it when
+// complete.
 // Saves every row and column of table. The table name must be a plain
 // identifier (letters, digits, "_"); the caller builds it, never the operator.
 TFileResult SaveTable(QSqlDatabase db, const QString &table, const QString &file);
@@ -72,6 +75,14 @@ TFileResult SaveQuery(QSqlDatabase db, const QString &sql, const QVariantList &p
 // would take more than maxBytes there is refused rather than read; a table of
 // that size is loaded with ReplaceTable, which goes through the file row by row.
 constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
+
+// No text or blob of a file is longer than kMaxValueBytes, and the texts and
+// blobs of one row together are no longer than kMaxRowBytes. A reader checks
+// each length before it allocates the value, in the checking pass of
+// ReplaceTable as in every read, so a file that claims more costs no memory;
+// a writer refuses such a value rather than make a file that no reader takes.
+constexpr qint64 kMaxValueBytes = qint64(16) * 1024 * 1024;
+constexpr qint64 kMaxRowBytes = qint64(32) * 1024 * 1024;
 
 // Writes and reads a record set held in memory.
 TFileResult Write(const QString &file, const TRecordSet &set);

@@ -1,5 +1,7 @@
 #include "Registry.h"
 
+#include "WorkFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,16 +13,18 @@ namespace Registry {
 
 void MakePrivateFile(const QString &path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Made private, never narrowed afterwards: a reader that opened a file
+    // while it was wider open would keep reading what is written later.
+    MakePrivatePath(QFileInfo(path).absolutePath());
     // Created empty and private before anything is written: a settings
     // file saved later keeps the permissions of the one it replaces.
     if (!QFileInfo::exists(path)) {
         QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFile::ReadOwner | QFile::WriteOwner))
             file.close();
     }
+    // One that an older installation made open to others.
     if (QFileInfo::exists(path))
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev qt6-serialport-dev lrzsz
+  libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev qt6-serialport-dev lrzsz libssl-dev
   qt6-translations-l10n
   postgresql fonts-noto-cjk poppler-utils zip unzip lld
 )

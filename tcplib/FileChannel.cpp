@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,9 @@ constexpr std::size_t kBlockSize = 64 * kPieceSize;
 // A command or a reply is a few dozen bytes; a peer that sends this many
 // without making one is dropped.
 constexpr std::size_t kMaxMessageBytes = 1024;
+// Room a received file must leave on its disk, so that the database and the
+// program's other files there can still grow.
+constexpr int64_t kReservedDiskBytes = int64_t(16) * 1024 * 1024;
 
 class TFile
 {
@@ -45,6 +49,13 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
+    }
+    // Whether the path names this open file still (not one put in its place).
+    bool IsAt(const std::string &path) const
+    {
+        struct stat mine, there;
+        return fd_ >= 0 && ::fstat(fd_, &mine) == 0 && ::lstat(path.c_str(), &there) == 0 &&
+               mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
     }
     bool WriteAll(const char *data, std::size_t size)
     {
@@ -83,6 +94,18 @@ const char kSentText[] = "文件发送成功";
 const char kTimeoutText[] = "超时，对方没有应答";
 const char kRefusedText[] = "校验没通过";
 const char kMissingText[] = "文件不存在";
+const char kTooLargeText[] = "文件超过接收上限或磁盘空间不足，拒绝接收";
+const char kNotWrittenText[] = "文件没有完整写入，已删除";
+
+// Whether the folder's disk can take bytes more and keep its reserve.
+bool RoomFor(const std::string &folder, int64_t bytes)
+{
+    struct statvfs info;
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &info) != 0)
+        return false;
+    const long double free = static_cast<long double>(info.f_bavail) * info.f_frsize;
+    return static_cast<long double>(bytes) + kReservedDiskBytes <= free;
+}
 
 // Accepts one peer on the listening socket, keeps it as the accepted socket
 // and reports its address.
@@ -133,7 +156,7 @@ public:
                   std::string folder)
         : window_(window), listen_(std::move(listen)), folder_(std::move(folder)),
           token_(HelloToken()), helloWait_(std::chrono::milliseconds(HelloWaitMs())),
-          buffer_(kBlockSize)
+          maxBytes_(MaxReceivedFileBytes()), buffer_(kBlockSize)
     {
     }
 
@@ -145,6 +168,7 @@ protected:
         listen_.reset();
         if (!socket)
             return;
+        socket_ = socket;
         while (!StopRequested()) {
             const bool done = receiving_ ? ReceiveBlock(socket->Fd()) : ReadCommand(socket->Fd());
             if (done)
@@ -152,6 +176,9 @@ protected:
             if (pending_.size() >= kMaxMessageBytes)
                 return Drop(socket);
         }
+        // Stopped in the middle of a file: what came of it is no file.
+        if (receiving_)
+            Discard();
     }
 
 private:
@@ -216,12 +243,22 @@ private:
         const std::string name = ReceivedFileName(message.Field('#'));
         if (name.empty())
             return false;
+        // A size the receiver cannot hold is refused before anything is
+        // written: the peer could otherwise fill the disk.
+        const int64_t size = ToNumber(message.Field('%')).value_or(1024);
+        if (size < 0 || size > maxBytes_ || !RoomFor(folder_, size)) {
+            Notify(window_, kReceiveFailed, kTooLargeText);
+            Drop(socket_);
+            return true;
+        }
         const std::string path = folder_.empty() ? name : folder_ + "/" + name;
         ::unlink(path.c_str());
-        // A link put in the file's place meanwhile is not followed.
-        if (!file_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666))
+        // A link put in the file's place meanwhile is not followed; what it
+        // holds is the business's own, so it is private from the start.
+        if (!file_.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600))
             return false;
-        size_ = ToNumber(message.Field('%')).value_or(1024);
+        path_ = path;
+        size_ = size;
         received_ = 0;
         if (received_ >= size_) {
             // Nothing is to come: an empty file completes at once.
@@ -249,9 +286,14 @@ private:
                 Pause(10);
             return false;
         }
-        if (!file_.WriteAll(buffer_.data(), static_cast<std::size_t>(n))) {
-            // A file that cannot be written is never reported as received.
-            file_.Close();
+        // The disk may fill while the file comes in (another writer): the
+        // receive ends before the reserve is used up. A file that cannot be
+        // written is never reported as received.
+        if (!RoomFor(folder_, n) ||
+            !file_.WriteAll(buffer_.data(), static_cast<std::size_t>(n))) {
+            Discard();
+            Notify(window_, kReceiveFailed, kNotWrittenText);
+            Drop(socket_);
             return true;
         }
         received_ += n;
@@ -265,16 +307,29 @@ private:
         return true;
     }
 
+    // Removes the part of a file that will never be whole.
+    void Discard()
+    {
+        // A later receive may have put a file of the same name there.
+        if (file_.IsAt(path_))
+            ::unlink(path_.c_str());
+        file_.Close();
+        receiving_ = false;
+    }
+
     TMessageWindow *window_;
     std::shared_ptr<TListenThread> listen_;
     const std::string folder_;
     const std::string token_;
     const TClock::duration helloWait_;
+    const int64_t maxBytes_;
     std::string pending_;
     std::optional<TClock::time_point> pendingSince_;
     bool helloAccepted_ = false;
     bool receiving_ = false;
+    TSocketRef socket_;
     TFile file_;
+    std::string path_;
     int64_t size_ = 0;
     int64_t received_ = 0;
     std::vector<char> buffer_;

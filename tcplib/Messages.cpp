@@ -11,6 +11,8 @@ namespace {
 // appears in a log or a message.
 constexpr char kDefaultToken[] = "SVKTCP";
 constexpr int kDefaultHelloWaitMs = 10000;
+// A month's exchange package of a busy store room is a few megabytes.
+constexpr int64_t kDefaultMaxFileBytes = int64_t(256) * 1024 * 1024;
 
 bool IsTrimmed(unsigned char c)
 {
@@ -41,6 +43,17 @@ int HelloWaitMs()
     if (!ms || *ms <= 0 || *ms > 600000)
         return kDefaultHelloWaitMs;
     return static_cast<int>(*ms);
+}
+
+int64_t MaxReceivedFileBytes()
+{
+    const char *value = std::getenv(SORVAK_MAX_FILE_VARIABLE);
+    if (!value)
+        return kDefaultMaxFileBytes;
+    const std::optional<int64_t> bytes = ToNumber(value);
+    if (!bytes || *bytes < 0)
+        return kDefaultMaxFileBytes;
+    return *bytes;
 }
 
 std::string HelloMessage(const std::string &token)

@@ -26,12 +26,17 @@ enum TProgressCode : uintptr_t {
     kPieceSent = 6,
     kSent = 7,
     kSendFailed = 8,
+    // Receiver thread: the announced file was refused or could not be
+    // written whole; nothing of it is left in the folder.
+    kReceiveFailed = 9,
 };
 
 // The token both ends must agree on, and how long a sender waits for the
 // hello's answer; both can be set in the environment (Sorvak.h).
 std::string HelloToken();
 int HelloWaitMs();
+// The largest file a receiver takes; can be set in the environment (Sorvak.h).
+int64_t MaxReceivedFileBytes();
 
 std::string HelloMessage(const std::string &token);
 std::string HelloAnswer(bool accepted);

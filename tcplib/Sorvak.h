@@ -20,6 +20,11 @@ extern "C" {
    -5 sockets service; -1 no socket; -2 three connect attempts failed;
    -6 the file's name and size do not fit the announce (nothing was sent).
    A sender whose peer stops answering reports code 8 after the hello wait.
+   A receiver reports code 9 with a text, closes the connection and keeps no
+   part of the file when the announced size is negative, above the limit
+   (SORVAK_MAX_FILE_BYTES) or more than the folder's disk can take, or when
+   the file cannot be written whole; a receive stopped before the file is
+   complete keeps none of it either.
    CloseServer, CloseClient: 0; -1 when closing failed. */
 SORVAK_API TRecvDataFn RecvData;
 SORVAK_API TSendDataFn SendData;

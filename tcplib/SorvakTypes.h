@@ -20,9 +20,11 @@ typedef struct TMessageWindow
 } TMessageWindow;
 
 /* Settings read from the environment when a transfer starts: the six-letter
-   hello token (both ends must agree) and the wait for the hello's answer. */
+   hello token (both ends must agree), the wait for the hello's answer, and the
+   largest file a receiver takes (bytes; 256 MiB unless set). */
 #define SORVAK_TOKEN_VARIABLE "SORVAK_HELLO_TOKEN"
 #define SORVAK_HELLO_WAIT_VARIABLE "SORVAK_HELLO_WAIT_MS"
+#define SORVAK_MAX_FILE_VARIABLE "SORVAK_MAX_FILE_BYTES"
 
 #ifdef __cplusplus
 extern "C" {

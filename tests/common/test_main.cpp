@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "TestDatabase.h"
+#include "fun_Password.h"
 #include "gui_Launcher.h"
 
 #include <QFile>
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Every database a test makes hashes passwords; at the program's own
+    // strength that alone would take most of a run. tst_Login proves it.
+    SetPasswordIterationsForTests(1000);
     auto &all = testing_registry::suites();
     std::vector<std::string> names;
     int firstArg = 1;

@@ -541,16 +541,29 @@ private Q_SLOTS:
         QCOMPARE(Count("SELECT COUNT(*) FROM tb200302_cltm WHERE f_cltm = 'B1'"), 1);
     }
 
-    void newerDatabaseEndsTheProgram_data()
+    // A newer database ends the program. So does a stored version that is no
+    // version: it would read as an older one (its unreadable parts as 0) and
+    // start the upgrade over a layout nobody knows.
+    void newerOrUnreadableDatabaseEndsTheProgram_data()
     {
         QTest::addColumn<QString>("stored");
-        QTest::newRow("third field") << "8.1.12";
-        QTest::newRow("second field") << "8.2.0";
-        QTest::newRow("first field only") << "9";
+        QTest::addColumn<QString>("message");
+        const QString newer = "当前程序的版本(8.1.11)低于数据版本(%1)，请先升级应用程序！";
+        const QString unreadable = "数据版本(%1)无法识别，请检查数据库！";
+        QTest::newRow("third field") << "8.1.12" << newer;
+        QTest::newRow("second field") << "8.2.0" << newer;
+        QTest::newRow("first field only") << "9" << newer;
+        QTest::newRow("suffix") << "8.1.12-beta" << unreadable;
+        QTest::newRow("too large") << "8.1.99999999999999999999" << unreadable;
+        QTest::newRow("letters") << "8.x.5" << unreadable;
+        QTest::newRow("sign") << "8.1.+11" << unreadable;
+        QTest::newRow("empty field") << "8..11" << unreadable;
+        QTest::newRow("four fields") << "8.1.11.1" << unreadable;
     }
-    void newerDatabaseEndsTheProgram()
+    void newerOrUnreadableDatabaseEndsTheProgram()
     {
         QFETCH(QString, stored);
+        QFETCH(QString, message);
         PELLAM_OPEN_NEW_DB();
         SetSysParam("SJKBBH", stored);
         bool shown = false;
@@ -559,9 +572,10 @@ private Q_SLOTS:
         QVERIFY(!shown);
         QCOMPARE(m_prompter.shown.size(), 1);
         const Prompt::TShown m = m_prompter.shown.first();
-        QCOMPARE(m.text, "当前程序的版本(8.1.11)低于数据版本(" + stored + ")，请先升级应用程序！");
+        QCOMPARE(m.text, message.arg(stored.toUpper()));
         QCOMPARE(m.title, QString("信息"));
         QVERIFY(m.icon == Prompt::Icon::Information);
+        QCOMPARE(GetSysParam("SJKBBH"), stored.toUpper());
     }
 
     // A database of this version made before the bill tables had their

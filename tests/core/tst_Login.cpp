@@ -13,6 +13,7 @@
 #include "gui_DialogRunner.h"
 #include "var_GlobeUnit.h"
 
+#include <QPasswordDigestor>
 #include <QtTest>
 
 namespace {
@@ -138,6 +139,69 @@ private Q_SLOTS:
             QCOMPARE(g_sOperatorName, QString("操作员ab1"));
             QCOMPARE(g_sOperatorStore, QString("01"));
         }
+    }
+
+    // A password kept in an older form (a hash of fewer iterations, or the
+    // clear text of an older database) becomes a hash of the program's own
+    // strength at its next successful sign-on, and only then.
+    void signOnRehashesOlderForms_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("oldHash"); // else the clear text
+        QTest::newRow("operator, 20,000 iterations") << "101" << "pw" << true;
+        QTest::newRow("administrator, clear text") << "ADMIN" << "SECRET" << false;
+    }
+    void signOnRehashesOlderForms()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, password);
+        QFETCH(bool, oldHash);
+        PELLAM_OPEN_NEW_DB();
+        struct TStrength
+        {
+            ~TStrength() { SetPasswordIterationsForTests(1000); }
+        } restore;
+        SetPasswordIterationsForTests(20000);
+        const QString old = oldHash ? HashPassword(password) : password;
+        SetPasswordIterationsForTests(0);
+        const bool admin = code == u"ADMIN";
+        if (admin)
+            SetSysParam("PWD", old);
+        else
+            AddOperator(code, old);
+        const auto stored = [&] {
+            return admin ? GetSysParam("PWD")
+                         : SelectValue("SELECT f_czykl FROM tb200301_czyda WHERE f_czybm = ?",
+                                       {code})
+                               .toString();
+        };
+        QCOMPARE(int(CheckSignOn(code, password + "x")), int(TSignOnResult::WrongPassword));
+        QCOMPARE(stored(), old);
+        QCOMPARE(int(CheckSignOn(code, password)), int(TSignOnResult::Accepted));
+        const QString now = stored();
+        QVERIFY2(now.startsWith(QStringLiteral("PBKDF2-SHA256$%1$").arg(kPasswordIterations)),
+                 qPrintable(now));
+        QVERIFY(kPasswordIterations >= 600000);
+        QVERIFY(!PasswordNeedsRehash(now));
+        QVERIFY(VerifyPassword(password, now));
+    }
+
+    // Hashes that an older installation derived with Qt's digestor verify
+    // against the derivation of today.
+    void olderInstallationsHashesVerify()
+    {
+        const QByteArray salt = QByteArray::fromHex("00112233445566778899AABBCCDDEEFF");
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  "密码Pw", salt, 20000, 32);
+        const QString stored = "PBKDF2-SHA256$20000$" + salt.toHex().toUpper() + '$' +
+                               key.toHex().toUpper();
+        QVERIFY(VerifyPassword("密码Pw", stored));
+        QVERIFY(!VerifyPassword("密码pw", stored));
+        SetPasswordIterationsForTests(0);
+        const bool weak = PasswordNeedsRehash(stored);
+        SetPasswordIterationsForTests(1000);
+        QVERIFY(weak);
     }
 
     void adminIsNeverOffered()

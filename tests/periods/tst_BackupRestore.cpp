@@ -1,3 +1,4 @@
+#include "CraftedRecordSet.h"
 #include "PeriodFixture.h"
 #include "TestRegistry.h"
 
@@ -10,8 +11,13 @@
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_SysParam.h"
+#include "WorkFolder.h"
 
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 using namespace PeriodFixture;
 
@@ -132,6 +138,21 @@ void WriteAll(const QString &file, const QByteArray &bytes)
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Dates a file or folder two hours back, as a run killed long ago left it.
+void MakeOld(const QString &path)
+{
+    const timeval times[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
+}
+
+// The most memory the process has held so far, in MiB.
+long PeakMiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 // One row of a print table, every column filled from n.
@@ -483,8 +504,12 @@ private Q_SLOTS:
                                                       << "不是本系统的表";
         QTest::newRow("table of another period") << "otherperiod"
                                                  << "不属于业务期";
-        QTest::newRow("later data version") << "version"
+        QTest::newRow("later data version") << "version:8.2.0"
                                             << "请先升级本程序";
+        QTest::newRow("data version with a suffix") << "version:8.1.12-beta"
+                                                    << "无法识别";
+        QTest::newRow("data version out of range") << "version:8.1.99999999999999999999"
+                                                   << "无法识别";
         QTest::newRow("no archive") << "absent"
                                     << "没有业务期200313的备份数据，无法恢复！";
     }
@@ -538,10 +563,10 @@ private Q_SLOTS:
                 WriteLines(d.filePath("200313.Txt"), lines);
                 QFile::copy(MemberPath(d, member), d.filePath(PeriodTable("200401", "clda")));
             });
-        } else if (damage == u"version") {
-            Repack(second, [](const QDir &d) {
+        } else if (damage.startsWith(u"version:")) {
+            Repack(second, [&](const QDir &d) {
                 QStringList lines = ListLines(d.filePath("200313.Txt"));
-                lines[1] = QStringLiteral("8.2.0");
+                lines[1] = damage.mid(8);
                 WriteLines(d.filePath("200313.Txt"), lines);
             });
         } else if (damage == u"absent") {
@@ -559,6 +584,66 @@ private Q_SLOTS:
         QCOMPARE(g_sCurPeriod, kCur);
         QVERIFY(!QFileInfo::exists(QDir(m_dir.path()).filePath("scape")));
         QVERIFY(!QFileInfo::exists(QDir(QDir::tempPath()).filePath("scape")));
+    }
+
+    // A backup or restore killed part-way leaves its working folder (the
+    // rights and password hashes in it) and a backup its part of the
+    // archive: the next run of the operation removes them, by their own
+    // names, and leaves what a running one holds.
+    void killedRunsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("backup") << kBackupWorkPrefix;
+        QTest::newRow("restore") << kRestoreWorkPrefix;
+    }
+    void killedRunsLeaveNothingBehind()
+    {
+        QFETCH(QString, prefix);
+        QVERIFY(BackupPeriod(kCur, m_dir.path()));
+        const QDir temp = QDir::temp();
+        const QString stale = temp.filePath(prefix + "-Zz9Yy8"), held = temp.filePath(prefix + "-Hh7Gg6");
+        const QString stranger = temp.filePath(prefix + "-not-ours");
+        for (const QString &folder : {stale, held, stranger}) {
+            QVERIFY(QDir().mkpath(folder + "/200312"));
+            WriteAll(folder + "/tbczyqx", "rights");
+            MakeOld(folder);
+        }
+        const QString part = QDir(m_dir.path()).filePath(".vrx-Pp5Qq4.part");
+        WriteAll(part, "half an archive");
+        MakeOld(part);
+        const int lock = LockEntry(held);
+        QVERIFY(lock >= 0);
+        const bool backup = prefix == kBackupWorkPrefix;
+        const bool ok = backup ? bool(BackupPeriod(kCur, m_dir.path()))
+                               : RestorePeriods({kCur}, m_dir.path(), true).ok;
+        ::close(lock);
+        QVERIFY(ok);
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(held + "/tbczyqx"));
+        QVERIFY(QFileInfo::exists(stranger + "/tbczyqx"));
+        QCOMPARE(QFileInfo::exists(part), !backup);
+        QDir(held).removeRecursively();
+        QDir(stranger).removeRecursively();
+    }
+
+    // An archive of a few megabytes can hold a table file with one value of
+    // hundreds: the restore refuses it by the length before the value and
+    // never holds it in memory.
+    void oversizedValueIsRefusedInBoundedMemory()
+    {
+        QVERIFY(BackupPeriod(kCur, m_dir.path()));
+        const QString archive = ArchiveOf(m_dir.path(), kCur);
+        Repack(archive, [](const QDir &d) {
+            QVERIFY(CraftedRecordSet::WriteLongTexts(MemberPath(d, PeriodTable(kCur, "clda")), 1,
+                                                     qint64(200) * 1024 * 1024));
+        });
+        QVERIFY(QFileInfo(archive).size() < 4 * 1024 * 1024);
+        const QStringList before = DumpDatabase();
+        const TRestoreRun run = RestorePeriods({kCur}, m_dir.path(), true);
+        QVERIFY(!run.ok);
+        QVERIFY2(run.message.contains("上限"), qPrintable(run.message));
+        QCOMPARE(DumpDatabase(), before);
+        QVERIFY2(PeakMiB() < 300, qPrintable(QString::number(PeakMiB())));
     }
 
     // Earlier periods with the environment: the later one becomes current,

@@ -1,5 +1,6 @@
 #include "OrvaneZip.h"
 #include "TestRegistry.h"
+#include "WorkFolder.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -9,6 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -230,6 +234,10 @@ private Q_SLOTS:
                                         << "损坏";
         QTest::newRow("no archive") << "<missing>"
                                     << "不存在";
+        QTest::newRow("member twice") << "<twice>"
+                                      << "“dup”出现了两次";
+        QTest::newRow("member twice, spelled apart") << "<twice spelled apart>"
+                                                     << "“sub/dup”出现了两次";
     }
     void badArchiveWritesNothing()
     {
@@ -257,6 +265,10 @@ private Q_SLOTS:
             WriteFile(archive, ReadFile(archive).left(300));
         } else if (kind == "<foreign>") {
             WriteFile(archive, "tbPrnCell\r\ntbPrnLine\r\n");
+        } else if (kind == "<twice>") {
+            MakeZip(archive, {good, {"dup", "first"}, {"dup", "second"}});
+        } else if (kind == "<twice spelled apart>") {
+            MakeZip(archive, {good, {"sub/dup", "first"}, {"./sub//dup", "second"}});
         } else if (kind != "<missing>") {
             MakeZip(archive, {good, {kind, "evil"}});
         }
@@ -270,6 +282,57 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root.filePath("evil.txt")));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"target"});
+    }
+
+    // What is unpacked holds the business's data: files and the folders made
+    // for them are their owner's only from the start.
+    void unpackedFilesArePrivate()
+    {
+        QTemporaryDir root;
+        const QString archive = root.filePath("pack.Vrx"), target = root.filePath("new/deeper");
+        MakeZip(archive, {{"a", "a"}, {"sub/b", "b"}});
+        const TFileResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const auto file = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        const auto folder = file | QFile::ExeOwner | QFile::ExeUser;
+        QCOMPARE(QFileInfo(target + "/a").permissions(), file);
+        QCOMPARE(QFileInfo(target + "/sub/b").permissions(), file);
+        for (const QString &made : {root.filePath("new"), target, target + "/sub"})
+            QCOMPARE(QFileInfo(made).permissions(), folder);
+        QVERIFY(OrvaneZip(target + "/sub", root.filePath("again")).ok);
+        QCOMPARE(QFileInfo(root.filePath("again.Vrx")).permissions(), file);
+    }
+
+    // A packing killed part-way leaves its hidden part file beside the
+    // archive: the next packing into that folder removes it, and only what is
+    // such a leftover (not one that a running packing holds, not a new one,
+    // not another name).
+    void packingRemovesLeftPartFiles()
+    {
+        QTemporaryDir root;
+        const QString out = root.filePath("out");
+        WriteFile(root.filePath("src/a"), "a");
+        const auto make = [&](const QString &name, bool old) {
+            const QString path = out + '/' + name;
+            WriteFile(path, "part of an archive");
+            if (old) {
+                const timeval times[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+                QCOMPARE(::utimes(QFile::encodeName(path).constData(), times), 0);
+            }
+        };
+        make(".vrx-Ab12Cd.part", true);
+        make(".vrx-InUse1.part", true);
+        make(".vrx-Fresh1.part", false);
+        make(".vrx-other.part.kept", true);
+        make("mine.part", true);
+        const int held = LockEntry(out + "/.vrx-InUse1.part");
+        QVERIFY(held >= 0);
+        QVERIFY(OrvaneZip(root.filePath("src"), out + "/pack").ok);
+        ::close(held);
+        QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{".vrx-Fresh1.part", ".vrx-InUse1.part",
+                                    ".vrx-other.part.kept", "mine.part", "pack.Vrx"}));
     }
 
     // A member that cannot take its place after others have: those go back.

@@ -1,7 +1,9 @@
+#include "CraftedRecordSet.h"
 #include "RecordSetFile.h"
 #include "TestRegistry.h"
 #include "test_paths.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -194,6 +196,58 @@ private Q_SLOTS:
         QVERIFY(Read(file, set, 8 * 1024 * 1024).ok);
         QCOMPARE(set.rows.size(), size_t(1000));
         QVERIFY(set.rows[999][99].isNull());
+    }
+
+    // The length before a text is checked before the text is read: a value
+    // or a row past the limits is refused, whatever the file holds. A file of
+    // values just within them reads.
+    void longValuesAreRefusedUnread_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a value at the limit") << 1 << kMaxValueBytes << true;
+        QTest::newRow("a value past the limit") << 1 << kMaxValueBytes + 1 << false;
+        QTest::newRow("a row at the limit") << 2 << kMaxRowBytes / 2 << true;
+        QTest::newRow("a row past the limit") << 3 << kMaxRowBytes / 3 + 1 << false;
+    }
+    void longValuesAreRefusedUnread()
+    {
+        QFETCH(int, columns);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, read);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbPrnCell");
+        QVERIFY(CraftedRecordSet::WriteLongTexts(file, columns, bytes));
+        TRecordSet set;
+        const TFileResult r = Read(file, set);
+        QCOMPARE(r.ok, read);
+        if (read) {
+            QCOMPARE(set.rows.at(0).at(columns - 1).toString().size(), bytes);
+            return;
+        }
+        QVERIFY2(r.error.contains("上限"), qPrintable(r.error));
+        QVERIFY(set.rows.empty());
+
+        // The writer makes no file that a reader would refuse.
+        TRecordSet too{{{"c0", TColumnKind::Text}, {"c1", TColumnKind::Blob}, {"c2", TColumnKind::Text}}, {}};
+        too.rows.push_back({QString(bytes, u'a'), QVariant(), QString()});
+        if (columns > 1)
+            too.rows.back() = {QString(bytes, u'a'), QByteArray(bytes, 'b'), QString(bytes, u'c')};
+        const TFileResult w = Write(dir.filePath("written"), too);
+        QVERIFY(!w.ok);
+        QVERIFY2(w.error.contains("上限"), qPrintable(w.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tbPrnCell"});
+    }
+
+    // What is written holds the business's data: its owner's only, from the
+    // moment the file is made.
+    void writtenFilesArePrivate()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Write(dir.filePath("tbSample"), Sample()).ok);
+        QCOMPARE(QFileInfo(dir.filePath("tbSample")).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
 
     void missingFileIsRefused()

@@ -122,13 +122,18 @@ private slots:
     {
         TRawSocket peer = RawPeerOfListener();
         QVERIFY(peer.IsOpen());
+        // The library takes the peer on a thread of its own, which a busy
+        // machine may start late: until it has, there is no side to drop.
+        QElapsedTimer timer;
+        timer.start();
+        while (SendX(0, "") != 0 && timer.elapsed() < 5000)
+            QThread::msleep(2);
+        QCOMPARE(SendX(0, ""), 0);
         QByteArray flood;
         for (int i = 0; i < 4096; ++i)
             flood += Frame("ZD_RECV@");
         ::send(peer.Fd(), flood.constData(), flood.size(), MSG_NOSIGNAL);
-        QTest::qWait(100);
-        QElapsedTimer timer;
-        timer.start();
+        timer.restart();
         while (SendX(0, "x") == 0 && timer.elapsed() < 5000)
             RecvX(0);
         QCOMPARE(SendX(0, "x"), -1);

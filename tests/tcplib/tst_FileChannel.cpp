@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 using namespace SorvakTestKit;
 
 namespace {
@@ -34,9 +38,12 @@ class tst_FileChannel : public QObject
 
     // A receiver of the library with the test token, and a raw sender that
     // connected and had its hello accepted.
-    TRawSocket GreetedSender(const QString &folder)
+    TRawSocket GreetedSender(const QString &folder, const QByteArray &maxFileBytes = QByteArray())
     {
         TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        std::optional<TEnvironment> limit;
+        if (!maxFileBytes.isEmpty())
+            limit.emplace(SORVAK_MAX_FILE_VARIABLE, maxFileBytes);
         const int port = FreePort();
         if (RecvData(receiver_.Window(), port, Path(folder)) != 0)
             return TRawSocket();
@@ -200,8 +207,10 @@ private slots:
         QFETCH(int, split);
         QFETCH(QByteArray, answer);
         TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
-        // How long the rest of a short hello is waited for.
-        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "500");
+        // How long the rest of a short hello is waited for: a short one is
+        // answered after it; a split one must not be, however late the test
+        // thread gets to send the rest on a busy machine.
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, split ? "10000" : "500");
         QTemporaryDir to;
         const int port = FreePort();
         QCOMPARE(RecvData(receiver_.Window(), port, Path(to.path())), 0);
@@ -262,6 +271,75 @@ private slots:
         QVERIFY(receiver_.WaitFor(3));
         QCOMPARE(Files(to.path()), QStringList{file});
         QCOMPARE(ReadFile(to.filePath(file)), Bytes(size));
+    }
+
+    // A size the receiver cannot hold is refused before a byte is written,
+    // and the peer is cut off: above the set limit, above the default limit,
+    // more than the disk has free, or negative.
+    void announceAboveLimit_data()
+    {
+        QTest::addColumn<QByteArray>("limit");
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("at the set limit") << QByteArray("3000") << QByteArray("3000") << true;
+        QTest::newRow("above the set limit") << QByteArray("3000") << QByteArray("3001") << false;
+        QTest::newRow("a terabyte") << QByteArray() << QByteArray("999999999999") << false;
+        QTest::newRow("above the default limit")
+            << QByteArray() << QByteArray::number(256 * 1024 * 1024 + 1) << false;
+        QTest::newRow("more than the disk has") << QByteArray("999999999999999999")
+                                                << QByteArray("free") << false;
+        QTest::newRow("negative") << QByteArray() << QByteArray("-5") << false;
+    }
+    void announceAboveLimit()
+    {
+        QFETCH(QByteArray, limit);
+        QFETCH(QByteArray, size);
+        QFETCH(bool, taken);
+        QTemporaryDir to;
+        if (size == "free") {
+            struct statvfs info;
+            QCOMPARE(::statvfs(QFile::encodeName(to.path()).constData(), &info), 0);
+            size = QByteArray::number(qint64(info.f_bavail) * qint64(info.f_frsize) + 1);
+        }
+        TRawSocket peer = GreetedSender(to.path(), limit);
+        QVERIFY(peer.IsOpen());
+        QVERIFY(peer.Write("CS@2@#big.Vrx#%" + size + "%"));
+        if (taken) {
+            QCOMPARE(peer.Read(5), QByteArray("SC@3@"));
+            QVERIFY(peer.Write(Bytes(size.toInt())));
+            QCOMPARE(peer.Read(5), QByteArray("SC@4@"));
+            QVERIFY(receiver_.WaitFor(3));
+            QCOMPARE(ReadFile(to.filePath("big.Vrx")), Bytes(size.toInt()));
+            return;
+        }
+        bool closed = false;
+        QCOMPARE(peer.ReadToEnd(&closed), QByteArray());
+        QVERIFY(closed);
+        QCOMPARE(Files(to.path()), QStringList());
+        QCOMPARE(receiver_.Reports(),
+                 (QStringList{"4 127.0.0.1", "9 文件超过接收上限或磁盘空间不足，拒绝接收"}));
+    }
+
+    // A file that stops coming is no file: a receive stopped part-way keeps
+    // nothing of it. A received file is private to its owner.
+    void partFileIsRemoved()
+    {
+        QTemporaryDir to;
+        TRawSocket peer = GreetedSender(to.path());
+        QVERIFY(peer.Write("CS@2@#part.Vrx#%5000%"));
+        QCOMPARE(peer.Read(5), QByteArray("SC@3@"));
+        QVERIFY(peer.Write(Bytes(2000)));
+        QVERIFY(receiver_.WaitFor(2));
+        QCOMPARE(Files(to.path()), QStringList{"part.Vrx"});
+        QCOMPARE(QFileInfo(to.filePath("part.Vrx")).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(CloseServer(), 0);
+        QElapsedTimer timer;
+        timer.start();
+        while (!Files(to.path()).isEmpty() && timer.elapsed() < 5000)
+            QThread::msleep(5);
+        QCOMPARE(Files(to.path()), QStringList());
+        QVERIFY(!receiver_.Has(3));
     }
 
     // Only a peer whose hello was accepted may announce a file.
@@ -433,7 +511,9 @@ private slots:
     void senderWaitsBounded()
     {
         QFETCH(QByteArray, step);
-        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "300");
+        // Where the test answers the announce, the wait must outlast a test
+        // thread that a busy machine holds back.
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, step == "data" ? "2000" : "300");
         QTemporaryDir from;
         const QString path = from.filePath("a.bin");
         QVERIFY(WriteFile(path, Bytes(1500)));
