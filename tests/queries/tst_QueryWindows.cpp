@@ -128,14 +128,15 @@ private Q_SLOTS:
         // column; the opening-stock grid does neither.
         const bool plain = q.windowClass == QLatin1String("TfrmInitStockSearch");
         const TResultModel *rows = w->sgdview->Model();
-        QCOMPARE(rows->FooterText(w->sgdview->LogicalColumn(0)) == QLatin1String("合计"), !plain);
+        QCOMPARE(rows->FooterText(w->sgdview->LogicalColumn(0)) == QStringLiteral("合计"), !plain);
         {
             w->sgdview->SetColumnWidth(1, 10);
+            const int narrow = w->sgdview->ColumnWidth(1);
             QHeaderView *header = w->sgdview->View()->horizontalHeader();
             const int logical = w->sgdview->LogicalColumn(1);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(logical) + 3, 5));
-            QCOMPARE(w->sgdview->ColumnWidth(1) > 10, !plain);
+                              QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
+            QCOMPARE(w->sgdview->ColumnWidth(1) > narrow, !plain);
         }
         // The stock-out window calls its column chooser "选择".
         const QAction *choose = w->findChild<QAction *>("btnchoose");

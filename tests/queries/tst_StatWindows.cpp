@@ -198,8 +198,9 @@ private Q_SLOTS:
         QHeaderView *header = w->sgdview->View()->horizontalHeader();
         auto click = [&](const char *field) {
             const int logical = m->FieldIndex(field);
+            w->sgdview->View()->scrollTo(m->index(0, logical));
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(logical) + 3, 5));
+                              QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
         };
         auto stores = [&] {
             return m->Value(0, m->FieldIndex("f_ckbm")).toString() + u',' +
