@@ -1,5 +1,6 @@
 #include "gui_RunPanel.h"
 
+#include "cls_QueryRunner.h"
 #include "frm_SearchWait.h"
 
 #include <QLabel>
@@ -21,6 +22,39 @@ TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *parent) : QWidget
     layout->addWidget(btncancel);
     layout->addStretch();
     SetRunning(false);
+}
+
+void TRunPanel::Start(const QString &sql, const QVariantList &params)
+{
+    if (!m_runner) {
+        m_runner = new TQueryRunner(this);
+        connect(m_runner, &TQueryRunner::progress, this, &TRunPanel::ShowRows);
+        connect(m_runner, &TQueryRunner::finished, this, [this](const QString &error) {
+            SetRunning(false);
+            Q_EMIT finished(error);
+        });
+    }
+    SetRunning(true);
+    m_runner->Start(sql, params, TQueryRunner::WholeResult);
+}
+
+bool TRunPanel::Cancel()
+{
+    if (!IsRunning())
+        return false;
+    m_runner->Cancel();
+    SetRunning(false);
+    return true;
+}
+
+bool TRunPanel::IsRunning() const
+{
+    return m_runner && m_runner->IsRunning();
+}
+
+TResultTable TRunPanel::TakeResult()
+{
+    return m_runner ? m_runner->TakeResult() : TResultTable();
 }
 
 void TRunPanel::SetRunning(bool running)

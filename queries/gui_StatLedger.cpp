@@ -1,7 +1,6 @@
 #include "gui_StatLedger.h"
 
 #include "cls_DataSet.h"
-#include "cls_QueryRunner.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -433,10 +432,8 @@ TfrmGoodsDetailAccount::TfrmGoodsDetailAccount(QDialog *criteria, QWidget *paren
 
     m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
     btncancel = m_run->btncancel;
-    m_runner = new TQueryRunner(this);
     connect(btncancel, &QPushButton::clicked, this, &TfrmGoodsDetailAccount::btncancelClick);
-    connect(m_runner, &TQueryRunner::progress, m_run, &TRunPanel::ShowRows);
-    connect(m_runner, &TQueryRunner::finished, this, &TfrmGoodsDetailAccount::Finished);
+    connect(m_run, &TRunPanel::finished, this, &TfrmGoodsDetailAccount::Finished);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -477,29 +474,25 @@ void TfrmGoodsDetailAccount::RunStatistics(const TLedgerChoice &choice)
         Finished(QString());
         return;
     }
-    m_run->SetRunning(true);
-    m_runner->Start(m_query.query.sql, m_query.query.params, TQueryRunner::WholeResult);
+    m_run->Start(m_query.query.sql, m_query.query.params);
 }
 
 bool TfrmGoodsDetailAccount::IsRunning() const
 {
-    return m_runner->IsRunning();
+    return m_run->IsRunning();
 }
 
 void TfrmGoodsDetailAccount::btncancelClick()
 {
-    if (!IsRunning())
+    if (!m_run->Cancel())
         return;
-    m_runner->Cancel();
     m_choice = m_previousChoice;
-    m_run->SetRunning(false);
     Q_EMIT statisticsDone();
 }
 
 void TfrmGoodsDetailAccount::Finished(const QString &error)
 {
-    m_run->SetRunning(false);
-    TResultTable rows = m_runner->TakeResult();
+    TResultTable rows = m_run->TakeResult();
     const bool ok = error.isEmpty();
     // A failed run shows nothing of a ledger: never a part of one.
     m_ledger = ok ? LedgerFromRows(m_query, rows) : TLedger();
@@ -620,7 +613,7 @@ void TfrmGoodsDetailAccount::showEvent(QShowEvent *event)
 
 void TfrmGoodsDetailAccount::closeEvent(QCloseEvent *event)
 {
-    m_runner->Cancel();
+    m_run->Cancel();
     QWidget::closeEvent(event);
     if (event->isAccepted() && !m_rightCode.isEmpty())
         GuardSlot([this] { LogModuleExit(m_rightCode); });

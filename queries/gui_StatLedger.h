@@ -11,7 +11,6 @@
 
 class QCheckBox;
 class QPushButton;
-class TQueryRunner;
 class TRunPanel;
 class QLabel;
 class QLineEdit;
@@ -112,7 +111,6 @@ private:
     TLedgerChoice m_previousChoice;
     TLedgerQuery m_query;
     TLedger m_ledger;
-    TQueryRunner *m_runner = nullptr;
     TRunPanel *m_run = nullptr;
     QString m_rightCode;
 };

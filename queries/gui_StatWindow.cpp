@@ -1,6 +1,5 @@
 #include "gui_StatWindow.h"
 
-#include "cls_QueryRunner.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -70,10 +69,8 @@ TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget
     m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
     btncancel = m_run->btncancel;
     Body()->addWidget(m_run);
-    m_runner = new TQueryRunner(this);
     connect(btncancel, &QPushButton::clicked, this, &TStatWindow::btncancelClick);
-    connect(m_runner, &TQueryRunner::progress, m_run, &TRunPanel::ShowRows);
-    connect(m_runner, &TQueryRunner::finished, this, &TStatWindow::Finished);
+    connect(m_run, &TRunPanel::finished, this, &TStatWindow::Finished);
 
     GuardSlot([this] {
         m_rightCode = GetRightCode(QString::fromUtf8(m_desc.caption));
@@ -128,29 +125,25 @@ void TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
     }
     m_previousCriteria = m_criteria;
     m_criteria = criteria;
-    m_run->SetRunning(true);
-    m_runner->Start(query.sql, query.params, TQueryRunner::WholeResult);
+    m_run->Start(query.sql, query.params);
 }
 
 bool TStatWindow::IsRunning() const
 {
-    return m_runner->IsRunning();
+    return m_run->IsRunning();
 }
 
 void TStatWindow::btncancelClick()
 {
-    if (!IsRunning())
+    if (!m_run->Cancel())
         return;
-    m_runner->Cancel();
     m_criteria = m_previousCriteria;
-    m_run->SetRunning(false);
     Q_EMIT statisticsDone();
 }
 
 void TStatWindow::Finished(const QString &error)
 {
-    m_run->SetRunning(false);
-    TResultTable rows = m_runner->TakeResult();
+    TResultTable rows = m_run->TakeResult();
     QString note;
     bool ok = error.isEmpty();
     if (ok && m_desc.finish) {
@@ -207,7 +200,7 @@ void TStatWindow::PrintReport(int flag)
 
 void TStatWindow::closeEvent(QCloseEvent *event)
 {
-    m_runner->Cancel();
+    m_run->Cancel();
     TSystemQueryWindow::closeEvent(event);
     if (event->isAccepted() && !m_rightCode.isEmpty())
         GuardSlot([this] { LogModuleExit(m_rightCode); });

@@ -21,7 +21,6 @@
 #include <vector>
 
 class QPushButton;
-class TQueryRunner;
 class TRunPanel;
 
 struct TStatColumn
@@ -91,7 +90,6 @@ private:
     TStatWindowDesc m_desc;
     TStatCriteriaValues m_criteria;
     TStatCriteriaValues m_previousCriteria;
-    TQueryRunner *m_runner = nullptr;
     TRunPanel *m_run = nullptr;
     // The sort marker before a title click: back when the title does not sort.
     std::pair<int, Qt::SortOrder> m_sortShown{-1, Qt::AscendingOrder};
