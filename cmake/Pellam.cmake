@@ -15,6 +15,33 @@ function(pellam_autogen_on_glob target files)
   endif()
 endfunction()
 
+# Precompiled headers: one per flavour (GUI-free, windows, tests), built once
+# by a small target of its own and reused by every target of that flavour. A
+# header of this size costs seconds to build and to load, so building one per
+# target, and compiling one file at a time, was most of the build's time; the
+# folders also compile in batches (CMake's unity build, set in the top file).
+# The reusing targets must define the Qt module macros the headers test
+# (QT_WIDGETS_LIB) as the flavour's target does, or the compiler ignores the
+# header (-Winvalid-pch says so). The tests reuse the windows' header: Qt Test
+# defines its folder macros per target, so a header holding QtTest would fit
+# one test executable only; test files include <QtTest> themselves.
+function(pellam_pch_target name header)
+  set(src ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Builds the shared precompiled header.\n")
+  endif()
+  add_library(${name} OBJECT ${src})
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/${header})
+endfunction()
+
+function(pellam_use_pch target flavour)
+  if(TARGET pellam_pch_${flavour})
+    target_precompile_headers(${target} REUSE_FROM pellam_pch_${flavour})
+  endif()
+endfunction()
+
 # One static library per folder. Files whose names start with frm_, dlg_,
 # gui_ or MDI (windows and what builds them) go into a second library
 # NAME_gui that links the widgets; the rest
@@ -37,13 +64,13 @@ function(pellam_library name)
   pellam_autogen_on_glob(${name} "${core_src}")
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_core.h)
+  pellam_use_pch(${name} core)
   if(gui_src)
     add_library(${name}_gui STATIC ${gui_src})
     pellam_autogen_on_glob(${name}_gui "${gui_src}")
     target_include_directories(${name}_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_gui PUBLIC ${name} Qt6::Widgets Qt6::PrintSupport ${ARG_GUI_DEPS})
-    target_precompile_headers(${name}_gui PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_gui.h)
+    pellam_use_pch(${name}_gui gui)
   endif()
 endfunction()
 
@@ -64,7 +91,12 @@ function(pellam_tests folder)
     endif()
   endforeach()
   target_link_libraries(${exe} PRIVATE pellam_testlib ${libs})
-  target_precompile_headers(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_test.h)
+  # Test files keep their helpers file-local under short names; they compile
+  # one by one, and with less optimisation than the program (the code under
+  # test is in the libraries, built as the program is).
+  set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF)
+  target_compile_options(${exe} PRIVATE -O1)
+  pellam_use_pch(${exe} gui)
   foreach(f ${suites})
     get_filename_component(suite ${f} NAME_WE)
     file(READ ${f} text)
@@ -74,6 +106,9 @@ function(pellam_tests folder)
         add_test(NAME ${folder}.${suite}.${kind} COMMAND ${exe} ${suite})
         set_tests_properties(${folder}.${suite}.${kind} PROPERTIES
           ENVIRONMENT "${env};PELLAM_TEST_DB=${kind}" TIMEOUT 900)
+        if(kind STREQUAL "pg")
+          set_tests_properties(${folder}.${suite}.${kind} PROPERTIES COST 100)
+        endif()
       endforeach()
     else()
       add_test(NAME ${folder}.${suite} COMMAND ${exe} ${suite})
@@ -85,7 +120,9 @@ function(pellam_tests folder)
   # still share state they do not reset says SEPARATE_PROCESSES_ONLY.
   if(NOT ARG_SEPARATE_PROCESSES_ONLY)
     add_test(NAME ${folder}.all-suites COMMAND ${exe})
+    # The longest entries: started first, so that they do not run alone at
+    # the end of a parallel run.
     set_tests_properties(${folder}.all-suites PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PELLAM_TEST_DB=sqlite" TIMEOUT 1800 COST 1000)
   endif()
 endfunction()

@@ -6,7 +6,7 @@
 #include "var_GlobeUnit.h"
 
 namespace {
-const QString kAdmin = QStringLiteral("ADMIN");
+const QString kAdminCode = QStringLiteral("ADMIN");
 
 QString Operators()
 {
@@ -29,7 +29,7 @@ QList<TOperatorRow> LoadOperatorList()
                               .arg(Operators()));
     while (q.next()) {
         const QString code = q.value(0).toString();
-        if (code.toUpper() != kAdmin)
+        if (code.toUpper() != kAdminCode)
             rows.append({code, q.value(1).toString(), q.value(2).toString()});
     }
     return rows;
@@ -42,7 +42,7 @@ bool IsReservedOperator(const QString &code)
 
 TOperatorResult AddOperator(const QString &code, const QString &name, const QString &store)
 {
-    if (IsReservedOperator(code) || code.trimmed().toUpper() == kAdmin)
+    if (IsReservedOperator(code) || code.trimmed().toUpper() == kAdminCode)
         return TOperatorResult::Duplicate;
     TTransaction t;
     if (OperatorExists(code))
@@ -165,7 +165,7 @@ void SaveOperatorRights(const QString &code, const QStringList &rightNames)
 TPasswordChange ChangeOwnPassword(const QString &oldPassword, const QString &newPassword,
                                   const QString &confirmation)
 {
-    const bool admin = g_sOperatorCode.toUpper() == kAdmin;
+    const bool admin = g_sOperatorCode.toUpper() == kAdminCode;
     bool oldRight = false;
     if (admin) {
         // While PWD is empty the administrator signed on with the deployment's

@@ -345,8 +345,19 @@ bool TransactionPending()
         using TStatus = int (*)(const void *);
         static const TStatus status =
             LoadedClientFunction<TStatus>("libpq.so.5", "PQtransactionStatus");
+        if (!status)
+            return true;
+        // A forward-only SELECT not read to its end leaves the rest of its
+        // result on the connection, which then reports a command in progress
+        // (PQTRANS_ACTIVE) in a transaction or out of one. The driver drops
+        // that rest before the next statement; after it the status tells,
+        // and no needless ROLLBACK goes to a server that has no transaction.
+        if (status(connection) == 1) {
+            QSqlQuery flush(DM.g_conn);
+            flush.exec(QStringLiteral("SELECT 1"));
+        }
         // A broken connection holds no transaction any more (4 is PQTRANS_UNKNOWN).
-        return !status || (status(connection) != 0 && status(connection) != 4); // 0 is PQTRANS_IDLE
+        return status(connection) != 0 && status(connection) != 4; // 0 is PQTRANS_IDLE
     }
     using TAutocommit = int (*)(void *);
     static const TAutocommit autocommit =

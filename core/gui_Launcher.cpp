@@ -64,7 +64,7 @@ struct TLauncherDef
     QStringList windows;
 };
 
-struct TState
+struct TLaunchState
 {
     QHash<QString, TWindowFactory> factories;
     QHash<QString, TLauncherDef> launchers;
@@ -72,9 +72,9 @@ struct TState
     QPointer<QMdiArea> mdiArea;
 };
 
-TState &State()
+TLaunchState &LaunchState()
 {
-    static TState s;
+    static TLaunchState s;
     return s;
 }
 
@@ -109,7 +109,7 @@ protected:
 private:
     void Closed()
     {
-        TState &s = State();
+        TLaunchState &s = LaunchState();
         auto it = s.forms.find(m_class);
         if (it != s.forms.end() && it->data() == m_window)
             s.forms.erase(it);
@@ -150,13 +150,13 @@ struct TLauncherRegistryKeeper::TKept
 };
 
 TLauncherRegistryKeeper::TLauncherRegistryKeeper()
-    : m_kept(new TKept{State().factories, State().launchers, State().forms})
+    : m_kept(new TKept{LaunchState().factories, LaunchState().launchers, LaunchState().forms})
 {
 }
 
 TLauncherRegistryKeeper::~TLauncherRegistryKeeper()
 {
-    TState &s = State();
+    TLaunchState &s = LaunchState();
     s.factories = m_kept->factories;
     s.launchers = m_kept->launchers;
     // A window kept since (a dialog a launcher reuses) came from factories
@@ -172,23 +172,23 @@ TLauncherRegistryKeeper::~TLauncherRegistryKeeper()
 
 void RegisterWindow(const QString &windowClass, TWindowFactory create)
 {
-    State().factories.insert(windowClass, std::move(create));
+    LaunchState().factories.insert(windowClass, std::move(create));
 }
 
 void UnregisterWindow(const QString &windowClass)
 {
-    State().factories.remove(windowClass);
+    LaunchState().factories.remove(windowClass);
 }
 
 bool IsWindowRegistered(const QString &windowClass)
 {
-    return State().factories.contains(windowClass);
+    return LaunchState().factories.contains(windowClass);
 }
 
 QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args)
 {
-    const auto it = State().factories.constFind(windowClass);
-    if (it == State().factories.constEnd())
+    const auto it = LaunchState().factories.constFind(windowClass);
+    if (it == LaunchState().factories.constEnd())
         throw std::logic_error("window " + windowClass.toStdString() + " is not registered");
     QWidget *w = (*it)(args);
     if (!w)
@@ -198,7 +198,7 @@ QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args)
 
 void RegisterLauncher(const QString &name, TLauncher run, const QStringList &windows)
 {
-    State().launchers.insert(name, {std::move(run), windows});
+    LaunchState().launchers.insert(name, {std::move(run), windows});
 }
 
 void RegisterLaunchers(std::initializer_list<TLauncherEntry> launchers)
@@ -209,13 +209,13 @@ void RegisterLaunchers(std::initializer_list<TLauncherEntry> launchers)
 
 QStringList LauncherWindows(const QString &name)
 {
-    return State().launchers.value(name).windows;
+    return LaunchState().launchers.value(name).windows;
 }
 
 bool IsLauncherLive(const QString &name)
 {
-    const auto it = State().launchers.constFind(name);
-    if (it == State().launchers.constEnd())
+    const auto it = LaunchState().launchers.constFind(name);
+    if (it == LaunchState().launchers.constEnd())
         return false;
     for (const QString &w : it->windows)
         if (!IsWindowRegistered(w))
@@ -228,14 +228,14 @@ bool RunLauncher(const QString &name, const QString &rightCode)
     if (!IsLauncherLive(name))
         return false;
     // A copy: the launcher may register others while it runs.
-    const TLauncher run = State().launchers.value(name).run;
+    const TLauncher run = LaunchState().launchers.value(name).run;
     run(rightCode);
     return true;
 }
 
 QStringList LauncherNames()
 {
-    return State().launchers.keys();
+    return LaunchState().launchers.keys();
 }
 
 void RegisterCoreLaunchers()
@@ -250,25 +250,25 @@ void RegisterCoreLaunchers()
 
 void SetMdiArea(QMdiArea *area)
 {
-    State().mdiArea = area;
+    LaunchState().mdiArea = area;
 }
 
 QMdiArea *MdiArea()
 {
-    return State().mdiArea;
+    return LaunchState().mdiArea;
 }
 
 QWidget *FormVariable(const QString &windowClass)
 {
-    return State().forms.value(windowClass);
+    return LaunchState().forms.value(windowClass);
 }
 
 void SetFormVariable(const QString &windowClass, QWidget *window)
 {
     if (window)
-        State().forms.insert(windowClass, window);
+        LaunchState().forms.insert(windowClass, window);
     else
-        State().forms.remove(windowClass);
+        LaunchState().forms.remove(windowClass);
 }
 
 QMdiSubWindow *ShowAsMdiChild(QWidget *window)

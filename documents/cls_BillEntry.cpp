@@ -4,6 +4,7 @@
 
 #include "PrintData.h"
 #include "cls_DataSet.h"
+#include "fun_BillCounter.h"
 #include "fun_BillSave.h"
 #include "fun_Public.h"
 #include "fun_SearchPublic.h"
@@ -199,7 +200,7 @@ void TBillEntry::SetInitialDate()
 QString TBillEntry::ProposeBillNo() const
 {
     if (g_iEdition == 1)
-        return ReadCounter();
+        return CounterBillNo(CounterKind(), TableSuffix());
     const QString max = GetMaxBillNo(TableSuffix());
     return max.isEmpty() ? QStringLiteral("00000001") : IncBillNo(max);
 }
@@ -755,16 +756,10 @@ void TBillEntry::BeginNextBill()
     if (!m_savedWasEdit) {
         // A number typed with letters after its digits has no next one: the
         // field is left to the operator.
-        QString next;
-        try {
-            next = IncBillNo(m_savedBillNo);
-        } catch (const EConvertError &) {
-        }
-        if (!next.isEmpty())
-            WriteBillCounter(CounterKind(), next);
-        SetBillNo(next);
+        const QString next = AdvanceBillCounter(CounterKind(), m_savedBillNo);
+        SetBillNo(next.isEmpty() ? next : FreeBillNo(TableSuffix(), next));
     } else {
-        SetBillNo(ReadCounter());
+        SetBillNo(CounterBillNo(CounterKind(), TableSuffix()));
     }
     m_editing = false;
 }
@@ -772,7 +767,7 @@ void TBillEntry::BeginNextBill()
 void TBillEntry::NewBill()
 {
     ClearForm();
-    SetBillNo(ReadCounter());
+    SetBillNo(CounterBillNo(CounterKind(), TableSuffix()));
     m_editing = false;
 }
 

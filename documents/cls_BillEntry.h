@@ -261,8 +261,8 @@ public:
     void SetInitialDate();
 
     // --- Numbering and modes -------------------------------------------------
-    // The number a new bill starts with: the counter in the network edition,
-    // else the next after the highest of the table.
+    // The number a new bill starts with: the counter's (CounterBillNo) in the
+    // network edition, else the next after the highest of the table.
     QString ProposeBillNo() const;
     QString ReadCounter() const;
     bool Editing() const { return m_editing; }

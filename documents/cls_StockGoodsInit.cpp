@@ -22,7 +22,7 @@ namespace {
 const QString kInputKey = QStringLiteral("init");
 
 // "yyyy.mm.dd" as the tables keep it (characters 1-4, 6-7 and 9-10).
-QString StoredDate(const QString &shown)
+QString StoredInitDate(const QString &shown)
 {
     if (shown.trimmed().isEmpty())
         return QString();
@@ -30,7 +30,7 @@ QString StoredDate(const QString &shown)
 }
 
 // YYYYMMDD as the grid shows it; an empty date stays empty.
-QString ShownDate(const QString &stored)
+QString ShownInitDate(const QString &stored)
 {
     const QString s = stored.trimmed();
     if (s.isEmpty())
@@ -115,7 +115,7 @@ QString TStockGoodsInit::CheckBillDate(const QString &date) const
         SelectValue(QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"), {g_sCurPeriod})
             .toString()
             .trimmed();
-    if (StoredDate(date) < start)
+    if (StoredInitDate(date) < start)
         return QStringLiteral("所选日期在本期") + g_sCurPeriod + QStringLiteral("启始日期之前，请检查！");
     return QString();
 }
@@ -397,8 +397,8 @@ bool TStockGoodsInit::Lines(TBillRows &lines) const
         line.insert(QStringLiteral("f_bzsl"), qty);
         line.insert(QStringLiteral("f_dj"), Number(icPrice, row));
         line.insert(QStringLiteral("f_je"), Number(icAmount, row));
-        line.insert(QStringLiteral("f_rkrq"), StoredDate(m_cells.Cells(icInDate, row)));
-        line.insert(QStringLiteral("f_scrq"), StoredDate(m_cells.Cells(icProdDate, row)));
+        line.insert(QStringLiteral("f_rkrq"), StoredInitDate(m_cells.Cells(icInDate, row)));
+        line.insert(QStringLiteral("f_scrq"), StoredInitDate(m_cells.Cells(icProdDate, row)));
         line.insert(QStringLiteral("f_bzq"), shelfLife);
         line.insert(QStringLiteral("f_zdrbm"), g_sOperatorCode);
         line.insert(QStringLiteral("f_scbz"), QStringLiteral("0"));
@@ -460,8 +460,8 @@ bool TStockGoodsInit::Load(const QString &number)
         m_cells.SetCells(icUnit, row, r.value("f_jldw").toString());
         if (m_batches) {
             m_cells.SetCells(icBatch, row, r.value("f_pc").toString());
-            m_cells.SetCells(icInDate, row, ShownDate(r.value("f_rkrq").toString()));
-            m_cells.SetCells(icProdDate, row, ShownDate(r.value("f_scrq").toString()));
+            m_cells.SetCells(icInDate, row, ShownInitDate(r.value("f_rkrq").toString()));
+            m_cells.SetCells(icProdDate, row, ShownInitDate(r.value("f_scrq").toString()));
             const int shelf = r.value("f_bzq").toInt();
             m_cells.SetCells(icShelfLife, row, shelf == 0 ? QString() : QString::number(shelf));
         }

@@ -10,7 +10,7 @@ const TsyStoreRecord &Sy(const TBillLine &line)
     return RecordOf<TsyStoreRecord>(line);
 }
 
-const TBrowserLayout &Layout()
+const TBrowserLayout &InDecreaseLayout()
 {
     static const TBrowserLayout layout{
         .windowClass = QStringLiteral("Tfrmindecreasesearch"),
@@ -40,6 +40,6 @@ const TBrowserLayout &Layout()
 } // namespace
 
 Tfrmindecreasesearch::Tfrmindecreasesearch(const TWindowArgs &args, QWidget *parent)
-    : TBillBrowserWindow(InDecreaseBrowserKind(), Layout(), args, parent)
+    : TBillBrowserWindow(InDecreaseBrowserKind(), InDecreaseLayout(), args, parent)
 {
 }

@@ -10,7 +10,7 @@ const TInStoreRecord &In(const TBillLine &line)
     return RecordOf<TInStoreRecord>(line);
 }
 
-const TBrowserLayout &Layout()
+const TBrowserLayout &InputLayout()
 {
     static const TBrowserLayout layout{
         .windowClass = QStringLiteral("Tfrminstorebillsearch"),
@@ -49,6 +49,6 @@ const TBrowserLayout &Layout()
 } // namespace
 
 Tfrminstorebillsearch::Tfrminstorebillsearch(const TWindowArgs &args, QWidget *parent)
-    : TBillBrowserWindow(InStoreBrowserKind(), Layout(), args, parent)
+    : TBillBrowserWindow(InStoreBrowserKind(), InputLayout(), args, parent)
 {
 }

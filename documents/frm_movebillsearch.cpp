@@ -10,7 +10,7 @@ const TmoveStoreRecord &Move(const TBillLine &line)
     return RecordOf<TmoveStoreRecord>(line);
 }
 
-const TBrowserLayout &Layout()
+const TBrowserLayout &MoveLayout()
 {
     static const TBrowserLayout layout{
         .windowClass = QStringLiteral("Tfrmmovebillsearch"),
@@ -39,6 +39,6 @@ const TBrowserLayout &Layout()
 } // namespace
 
 Tfrmmovebillsearch::Tfrmmovebillsearch(const TWindowArgs &args, QWidget *parent)
-    : TBillBrowserWindow(MoveBrowserKind(), Layout(), args, parent)
+    : TBillBrowserWindow(MoveBrowserKind(), MoveLayout(), args, parent)
 {
 }

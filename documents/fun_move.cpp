@@ -26,7 +26,7 @@ std::pair<TIssueKey, double> Issue(const TBillRow &row)
     return {{store, Text(row, "f_clbm"), batch}, std::abs(qty)};
 }
 
-double RoundedQty(double qty)
+double RoundedMoveQty(double qty)
 {
     return RoundByPrecision(pkQuantity, qty);
 }
@@ -47,7 +47,7 @@ std::vector<TStockDraw> MoveStockDraws(const TBillRows &lines)
     return draws;
 }
 
-const TBillRules kRules = {
+const TBillRules kMoveRules = {
     .stockDraws = MoveStockDraws,
 };
 
@@ -73,13 +73,13 @@ TmoveStoreClass::TmoveStoreClass() : TBillClass(MoveKind()) {}
 
 const TBillRules &MoveRules()
 {
-    return kRules;
+    return kMoveRules;
 }
 
 int SaveMoveBill(const TmoveStoreRecords &lines, bool edit, const QString &editBillNo,
                  int *refusedLine)
 {
-    return SaveBill(MoveKind(), BillRows(MoveColumns(), lines), edit, editBillNo, kRules,
+    return SaveBill(MoveKind(), BillRows(MoveColumns(), lines), edit, editBillNo, kMoveRules,
                     refusedLine);
 }
 
@@ -139,11 +139,11 @@ int FirstMoveLineOverStock(const TBillRows &savedLines, const TBillRows &lines)
     int first = -1;
     for (const auto &[key, issue] : issues) {
         const auto &[line, qty] = issue;
-        if ((first >= 0 && line > first) || RoundedQty(qty) <= 0)
+        if ((first >= 0 && line > first) || RoundedMoveQty(qty) <= 0)
             continue;
         const double available = (stock.contains(key) ? stock.at(key) : 0.0) +
                                  (credit.contains(key) ? credit.at(key) : 0.0);
-        if (RoundedQty(qty) > RoundedQty(available))
+        if (RoundedMoveQty(qty) > RoundedMoveQty(available))
             first = line;
     }
     return first;

@@ -36,8 +36,8 @@ namespace {
 
 // The focused field and the lookup lists in the pale yellow of tool tips.
 const QColor kFocusColour(0xFF, 0xFF, 0xE1);
-constexpr quint32 kListColour = 0xFFFFE1;
-constexpr int kRowHeight = 20;
+constexpr quint32 kEntryListColour = 0xFFFFE1;
+constexpr int kEntryRowHeight = 20;
 // Lookup lists open this large under their field or cell.
 constexpr int kListWidth = 300;
 constexpr int kListHeight = 200;
@@ -122,7 +122,7 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
 
     auto *totals = new QWidget(panel);
     totals->setObjectName(QStringLiteral("pnlTotals"));
-    totals->setFixedHeight(kRowHeight + 2);
+    totals->setFixedHeight(kEntryRowHeight + 2);
     auto *totalCaption = new QLabel(QStringLiteral("合                           计"), totals);
     totalCaption->move(4, 2);
     labslhj = new QLabel(totals);
@@ -261,7 +261,7 @@ void TBillEntryWindow::BuildGrid()
     plain.setColor(QPalette::Highlight, plain.color(QPalette::Base));
     plain.setColor(QPalette::HighlightedText, plain.color(QPalette::Text));
     sgdinput->setPalette(plain);
-    sgdinput->SetDefaultRowHeight(kRowHeight);
+    sgdinput->SetDefaultRowHeight(kEntryRowHeight);
     sgdinput->SetRowCount(m_entry->MinRows());
     sgdinput->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -299,7 +299,7 @@ void TBillEntryWindow::SizeGrid()
         if (sgdinput->ColWidths(c) >= 0)
             width += sgdinput->ColWidths(c) + sgdinput->GridLineWidth();
     const int height = sgdinput->horizontalHeader()->sizeHint().height()
-                       + (m_entry->MinRows() - 1) * (kRowHeight + sgdinput->GridLineWidth()) + 2;
+                       + (m_entry->MinRows() - 1) * (kEntryRowHeight + sgdinput->GridLineWidth()) + 2;
     sgdinput->setFixedSize(width + 2, height);
     // The totals stand under their columns.
     int x = 1;
@@ -308,9 +308,9 @@ void TBillEntryWindow::SizeGrid()
         if (w < 0)
             continue;
         if (c == m_entry->ColumnOf(ecQty))
-            labslhj->setGeometry(x, 1, w, kRowHeight);
+            labslhj->setGeometry(x, 1, w, kEntryRowHeight);
         if (c == m_entry->ColumnOf(ecAmount))
-            labjehj->setGeometry(x, 1, w, kRowHeight);
+            labjehj->setGeometry(x, 1, w, kEntryRowHeight);
         x += w + 1;
     }
 }
@@ -655,7 +655,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elOther: goNext(); return;
     case elDepartment:
         m_link.LookupDepartment(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
-                                m_department, edit, next, kListColour);
+                                m_department, edit, next, kEntryListColour);
         FinishLookup();
         take(m_department.bmbm, m_department.bmmc);
         m_department = {};
@@ -666,7 +666,7 @@ void TBillEntryWindow::HeaderEnter(int field)
             return;
         }
         m_link.LookupStoreRoom(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
-                               m_storeRoom, edit, next, kListColour);
+                               m_storeRoom, edit, next, kEntryListColour);
         FinishLookup();
         take(m_storeRoom.ckbm, m_storeRoom.ckmc);
         m_storeRoom = {};
@@ -674,7 +674,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elKeeper:
         m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
                             m_keeper, edit, next,
-                            m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kListColour);
+                            m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kEntryListColour);
         FinishLookup();
         take(m_keeper.clybm, m_keeper.clymc);
         m_keeper = {};
@@ -682,7 +682,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elSupplier:
         m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
                               m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight, m_supplier, edit,
-                              next, kListColour);
+                              next, kEntryListColour);
         FinishLookup();
         if (!m_supplier.gysbm.isEmpty()) {
             m_entry->SetSupplier(m_supplier);
@@ -694,7 +694,7 @@ void TBillEntryWindow::HeaderEnter(int field)
     case elPosition:
         m_link.LookupPosition(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(),
                               kListWidth, kListHeight, m_position, edit, next,
-                              m_entry->FieldCode(f.storeField), kListColour);
+                              m_entry->FieldCode(f.storeField), kEntryListColour);
         FinishLookup();
         take(m_position.cwbm, m_position.cwbm);
         m_position = {};
@@ -895,10 +895,10 @@ void TBillEntryWindow::LookupMaterial()
     if (GetSysParam(m_entry->MaterialParam()) == QLatin1String("1")
         && !m_entry->StoreText().isEmpty())
         m_link.LookupStoreMaterial(mode, text, m_entry->StoreText(), m_lookupData, this, below.x(),
-                                   below.y() + 1, kListWidth, kListHeight, m_material, edtCELLS, edtCELLS, kListColour);
+                                   below.y() + 1, kListWidth, kListHeight, m_material, edtCELLS, edtCELLS, kEntryListColour);
     else
         m_link.LookupMaterial(mode, text, m_lookupData, this, below.x(), below.y() + 1, kListWidth, kListHeight,
-                              m_material, edtCELLS, edtCELLS, kListColour);
+                              m_material, edtCELLS, edtCELLS, kEntryListColour);
     FinishLookup();
     const TCailiaoInfo chosen = std::exchange(m_material, {});
     const int row = m_row;
@@ -925,7 +925,7 @@ void TBillEntryWindow::LookupPosition()
     m_position = {};
     m_link.LookupPosition(TLink::lmName, edtCELLS->text().trimmed(), m_lookupData, this, below.x(),
                           below.y() + 1, 120, 120, m_position, edtCELLS, edtCELLS,
-                          m_entry->StoreCode(), kListColour);
+                          m_entry->StoreCode(), kEntryListColour);
     FinishLookup();
     const TcangWeiInfo chosen = std::exchange(m_position, {});
     if (chosen.cwbm.isEmpty()) {

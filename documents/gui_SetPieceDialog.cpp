@@ -18,7 +18,7 @@
 
 namespace {
 // The list of kits in light blue.
-constexpr quint32 kListColour = 0x99CCFF;
+constexpr quint32 kPieceListColour = 0x99CCFF;
 
 // The contents of one kit carry its standard quantities; the list of kits
 // found by a prefix does not.
@@ -107,7 +107,7 @@ void TSetPieceDialog::spnbmClick()
     const QPoint below = edtBm->mapTo(this, QPoint(0, edtBm->height()));
     try {
         m_link.LookupSetMeal(m_kit, TLink::lmCode, edtBm->text(), this, below.x(), below.y(), 100,
-                             100, edtBm, EdtNumber, kListColour);
+                             100, edtBm, EdtNumber, kPieceListColour);
         WaitForLinkList(m_link);
     } catch (...) {
         // Nothing half-loaded may reach the bill.

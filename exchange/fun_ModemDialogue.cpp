@@ -7,7 +7,7 @@
 #include <QThread>
 
 namespace {
-QString MarkLine(const QString &text)
+QString ModemMarkLine(const QString &text)
 {
     return QStringLiteral("============== ") + text;
 }
@@ -23,13 +23,13 @@ TModemDialogue::TModemDialogue(const TExchangeConfig &config, const QString &dev
     connect(line_.get(), &TModemLine::Connected, this, &TModemDialogue::OnConnected);
     connect(line_.get(), &TModemLine::Transfer, this, [this] {
         if (!transferLogged_)
-            Line(MarkLine(QStringLiteral("数据通讯中......")));
+            Line(ModemMarkLine(QStringLiteral("数据通讯中......")));
         transferLogged_ = true;
     });
     connect(line_.get(), &TModemLine::FileReceived, this, &TModemDialogue::OnReceived);
     connect(line_.get(), &TModemLine::FileSent, this, &TModemDialogue::OnSent);
     connect(line_.get(), &TModemLine::SendFailed, this, [this](const QString &text) {
-        HangUp(MarkLine(text));
+        HangUp(ModemMarkLine(text));
     });
     connect(line_.get(), &TModemLine::Disconnected, this, &TModemDialogue::OnDropped);
 }
@@ -45,23 +45,23 @@ void TModemDialogue::Call()
     finished_ = false;
     step_ = 1;
     if (!line_->Open()) {
-        Line(MarkLine(kNoModemText));
+        Line(ModemMarkLine(kNoModemText));
         emit Ended(false);
         return;
     }
     running_ = true;
     if (config_.headOffice) {
-        Line(MarkLine(QStringLiteral("数据下载打包")));
+        Line(ModemMarkLine(QStringLiteral("数据下载打包")));
         const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
                             config_.partnerName, config_.branchItems, config_.headItems};
         if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg) ||
             !BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems,
                           config_.folders.SendTables(), config_.folders.SendFile(), Packing())
                  .ok) {
-            Line(MarkLine(QStringLiteral("数据打包失败")));
+            Line(ModemMarkLine(QStringLiteral("数据打包失败")));
             return End();
         }
-        Line(MarkLine(QStringLiteral("开始拨号......")));
+        Line(ModemMarkLine(QStringLiteral("开始拨号......")));
     }
     line_->Dial(telephone_);
 }
@@ -73,7 +73,7 @@ bool TModemDialogue::Answer()
     packageSent_ = false;
     step_ = 1;
     if (!line_->Open()) {
-        Line(MarkLine(kNoModemText));
+        Line(ModemMarkLine(kNoModemText));
         return false;
     }
     running_ = true;
@@ -83,7 +83,7 @@ bool TModemDialogue::Answer()
         WriteSetupCfg(config_.folders.SetupCfg(), cfg);
     }
     line_->Answer();
-    Line(MarkLine(QStringLiteral("应答成功，等待接收数据......")));
+    Line(ModemMarkLine(QStringLiteral("应答成功，等待接收数据......")));
     return true;
 }
 
@@ -104,7 +104,7 @@ void TModemDialogue::End()
 
 void TModemDialogue::Send(const QString &path)
 {
-    Line(MarkLine(QStringLiteral("发送文件")));
+    Line(ModemMarkLine(QStringLiteral("发送文件")));
     transferLogged_ = false;
     line_->SendFile(path);
 }
@@ -144,7 +144,7 @@ void TModemDialogue::OnConnected()
     if (!config_.headOffice)
         return;
     if (answering_) {
-        Line(MarkLine(QStringLiteral("发送CFG文件")));
+        Line(ModemMarkLine(QStringLiteral("发送CFG文件")));
         transferLogged_ = false;
         line_->SendFile(config_.folders.SetupCfg());
     } else {
@@ -155,13 +155,13 @@ void TModemDialogue::OnConnected()
 void TModemDialogue::OnReceived(const QString &name)
 {
     Q_UNUSED(name);
-    Line(MarkLine(QStringLiteral("数据接收完毕")));
+    Line(ModemMarkLine(QStringLiteral("数据接收完毕")));
     transferLogged_ = false;
     const TExchangeFolders &f = config_.folders;
     if (config_.headOffice && answering_) {
-        Line(MarkLine(QStringLiteral("数据下载打包")));
+        Line(ModemMarkLine(QStringLiteral("数据下载打包")));
         if (!UnpackPackage(f.Receive(), f.RecvTables()).ok)
-            return HangUp(MarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
         QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
         QString claimed;
         if (identity.open(QIODevice::ReadOnly)) {
@@ -171,46 +171,46 @@ void TModemDialogue::OnReceived(const QString &name)
         // Over a line there is no address: the caller must be the partner
         // the settings name, and its code is that partner's.
         if (claimed.isEmpty() || claimed != config_.partnerCode)
-            return HangUp(MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
+            return HangUp(ModemMarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
                                        .arg(claimed, config_.partnerCode)));
         branchCode_ = config_.partnerCode;
         if (!BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems, f.SendTables(),
                           f.SendFile(), Packing())
                  .ok) {
-            Line(MarkLine(QStringLiteral("数据打包失败")));
-            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+            Line(ModemMarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(ModemMarkLine(QStringLiteral("断开连接重新通讯")));
         }
         packageSent_ = true;
         return Send(f.Package());
     }
     if (config_.headOffice) {
         finished_ = true;
-        Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+        Line(ModemMarkLine(QStringLiteral("通讯完毕，拆除连接")));
         line_->Disconnect();
-        Line(MarkLine(QStringLiteral("加载数据")));
+        Line(ModemMarkLine(QStringLiteral("加载数据")));
         finished_ = Load(config_.partnerCode, true);
-        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+        Line(ModemMarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
         return End();
     }
     if (answering_) {
-        Line(MarkLine(QStringLiteral("正在解包")));
+        Line(ModemMarkLine(QStringLiteral("正在解包")));
         if (!UnpackPackage(f.Receive(), f.RecvTables()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
-            (Line(MarkLine(QStringLiteral("数据下载打包"))),
+            (Line(ModemMarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
                            f.SendTables(), f.SendFile(), Packing())
                   .ok)) {
-            Line(MarkLine(QStringLiteral("没有数据打包或打包失败，请检查")));
-            return HangUp(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+            Line(ModemMarkLine(QStringLiteral("没有数据打包或打包失败，请检查")));
+            return HangUp(ModemMarkLine(QStringLiteral("通讯完毕，拆除连接")));
         }
         packageSent_ = true;
         return Send(f.Package());
     }
     if (step_ == 1) {
         if (!ReadCfg(f.Receive() + QStringLiteral("/Setup.Cfg"))) {
-            Line(MarkLine(QStringLiteral("数据打包失败")));
-            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+            Line(ModemMarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(ModemMarkLine(QStringLiteral("断开连接重新通讯")));
         }
-        Line(MarkLine(QStringLiteral("数据下载打包")));
+        Line(ModemMarkLine(QStringLiteral("数据下载打包")));
         QFile identity(f.SendTables() + QStringLiteral("/qmr.txt"));
         const bool written = identity.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                              identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) > 0;
@@ -218,37 +218,37 @@ void TModemDialogue::OnReceived(const QString &name)
         if (!written || !BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
                                       kBranchItems, f.SendTables(), f.SendFile(), Packing())
                              .ok) {
-            Line(MarkLine(QStringLiteral("数据打包失败")));
-            return HangUp(MarkLine(QStringLiteral("断开连接重新通讯")));
+            Line(ModemMarkLine(QStringLiteral("数据打包失败")));
+            return HangUp(ModemMarkLine(QStringLiteral("断开连接重新通讯")));
         }
         step_ = 2;
         return Send(f.Package());
     }
-    Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+    Line(ModemMarkLine(QStringLiteral("通讯完毕，拆除连接")));
     line_->Disconnect();
-    Line(MarkLine(QStringLiteral("加载数据")));
+    Line(ModemMarkLine(QStringLiteral("加载数据")));
     finished_ = Load(config_.unitCode, true);
-    Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+    Line(ModemMarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
     End();
 }
 
 void TModemDialogue::OnSent()
 {
-    Line(MarkLine(QStringLiteral("发送完毕")));
+    Line(ModemMarkLine(QStringLiteral("发送完毕")));
     transferLogged_ = false;
     if (!packageSent_ || !answering_)
         return;
-    Line(MarkLine(QStringLiteral("通讯完毕，拆除连接")));
+    Line(ModemMarkLine(QStringLiteral("通讯完毕，拆除连接")));
     line_->Disconnect();
-    Line(MarkLine(QStringLiteral("加载数据")));
+    Line(ModemMarkLine(QStringLiteral("加载数据")));
     if (config_.headOffice) {
         finished_ = Load(branchCode_, false);
-        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+        Line(ModemMarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
     } else if (received_.partnerCode != config_.unitCode) {
-        Line(MarkLine(QStringLiteral("总部传送的仓库编码与本仓库编码不匹配，不能加载")));
+        Line(ModemMarkLine(QStringLiteral("总部传送的仓库编码与本仓库编码不匹配，不能加载")));
     } else {
         finished_ = Load(config_.unitCode, false);
-        Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+        Line(ModemMarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
     }
     End();
 }
@@ -257,6 +257,6 @@ void TModemDialogue::OnDropped()
 {
     if (!running_)
         return;
-    Line(MarkLine(QStringLiteral("通讯中断")));
+    Line(ModemMarkLine(QStringLiteral("通讯中断")));
     End();
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
+const QString kSupplierTitle = QStringLiteral("提示");
 
 TCodeTreeTexts SupplierTexts()
 {
@@ -50,7 +50,7 @@ TCodeTreeTexts SupplierTexts()
     return t;
 }
 
-TGoodsSupplierInfo &InfoOf(TCodeTreeDocuments &record)
+TGoodsSupplierInfo &SupplierInfoOf(TCodeTreeDocuments &record)
 {
     return static_cast<TGoodsSupplier &>(record).Info;
 }
@@ -180,7 +180,7 @@ void TfrmGoodsSupplierArchives::ClearPanel()
 
 void TfrmGoodsSupplierArchives::ShowRecord(TCodeTreeDocuments &record)
 {
-    const TGoodsSupplierInfo &i = InfoOf(record);
+    const TGoodsSupplierInfo &i = SupplierInfoOf(record);
     EdtGysbm->setText(i.f_gysbm);
     EdtGysmc->setText(i.f_gysmc);
     EdtZjf->setText(i.f_zjf);
@@ -205,7 +205,7 @@ void TfrmGoodsSupplierArchives::ShowRecord(TCodeTreeDocuments &record)
 void TfrmGoodsSupplierArchives::FillRecord(TCodeTreeDocuments &record, const QString &code, int level)
 {
     auto text = [](const QLineEdit *e) { return e->text().trimmed(); };
-    TGoodsSupplierInfo &i = InfoOf(record);
+    TGoodsSupplierInfo &i = SupplierInfoOf(record);
     i.f_gysbm = code;
     i.f_gysmc = text(EdtGysmc);
     i.f_zjf = text(EdtZjf);
@@ -233,7 +233,7 @@ bool TfrmGoodsSupplierArchives::InUseForDelete(const QString &code)
 {
     if (!IsSupplierInUse(g_sArchivePeriod, code))
         return false;
-    Prompt::Message(QStringLiteral("此供应商已有业务发生，不能删除供应商！"), kTitle,
+    Prompt::Message(QStringLiteral("此供应商已有业务发生，不能删除供应商！"), kSupplierTitle,
                     Prompt::Icon::Information);
     return true;
 }

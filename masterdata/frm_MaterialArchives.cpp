@@ -17,9 +17,9 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
+const QString kMaterialTitle = QStringLiteral("提示");
 
-TMaterialInfo &InfoOf(TCodeTreeDocuments &record)
+TMaterialInfo &MaterialInfoOf(TCodeTreeDocuments &record)
 {
     return static_cast<TMaterial &>(record).Info;
 }
@@ -97,7 +97,7 @@ void TfrmMaterialArchives::ClearPanel() { m_panel->Clear(); }
 
 void TfrmMaterialArchives::ShowRecord(TCodeTreeDocuments &record)
 {
-    m_panel->Show(InfoOf(record), true);
+    m_panel->Show(MaterialInfoOf(record), true);
 }
 
 void TfrmMaterialArchives::CodeProposed()
@@ -111,7 +111,7 @@ bool TfrmMaterialArchives::CheckBeforeSave()
     const TMaterialPanel &p = *m_panel;
     auto empty = [](QLineEdit *e) { return e->text().trimmed().isEmpty(); };
     auto refuse = [](const QString &text, QLineEdit *focus) {
-        Prompt::Message(text, kTitle, Prompt::Icon::Information);
+        Prompt::Message(text, kMaterialTitle, Prompt::Icon::Information);
         focus->setFocus();
         return false;
     };
@@ -142,7 +142,7 @@ void TfrmMaterialArchives::FillRecord(TCodeTreeDocuments &record, const QString 
         const QString t = text(e);
         return t.isEmpty() ? QStringLiteral("0") : FormatByPrecision(pkPrice, t.toDouble());
     };
-    TMaterialInfo &i = InfoOf(record);
+    TMaterialInfo &i = MaterialInfoOf(record);
     i.f_clbm = code;
     i.f_clhh = text(p.edtClhh);
     i.f_clmc = text(p.edtclmc);
@@ -167,10 +167,10 @@ void TfrmMaterialArchives::FillRecord(TCodeTreeDocuments &record, const QString 
 
 bool TfrmMaterialArchives::ConfirmBeforeSave(TCodeTreeDocuments &record)
 {
-    const TMaterialInfo &i = InfoOf(record);
+    const TMaterialInfo &i = MaterialInfoOf(record);
     if (!record.NameExists(i.f_clmc) || record.CodeExists(i.f_clbm))
         return true;
-    return Prompt::Ask(QStringLiteral("输入的货物名称已存在,是否继续?"), kTitle, Prompt::Buttons::YesNo,
+    return Prompt::Ask(QStringLiteral("输入的货物名称已存在,是否继续?"), kMaterialTitle, Prompt::Buttons::YesNo,
                        Prompt::Answer::No, Prompt::Icon::Information)
            == Prompt::Answer::Yes;
 }
@@ -179,7 +179,7 @@ bool TfrmMaterialArchives::InUseForDelete(const QString &code)
 {
     if (!MaterialInUse(g_sArchivePeriod, code))
         return false;
-    Prompt::Message(QStringLiteral("此货物已有业务发生，不能删除此货物！"), kTitle,
+    Prompt::Message(QStringLiteral("此货物已有业务发生，不能删除此货物！"), kMaterialTitle,
                     Prompt::Icon::Information);
     return true;
 }

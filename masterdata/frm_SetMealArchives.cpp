@@ -27,7 +27,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
+const QString kSetMealTitle = QStringLiteral("提示");
 // Shown in the name column for contents whose material was deleted from the
 // archive: the row stays, so the operator sees it and may delete it.
 const QString kMissingGoods = QStringLiteral("（货物档案中已无此货物）");
@@ -291,7 +291,7 @@ bool TfrmSetMealArchives::CommitCell(int col)
     }
     double quantity = 0;
     if (!ParseKitQuantity(text, quantity)) {
-        Prompt::Message(QStringLiteral("数量输入有误，请检查！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("数量输入有误，请检查！"), kSetMealTitle, Prompt::Icon::Information);
         edtCells->setFocus();
         return false;
     }
@@ -308,7 +308,7 @@ bool TfrmSetMealArchives::CheckDuplicateGoods()
     const QString code = FirstDuplicateGoods(codes);
     if (code.isEmpty())
         return true;
-    Prompt::Message(QStringLiteral("存在重复的商品编码") + code + QStringLiteral("，请检查！"), kTitle,
+    Prompt::Message(QStringLiteral("存在重复的商品编码") + code + QStringLiteral("，请检查！"), kSetMealTitle,
                     Prompt::Icon::Information);
     return false;
 }
@@ -326,14 +326,14 @@ void TfrmSetMealArchives::Save()
             continue;
         TKitItem item{code, QString(), 0, false};
         if (!ParseKitQuantity(text, item.quantity)) {
-            Prompt::Message(QStringLiteral("数量输入有误，请检查！"), kTitle, Prompt::Icon::Information);
+            Prompt::Message(QStringLiteral("数量输入有误，请检查！"), kSetMealTitle, Prompt::Icon::Information);
             SetCurrentCell(2, row);
             return;
         }
         items.push_back(item);
     }
     const QString code = KitCode(kit);
-    if (Prompt::Ask(QStringLiteral("确定要保存编码为") + code + QStringLiteral("的套件内容吗？"), kTitle,
+    if (Prompt::Ask(QStringLiteral("确定要保存编码为") + code + QStringLiteral("的套件内容吗？"), kSetMealTitle,
                     Prompt::Buttons::YesNo, Prompt::Answer::Yes, Prompt::Icon::Information)
         != Prompt::Answer::Yes)
         return;
@@ -348,7 +348,7 @@ void TfrmSetMealArchives::DeleteKit()
     if (!kit)
         return;
     if (Prompt::Ask(QStringLiteral("确定要删除编码为") + KitCode(kit) + QStringLiteral("的套件吗？"),
-                    kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No, Prompt::Icon::Information)
+                    kSetMealTitle, Prompt::Buttons::YesNo, Prompt::Answer::No, Prompt::Icon::Information)
         != Prompt::Answer::Yes)
         return;
     ::DeleteKit(g_sArchivePeriod, KitCode(kit));

@@ -25,7 +25,7 @@ QVariantList g_vGoodsSearchParams;
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
+const QString kShareTitle = QStringLiteral("提示");
 
 // Table and column names reach the statements as text: only a period table
 // of the program's own naming and a plain column stem are accepted.
@@ -58,7 +58,7 @@ bool CodeFound(const QString &table, const QString &codeStem, const QString &cod
     return found;
 }
 
-QSqlQuery Prepare(const QString &sql)
+QSqlQuery PrepareShared(const QString &sql)
 {
     QSqlQuery q(DM.g_conn);
     if (!q.prepare(sql))
@@ -66,7 +66,7 @@ QSqlQuery Prepare(const QString &sql)
     return q;
 }
 
-void Exec(QSqlQuery &q, const QVariant &a, const QVariant &b)
+void ExecShared(QSqlQuery &q, const QVariant &a, const QVariant &b)
 {
     q.bindValue(0, a);
     q.bindValue(1, b);
@@ -109,7 +109,7 @@ bool ConfirmOverwrite(const QString &table, const QString &codeStem, const QStri
     }
     g_bSaveAccepted =
         prompter.Ask(QStringLiteral("该编码") + code + QStringLiteral("已经存在，是否覆盖？"),
-                     kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No) == Prompt::Answer::Yes;
+                     kShareTitle, Prompt::Buttons::YesNo, Prompt::Answer::No) == Prompt::Answer::Yes;
     return g_bSaveAccepted;
 }
 
@@ -121,7 +121,7 @@ bool CheckInUse(const QString &messagePrefix, const QString &table, const QStrin
     prompter.Message(messagePrefix + code +
                          (modify ? QStringLiteral("已经发生业务，不能修改！")
                                  : QStringLiteral("已经发生业务，不能删除！")),
-                     kTitle, Prompt::Icon::Information);
+                     kShareTitle, Prompt::Icon::Information);
     return true;
 }
 
@@ -149,12 +149,12 @@ void RebuildCodeLevels(const QString &table, const QString &levelParam, const QS
 
     // Levels first, so that a child stored with a wrong level still counts
     // for its parent when the leaf flags are computed below.
-    QSqlQuery setLevel = Prepare(QStringLiteral("UPDATE %1 SET f_jb = ? WHERE %2 = ?").arg(table, column));
+    QSqlQuery setLevel = PrepareShared(QStringLiteral("UPDATE %1 SET f_jb = ? WHERE %2 = ?").arg(table, column));
     for (TRow &r : rows) {
         const int k = levels.LevelOf(r.code);
         if (k == 0 || r.level == k)
             continue;
-        Exec(setLevel, k, r.code);
+        ExecShared(setLevel, k, r.code);
         r.level = k;
     }
 
@@ -163,16 +163,16 @@ void RebuildCodeLevels(const QString &table, const QString &levelParam, const QS
     for (const TRow &r : rows)
         if (r.level >= 2 && r.level <= levels.Count())
             parents[size_t(r.level - 1)].insert(r.code.left(levels.Length(r.level - 1)));
-    QSqlQuery setLeaf = Prepare(QStringLiteral("UPDATE %1 SET f_mj = ? WHERE %2 = ?").arg(table, column));
+    QSqlQuery setLeaf = PrepareShared(QStringLiteral("UPDATE %1 SET f_mj = ? WHERE %2 = ?").arg(table, column));
     for (const TRow &r : rows) {
         const int k = levels.LevelOf(r.code);
         if (k == 0)
             continue;
         const bool hasChildren = parents[size_t(k)].contains(r.code);
         if (!hasChildren && r.leaf == 0)
-            Exec(setLeaf, 1, r.code);
+            ExecShared(setLeaf, 1, r.code);
         else if (hasChildren && r.leaf != 0)
-            Exec(setLeaf, 0, r.code);
+            ExecShared(setLeaf, 0, r.code);
     }
 }
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
+const QString kTreeTitle = QStringLiteral("提示");
 
 QHash<QString, TArchiveImport> &Imports()
 {
@@ -41,7 +41,7 @@ QHash<QString, TArchiveImport> &Imports()
 
 void Info(const QString &text)
 {
-    Prompt::Message(text, kTitle, Prompt::Icon::Information);
+    Prompt::Message(text, kTreeTitle, Prompt::Icon::Information);
 }
 
 // Tree images: root, group and leaf, each plain and selected.
@@ -583,7 +583,7 @@ void TCodeTreeArchive::Delete()
         Info(m_texts.hasChildren);
         return;
     }
-    if (Prompt::Ask(m_texts.deleteQuestion, kTitle, Prompt::Buttons::YesNo, Prompt::Answer::No)
+    if (Prompt::Ask(m_texts.deleteQuestion, kTreeTitle, Prompt::Buttons::YesNo, Prompt::Answer::No)
         != Prompt::Answer::Yes)
         return;
     const QString code = NodeCode(node);

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("提示");
+const QString kRestoreTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmDataRestore::TfrmDataRestore(QWidget *owner)
@@ -64,7 +64,7 @@ void TfrmDataRestore::FormShow()
     if (Registry::ValueExists(kBackupPathKey, kBackupPathValue))
         edtPath->setText(Registry::ReadString(kBackupPathKey, kBackupPathValue));
     else
-        Prompt::Message(QStringLiteral("没有备份的数据，无法恢复！"), kTitle,
+        Prompt::Message(QStringLiteral("没有备份的数据，无法恢复！"), kRestoreTitle,
                         Prompt::Icon::Information);
 }
 
@@ -90,12 +90,12 @@ void TfrmDataRestore::btnBrowseFileClick()
 void TfrmDataRestore::BitBtn1Click()
 {
     if (chkEnvironment->isChecked() && edtPath->text().trimmed().isEmpty()) {
-        Prompt::Message(QStringLiteral("请选择备份数据路径！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("请选择备份数据路径！"), kRestoreTitle, Prompt::Icon::Information);
         edtPath->setFocus();
         return;
     }
     if (chkArchivesOnly->isChecked() && edtFile->text().trimmed().isEmpty()) {
-        Prompt::Message(QStringLiteral("请选择备份数！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("请选择备份数！"), kRestoreTitle, Prompt::Icon::Information);
         edtFile->setFocus();
         return;
     }
@@ -104,10 +104,10 @@ void TfrmDataRestore::BitBtn1Click()
     ProgressBar1->hide();
     BitBtn1->setEnabled(true);
     if (ok) {
-        Prompt::Message(QStringLiteral("恢复数据成功！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("恢复数据成功！"), kRestoreTitle, Prompt::Icon::Information);
         accept();
     } else {
-        Prompt::Message(QStringLiteral("恢复数据失败！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("恢复数据失败！"), kRestoreTitle, Prompt::Icon::Information);
     }
 }
 
@@ -126,7 +126,7 @@ bool TfrmDataRestore::Restore()
         const QStringList periods =
             BuildRestorePeriodList(start.Code(), end.Code(), folder, &message, &field);
         if (periods.isEmpty()) {
-            Prompt::Message(message, kTitle, Prompt::Icon::Information);
+            Prompt::Message(message, kRestoreTitle, Prompt::Icon::Information);
             if (field == TRangeField::End)
                 end.year->setFocus();
             else
@@ -138,6 +138,6 @@ bool TfrmDataRestore::Restore()
         run = RestorePeriods(periods, folder, chkEnvironment->isChecked(), progress);
     }
     if (!run.ok && !run.message.isEmpty())
-        Prompt::Message(run.message, kTitle, Prompt::Icon::Information);
+        Prompt::Message(run.message, kRestoreTitle, Prompt::Icon::Information);
     return run.ok;
 }

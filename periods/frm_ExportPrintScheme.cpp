@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("提示");
+const QString kExportTitle = QStringLiteral("提示");
 const QString kPathValue = QStringLiteral("BackupPath");
 } // namespace
 
@@ -66,12 +66,12 @@ void TfrmExportPrintScheme::BitBtn1Click()
 {
     const QString folder = edtPath->text().trimmed();
     if (folder.isEmpty()) {
-        Prompt::Message(QStringLiteral("请选择导出数据路径！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("请选择导出数据路径！"), kExportTitle, Prompt::Icon::Information);
         edtPath->setFocus();
         return;
     }
     if (!CheckBox1->isChecked() && !CheckBox2->isChecked()) {
-        Prompt::Message(QStringLiteral("请选择备份类型！"), kTitle, Prompt::Icon::Information);
+        Prompt::Message(QStringLiteral("请选择备份类型！"), kExportTitle, Prompt::Icon::Information);
         return;
     }
     Registry::WriteString(kPrintSchemeKey, kPathValue, folder);
@@ -99,6 +99,6 @@ void TfrmExportPrintScheme::BitBtn1Click()
         QString text = QString::fromUtf8(r ? k.done : k.failed);
         if (!r)
             text += QStringLiteral("\n") + r.error;
-        Prompt::Message(text, kTitle, Prompt::Icon::Information);
+        Prompt::Message(text, kExportTitle, Prompt::Icon::Information);
     }
 }

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kTitle = QStringLiteral("提示");
+const QString kImportTitle = QStringLiteral("提示");
 } // namespace
 
 TfrmInportPrintScheme::TfrmInportPrintScheme(QWidget *owner)
@@ -66,7 +66,7 @@ void TfrmInportPrintScheme::BitBtn1Click()
     else if (!bill && !name.contains(QStringLiteral("报表")))
         refusal = QStringLiteral("请选择合适的报表导入方案！");
     if (!refusal.isEmpty()) {
-        Prompt::Message(refusal, kTitle, Prompt::Icon::Information);
+        Prompt::Message(refusal, kImportTitle, Prompt::Icon::Information);
         Edit1->setFocus();
         return;
     }
@@ -81,5 +81,5 @@ void TfrmInportPrintScheme::BitBtn1Click()
                              : QStringLiteral("导入报表打印方案失败！"));
     if (!r)
         text += QStringLiteral("\n") + r.error;
-    Prompt::Message(text, kTitle, Prompt::Icon::Information);
+    Prompt::Message(text, kImportTitle, Prompt::Icon::Information);
 }

@@ -34,7 +34,7 @@ enum TTag : quint8
     kBlob = 4
 };
 
-QString Native(const QString &path)
+QString NativeName(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
@@ -119,7 +119,7 @@ public:
     {
         if (!m_file.open(QIODevice::WriteOnly))
             return QStringLiteral("无法写入记录集文件 %1：%2")
-                .arg(Native(m_name), m_file.errorString());
+                .arg(NativeName(m_name), m_file.errorString());
         return QString();
     }
 
@@ -183,7 +183,7 @@ public:
         m_file.write(m_hash.result());
         if (!m_file.commit())
             return TFileResult::Fail(QStringLiteral("无法写入记录集文件 %1：%2")
-                                         .arg(Native(m_name), m_file.errorString()));
+                                         .arg(NativeName(m_name), m_file.errorString()));
         return {true, QString(), rows};
     }
 
@@ -224,7 +224,7 @@ private:
 };
 
 // Reads a file row by row; nothing of it counts until the trailer is checked.
-class TReader
+class TRecordReader
 {
 public:
     // Reads the header; an error text, empty when the file can be read on.
@@ -234,7 +234,7 @@ public:
         m_file.setFileName(file);
         if (!m_file.open(QIODevice::ReadOnly))
             return m_error = QStringLiteral("无法打开记录集文件 %1：%2")
-                                 .arg(Native(file), m_file.errorString());
+                                 .arg(NativeName(file), m_file.errorString());
         m_left = m_file.size();
 
         const QByteArray magic = m_file.peek(sizeof kMagic);
@@ -242,7 +242,7 @@ public:
             if (magic.size() < qsizetype(sizeof kMagic) &&
                 QByteArray(kMagic, sizeof kMagic).startsWith(magic))
                 return m_error = Truncated();
-            return m_error = QStringLiteral("%1 不是记录集文件").arg(Native(file));
+            return m_error = QStringLiteral("%1 不是记录集文件").arg(NativeName(file));
         }
         char skip[sizeof kMagic];
         Raw(skip, sizeof skip);
@@ -253,7 +253,7 @@ public:
         if (version > kFormatVersion)
             return m_error = QStringLiteral(
                                  "记录集文件 %1 的格式版本为 %2，本程序只能读取 %3 及以前的版本")
-                                 .arg(Native(file))
+                                 .arg(NativeName(file))
                                  .arg(version)
                                  .arg(kFormatVersion);
         if (version == 0)
@@ -319,9 +319,9 @@ public:
 private:
     QString Truncated() const
     {
-        return QStringLiteral("记录集文件 %1 不完整（文件被截断）").arg(Native(m_name));
+        return QStringLiteral("记录集文件 %1 不完整（文件被截断）").arg(NativeName(m_name));
     }
-    QString Damaged() const { return QStringLiteral("记录集文件 %1 已损坏").arg(Native(m_name)); }
+    QString Damaged() const { return QStringLiteral("记录集文件 %1 已损坏").arg(NativeName(m_name)); }
 
     bool Raw(char *data, qint64 size)
     {
@@ -595,7 +595,7 @@ TFileResult Write(const QString &file, const TRecordSet &set)
 TFileResult Read(const QString &file, TRecordSet &set, qint64 maxBytes)
 {
     set = TRecordSet();
-    TReader reader;
+    TRecordReader reader;
     if (const QString e = reader.Open(file); !e.isEmpty())
         return TFileResult::Fail(e);
     TRecordSet loaded;
@@ -606,7 +606,7 @@ TFileResult Read(const QString &file, TRecordSet &set, qint64 maxBytes)
         if (reader.DecodedBytes() > maxBytes)
             return TFileResult::Fail(
                 QStringLiteral("记录集文件 %1 太大：读入内存将超过 %2 字节，已拒绝读取")
-                    .arg(Native(file))
+                    .arg(NativeName(file))
                     .arg(maxBytes));
         loaded.rows.push_back(row);
     }
@@ -625,13 +625,13 @@ TFileResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &f
     // statement runs, and a file without rows leaves the table alone.
     qint64 fileRows = 0;
     {
-        TReader check;
+        TRecordReader check;
         if (const QString e = check.Open(file); !e.isEmpty())
             return TFileResult::Fail(e);
         if (!check.Verify(fileRows))
             return TFileResult::Fail(check.Error());
     }
-    TReader reader;
+    TRecordReader reader;
     if (const QString e = reader.Open(file); !e.isEmpty())
         return TFileResult::Fail(e);
     // The server folds unquoted names to lower case, and its driver looks
@@ -656,10 +656,10 @@ TFileResult ReplaceTable(QSqlDatabase db, const QString &table, const QString &f
     }
     if (from.empty())
         return TFileResult::Fail(
-            QStringLiteral("记录集文件 %1 与表 %2 没有相同的列").arg(Native(file), table));
+            QStringLiteral("记录集文件 %1 与表 %2 没有相同的列").arg(NativeName(file), table));
     auto refused = [&](const QSqlQuery &q) {
         return TFileResult::Fail(QStringLiteral("无法把记录集文件 %1 装入表 %2：%3")
-                                     .arg(Native(file), table, q.lastError().text()));
+                                     .arg(NativeName(file), table, q.lastError().text()));
     };
 
     if (fileRows == 0)

@@ -42,7 +42,7 @@ namespace {
 
 const QString kRootText = QStringLiteral("所有货物");
 
-void Info(const QString &text)
+void LedgerInfo(const QString &text)
 {
     Prompt::Message(text, QStringLiteral("提示"), Prompt::Icon::Information);
 }
@@ -322,20 +322,20 @@ QString TfrmGoodsDetailAccountCondition::EndPeriod() const
 void TfrmGoodsDetailAccountCondition::btnOkClick()
 {
     if (!tnt->currentItem()) {
-        Info(QStringLiteral("必须选定一种商品"));
+        LedgerInfo(QStringLiteral("必须选定一种商品"));
         return;
     }
     const QString begin = BeginPeriod(), end = EndPeriod();
     if (m_firstPeriod.isEmpty() || begin < m_firstPeriod || end > m_lastPeriod) {
-        Info(QStringLiteral("超出期的范围"));
+        LedgerInfo(QStringLiteral("超出期的范围"));
         return;
     }
     if (begin > end) {
-        Info(QStringLiteral("开始期不能大于结束期"));
+        LedgerInfo(QStringLiteral("开始期不能大于结束期"));
         return;
     }
     if (!CheckStoreScope(!edtCkbm->text().isEmpty(), edtCkbm->text())) {
-        Info(kStoreScopeMessage);
+        LedgerInfo(kStoreScopeMessage);
         edtCkbm->setFocus();
         return;
     }
@@ -499,9 +499,9 @@ void TfrmGoodsDetailAccount::Finished(const QString &error)
     lblGoodsName->setText(m_choice.goodsName);
     FillLedgerGrid();
     if (!ok)
-        Info(QStringLiteral("初始化数据失败"));
+        LedgerInfo(QStringLiteral("初始化数据失败"));
     else if (m_ledger.rows.isEmpty())
-        Info(QStringLiteral("没有符合条件的数据"));
+        LedgerInfo(QStringLiteral("没有符合条件的数据"));
     Q_EMIT statisticsDone();
 }
 

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libquazip1-qt6-dev libfreexl-dev libxlsxwriter-dev qt6-serialport-dev lrzsz
   qt6-translations-l10n
-  postgresql fonts-noto-cjk poppler-utils zip unzip
+  postgresql fonts-noto-cjk poppler-utils zip unzip lld
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,7 +20,7 @@ start)
     || { cat "$dir/initdb.log" >&2; exit 1; }
   port=$(( 20000 + RANDOM % 20000 ))
   as_pg "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -k $dir -p $port -c fsync=${PELLAM_PG_FSYNC:-off} -c max_connections=100" start >/dev/null \
+    -o "-c listen_addresses='' -k $dir -p $port -c fsync=${PELLAM_PG_FSYNC:-off} -c max_connections=200" start >/dev/null \
     || { cat "$dir/server.log" >&2; exit 1; }
   echo "export PELLAM_TEST_PG_HOST=$dir PELLAM_TEST_PG_PORT=$port PELLAM_TEST_PG_USER=postgres"
   ;;

@@ -6,10 +6,17 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# CI builds only what it runs; the benchmarks are built by scripts/build.sh.
+bench=ON
+[ "${CI:-}" = true ] && bench=OFF
+bash scripts/build.sh -DPELLAM_BUILD_BENCH=$bench
 pgdir=$(mktemp -d /tmp/pellam-pg.XXXXXX)
 trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
 eval "$(bash scripts/pg-test-server.sh start "$pgdir")"
 export PELLAM_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen
 cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Most of a test's time is spent waiting on the server, on sockets and on
+# child processes, not on a core: three tests a core keep a small machine busy.
+jobs=$(( $(nproc) * 3 ))
+(( jobs > 16 )) && jobs=16
+ctest --output-on-failure -j "$jobs" "$@"

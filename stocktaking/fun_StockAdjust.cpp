@@ -2,6 +2,7 @@
 
 #include "cls_BillKind.h"
 #include "dmd_DataModule.h"
+#include "fun_BillCounter.h"
 #include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -78,12 +79,12 @@ bool StartsWithPrefix(const QString &code, const QString &prefix)
     return code.startsWith(prefix, Qt::CaseInsensitive);
 }
 
-// Takes back the earlier automatic lines of the date and store room, of the
-// prefix's materials only: their bills are reversed and marked deleted, and
-// the bills' other lines written and posted again under the same number.
-void TakeBackAutomaticLines(const QString &countDate, const QString &store, const QString &prefix)
+// The live bills holding automatic lines of the date and store room (of the
+// prefix's materials only), with all their live lines.
+std::vector<std::pair<QString, TBillRows>> AutomaticBills(const QString &countDate,
+                                                          const QString &store,
+                                                          const QString &prefix)
 {
-    const QString period = g_sCurPeriod;
     QVariantList params{countDate, store, kAutoLineType};
     const QString prefixSql = MaterialPrefixSql(QStringLiteral("f_clbm"), prefix, params);
     QSqlQuery q = ExecSql(QStringLiteral("SELECT DISTINCT f_djh FROM %1 WHERE f_syrq = ? AND "
@@ -94,17 +95,69 @@ void TakeBackAutomaticLines(const QString &countDate, const QString &store, cons
     while (q.next())
         numbers << q.value(0).toString();
     q.finish();
+    std::vector<std::pair<QString, TBillRows>> bills;
+    for (const QString &billNo : numbers)
+        bills.emplace_back(billNo, LoadBill(ProfitLossKind(), g_sCurPeriod, billNo));
+    return bills;
+}
+
+// The conversion posts bill after bill, each to the four totals tables in
+// turn; a save beside it posts its one bill in the one key order of
+// fun_BillSave.h. Holding the period rows of one automatic bill while waiting
+// for a daily row of the next, which a stock-out holds while it waits for
+// those period rows, would deadlock. So every totals row the run will post
+// to (the lines of the bills it takes back, and the differences it writes) is
+// posted a zero movement first, table by table in that key order: the server
+// locks them all, creating the missing ones, before anything else is posted.
+// The database file needs none: its write transaction excludes every other
+// writer.
+void LockTotalsRows(const std::vector<std::pair<QString, TBillRows>> &takenBack,
+                    const std::vector<TSelectedRow> &rows, const QString &countDate,
+                    const QString &store)
+{
+    if (!SqlDialect::IsServer())
+        return;
     const TBillKind &kind = ProfitLossKind();
-    for (const QString &billNo : numbers) {
+    std::vector<TStockMovement> keys;
+    for (const auto &[billNo, lines] : takenBack)
+        for (const TBillRow &line : lines)
+            for (const TKindPass &pass : kind.passes)
+                keys.push_back({{line.value(kind.dateColumn).toString(),
+                                 line.value(pass.storeColumn).toString(),
+                                 line.value(pass.positionColumn).toString(),
+                                 line.value(QStringLiteral("f_clbm")).toString(),
+                                 line.value(QStringLiteral("f_pc")).toString()}});
+    for (const TSelectedRow &r : rows)
+        if (r.qty != 0)
+            keys.push_back({{countDate, store, r.position, r.material, r.batch}});
+    if (keys.empty())
+        return;
+    TBillSave save;
+    int step = 1;
+    for (TStockTotals table : kind.PostedTotals())
+        save.PostStock(g_sCurPeriod, table,
+                       {{kind.passes.front().pair, TPostingMode::Add, step++, &keys}});
+}
+
+// Takes back the earlier automatic lines of the date and store room, of the
+// prefix's materials only (the bills AutomaticBills found): their bills are
+// reversed and marked deleted, and the bills' other lines written and posted
+// again under the same number.
+void TakeBackAutomaticLines(const std::vector<std::pair<QString, TBillRows>> &bills,
+                            const QString &countDate, const QString &store, const QString &prefix)
+{
+    const QString period = g_sCurPeriod;
+    const TBillKind &kind = ProfitLossKind();
+    for (const auto &[billNo, lines] : bills) {
         TBillRows keep;
-        for (TBillRow &line : LoadBill(kind, period, billNo)) {
+        for (const TBillRow &line : lines) {
             const bool taken =
                 line.value(QStringLiteral("f_sylx")).toInt() == kAutoLineType &&
                 line.value(QStringLiteral("f_syrq")).toString() == countDate &&
                 line.value(QStringLiteral("f_ckbm")).toString() == store &&
                 StartsWithPrefix(line.value(QStringLiteral("f_clbm")).toString(), prefix);
             if (!taken)
-                keep.push_back(std::move(line));
+                keep.push_back(line);
         }
         TakeBackBill(kind, period, billNo);
         WriteAndPostLines(kind, keep);
@@ -114,23 +167,17 @@ void TakeBackAutomaticLines(const QString &countDate, const QString &store, cons
 // The next free number after billNo: never that of a live profit/loss bill.
 QString NextFreeBillNo(const QString &billNo)
 {
-    QString next = IncBillNo(billNo);
-    while (BillExists(QStringLiteral("clsy"), next))
-        next = IncBillNo(next);
-    return next;
+    return FreeBillNo(QStringLiteral("clsy"), IncBillNo(billNo));
 }
 
-// The first automatic number: past the counter and every live number.
+// The first automatic number: the one the counter proposes, past every live
+// number.
 QString FirstAutomaticBillNo()
 {
-    QString counter;
-    ReadBillCounter(kProfitLossCounter, counter);
-    QString first = IncBillNo(counter);
+    QString first = CounterBillNo(kProfitLossCounter, QStringLiteral("clsy"));
     const QString maxLive = GetMaxBillNo(QStringLiteral("clsy"));
     if (!maxLive.isEmpty() && CompareBillNo(first, maxLive) <= 0)
-        first = IncBillNo(maxLive);
-    if (BillExists(QStringLiteral("clsy"), first))
-        first = NextFreeBillNo(first);
+        first = NextFreeBillNo(maxLive);
     return first;
 }
 
@@ -233,7 +280,9 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
         countDate, storeCode, prefix, progress,
         [&](const std::vector<TSelectedRow> &rows, qint64 total, TTransaction &transaction,
             TStockAdjustResult &result) {
-            TakeBackAutomaticLines(countDate, storeCode, prefix);
+            const auto takenBack = AutomaticBills(countDate, storeCode, prefix);
+            LockTotalsRows(takenBack, rows, countDate, storeCode);
+            TakeBackAutomaticLines(takenBack, countDate, storeCode, prefix);
 
             const TBillKind &kind = ProfitLossKind();
             QString billNo = FirstAutomaticBillNo();
@@ -272,7 +321,8 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
             transaction.Commit();
             if (progress)
                 progress(total, total);
-            WriteBillCounter(kProfitLossCounter, billNo);
+            if (result.bills > 0)
+                AdvanceBillCounter(kProfitLossCounter, billNo);
             result.status = TStockAdjustResult::Done;
         });
 }

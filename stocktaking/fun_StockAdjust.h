@@ -41,9 +41,10 @@ constexpr int kAutoLineType = 9;
 // profit/loss kind. The earlier automatic lines of the date and store room
 // (of the prefix's materials only, when one is given) are taken back first:
 // their bills are reversed and marked deleted, and the lines of such a bill
-// outside the prefix written again under its number. The first number lies
-// past the profit/loss counter and every live profit/loss bill number; the
-// counter holds the last number afterwards. Every selected row is flagged
+// outside the prefix written again under its number. The first number is
+// the one the profit/loss counter proposes (CounterBillNo), past every live
+// profit/loss bill number; afterwards the counter proposes the number after
+// the last bill written (unchanged when none was). Every selected row is flagged
 // converted (method 0). A difference is a quantity that differs when
 // rounded to the quantity decimals.
 TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,

@@ -4,6 +4,7 @@
 // is the throwaway one that scripts/test.sh starts (PELLAM_TEST_PG_HOST/PORT/USER).
 #include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <memory>
 
 namespace TestDatabase {

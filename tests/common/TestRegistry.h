@@ -2,6 +2,7 @@
 // Every test suite registers itself by name; the test executable of a folder
 // runs the suite named on its command line (ctest passes the file name).
 #include <QObject>
+#include <QtTest>
 #include <functional>
 #include <map>
 #include <memory>

@@ -39,13 +39,13 @@ inline void AddBook(const QString &material, double qty, double price,
 // A difference row as the comparison writes it.
 inline void AddDifference(const QString &material, double bookQty, double bookAmount,
                           double countQty, double countAmount, const QString &position = QString(),
-                          const QString &batch = QString())
+                          const QString &batch = QString(), const QString &store = kStore)
 {
     ExecSql(QStringLiteral("INSERT INTO %1 (f_pdrq, f_ckbm, f_cwbm, f_clbm, f_pc, f_czy, f_zmsl, "
                            "f_dj, f_zmje, f_spsl, f_spje, f_jzbz, f_jzfa) VALUES (?, ?, ?, ?, ?, "
                            "'000', ?, 0, ?, ?, ?, 0, 0)")
                 .arg(CurTable(QStringLiteral("pdsy"))),
-            {kDate, kStore, position, material, batch, bookQty, bookAmount, countQty,
+            {kDate, store, position, material, batch, bookQty, bookAmount, countQty,
              countAmount});
 }
 

@@ -2,16 +2,30 @@
 // and into the opening stock: the lines and postings, the bill numbers, runs
 // repeated, prefixes, and failures in the middle.
 #include "StockCheckFixture.h"
+#include "StocktakingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "test_paths.h"
 
+#include "cls_InDecreaseEntry.h"
+#include "dmd_DataModule.h"
+#include "fun_BookStock.h"
+#include "fun_Inventory.h"
 #include "fun_StockAdjust.h"
 #include "fun_StockCheck.h"
 #include "fun_indecrease.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QProcess>
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
 
 using namespace StockCheckFixture;
 using PostingFixture::Dump;
@@ -71,6 +85,150 @@ int SaveManualBill(const QString &billNo, const QString &material, double qty)
     return SaveInDecreaseBill(lines, false, QString());
 }
 
+const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
+
+// The store room's live automatic lines, deleted ones too, and its totals rows.
+QString StoreRoom(const QString &store)
+{
+    QStringList all{Dump(QStringLiteral("SELECT f_djh, f_dnxh, f_clbm, f_sl, f_je, f_scbz FROM %1 "
+                                        "WHERE f_ckbm = ? ORDER BY 1, 2, 6")
+                             .arg(CurTable("clsy")),
+                         {store})};
+    for (const char *t : {"clrhj", "clyhj", "clrpc", "clypc"})
+        all << Dump(QStringLiteral("SELECT * FROM %1 WHERE f_ckbm = ? ORDER BY 1, 2, 3, 4")
+                        .arg(CurTable(t)),
+                    {store});
+    return all.join(u' ');
+}
+
+QString Text(const std::map<QString, double> &quantities)
+{
+    QStringList all;
+    for (const auto &[material, qty] : quantities)
+        all << material + u'=' + QString::number(qty);
+    return all.join(u';');
+}
+
+// Per material of store room 01: quantity in minus quantity out of the period totals.
+QString Balances()
+{
+    std::map<QString, double> balances;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_clbm, SUM(f_qcsl + f_rksl + f_yrsl + f_sysl + "
+                                         "f_qtsrsl - f_cksl - f_ycsl - f_shsl - f_qtzcsl) FROM %1 "
+                                         "WHERE f_ckbm = '01' GROUP BY f_clbm")
+                              .arg(CurTable("clyhj")));
+    while (q.next())
+        balances[q.value(0).toString()] = q.value(1).toDouble();
+    return Text(balances);
+}
+
+// The warnings and notices the server sends this connection while it lives
+// (a COMMIT or ROLLBACK with no transaction open draws one).
+class TServerNotices
+{
+public:
+    TServerNotices()
+    {
+        using TSet = Processor (*)(void *, Processor, void *);
+        void *lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        m_set = lib ? reinterpret_cast<TSet>(dlsym(lib, "PQsetNoticeProcessor")) : nullptr;
+        m_conn = *static_cast<void *const *>(DM.g_conn.driver()->handle().constData());
+        if (m_set)
+            m_old = m_set(m_conn, &Collect, &m_notices);
+    }
+    ~TServerNotices()
+    {
+        if (m_set)
+            m_set(m_conn, m_old, nullptr);
+    }
+    bool Listening() const { return m_set != nullptr; }
+    QStringList Notices() const { return m_notices; }
+
+private:
+    using Processor = void (*)(void *, const char *);
+    static void Collect(void *notices, const char *message)
+    {
+        static_cast<QStringList *>(notices)->append(QString::fromUtf8(message).trimmed());
+    }
+    void *m_conn = nullptr;
+    Processor (*m_set)(void *, Processor, void *) = nullptr;
+    Processor m_old = nullptr;
+    QStringList m_notices;
+};
+
+// A counted line: position, material, quantity.
+struct TCount
+{
+    QString position, material;
+    double qty;
+};
+
+// A sheet of lines counted at price 5 in store room 01.
+TInventoryRecords Sheet(const QString &number, const std::vector<TCount> &counted)
+{
+    TInventoryRecords lines;
+    for (const TCount &c : counted) {
+        TInventoryRecord &r = lines.Add();
+        r.BillNo = number;
+        r.BillDate = r.EntryDate = kDate;
+        r.StoreCode = kStore;
+        r.MakerCode = QStringLiteral("000");
+        r.PositionCode = c.position;
+        r.MaterialCode = c.material;
+        r.BaseUnit = QStringLiteral("个");
+        r.UnitChoice = 1;
+        r.Qty = c.qty;
+        r.UnitPrice = 5;
+        r.ComputeStandardQty();
+        r.ComputeAmount();
+    }
+    return lines;
+}
+
+// Stock of 100 at 5 of each material in store room 01, its snapshot on the
+// count date, a sheet counting one less, as many, one more in turn (and at
+// position A, when given, 1 or 2 more), and the comparison. Returns the
+// counted quantity of each material; empty when a step failed.
+std::map<QString, double> CountStock(const QStringList &materials, bool atA = false)
+{
+    std::vector<StocktakingFixture::TMove> stock;
+    std::vector<QByteArray> names;
+    for (const QString &m : materials)
+        names.push_back(m.toLatin1());
+    for (const QByteArray &m : names)
+        stock.push_back({"sy", "20030110", "01", "", m.constData(), "", 100, 500});
+    StocktakingFixture::Post(stock);
+    std::map<QString, double> counted;
+    std::vector<TCount> lines;
+    for (int i = 0; i < materials.size(); ++i) {
+        lines.push_back({QString(), materials[i], 100.0 + i % 3 - 1});
+        if (atA)
+            lines.push_back({QStringLiteral("A"), materials[i], 1.0 + i % 2});
+    }
+    for (const TCount &c : lines)
+        counted[c.material] += c.qty;
+    if (ExtractBookStock(g_sCurPeriod, kDate, kStore, QString()) != TBookStockResult::Done ||
+        SaveInventory(Sheet("P1", lines), false, QString()) != TInventorySave::Saved ||
+        BuildStocktakingDifferences(kDate, kStore, QString()).status != TStockCheckResult::Done)
+        counted.clear();
+    return counted;
+}
+
+// Per material of store room 01: the quantity the live stock-in and
+// stock-out lines move.
+std::map<QString, double> Moved()
+{
+    std::map<QString, double> moved;
+    for (const auto &[table, sign] : {std::pair{"clrk", 1}, std::pair{"clck", -1}}) {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_clbm, SUM(f_bzsl) FROM %1 WHERE f_ckbm = "
+                                             "'01' AND f_scbz = '0' GROUP BY f_clbm")
+                                  .arg(CurTable(QLatin1String(table))));
+        while (q.next())
+            moved[q.value(0).toString()] += sign * q.value(1).toDouble();
+    }
+    return moved;
+}
+
 } // namespace
 
 class tst_StockAdjust : public QObject
@@ -82,7 +240,7 @@ private slots:
     {
         PELLAM_OPEN_NEW_DB();
         Open(60);
-        WriteBillCounter(4, QStringLiteral("00000007"));
+        WriteBillCounter(4, QStringLiteral("00000008"));
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
@@ -115,13 +273,13 @@ private slots:
         QCOMPARE(Dump(QStringLiteral("SELECT f_pc FROM %1").arg(CurTable("clypc"))), "B1");
         QCOMPARE(Dump(QStringLiteral("SELECT f_jzbz, f_jzfa FROM %1").arg(CurTable("pdsy"))),
                  "1|0;1|0");
-        QCOMPARE(Counter(), "00000008");
+        QCOMPARE(Counter(), "00000009");
         // A second click finds nothing and changes nothing.
         const QStringList before = Everything();
         QCOMPARE(ConvertDifferencesToProfitLoss(20, kDate, kStore, QString()).status,
                  TStockAdjustResult::NoRows);
         QCOMPARE(Everything(), before);
-        QCOMPARE(Counter(), "00000008");
+        QCOMPARE(Counter(), "00000009");
     }
 
     void splitsIntoBillsOfNLines_data()
@@ -151,7 +309,7 @@ private slots:
         QCOMPARE(Dump(QStringLiteral("SELECT DISTINCT MIN(f_dnxh) FROM %1 GROUP BY f_djh")
                           .arg(CurTable("clsy"))),
                  "1");
-        QCOMPARE(Counter(), r.lastBillNo);
+        QCOMPARE(Counter(), IncBillNo(r.lastBillNo));
         QCOMPARE(done.last(), 45);
         QVERIFY(std::is_sorted(done.begin(), done.end()));
         QVERIFY(PostingFixture::TotalsDifferFromBills().isEmpty());
@@ -253,6 +411,132 @@ private slots:
         // Not repeated silently: the comparison refuses the date.
         QCOMPARE(BuildStocktakingDifferences(kDate, kStore, QString()).status,
                  TStockCheckResult::AlreadyOpening);
+    }
+
+    // Converting one store room takes back its own earlier automatic lines
+    // only: those of another store room on the same date stay, and so do
+    // its totals.
+    void takesBackOnlyItsOwnStoreRoom()
+    {
+        AddDifference("M001", 10, 50, 12, 60, QString(), QString(), QStringLiteral("02"));
+        AddDifference("M002", 10, 50, 7, 35, QString(), QString(), QStringLiteral("02"));
+        QCOMPARE(ConvertDifferencesToProfitLoss(1, kDate, QStringLiteral("02"), QString()).status,
+                 TStockAdjustResult::Done);
+        const QString other = StoreRoom(QStringLiteral("02"));
+        AddDifference("M001", 10, 50, 11, 55);
+        for (int run = 0; run < 2; ++run) {
+            ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 0 WHERE f_ckbm = ?").arg(CurTable("pdsy")),
+                    {kStore});
+            QCOMPARE(ConvertDifferencesToProfitLoss(20, kDate, kStore, QString()).status,
+                     TStockAdjustResult::Done);
+        }
+        QCOMPARE(StoreRoom(QStringLiteral("02")), other);
+        QCOMPARE(Dump(QStringLiteral("SELECT f_clbm, f_sl, f_scbz FROM %1 WHERE f_ckbm = ? "
+                                     "ORDER BY f_djh")
+                          .arg(CurTable("clsy")),
+                      {kStore}),
+                 "M001|1|1;M001|1|0");
+        QVERIFY(PostingFixture::TotalsDifferFromBills().isEmpty());
+    }
+
+    // The profit/loss entry numbers from the counter the conversion leaves:
+    // "新单" proposes the number after the automatic bills, and past a number
+    // another workstation has saved since.
+    void entryProposesAFreeNumberAfterAConversion()
+    {
+        AddDifference("M001", 10, 50, 12, 60);
+        AddDifference("M002", 10, 50, 7, 35);
+        const TStockAdjustResult r = ConvertDifferencesToProfitLoss(1, kDate, kStore, QString());
+        QCOMPARE(r.status, TStockAdjustResult::Done);
+        QCOMPARE(r.firstBillNo + u'-' + r.lastBillNo, "00000008-00000009");
+        QCOMPARE(Counter(), "00000010");
+        const int edition = g_iEdition;
+        g_iEdition = 1;
+        TInDecreaseEntry entry;
+        entry.NewBill();
+        const QString proposed = entry.BillNo();
+        const QString initial = entry.ProposeBillNo();
+        QCOMPARE(SaveManualBill("00000010", "M003", 1), -1);
+        entry.NewBill();
+        const QString afterOther = entry.BillNo();
+        g_iEdition = edition;
+        QCOMPARE(proposed, "00000010");
+        QCOMPARE(initial, "00000010");
+        QCOMPARE(afterOther, "00000011");
+    }
+
+    // The stocktaking steps on the server, each in its one transaction: no
+    // COMMIT or ROLLBACK goes to the server outside one.
+    void stepsSendNoCommitOrRollbackOutsideTheirTransaction()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the server's notices");
+        TServerNotices notices;
+        QVERIFY(notices.Listening());
+        QCOMPARE(int(CountStock(Materials(6)).size()), 6);
+        QCOMPARE(ConvertDifferencesToProfitLoss(2, kDate, kStore, QString()).status,
+                 TStockAdjustResult::Done);
+        QCOMPARE(SaveInventory(Sheet("P2", {{QString(), "M001", 3}}), false, QString()),
+                 TInventorySave::Saved);
+        QCOMPARE(BuildStocktakingDifferences(kDate, kStore, QString()).status,
+                 TStockCheckResult::Done);
+        QCOMPARE(ConvertDifferencesToProfitLoss(2, kDate, kStore, QString()).status,
+                 TStockAdjustResult::Done);
+        QCOMPARE(notices.Notices().join(u'\n'), QString());
+    }
+
+    // Stock-ins and stock-outs on the count date, at two positions, saved by
+    // other workstations while the conversion of one line per bill runs
+    // again and again: no deadlock, no save retried or refused, and the stock
+    // after is the count plus what the saved bills moved.
+    void convertsBesideSavesOnTheCountDate()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        constexpr int kWorkers = 4, kBills = 30;
+        const QStringList materials{"M1", "M2", "M3", "M4", "M5", "M6"};
+        PostingFixture::AddMaterials(materials);
+        std::map<QString, double> expected = CountStock(materials, true);
+        QCOMPARE(int(expected.size()), 6);
+
+        std::vector<std::unique_ptr<QProcess>> workers;
+        for (int w = 1; w <= kWorkers; ++w) {
+            auto &p = workers.emplace_back(std::make_unique<QProcess>());
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(),
+                               QString::number(w), QString::number(kBills),
+                               QStringLiteral("period:20030115-20030115")});
+            QVERIFY(p->waitForReadyRead(60000));
+        }
+        auto running = [&] {
+            return std::any_of(workers.begin(), workers.end(), [](const auto &p) {
+                return p->state() != QProcess::NotRunning;
+            });
+        };
+        int runs = 0;
+        while (runs < 2 || (running() && runs < 200)) {
+            ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 0").arg(CurTable("pdsy")));
+            const TStockAdjustResult r = ConvertDifferencesToProfitLoss(1, kDate, kStore, QString());
+            QVERIFY2(r.status == TStockAdjustResult::Done, qPrintable(r.error));
+            ++runs;
+        }
+        QStringList unexpected;
+        for (auto &p : workers) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            for (const QString &line : QString::fromLatin1(p->readAll()).split(u'\n'))
+                if (line.startsWith(u"refused ") || (line.startsWith(u"done ") && line != u"done 0"))
+                    unexpected << line;
+        }
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u',')));
+        for (const auto &[material, qty] : Moved())
+            expected[material] += qty;
+        QCOMPARE(Balances(), Text(expected));
+        // One live automatic line per difference.
+        QCOMPARE(Dump(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_sylx = 9 AND f_scbz = '0'")
+                          .arg(CurTable("clsy"))),
+                 "10");
+        QVERIFY(PostingFixture::TotalsDifferFromBills().isEmpty());
     }
 
     void rowsPerBillMustBeAWholeNumber_data()

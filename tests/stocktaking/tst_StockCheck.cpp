@@ -42,10 +42,15 @@ private slots:
                            // counted at a position, booked without one
                            "|M005||3|2|6|0|0|0|0;"
                            "A01|M005||0|2|0|3|6|0|0;");
+        // counted at 6 and booked at 5: the counted price
+        const QString otherPrices = QStringLiteral(";|M007||4|6|20|3|18|0|0");
         QTest::newRow("batches") << true
                                  << common + QStringLiteral("|M006|A|0|4|0|1|4|0|0;"
-                                                            "|M006|B|0|4|0|2|8|0|0");
-        QTest::newRow("no batches") << false << common + QStringLiteral("|M006|B|0|4|0|3|12|0|0");
+                                                            "|M006|B|0|4|0|2|8|0|0") +
+                                        otherPrices;
+        QTest::newRow("no batches") << false
+                                    << common + QStringLiteral("|M006|B|0|4|0|3|12|0|0") +
+                                           otherPrices;
     }
     void mergesCountedAndBookRows()
     {
@@ -59,11 +64,13 @@ private slots:
         AddSheetLine("P2", 1, "M001", 7, 5);
         AddSheetLine("P2", 2, "M005", 3, 2, "A01");
         AddSheetLine("P2", 3, "M006", 1, 4, QString(), "A");
+        AddSheetLine("P2", 4, "M007", 3, 6);
         AddSheetLine("P3", 1, "M001", 100, 5, QString(), QString(), "0", "02");
         AddBook("M001", 10, 5);
         AddBook("M002", 4, 3);
         AddBook("M004", 1, 1);
         AddBook("M005", 3, 2);
+        AddBook("M007", 4, 5);
         QList<qint64> done;
         qint64 total = 0;
         const TStockCheckResult r =
@@ -73,9 +80,9 @@ private slots:
             });
         QCOMPARE(r.status, TStockCheckResult::Done);
         QCOMPARE(Differences(), expected);
-        // Progress counts the source rows: six live sheet lines and four book rows.
-        QCOMPARE(total, 10);
-        QCOMPARE(done.last(), 10);
+        // Progress counts the source rows: seven live sheet lines and five book rows.
+        QCOMPARE(total, 12);
+        QCOMPARE(done.last(), 12);
         // Run again: the same rows, not doubled.
         QCOMPARE(BuildStocktakingDifferences(kDate, kStore, QString()).status,
                  TStockCheckResult::Done);

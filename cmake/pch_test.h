@@ -1,6 +1,0 @@
-#pragma once
-#include <QtCore>
-#include <QtSql>
-#include <QtGui>
-#include <QtWidgets>
-#include <QtTest>
