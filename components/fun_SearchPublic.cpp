@@ -348,8 +348,14 @@ QString BuildCodeRangeFilter(const QString &ranges, const QString &alias, const 
                      .arg(to.size());
         params << from << to;
     }
-    if (terms.isEmpty())
-        return QString();
+    if (terms.isEmpty()) {
+        // Empty items are dropped ("01," is "01"): an empty prefix would match
+        // every code, and a list never widens what its items name. A list of
+        // empty items alone names no code.
+        if (ranges.isEmpty())
+            return QString();
+        return QStringLiteral(" and (1 = 0)");
+    }
     return QStringLiteral(" and (") + terms.join(QStringLiteral(" or ")) + u')';
 }
 

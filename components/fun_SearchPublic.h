@@ -83,7 +83,8 @@ QString GetWorkTableName();
 bool IsLeafGoods(const QString &code);
 // " and (...)" over the comma-separated items of ranges: an item is a code
 // prefix, "b|c" the codes whose first len(c) characters lie between b and c.
-// The codes are appended to params. Empty when there is no item.
+// The codes are appended to params. Empty items are dropped ("01," is "01");
+// a list of empty items alone (",") matches no code. Empty for an empty text.
 QString BuildCodeRangeFilter(const QString &ranges, const QString &alias, const QString &column,
                              QVariantList &params);
 // True, after telling the prompter, when an item "b|c" has ends of different

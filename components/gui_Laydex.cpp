@@ -49,15 +49,28 @@ PrintLayer::TPrintTarget TargetOf(int flag)
 
 } // namespace
 
+namespace {
+
+// Some reports write the page marks short ("第<当前页>/<总页数>页"): the same
+// marks.
+QString PageMarks(QString text)
+{
+    text.replace(QStringLiteral("<当前页>"), kPageNoMark);
+    text.replace(QStringLiteral("<总页数>"), kPageCountMark);
+    return text;
+}
+
+} // namespace
+
 void TLaydex::AddTitle(const QString &text, int level, int alignment)
 {
-    m_titles << TReportLine{text, level, alignment, level == 1 ? kTitleFont : kSmallFont};
+    m_titles << TReportLine{PageMarks(text), level, alignment, level == 1 ? kTitleFont : kSmallFont};
 }
 
 void TLaydex::AddFooter(const QString &text, int level, int alignment)
 {
     Q_UNUSED(level)
-    m_footers << TReportLine{text, 2, alignment, kSmallFont};
+    m_footers << TReportLine{PageMarks(text), 2, alignment, kSmallFont};
 }
 
 std::optional<TReportData> TLaydex::FromTitleGrid(const TTitleStringGrid &grid)

@@ -27,8 +27,8 @@ public:
     static const QString kSmallFont; // other titles, footers
 
     // level 1 is the report title; 2 and 3 the condition lines. alignment:
-    // 0 left, 1 centred, 2 right. Page marks ("<当前页号>", "<总页号>") are
-    // filled in on each page.
+    // 0 left, 1 centred, 2 right. Page marks ("<当前页号>", "<总页号>", or
+    // "<当前页>", "<总页数>") are filled in on each page.
     void AddTitle(const QString &text, int level, int alignment);
     // The level is accepted for the callers' sake; every footer prints small.
     void AddFooter(const QString &text, int level, int alignment);

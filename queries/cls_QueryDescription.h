@@ -109,6 +109,10 @@ struct TQueryDescription
     QList<TQueryColumn> columns;
     // Keys of 选项 and 退出 (Esc closes as well); book stock also has a
     // hidden 提取 that does nothing.
+    // "合计" in the first column's footer after a run and a column move, and
+    // a title click widens its column; the opening-stock grid does neither.
+    bool gridFooter = true;
+    QString chooseCaption = QStringLiteral("选项");
     QString chooseKey = QStringLiteral("Ctrl+D");
     QString exitKey = QStringLiteral("Ctrl+E");
     bool downloadCommand = false;

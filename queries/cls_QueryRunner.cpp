@@ -264,11 +264,12 @@ private:
 
 } // namespace
 
-void TQueryRunner::Start(const QString &sql, const QVariantList &params)
+void TQueryRunner::Start(const QString &sql, const QVariantList &params, TParts parts)
 {
     Cancel();
     auto run = std::make_shared<TRun>();
     run->owner = this;
+    run->firstSent = parts == WholeResult;
     m_run = run;
     // Posts to the owner while it still wants the run; the lock keeps the
     // owner alive for the call.

@@ -20,8 +20,10 @@ public:
     ~TQueryRunner() override;
 
     // Starts the statement on a copy of the program's connection settings;
-    // a run still going is cancelled first.
-    void Start(const QString &sql, const QVariantList &params);
+    // a run still going is cancelled first. A run of a whole result sends no
+    // first part: all its rows come with finished (a report shown only whole).
+    enum TParts { FirstScreenAhead, WholeResult };
+    void Start(const QString &sql, const QVariantList &params, TParts parts = FirstScreenAhead);
     void Cancel();
     bool IsRunning() const { return bool(m_run); }
 

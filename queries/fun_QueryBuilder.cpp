@@ -155,6 +155,12 @@ QStringList PairMemoEntries(const QStringList &entries)
     return lines;
 }
 
+QString DateMemoLine(const TQueryValues &values)
+{
+    return QStringLiteral("     开始日期：") + DottedDate(values.begin) + QString(50, u' ') +
+           QStringLiteral("结束日期：") + DottedDate(values.end);
+}
+
 TBuiltQuery BuildPeriodQuery(const TQueryDescription &query, const TQueryValues &values,
                              QStringList periods)
 {
@@ -164,9 +170,7 @@ TBuiltQuery BuildPeriodQuery(const TQueryDescription &query, const TQueryValues 
     built.periods = periods;
     const TWhere where = BuildWhere(query, values);
     if (!query.singleDate)
-        built.memo << QStringLiteral("     开始日期：") + DottedDate(values.begin) +
-                          QString(50, u' ') + QStringLiteral("结束日期：") +
-                          DottedDate(values.end);
+        built.memo << DateMemoLine(values);
     built.memo += PairMemoEntries(where.memo);
 
     QStringList selects;

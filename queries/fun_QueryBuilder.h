@@ -26,3 +26,6 @@ TBuiltQuery BuildPeriodQuery(const TQueryDescription &query, const TQueryValues 
 // The condition memo: entries two to a line, the first after five blanks, the
 // second from byte column 76 (GB18030 width, a Chinese character counts two).
 QStringList PairMemoEntries(const QStringList &entries);
+
+// The memo's first line: the begin and end date as the dialog shows them.
+QString DateMemoLine(const TQueryValues &values);

@@ -164,6 +164,7 @@ TQueryDescription OutStore()
     q.drillTitle = QStringLiteral("领料单查询");
     q.drillDateField = QStringLiteral("f_ckrq");
     q.errorMessage = QStringLiteral("查询数据库出错!");
+    q.chooseCaption = QStringLiteral("选择");
     q.select = QStringLiteral("a.f_djh, a.f_bmbm, b.f_bmmc, a.f_clbm, c.f_clhh, c.f_cltm, "
                               "c.f_clmc, c.f_ggxh, c.f_clcd, c.f_jldw1, ") +
                DateText("a.f_ckrq", "f_ckrq") +
@@ -367,6 +368,7 @@ TQueryDescription InitStock()
     q.layoutModule = QStringLiteral("Dornel");
     q.layoutGrid = QStringLiteral("clkccshcx");
     q.printTitle = QStringLiteral("材料库存初始化明细");
+    q.gridFooter = false;
     q.select = QStringLiteral("a.f_djh, ") + DateText("a.f_cshrq", "f_cshrq", ".") +
                QStringLiteral(", a.f_ckbm, d.f_ckmc, a.f_cwbm, a.f_clbm, c.f_clhh, c.f_cltm, "
                               "c.f_clmc, c.f_ggxh, c.f_clcd, a.f_jldw, a.f_pc, a.f_bzsl, a.f_sl, "

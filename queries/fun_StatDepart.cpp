@@ -7,9 +7,7 @@
 
 TStatQuery BuildDepartStatSql(const TDepartStatCriteria &c)
 {
-    QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
-    if (periods.isEmpty())
-        periods << TStatPeriod{g_sCurPeriod, c.beginDate, QString()};
+    const QList<TStatPeriod> periods = StatPeriods(c.beginDate, c.endDate);
     // The master data of a period are joined only for the criteria that ask
     // for them: the lines alone are summed faster.
     const bool departs = c.departName.Active();
@@ -55,7 +53,12 @@ TStatQuery BuildDepartStatSql(const TDepartStatCriteria &c)
                         .arg(PeriodTable(p, QStringLiteral("clck")), joins, f.Sql());
         q.params += f.Params();
     }
-    const QString last = periods.last().code;
+    // A range that meets no period has no stock-out: the current period's
+    // columns with no row.
+    if (branches.isEmpty())
+        branches << QStringLiteral("SELECT f_bmbm, f_clbm, 0.0 AS q, 0.0 AS a FROM %1 WHERE 1 = 0")
+                        .arg(CurTable(QStringLiteral("clck")));
+    const QString last = periods.isEmpty() ? g_sCurPeriod : periods.last().code;
     q.sql = QStringLiteral("SELECT t.f_bmbm, COALESCE(bmda.f_bmmc, '') AS f_bmmc, t.f_clbm, "
                            "COALESCE(clda.f_clmc, '') AS f_clmc, COALESCE(clda.f_clhh, '') AS f_clhh, "
                            "COALESCE(clda.f_jldw1, '') AS f_jldw1, COALESCE(clda.f_ggxh, '') AS f_ggxh, "

@@ -1,6 +1,6 @@
 #include "fun_StatLedger.h"
 
-#include "cls_DataSet.h"
+#include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
 #include "fun_StatCommon.h"
@@ -49,12 +49,13 @@ QString LedgerPeriodLabel(const QString &period)
     return QStringLiteral("第") + period + QStringLiteral("期");
 }
 
-TLedger RunLedger(const TLedgerCriteria &c)
+TLedgerQuery BuildLedgerSql(const TLedgerCriteria &c)
 {
-    TLedger ledger;
+    TLedgerQuery out;
     if (c.periods.isEmpty())
-        return ledger;
+        return out;
     const bool single = IsLeafGoods(c.goodsCode);
+    out.single = single;
 
     auto conditions = [&](const QString &store, const QString &position, QVariantList &params) {
         TStatFilter f;
@@ -73,10 +74,9 @@ TLedger RunLedger(const TLedgerCriteria &c)
     // be six digits by PeriodTable before it is spliced as a literal.
     QStringList branches;
     QVariantList params;
-    QHash<QString, QString> starts;
     for (const QString &p : c.periods) {
         const QString yhj = PeriodTable(p, QStringLiteral("clyhj"));
-        starts.insert(p, GetPeriodStartText(p));
+        out.starts.insert(p, GetPeriodStartText(p));
         branches << QStringLiteral("SELECT '%1' AS f_period, '' AS f_rq, '' AS f_djh, 0 AS f_dnxh, "
                                    "0 AS f_flag, '' AS f_zy, COALESCE(SUM(f_qcsl), 0) AS f_sl, "
                                    "COALESCE(SUM(f_qcje), 0) AS f_je FROM %2 WHERE 1 = 1%3")
@@ -101,21 +101,41 @@ TLedger RunLedger(const TLedgerCriteria &c)
     }
     // Period first: a period's opening comes before its movements even when a
     // bill carries a date outside the period's dates.
-    TDataSet ds;
-    ds.Open(QStringLiteral("SELECT * FROM (%1) u ORDER BY f_period, f_rq, f_flag, f_djh, f_dnxh")
-                .arg(branches.join(QStringLiteral(" UNION ALL "))),
-            params);
+    out.query.sql = QStringLiteral("SELECT * FROM (%1) u ORDER BY f_period, f_rq, f_flag, f_djh, f_dnxh")
+                        .arg(branches.join(QStringLiteral(" UNION ALL ")));
+    out.query.params = params;
+    out.year = out.starts.value(c.periods.first()).left(4);
+    return out;
+}
 
-    ledger.year = starts.value(c.periods.first()).left(4);
+TLedger LedgerFromRows(const TLedgerQuery &q, const TResultTable &rows)
+{
+    TLedger ledger;
+    if (q.query.sql.isEmpty())
+        return ledger;
+    const bool single = q.single;
+    const QHash<QString, QString> &starts = q.starts;
+    const QSqlRecord &fields = rows.Fields();
+    const int period = fields.indexOf(QStringLiteral("f_period"));
+    const int flag = fields.indexOf(QStringLiteral("f_flag"));
+    const int sl = fields.indexOf(QStringLiteral("f_sl"));
+    const int je = fields.indexOf(QStringLiteral("f_je"));
+    const int rq = fields.indexOf(QStringLiteral("f_rq"));
+    const int djh = fields.indexOf(QStringLiteral("f_djh"));
+    const int zy = fields.indexOf(QStringLiteral("f_zy"));
+
+    ledger.year = q.year;
     TLedgerRow &total = ledger.total;
     total.summary = QStringLiteral("总发生额");
     double balQty = 0, balAmount = 0;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
+    for (qsizetype row = 0; row < rows.RowCount(); ++row) {
         TLedgerRow r;
-        r.period = ds.Text(QStringLiteral("f_period"));
-        r.kind = ds.FieldByName(QStringLiteral("f_flag")).toInt();
-        const double qty = ds.Number(QStringLiteral("f_sl"));
-        const double amount = ds.Number(QStringLiteral("f_je"));
+        r.period = rows.Text(row, period);
+        r.kind = int(rows.Number(row, flag));
+        if (r.kind < lkOpening || r.kind > lkMoveOut)
+            continue;
+        const double qty = rows.Number(row, sl);
+        const double amount = rows.Number(row, je);
         if (r.kind == lkOpening) {
             r.date = starts.value(r.period);
             r.billNo = LedgerPeriodLabel(r.period);
@@ -124,9 +144,9 @@ TLedger RunLedger(const TLedgerCriteria &c)
             balAmount = amount;
         } else {
             const TLedgerSource &s = kSources[r.kind - 1];
-            r.date = ds.Text(QStringLiteral("f_rq"));
-            r.billNo = ds.Text(QStringLiteral("f_djh"));
-            r.summary = single ? QString::fromUtf8(s.summary) + ds.Text(QStringLiteral("f_zy"))
+            r.date = rows.Text(row, rq);
+            r.billNo = rows.Text(row, djh);
+            r.summary = single ? QString::fromUtf8(s.summary) + rows.Text(row, zy)
                                : QString::fromUtf8(s.groupSummary);
             if (single)
                 r.browserTitle = QString::fromUtf8(s.browser);
@@ -151,4 +171,13 @@ TLedger RunLedger(const TLedgerCriteria &c)
     total.balanceQty = balQty;
     total.balanceAmount = balAmount;
     return ledger;
+}
+
+TLedger RunLedger(const TLedgerCriteria &criteria)
+{
+    const TLedgerQuery q = BuildLedgerSql(criteria);
+    TResultTable rows;
+    if (!q.query.sql.isEmpty())
+        OpenStatTable(q.query, rows);
+    return LedgerFromRows(q, rows);
 }

@@ -9,9 +9,14 @@
 // A profit/loss line is a gain or a loss by the sign of its quantity, as the
 // posting books it. The whole ledger is read by one SELECT before any row is
 // returned: a failure throws EDatabaseError and no partial ledger exists.
+#include "fun_StatCommon.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class TResultTable;
 
 struct TLedgerCriteria
 {
@@ -58,3 +63,15 @@ QString LedgerPeriodLabel(const QString &period);
 
 // Whether the code names a single material (a leaf of the current archive).
 TLedger RunLedger(const TLedgerCriteria &criteria);
+
+// The two halves of it, for a caller that reads the statement elsewhere:
+// the statement with what the rows are read by, and the ledger of its rows.
+struct TLedgerQuery
+{
+    TStatQuery query; // empty: no period, an empty ledger
+    bool single = false;
+    QHash<QString, QString> starts; // period → its start date
+    QString year;
+};
+TLedgerQuery BuildLedgerSql(const TLedgerCriteria &criteria);
+TLedger LedgerFromRows(const TLedgerQuery &query, const TResultTable &rows);

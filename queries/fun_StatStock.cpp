@@ -82,22 +82,36 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
         begin = last.start;
     }
     const QString zeroOpening = QStringLiteral("0.0 AS o_sl, 0.0 AS o_je");
+    const QString ownOpening = QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je");
+    // Minus a period's closing: what the carry-over brings into the next one.
+    const QString minusClosing = QStringLiteral("-(f_qcsl + ") + NetSql(true) +
+                                 QStringLiteral(") AS o_sl, -(f_qcje + ") + NetSql(false) +
+                                 QStringLiteral(") AS o_je");
     for (int i = 0; i < periods.size(); ++i) {
         const TStatPeriod &period = periods.at(i);
         const QString yhj = PeriodTable(period.code, QStringLiteral("clyhj"));
         const QString rhj = PeriodTable(period.code, QStringLiteral("clrhj"));
-        const QString opening = i == 0 ? QStringLiteral("f_qcsl AS o_sl, f_qcje AS o_je") : zeroOpening;
+        if (i > 0) {
+            // Stock that enters a later period's opening beyond the carry of
+            // the period before (an opening-stock bill saved in that period)
+            // counts in the opening: the later opening less the earlier
+            // closing. So the closing of the range is the last period's
+            // opening and movements, as the current stock reads it.
+            branches << Branch(PeriodTable(periods.at(i - 1).code, QStringLiteral("clyhj")),
+                               minusClosing, range, false, keys.Sql());
+            q.params += keys.Params();
+        }
         if (period.Within(begin, c.endDate)) {
             // A whole period's movements are its period totals' movement
             // columns, which every posting and the rebuild keep equal to the
             // sum of its daily totals: one row per key instead of one per day.
-            branches << Branch(yhj, opening, range, true, keys.Sql());
+            branches << Branch(yhj, ownOpening, range, true, keys.Sql());
             q.params += keys.Params();
             continue;
         }
+        branches << Branch(yhj, ownOpening, range, false, keys.Sql());
+        q.params += keys.Params();
         if (i == 0) {
-            branches << Branch(yhj, opening, range, false, keys.Sql());
-            q.params += keys.Params();
             if (begin > period.start) {
                 branches << Branch(rhj,
                                    NetSql(true) + QStringLiteral(" AS o_sl, ") + NetSql(false) +
@@ -106,13 +120,6 @@ TStatQuery BuildStockStatSql(TStockReport report, const TStockStatCriteria &c)
                 q.params << begin;
                 q.params += keys.Params();
             }
-        } else if (i + 1 == periods.size()) {
-            // The keys a later period adds enter with opening 0. A period's
-            // totals hold every key of the one before (the carry-over copies
-            // them), so the last period's keys stand for those in between;
-            // keys with movements in the range come with their movements.
-            branches << Branch(yhj, zeroOpening, range, false, keys.Sql());
-            q.params += keys.Params();
         }
         branches << Branch(rhj, zeroOpening, range, true,
                            QStringLiteral(" AND f_rq >= ? AND f_rq <= ?") + keys.Sql());

@@ -1,6 +1,5 @@
 #include "fun_StatWarnings.h"
 
-#include "cls_DataSet.h"
 #include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "fun_SqlMatch.h"
@@ -43,7 +42,7 @@ void MaterialFilter(TStatFilter &f, const TWarningCriteria &c)
 
 } // namespace
 
-TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today, TResultTable &out)
+TStatQuery BuildShelfLifeSql(const TWarningCriteria &c)
 {
     TStatFilter f = KeyFilter(c, QStringLiteral("ypc"));
     MaterialFilter(f, c);
@@ -67,11 +66,14 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
             "ORDER BY ypc.f_clbm, ypc.f_ckbm, ypc.f_cwbm, ypc.f_pc")
             .arg(kMaterialFields, CurTable(QStringLiteral("clypc")),
                  CurTable(QStringLiteral("clrpc")), CurTable(QStringLiteral("clda")), f.Sql());
-    TDataSet raw;
-    raw.Open(sql, f.Params());
+    return {sql, f.Params()};
+}
 
-    // Dates are worked out here, one way for both databases: a production date
-    // that is no calendar date cannot fail the report.
+// Dates are worked out here, one way for both databases: a production date
+// that is no calendar date cannot fail the report.
+TShelfLifeResult ShelfLifeRows(const TResultTable &raw, int warningDays, const QDate &today,
+                               TResultTable &out)
+{
     QSqlRecord fields;
     const QStringList names{"f_clbm", "f_clmc", "f_clhh", "f_cltm", "f_ggxh", "f_clcd",
                             "f_jldw", "f_clsl", "f_dqkc", "f_rkrq", "f_scrq", "f_bzq",
@@ -85,27 +87,29 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
     }
     TShelfLifeResult result;
     out.Reset(fields);
-    for (raw.First(); !raw.Eof(); raw.Next()) {
-        const double stock = raw.Number(QStringLiteral("f_dqkc"));
+    const QSqlRecord &in = raw.Fields();
+    for (qsizetype row = 0; row < raw.RowCount(); ++row) {
+        auto value = [&](const char *name) { return raw.Value(row, in.indexOf(QLatin1String(name))); };
+        const double stock = value("f_dqkc").toDouble();
         if (std::fabs(stock) < StatZeroQuantity())
             continue;
-        const QString made = raw.Text(QStringLiteral("f_scrq"));
+        const QString made = value("f_scrq").toString();
         const QDate madeOn = QDate::fromString(made, QStringLiteral("yyyyMMdd"));
         if (!madeOn.isValid()) {
             ++result.invalidDates;
             continue;
         }
-        const int shelfDays = raw.FieldByName(QStringLiteral("f_bzq")).toInt();
+        const int shelfDays = value("f_bzq").toInt();
         const QDate expiry = madeOn.addDays(shelfDays);
         const qint64 daysLeft = today.daysTo(expiry);
-        if (daysLeft > c.warningDays)
+        if (daysLeft > warningDays)
             continue;
         QSqlRecord r = fields;
         for (const char *n : {"f_clbm", "f_clmc", "f_clhh", "f_cltm", "f_ggxh", "f_clcd", "f_jldw",
                               "f_clsl", "f_pc"})
-            r.setValue(QLatin1String(n), raw.FieldByName(QLatin1String(n)));
+            r.setValue(QLatin1String(n), value(n));
         r.setValue(QStringLiteral("f_dqkc"), stock);
-        r.setValue(QStringLiteral("f_rkrq"), StatDateText(raw.Text(QStringLiteral("f_rkrq"))));
+        r.setValue(QStringLiteral("f_rkrq"), StatDateText(value("f_rkrq").toString()));
         r.setValue(QStringLiteral("f_scrq"), StatDateText(made));
         r.setValue(QStringLiteral("f_bzq"), shelfDays);
         r.setValue(QStringLiteral("f_dqrq"), expiry.toString(QStringLiteral("yyyy-MM-dd")));
@@ -113,6 +117,14 @@ TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &c, const QDate &today,
         out.AppendRow(r);
     }
     return result;
+}
+
+TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &criteria, const QDate &today,
+                                  TResultTable &out)
+{
+    TResultTable raw;
+    OpenStatTable(BuildShelfLifeSql(criteria), raw);
+    return ShelfLifeRows(raw, criteria.warningDays, today, out);
 }
 
 TStatQuery BuildStockLimitSql(TStockLimit limit, const TWarningCriteria &c)

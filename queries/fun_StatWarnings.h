@@ -30,6 +30,11 @@ struct TShelfLifeResult
 };
 TShelfLifeResult RunShelfLifeStat(const TWarningCriteria &criteria, const QDate &today,
                                   TResultTable &out);
+// The two halves of it, for a caller that reads the statement elsewhere: the
+// batches with their stock, and the listed rows of what it read.
+TStatQuery BuildShelfLifeSql(const TWarningCriteria &criteria);
+TShelfLifeResult ShelfLifeRows(const TResultTable &raw, int warningDays, const QDate &today,
+                               TResultTable &out);
 
 enum class TStockLimit
 {

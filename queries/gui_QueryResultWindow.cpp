@@ -11,6 +11,7 @@
 #include "gui_DialogRunner.h"
 #include "gui_QueryConditionDialog.h"
 #include "gui_ResultGrid.h"
+#include "gui_RunPanel.h"
 #include "gui_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
@@ -33,7 +34,7 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     SetPrintTitle(query.printTitle);
     AddCommand("btnsearch", QStringLiteral("条件"), QKeySequence(QStringLiteral("Ctrl+Q")),
                [this] { btnsearchClick(); });
-    AddCommand("btnchoose", QStringLiteral("选项"), QKeySequence(query.chooseKey),
+    AddCommand("btnchoose", query.chooseCaption, QKeySequence(query.chooseKey),
                &TSystemQueryWindow::btnchooseClick);
     AddCommand("btnpreview", QStringLiteral("预览"), QKeySequence(QStringLiteral("Ctrl+W")),
                &TSystemQueryWindow::btnpreviewClick);
@@ -54,23 +55,15 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setMaximumHeight(90);
-    Animate1 = new TSearchAnimation(this);
-    Animate1->setObjectName(QStringLiteral("Animate1"));
-    lblprogress = new QLabel(this);
-    lblprogress->setObjectName(QStringLiteral("lblprogress"));
-    btncancel = new QPushButton(QStringLiteral("取消"), this);
-    btncancel->setObjectName(QStringLiteral("btncancel"));
+    m_run = new TRunPanel(QBoxLayout::TopToBottom, this);
+    Animate1 = m_run->Animate1;
+    lblprogress = m_run->lblprogress;
+    btncancel = m_run->btncancel;
     connect(btncancel, &QPushButton::clicked, this, &TQueryResultWindow::btncancelClick);
-    auto *side = new QVBoxLayout;
-    side->addWidget(Animate1, 0, Qt::AlignHCenter);
-    side->addWidget(lblprogress);
-    side->addWidget(btncancel);
-    side->addStretch();
     auto *top = new QHBoxLayout;
     top->addWidget(Memo1, 1);
-    top->addLayout(side);
+    top->addWidget(m_run);
     Body()->addLayout(top);
-    ShowRun(false);
 
     TResultModel *m = sgdview->Model();
     for (const TQueryColumn &c : query.columns) {
@@ -84,15 +77,15 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     if (query.hasStatus)
         m->SetSumSkip(QStringLiteral("f_scbz"), QStringLiteral("1"));
     QHeaderView *header = sgdview->View()->horizontalHeader();
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int logical) { WidenColumnToTitle(*sgdview, sgdview->PositionOf(logical)); });
-    connect(header, &QHeaderView::sectionMoved, this, [this] { SetGridFooter(*sgdview); });
+    if (query.gridFooter) {
+        connect(header, &QHeaderView::sectionClicked, this,
+                [this](int logical) { WidenColumnToTitle(*sgdview, sgdview->PositionOf(logical)); });
+        connect(header, &QHeaderView::sectionMoved, this, [this] { SetGridFooter(*sgdview); });
+    }
     if (!query.drillTitle.isEmpty())
         connect(sgdview, &TResultGrid::rowActivated, this,
                 [this](int row) { GuardSlot([&] { OpenRow(row); }); });
-    connect(m_runner, &TQueryRunner::progress, this, [this](qint64 rows) {
-        lblprogress->setText(QStringLiteral("已读取 %1 行").arg(rows));
-    });
+    connect(m_runner, &TQueryRunner::progress, m_run, &TRunPanel::ShowRows);
     connect(m_runner, &TQueryRunner::firstRows, this, &TQueryResultWindow::FirstRows);
     connect(m_runner, &TQueryRunner::finished, this, &TQueryResultWindow::Finished);
 
@@ -128,13 +121,18 @@ void TQueryResultWindow::btnsearchClick()
 
 void TQueryResultWindow::RunQuery(const TQueryValues &values)
 {
-    if (values.begin > values.end) {
-        Prompt::Message(QStringLiteral("起始日期不能大于结束日期!"), QStringLiteral("提示"),
-                        Prompt::Icon::Question);
-        return;
-    }
     if (IsRunning())
         btncancelClick();
+    if (values.begin > values.end) {
+        // The rejected conditions stay for the next 条件, whose dialog shows
+        // them to be put right; the rows of the last run stay too.
+        m_values = values;
+        Memo1->setPlainText(DateMemoLine(values));
+        Prompt::Message(QStringLiteral("起始日期不能大于结束日期!"), QStringLiteral("提示"),
+                        Prompt::Icon::Question);
+        Q_EMIT queryDone();
+        return;
+    }
     m_previousValues = m_values;
     m_previousMemo = Memo1->toPlainText();
     m_values = values;
@@ -165,7 +163,7 @@ void TQueryResultWindow::btncancelClick()
         sgdview->SetTable(std::move(*m_previousRows));
         m_previousRows.reset();
         ApplyColumns();
-        SetGridFooter(*sgdview);
+        ApplyFooter();
         ApplyZeroFilter();
     }
     ShowRun(false);
@@ -180,7 +178,7 @@ void TQueryResultWindow::FirstRows()
         m_previousRows = sgdview->Model()->TakeTable();
     sgdview->SetTable(m_runner->TakeResult());
     ApplyColumns();
-    SetGridFooter(*sgdview);
+    ApplyFooter();
 }
 
 void TQueryResultWindow::Finished(const QString &error)
@@ -204,7 +202,7 @@ void TQueryResultWindow::Finished(const QString &error)
             ApplyColumns();
             FitAndStoreColumns();
             ApplyColumns();
-            SetGridFooter(*sgdview);
+            ApplyFooter();
             ApplyZeroFilter();
             sgdview->View()->setFocus();
         }
@@ -212,24 +210,30 @@ void TQueryResultWindow::Finished(const QString &error)
     Q_EMIT queryDone();
 }
 
+void TQueryResultWindow::ApplyFooter()
+{
+    if (m_query.gridFooter)
+        SetGridFooter(*sgdview);
+}
+
 void TQueryResultWindow::ShowRun(bool running)
 {
-    Animate1->SetActive(running);
-    Animate1->setVisible(running);
-    lblprogress->setVisible(running);
-    lblprogress->setText(running ? QStringLiteral("正在查询…") : QString());
-    btncancel->setVisible(running);
+    m_run->SetRunning(running);
 }
 
 // Columns that the description does not name (the deleted flag) stay hidden,
-// and so do the batches without batch accounting.
+// and so do the batches without batch accounting. The desktop database names
+// a result column as its table declares it (f_Clmc), so names match whatever
+// their letter case.
 void TQueryResultWindow::ApplyColumns()
 {
     const TResultModel *m = sgdview->Model();
     for (int p = 0; p < sgdview->ColumnCount(); ++p) {
         const QString field = m->FieldName(sgdview->LogicalColumn(p));
         const auto it = std::find_if(m_query.columns.cbegin(), m_query.columns.cend(),
-                                     [&](const TQueryColumn &c) { return c.field == field; });
+                                     [&](const TQueryColumn &c) {
+                                         return c.field.compare(field, Qt::CaseInsensitive) == 0;
+                                     });
         if (it == m_query.columns.cend() || (it->batch && !g_bBatchAccounting))
             sgdview->SetColumnVisible(p, false);
     }

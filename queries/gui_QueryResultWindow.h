@@ -17,6 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TQueryRunner;
+class TRunPanel;
 class TSearchAnimation;
 
 class TQueryResultWindow : public TSystemQueryWindow
@@ -58,6 +59,7 @@ private:
     void FirstRows();
     void Finished(const QString &error);
     void ShowRun(bool running);
+    void ApplyFooter();
     void ApplyColumns();
     void ApplyZeroFilter();
 
@@ -67,6 +69,7 @@ private:
     TQueryValues m_previousValues;
     QString m_previousMemo;
     TQueryRunner *m_runner = nullptr;
+    TRunPanel *m_run = nullptr;
     // The rows of the run before while a run shows its first rows; back on cancel.
     std::optional<TResultTable> m_previousRows;
     bool m_zeroFilter = false;

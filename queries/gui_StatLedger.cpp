@@ -1,7 +1,6 @@
 #include "gui_StatLedger.h"
 
 #include "cls_DataSet.h"
-#include "frm_SearchWait.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -13,6 +12,7 @@
 #include "gui_DialogRunner.h"
 #include "gui_Laydex.h"
 #include "gui_Launcher.h"
+#include "gui_RunPanel.h"
 #include "gui_SearchPublic.h"
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
@@ -430,10 +430,16 @@ TfrmGoodsDetailAccount::TfrmGoodsDetailAccount(QDialog *criteria, QWidget *paren
     connect(asg, &TTitleStringGrid::CellDblClick, this,
             [this](int, int row) { GuardSlot([&] { OpenLedgerBill(row); }); });
 
+    m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
+    btncancel = m_run->btncancel;
+    connect(btncancel, &QPushButton::clicked, this, &TfrmGoodsDetailAccount::btncancelClick);
+    connect(m_run, &TRunPanel::finished, this, &TfrmGoodsDetailAccount::Finished);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
     layout->addWidget(header);
+    layout->addWidget(m_run);
     layout->addWidget(asg, 1);
     if (g_iMdiWidth > 0 && g_iMdiHeight > 0)
         resize(g_iMdiWidth, g_iMdiHeight);
@@ -450,30 +456,53 @@ TfrmGoodsDetailAccount::TfrmGoodsDetailAccount(QDialog *criteria, QWidget *paren
     }
 }
 
+// The statement runs off the GUI thread, as the other reports' do: the window
+// stays responsive, and "取消" keeps the ledger shown and its criteria.
 void TfrmGoodsDetailAccount::RunStatistics(const TLedgerChoice &choice)
 {
+    if (IsRunning())
+        btncancelClick();
+    m_previousChoice = m_choice;
     m_choice = choice;
-    lblGoodsName->setText(choice.goodsName);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    auto wait = std::make_unique<TfrmSearchWait>(this);
-    wait->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = true;
     try {
-        m_ledger = RunLedger(choice.criteria);
+        m_query = BuildLedgerSql(choice.criteria);
     } catch (const std::exception &) {
-        ok = false;
+        Finished(QStringLiteral("statement"));
+        return;
     }
-    QApplication::restoreOverrideCursor();
-    wait.reset();
+    if (m_query.query.sql.isEmpty()) {
+        Finished(QString());
+        return;
+    }
+    m_run->Start(m_query.query.sql, m_query.query.params);
+}
+
+bool TfrmGoodsDetailAccount::IsRunning() const
+{
+    return m_run->IsRunning();
+}
+
+void TfrmGoodsDetailAccount::btncancelClick()
+{
+    if (!m_run->Cancel())
+        return;
+    m_choice = m_previousChoice;
+    Q_EMIT statisticsDone();
+}
+
+void TfrmGoodsDetailAccount::Finished(const QString &error)
+{
+    TResultTable rows = m_run->TakeResult();
+    const bool ok = error.isEmpty();
     // A failed run shows nothing of a ledger: never a part of one.
-    m_ledger = ok ? m_ledger : TLedger();
+    m_ledger = ok ? LedgerFromRows(m_query, rows) : TLedger();
+    lblGoodsName->setText(m_choice.goodsName);
     FillLedgerGrid();
     if (!ok)
         LedgerInfo(QStringLiteral("初始化数据失败"));
     else if (m_ledger.rows.isEmpty())
         LedgerInfo(QStringLiteral("没有符合条件的数据"));
+    Q_EMIT statisticsDone();
 }
 
 void TfrmGoodsDetailAccount::FillLedgerGrid()
@@ -493,7 +522,8 @@ void TfrmGoodsDetailAccount::FillLedgerGrid()
         }
         if (total || r.kind == lkOut || r.kind == lkLoss || r.kind == lkMoveOut) {
             put(7, pkQuantity, r.decQty);
-            put(8, total ? pkPrice : pkTaxPrice, StatUnitCost(r.decAmount, r.decQty));
+            // One format down the column, the total's as every row's.
+            put(8, pkPrice, StatUnitCost(r.decAmount, r.decQty));
             put(9, pkAmount, r.decAmount);
         }
         put(10, pkQuantity, r.balanceQty);
@@ -512,6 +542,23 @@ void TfrmGoodsDetailAccount::FillLedgerGrid()
     }
     asg->SetCells(2, row, m_ledger.total.summary);
     numbers(row, m_ledger.total, true);
+    FitLedgerColumns();
+}
+
+// Every column as wide as its widest cell or title line: a period label or a
+// summary with its remark is never cut.
+void TfrmGoodsDetailAccount::FitLedgerColumns()
+{
+    const QFontMetrics fm(asg->font());
+    const int pad = fm.horizontalAdvance(u'0');
+    for (int col = 0; col < asg->ColCount(); ++col) {
+        int width = 0;
+        if (const TColumn *c = asg->ColumnAt(col))
+            width = fm.horizontalAdvance(c->Title()->Caption().section(u'|', -1));
+        for (int row = 1; row < asg->RowCount(); ++row)
+            width = std::max(width, fm.horizontalAdvance(asg->Cells(col, row)));
+        asg->SetColWidths(col, std::max(width + 2 * pad, asg->DefaultColWidth() / 2));
+    }
 }
 
 void TfrmGoodsDetailAccount::OpenLedgerBill(int row)
@@ -566,6 +613,7 @@ void TfrmGoodsDetailAccount::showEvent(QShowEvent *event)
 
 void TfrmGoodsDetailAccount::closeEvent(QCloseEvent *event)
 {
+    m_run->Cancel();
     QWidget::closeEvent(event);
     if (event->isAccepted() && !m_rightCode.isEmpty())
         GuardSlot([this] { LogModuleExit(m_rightCode); });

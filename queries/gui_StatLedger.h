@@ -10,6 +10,8 @@
 #include <QWidget>
 
 class QCheckBox;
+class QPushButton;
+class TRunPanel;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -84,7 +86,15 @@ public:
     void btnExitClick();
     // Opens the bill of a grid row (1 = first data row) in its browser.
     void OpenLedgerBill(int row);
+    // Starts the ledger of the choice; statisticsDone tells its end.
     void RunStatistics(const TLedgerChoice &choice);
+    bool IsRunning() const;
+    // "取消": ends the run; the ledger shown and its choice stay.
+    void btncancelClick();
+    QPushButton *btncancel = nullptr;
+
+Q_SIGNALS:
+    void statisticsDone();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -93,10 +103,15 @@ protected:
 
 private:
     void FillLedgerGrid();
+    void FitLedgerColumns();
     void PrintLedger(int flag);
+    void Finished(const QString &error);
 
     TLedgerChoice m_choice;
+    TLedgerChoice m_previousChoice;
+    TLedgerQuery m_query;
     TLedger m_ledger;
+    TRunPanel *m_run = nullptr;
     QString m_rightCode;
 };
 

@@ -1,7 +1,5 @@
 #include "gui_StatWindow.h"
 
-#include "cls_ResultTable.h"
-#include "frm_SearchWait.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -9,10 +7,13 @@
 #include "gui_Laydex.h"
 #include "gui_Launcher.h"
 #include "gui_ResultGrid.h"
+#include "gui_RunPanel.h"
 #include "gui_SearchPublic.h"
 #include "var_GlobeUnit.h"
 
-#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QTableView>
@@ -45,8 +46,31 @@ TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget
         if (c.sum)
             m->SetFooterSum(field);
     }
-    m->SetFooterText(QLatin1String(desc.columns.front().field), QStringLiteral("合    计"));
-    sgdview->View()->setSortingEnabled(desc.sortable);
+    if (desc.totalCaption)
+        m->SetFooterText(QLatin1String(desc.columns.front().field), QStringLiteral("合    计"));
+    // Only the title-button columns sort. Every title turns its marker on a
+    // click (the header does that itself); a click on any other title puts
+    // the marker of the order shown back.
+    sgdview->View()->setSortingEnabled(false);
+    QHeaderView *header = sgdview->View()->horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionPressed, this, [this, header](int) {
+        m_sortShown = {header->sortIndicatorSection(), header->sortIndicatorOrder()};
+    });
+    connect(header, &QHeaderView::sectionClicked, this, [this, header](int logical) {
+        if (IsTitleButton(logical)) {
+            sgdview->Model()->sort(logical, header->sortIndicatorOrder());
+            return;
+        }
+        const QSignalBlocker block(header);
+        header->setSortIndicator(m_sortShown.first, m_sortShown.second);
+    });
+
+    m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
+    btncancel = m_run->btncancel;
+    Body()->addWidget(m_run);
+    connect(btncancel, &QPushButton::clicked, this, &TStatWindow::btncancelClick);
+    connect(m_run, &TRunPanel::finished, this, &TStatWindow::Finished);
 
     GuardSlot([this] {
         m_rightCode = GetRightCode(QString::fromUtf8(m_desc.caption));
@@ -55,6 +79,15 @@ TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget
     });
     if (auto *dialog = qobject_cast<TStatCriteriaDialog *>(criteria))
         RunStatistics(dialog->Values());
+}
+
+bool TStatWindow::IsTitleButton(int logical) const
+{
+    const QString field = sgdview->Model()->FieldName(logical);
+    for (const TStatColumn &c : m_desc.columns)
+        if (field.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return c.titleButton;
+    return false;
 }
 
 void TStatWindow::ApplyColumns()
@@ -78,29 +111,54 @@ void TStatWindow::ApplyColumns()
     }
 }
 
-bool TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
+void TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
 {
-    m_criteria = criteria;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    auto wait = std::make_unique<TfrmSearchWait>(this);
-    wait->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TResultTable rows;
-    QString note;
-    bool ok = true;
+    if (IsRunning())
+        btncancelClick();
+    TStatQuery query;
     try {
-        note = m_desc.run(criteria, rows);
+        query = m_desc.build(criteria);
     } catch (const std::exception &) {
-        ok = false;
+        m_criteria = criteria;
+        Finished(QStringLiteral("statement"));
+        return;
     }
-    QApplication::restoreOverrideCursor();
-    wait.reset();
+    m_previousCriteria = m_criteria;
+    m_criteria = criteria;
+    m_run->Start(query.sql, query.params);
+}
+
+bool TStatWindow::IsRunning() const
+{
+    return m_run->IsRunning();
+}
+
+void TStatWindow::btncancelClick()
+{
+    if (!m_run->Cancel())
+        return;
+    m_criteria = m_previousCriteria;
+    Q_EMIT statisticsDone();
+}
+
+void TStatWindow::Finished(const QString &error)
+{
+    TResultTable rows = m_run->TakeResult();
+    QString note;
+    bool ok = error.isEmpty();
+    if (ok && m_desc.finish) {
+        try {
+            note = m_desc.finish(m_criteria, rows);
+        } catch (const std::exception &) {
+            ok = false;
+        }
+    }
     if (!ok) {
         sgdview->Close();
         Prompt::Message(QStringLiteral("查询出错"), QString::fromUtf8(m_desc.errorTitle),
                         m_desc.errorIcon);
-        return false;
+        Q_EMIT statisticsDone();
+        return;
     }
     const bool empty = rows.RowCount() == 0;
     sgdview->Model()->SetTable(std::move(rows));
@@ -110,7 +168,7 @@ bool TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
                         Prompt::Icon::Information);
     if (!note.isEmpty())
         Prompt::Message(note, QStringLiteral("提示"), Prompt::Icon::Information);
-    return true;
+    Q_EMIT statisticsDone();
 }
 
 void TStatWindow::btnSearchClick()
@@ -142,6 +200,7 @@ void TStatWindow::PrintReport(int flag)
 
 void TStatWindow::closeEvent(QCloseEvent *event)
 {
+    m_run->Cancel();
     TSystemQueryWindow::closeEvent(event);
     if (event->isAccepted() && !m_rightCode.isEmpty())
         GuardSlot([this] { LogModuleExit(m_rightCode); });

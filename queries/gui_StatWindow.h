@@ -5,15 +5,23 @@
 // "打印" and "退出"; the result grid with the footer "合    计" and its sums;
 // the column layout under the report's key; the operation log under the
 // caption's right. Each report is a description (TStatWindowDesc).
+//
+// A report's statement runs on a connection of its own off the GUI thread,
+// so the window stays responsive however long it takes: the window shows the
+// rows read so far, and "取消" ends the run, keeping the rows and criteria of
+// the run before.
 #include "gui_StatCriteria.h"
 #include "gui_SystemQueryWindow.h"
 
+#include "cls_ResultTable.h"
 #include "fun_Prompt.h"
+#include "fun_StatCommon.h"
 
 #include <functional>
 #include <vector>
 
-class TResultTable;
+class QPushButton;
+class TRunPanel;
 
 struct TStatColumn
 {
@@ -22,6 +30,7 @@ struct TStatColumn
     int format; // GetDecimalFormat kind, -1 none
     bool sum;
     bool hidden; // at first
+    bool titleButton = false; // a click on its title sorts the rows by it
 };
 
 struct TStatWindowDesc
@@ -35,11 +44,14 @@ struct TStatWindowDesc
     const char *footer;   // empty: none
     const char *errorTitle;
     Prompt::Icon errorIcon;
-    bool sortable;
     std::vector<TStatColumn> columns;
-    // Fills the data set for the criteria; returns a note to show after the
-    // rows (empty: none). Throws EDatabaseError.
-    std::function<QString(const TStatCriteriaValues &, TResultTable &)> run;
+    // The statement for the criteria. Throws EDatabaseError.
+    std::function<TStatQuery(const TStatCriteriaValues &)> build;
+    // Turns the rows read into the rows shown and returns a note to show after
+    // them (empty: none); none: the rows read are shown.
+    std::function<QString(const TStatCriteriaValues &, TResultTable &)> finish;
+    // "合    计" in the first column's footer (the shelf-life footer stays empty).
+    bool totalCaption = true;
 };
 
 class TStatWindow : public TSystemQueryWindow
@@ -55,8 +67,16 @@ public:
     void btnSearchClick();
     void btnPreviewClick() { PrintReport(0); }
     void btnPrintClick() { PrintReport(1); }
-    // Runs the report for the criteria; false when it failed (shown).
-    bool RunStatistics(const TStatCriteriaValues &criteria);
+    // Starts the report for the criteria; statisticsDone tells its end.
+    void RunStatistics(const TStatCriteriaValues &criteria);
+    bool IsRunning() const;
+    // "取消": ends the run; the rows and criteria of the run before stay.
+    void btncancelClick();
+    QPushButton *btncancel = nullptr;
+
+Q_SIGNALS:
+    // A run ended: rows shown, failed or cancelled.
+    void statisticsDone();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,9 +84,15 @@ protected:
 private:
     void PrintReport(int flag);
     void ApplyColumns();
+    void Finished(const QString &error);
+    bool IsTitleButton(int logical) const;
 
     TStatWindowDesc m_desc;
     TStatCriteriaValues m_criteria;
+    TStatCriteriaValues m_previousCriteria;
+    TRunPanel *m_run = nullptr;
+    // The sort marker before a title click: back when the title does not sort.
+    std::pair<int, Qt::SortOrder> m_sortShown{-1, Qt::AscendingOrder};
     QString m_rightCode;
     bool m_layoutLoaded = false;
 };

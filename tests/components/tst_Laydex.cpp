@@ -179,6 +179,7 @@ private Q_SLOTS:
         TLaydex laydex;
         laydex.AddTitle("出库单数据项", 1, 1);
         laydex.AddTitle("第<当前页号>页，共<总页号>页", 3, 2);
+        laydex.AddTitle("第<当前页>/<总页数>页", 3, 0); // the marks written short
         const QString pdf = m_dir.filePath("query.pdf");
         QVERIFY(laydex.PrintQuery(ds, {"序号", "数据项", "来源"},
                                   PrintLayer::TPrintTarget::ToPdf(pdf)));
@@ -186,6 +187,7 @@ private Q_SLOTS:
         const QString t = PdfText::Pages(pdf, &error).value(0);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(QString(t).remove(' ').contains("第1页，共1页"));
+        QVERIFY2(QString(t).remove(' ').contains("第1/1页"), qPrintable(t));
         for (const char *s : {"序号", "数据项", "来源", "货物编码", "成本", "仓位"})
             QVERIFY2(t.contains(QString::fromUtf8(s)), s);
     }

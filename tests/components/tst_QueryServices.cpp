@@ -117,6 +117,9 @@ private Q_SLOTS:
         QTest::newRow("prefixes") << "001001,002" << QStringList({"001001", "001001001", "001001002", "002"});
         QTest::newRow("range of level 1") << "002|003" << QStringList({"002", "003"});
         QTest::newRow("prefix and range") << "0010020,003|005" << QStringList({"001002001", "003", "005"});
+        // An empty item is dropped, never an empty prefix that matches all.
+        QTest::newRow("empty item") << "002," << QStringList({"002"});
+        QTest::newRow("empty items only") << "," << QStringList();
         QTest::newRow("percent is literal") << "%" << QStringList();
         QTest::newRow("quote is a value") << "0' OR '1'='1" << QStringList();
     }

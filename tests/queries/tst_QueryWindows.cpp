@@ -118,6 +118,32 @@ private Q_SLOTS:
         QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(Texts().join('|')));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("批次")));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("f_scbz")));
+        // Every described column shows, whatever letter case the database
+        // gives the result's names (the desktop one: the table's own, f_Clmc).
+        const QStringList shown = Titles(w->sgdview);
+        for (const TQueryColumn &c : q.columns)
+            if (!c.batch)
+                QVERIFY2(shown.contains(c.title), qPrintable(c.field + ' ' + c.title));
+        // "合计" under the first column, and a title click widens a narrow
+        // column; the opening-stock grid does neither.
+        const bool plain = q.windowClass == QLatin1String("TfrmInitStockSearch");
+        const TResultModel *rows = w->sgdview->Model();
+        QCOMPARE(rows->FooterText(w->sgdview->LogicalColumn(0)) == QStringLiteral("合计"), !plain);
+        {
+            w->sgdview->SetColumnWidth(1, 10);
+            const int narrow = w->sgdview->ColumnWidth(1);
+            QHeaderView *header = w->sgdview->View()->horizontalHeader();
+            const int logical = w->sgdview->LogicalColumn(1);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
+            QCOMPARE(w->sgdview->ColumnWidth(1) > narrow, !plain);
+        }
+        // The stock-out window calls its column chooser "选择".
+        const QAction *choose = w->findChild<QAction *>("btnchoose");
+        QVERIFY(choose);
+        QCOMPARE(choose->text(), q.windowClass == QLatin1String("Tfrmoutstoresearch")
+                                     ? QStringLiteral("选择")
+                                     : QStringLiteral("选项"));
 
         // The operator moves the third column first; the next window of the
         // kind starts so.
@@ -207,6 +233,33 @@ private Q_SLOTS:
         w->btnsearchClick();
         QCOMPARE(w->sgdview->Model()->rowCount(), 0);
         QCOMPARE(Texts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
+    }
+
+    // A begin date after the end date runs nothing; the memo shows the
+    // rejected dates and the next 条件 offers them to be put right.
+    void rejectedRangeStays()
+    {
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &c = static_cast<TQueryConditionDialog &>(d);
+            c.SetDates("2003.02.10", "2003.02.01");
+            c.btnOkClick();
+        });
+        w->btnsearchClick();
+        QCOMPARE(Texts(), QStringList{QStringLiteral("起始日期不能大于结束日期!")});
+        QVERIFY(!w->IsRunning());
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("     开始日期：2003.02.10") +
+                                              QString(50, u' ') + QStringLiteral("结束日期：2003.02.01"));
+        QString offered;
+        DialogRunner::QueueScript([&](QDialog &d) {
+            auto &c = static_cast<TQueryConditionDialog &>(d);
+            offered = c.edtbegindate->text() + u'-' + c.edtenddate->text();
+            d.reject();
+        });
+        w->btnsearchClick();
+        QCOMPARE(offered, QStringLiteral("2003.02.10-2003.02.01"));
     }
 
     // Cancelling a running query leaves the rows and the memo of the run before.

@@ -297,12 +297,31 @@ private Q_SLOTS:
         QCOMPARE(stores(), QString("0102"));
     }
 
-    void unitCostOfZeroQuantity()
+    // The unit cost is the amount over the unrounded closing quantity; 0 when
+    // that quantity shows as 0 at the quantity decimals (two here).
+    void unitCost_data()
     {
-        // 0.004 shows as 0.00 at two decimals: unit cost 0, not 5 / 0.004.
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("cost");
+        QTest::newRow("shows as zero") << 0.004 << 5.0 << 0.0;
+        // 2.004 shows as 2.00: 10.02 / 2.00 would give 5.01.
+        QTest::newRow("more decimals than shown") << 2.004 << 10.02 << 5.0;
+    }
+    void unitCost()
+    {
+        QFETCH(double, qty);
+        QFETCH(double, amount);
+        QFETCH(double, cost);
         TTransaction t;
-        TStockPosting("200303", TStockTotals::Daily, "rk").Post({"20030301", "03", "", "0102", ""}, 0.004, 5);
-        TStockPosting("200303", TStockTotals::Period, "rk").Post({"20030301", "03", "", "0102", ""}, 0.004, 5);
+        const TStockKey key{"20030301", "03", "", "0102", ""};
+        TStockPosting("200303", TStockTotals::Daily, "rk").Post(key, qty, amount);
+        TStockPosting("200303", TStockTotals::Period, "rk").Post(key, qty, amount);
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, "
+                               "f_ckbm, f_cwbm, f_pc, f_sl, f_bzsl, f_dj, f_cb, f_scbz) VALUES "
+                               "('20030301', 'D3', '0102', 0, 'C99', 99, '03', '', '', ?, ?, 0, ?, '0')")
+                    .arg(CurTable("clck")),
+                {qty, qty, amount});
         t.Commit();
         TStockStatCriteria c;
         c.beginDate = QStringLiteral("20030301");
@@ -312,9 +331,128 @@ private Q_SLOTS:
         for (TStockReport r : {TStockReport::CurrentStock, TStockReport::InOutBalance}) {
             RunStockStat(r, c, ds);
             QCOMPARE(ds.RecordCount(), 1);
-            QCOMPARE(ds.Number("f_cbdj"), 0.0);
-            QCOMPARE(ds.Number("f_qmje"), 5.0);
+            QVERIFY2(Near(ds.Number("f_cbdj"), cost), qPrintable(QString::number(ds.Number("f_cbdj"))));
+            QCOMPARE(ds.Number("f_qmje"), amount);
         }
+        TDepartStatCriteria d;
+        d.beginDate = c.beginDate;
+        d.endDate = c.endDate;
+        d.departCode = {true, QStringLiteral("D3")};
+        RunDepartStat(d, ds);
+        QCOMPARE(ds.RecordCount(), 1);
+        QVERIFY2(Near(ds.Number("f_cbdj"), cost), qPrintable(QString::number(ds.Number("f_cbdj"))));
+    }
+
+    // An opening-stock bill saved in a later period of the range (36 of 02 in
+    // store 02, 108.00, period 200303) counts in the opening of the
+    // in/out/balance report: both reports close alike for every key.
+    void laterOpeningStockClosesAlike_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("first period on") << "20030110" << "20030320";
+        QTest::newRow("whole periods") << "20030101" << "20030331";
+        QTest::newRow("last period only") << "20030302" << "20030320";
+    }
+    void laterOpeningStockClosesAlike()
+    {
+        QFETCH(QString, begin);
+        QFETCH(QString, end);
+        {
+            TTransaction t;
+            const TStockKey key{QString(), "02", "", "02", ""};
+            TStockPosting("200303", TStockTotals::Period, "qc").Post(key, 36, 108);
+            TStockPosting("200303", TStockTotals::PeriodBatch, "qc").Post(key, 36, 108);
+            t.Commit();
+        }
+        TStockStatCriteria c;
+        c.beginDate = begin;
+        c.endDate = end;
+        TRows ds;
+        auto closings = [&](TStockReport r) {
+            RunStockStat(r, c, ds);
+            std::map<QString, QString> out;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                out[ds.Text("f_ckbm") + u' ' + ds.Text("f_clbm")] =
+                    QString::number(ds.Number("f_qmsl"), 'f', 4) + u' ' +
+                    QString::number(ds.Number("f_qmje"), 'f', 4);
+            return out;
+        };
+        const auto current = closings(TStockReport::CurrentStock);
+        const auto balance = closings(TStockReport::InOutBalance);
+        QStringList got, want;
+        for (const auto &[k, v] : balance)
+            got << k + u' ' + v;
+        for (const auto &[k, v] : current)
+            want << k + u' ' + v;
+        QCOMPARE(got.join(u'\n'), want.join(u'\n'));
+        // The lines alone up to the end date, and the bill.
+        auto lines = ByStore(Balances(Lines(), end));
+        lines["02 02"].first += 36;
+        lines["02 02"].second += 108;
+        QCOMPARE(current.at("02 02"), QString::number(lines["02 02"].first, 'f', 4) + u' ' +
+                                          QString::number(lines["02 02"].second, 'f', 4));
+    }
+
+    // A range that meets no period issues nothing, whatever the current
+    // period holds.
+    void departmentOutsideEveryPeriod()
+    {
+        TDepartStatCriteria c;
+        c.beginDate = QStringLiteral("20020101");
+        c.endDate = QStringLiteral("20021231");
+        TRows ds;
+        RunDepartStat(c, ds);
+        QCOMPARE(ds.RecordCount(), 0);
+        c.endDate = QStringLiteral("20030331");
+        RunDepartStat(c, ds);
+        QVERIFY(ds.RecordCount() > 0);
+    }
+
+    // "%" and "_" in a store-room code are the characters themselves.
+    void storePrefixIsLiteral_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("stores");
+        QTest::newRow("code") << "01" << "01,0102";
+        QTest::newRow("percent") << "0%" << "";
+        QTest::newRow("underscore") << "0_" << "";
+        QTest::newRow("underscore inside") << "01_2" << "";
+    }
+    void storePrefixIsLiteral()
+    {
+        QFETCH(QString, store);
+        QFETCH(QString, stores);
+        TRows ds;
+        auto codes = [&] {
+            QStringList s;
+            for (ds.First(); !ds.Eof(); ds.Next())
+                s << ds.Text("f_ckbm");
+            s.removeDuplicates();
+            s.sort();
+            return s.join(u',');
+        };
+        TStockStatCriteria c;
+        c.beginDate = QStringLiteral("20030101");
+        c.endDate = QStringLiteral("20030331");
+        c.storeCode = {true, store};
+        for (TStockReport r : {TStockReport::CurrentStock, TStockReport::InOutBalance}) {
+            RunStockStat(r, c, ds);
+            QCOMPARE(codes(), stores);
+        }
+        // Department rows carry no store: stores or none.
+        TDepartStatCriteria d;
+        d.beginDate = c.beginDate;
+        d.endDate = c.endDate;
+        d.storeCode = c.storeCode;
+        RunDepartStat(d, ds);
+        QCOMPARE(ds.RecordCount() > 0, !stores.isEmpty());
+        TWarningCriteria w;
+        w.storeCode = c.storeCode;
+        RunStockLimitStat(TStockLimit::Maximum, w, ds);
+        const QStringList limited = codes().split(u',', Qt::SkipEmptyParts);
+        for (const QString &code : limited)
+            QVERIFY2(stores.split(u',').contains(code), qPrintable(code));
     }
 
     void departmentOneRowPerPairOverPeriods()

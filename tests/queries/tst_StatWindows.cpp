@@ -13,7 +13,9 @@
 #include "gui_StatWindow.h"
 #include "gui_StatWindows.h"
 #include "gui_TitleGrids.h"
+#include "var_GlobeUnit.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -54,6 +56,16 @@ class tst_StatWindows : public QObject
     template <class W> W *Open(const QString &windowClass)
     {
         return qobject_cast<W *>(FormVariable(windowClass));
+    }
+    // The report window of the class once its run has ended.
+    TStatWindow *Done(const QString &windowClass)
+    {
+        auto *w = Open<TStatWindow>(windowClass);
+        if (w && w->IsRunning()) {
+            QSignalSpy done(w, &TStatWindow::statisticsDone);
+            done.wait(20000);
+        }
+        return w;
     }
 
 private Q_SLOTS:
@@ -142,7 +154,7 @@ private Q_SLOTS:
     {
         DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
         RunLauncher("OpenJCCStat", "0401");
-        auto *w = Open<TStatWindow>("TfrmJCCStat");
+        auto *w = Done("TfrmJCCStat");
         QVERIFY(w);
         TResultModel *m = w->sgdview->Model();
         QCOMPARE(m->rowCount(), 2);
@@ -169,8 +181,91 @@ private Q_SLOTS:
 
         DialogRunner::QueueScript(Dates("2003.02.04", "2003.02.04"));
         w->btnSearchClick();
+        Done("TfrmJCCStat");
         QCOMPARE(w->Criteria().beginDate, QString("20030204"));
         QCOMPARE(m->rowCount(), 2);
+    }
+
+    // Only the title-button columns sort: a click on another title leaves
+    // the rows and the marker as they were.
+    void onlyTitleButtonsSort()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        const TResultModel *m = w->sgdview->Model();
+        QHeaderView *header = w->sgdview->View()->horizontalHeader();
+        auto click = [&](const char *field) {
+            const int logical = m->FieldIndex(field);
+            w->sgdview->View()->scrollTo(m->index(0, logical));
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
+        };
+        auto stores = [&] {
+            return m->Value(0, m->FieldIndex("f_ckbm")).toString() + u',' +
+                   m->Value(1, m->FieldIndex("f_ckbm")).toString();
+        };
+        QCOMPARE(stores(), QString("01,02"));
+        click("f_qmsl"); // 17 and 1: ascending puts 02 first
+        QCOMPARE(header->sortIndicatorSection(), m->FieldIndex("f_qmsl"));
+        QCOMPARE(stores(), QString("02,01"));
+        click("f_ckmc"); // no title button: "一号库" would come first
+        QCOMPARE(stores(), QString("02,01"));
+        QCOMPARE(header->sortIndicatorSection(), m->FieldIndex("f_qmsl"));
+    }
+
+    // The shelf-life footer row stays empty; the two stock-limit dialogs
+    // caption the material fields alike and print the page line short.
+    void warningDetails()
+    {
+        DialogRunner::QueueScript([](QDialog &d) { d.findChild<QPushButton *>("btnOk")->click(); });
+        RunLauncher("OpenQualityAssureTimeWarningStat", "0405");
+        TStatWindow *w = Done("TfrmQualityAssureTimeWarningStat");
+        QVERIFY(w);
+        QCOMPARE(w->sgdview->Model()->FooterText(0), QString());
+        for (const char *dialog : {"TfrmTopStockAmountWarningStatCondition",
+                                   "TfrmBottomStockAmountWarningStatCondition"}) {
+            std::unique_ptr<QWidget> d(CreateWindow(dialog));
+            QVERIFY(d);
+            QStringList captions;
+            for (const char *box : {"chbClbm", "chbClmc", "chbClhh"})
+                captions << d->findChild<QCheckBox *>(box)->text();
+            QCOMPARE(captions, QStringList({"货物编码：", "货物名称：", "货物货号："}));
+        }
+    }
+
+    // A report runs off the GUI thread: "取消" ends it and leaves the rows
+    // and criteria of the run before; the next run shows its own.
+    void cancelKeepsThePreviousResult()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.01.31"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        TResultModel *m = w->sgdview->Model();
+        QCOMPARE(m->rowCount(), 1);
+        const int qm = m->FieldIndex("f_qmsl");
+        QCOMPARE(m->Value(0, qm).toDouble(), 13.0);
+
+        TStatCriteriaValues later = w->Criteria();
+        later.endDate = QStringLiteral("20030228");
+        w->RunStatistics(later);
+        QVERIFY(w->IsRunning());
+        QVERIFY(w->btncancel->isVisibleTo(w));
+        w->btncancel->click();
+        QVERIFY(!w->IsRunning());
+        QVERIFY(!w->btncancel->isVisibleTo(w));
+        QTest::qWait(300);
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->Value(0, qm).toDouble(), 13.0);
+        QCOMPARE(w->Criteria().endDate, QString("20030131"));
+        QVERIFY(Prompt::Shown().isEmpty());
+
+        w->RunStatistics(later);
+        Done("TfrmJCCStat");
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(w->Criteria().endDate, QString("20030228"));
     }
 
     void noRowsSaysSo()
@@ -181,7 +276,7 @@ private Q_SLOTS:
             d.findChild<QPushButton *>("btnOk")->click();
         });
         RunLauncher("OpenTopStockAmountWarningStat", "0403");
-        QVERIFY(Open<TStatWindow>("TfrmTopStockAmountWarningStat"));
+        QVERIFY(Done("TfrmTopStockAmountWarningStat"));
         QCOMPARE(Prompt::Shown().last().text, QString("没有符合条件的记录"));
     }
 
@@ -190,6 +285,14 @@ private Q_SLOTS:
     // its period, one on an opening row opens nothing.
     void ledgerAndDrillDown()
     {
+        // Unit prices at four decimals, tax-inclusive ones at two.
+        const int price = g_iPriceDecimals, taxPrice = g_iTaxPriceDecimals;
+        const auto restore = qScopeGuard([=] {
+            g_iPriceDecimals = price;
+            g_iTaxPriceDecimals = taxPrice;
+        });
+        g_iPriceDecimals = 4;
+        g_iTaxPriceDecimals = 2;
         TWindowArgs opened;
         RegisterWindow("Tfrminstorebillsearch", [&](const TWindowArgs &args) {
             opened = args;
@@ -209,6 +312,7 @@ private Q_SLOTS:
         RunLauncher("OpenGoodsDetailAccount", "0304");
         auto *w = Open<TfrmGoodsDetailAccount>("TfrmGoodsDetailAccount");
         QVERIFY(w);
+        QTRY_VERIFY(!w->IsRunning());
         QCOMPARE(w->lblGoodsName->text(), QString("大米"));
         QStringList rows;
         for (int r = 1; r < w->asg->RowCount(); ++r)
@@ -216,6 +320,19 @@ private Q_SLOTS:
         QCOMPARE(rows, QStringList({"第200301期 期初余额 10.00", "R1 入库 备R1 15.00",
                                     "C1 出库  13.00", "第200302期 期初余额 13.00",
                                     "R2 入库 备R2 17.00", "总发生额  17.00"}));
+        // Each column fits its widest cell; a unit-price column keeps one
+        // format, the total row's as every other row's.
+        const QFontMetrics fm(w->asg->font());
+        for (int c = 0; c < w->asg->ColCount(); ++c)
+            for (int r = 1; r < w->asg->RowCount(); ++r)
+                QVERIFY2(w->asg->ColWidths(c) >= fm.horizontalAdvance(w->asg->Cells(c, r)),
+                         qPrintable(w->asg->Cells(c, r)));
+        for (int c : {5, 8, 11})
+            for (int r = 1; r < w->asg->RowCount(); ++r) {
+                const QString cell = w->asg->Cells(c, r);
+                QVERIFY2(cell.isEmpty() || cell.section(u'.', 1).size() == 4, qPrintable(cell));
+            }
+        QCOMPARE(w->asg->Cells(8, 3), QString("10.0000")); // C1: 20 / 2
         w->OpenLedgerBill(1);
         QVERIFY(opened.drillBillNo.isEmpty());
         w->OpenLedgerBill(5);

@@ -1,0 +1,72 @@
+#include "gui_RunPanel.h"
+
+#include "cls_QueryRunner.h"
+#include "frm_SearchWait.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *parent) : QWidget(parent)
+{
+    Animate1 = new TSearchAnimation(this);
+    Animate1->setObjectName(QStringLiteral("Animate1"));
+    lblprogress = new QLabel(this);
+    lblprogress->setObjectName(QStringLiteral("lblprogress"));
+    btncancel = new QPushButton(QStringLiteral("取消"), this);
+    btncancel->setObjectName(QStringLiteral("btncancel"));
+    auto *layout = new QBoxLayout(direction, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool vertical = direction == QBoxLayout::TopToBottom;
+    layout->addWidget(Animate1, 0, vertical ? Qt::AlignHCenter : Qt::AlignVCenter);
+    layout->addWidget(lblprogress);
+    layout->addWidget(btncancel);
+    layout->addStretch();
+    SetRunning(false);
+}
+
+void TRunPanel::Start(const QString &sql, const QVariantList &params)
+{
+    if (!m_runner) {
+        m_runner = new TQueryRunner(this);
+        connect(m_runner, &TQueryRunner::progress, this, &TRunPanel::ShowRows);
+        connect(m_runner, &TQueryRunner::finished, this, [this](const QString &error) {
+            SetRunning(false);
+            Q_EMIT finished(error);
+        });
+    }
+    SetRunning(true);
+    m_runner->Start(sql, params, TQueryRunner::WholeResult);
+}
+
+bool TRunPanel::Cancel()
+{
+    if (!IsRunning())
+        return false;
+    m_runner->Cancel();
+    SetRunning(false);
+    return true;
+}
+
+bool TRunPanel::IsRunning() const
+{
+    return m_runner && m_runner->IsRunning();
+}
+
+TResultTable TRunPanel::TakeResult()
+{
+    return m_runner ? m_runner->TakeResult() : TResultTable();
+}
+
+void TRunPanel::SetRunning(bool running)
+{
+    Animate1->SetActive(running);
+    Animate1->setVisible(running);
+    lblprogress->setVisible(running);
+    lblprogress->setText(running ? QStringLiteral("正在查询…") : QString());
+    btncancel->setVisible(running);
+}
+
+void TRunPanel::ShowRows(qint64 rows)
+{
+    lblprogress->setText(QStringLiteral("已读取 %1 行").arg(rows));
+}
