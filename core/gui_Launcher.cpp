@@ -125,6 +125,36 @@ private:
     bool m_closed = false;
 };
 
+// The window that takes over when an MDI child has gone: the one used last
+// before it, with the keyboard focus where it was left in it. The frame
+// comes back to the front of the desktop as well: a closed modal dialog
+// leaves no window active where no window manager hands the activation on,
+// and then neither Esc nor the menu keys reach the program.
+void ActivateNextChild(QMdiArea *area)
+{
+    QWidget *main = area->window();
+    if (!main->isVisible())
+        return;
+    QMdiSubWindow *next = area->activeSubWindow();
+    if (!next) {
+        const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+        for (auto it = used.crbegin(); it != used.crend() && !next; ++it)
+            if ((*it)->isVisible() && (*it)->widget())
+                next = *it;
+    }
+    if (QApplication::activeWindow() != main && !QApplication::activeModalWidget())
+        main->activateWindow();
+    if (!next) {
+        main->setFocus();
+        return;
+    }
+    area->setActiveSubWindow(next);
+    QWidget *focus = next->widget()->focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled())
+        focus = next->widget();
+    focus->setFocus(Qt::OtherFocusReason);
+}
+
 QDialog *AsDialog(QWidget *window, const QString &windowClass)
 {
     auto *dialog = qobject_cast<QDialog *>(window);
@@ -292,6 +322,18 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     if (QMenu *frameMenu = sub->systemMenu())
         for (QAction *frameAction : frameMenu->actions())
             frameAction->setShortcut(QKeySequence());
+    // A window that closes itself (its cancel button) takes its frame along:
+    // an empty frame would stay over the client and in the window list.
+    QObject::connect(
+        window, &QObject::destroyed, sub,
+        [sub] {
+            if (sub->isVisible())
+                sub->close();
+        },
+        Qt::QueuedConnection);
+    // Queued: the client forgets the frame only after it is gone.
+    QObject::connect(
+        sub, &QObject::destroyed, area, [area] { ActivateNextChild(area); }, Qt::QueuedConnection);
     sub->show();
     area->setActiveSubWindow(sub);
     return sub;

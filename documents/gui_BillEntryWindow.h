@@ -10,6 +10,8 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -55,6 +57,9 @@ public:
     QAction *btnInput = nullptr; // its caption names the input mode
 
 protected:
+    // Gives a tool-bar command (by its object name, "btnNew") the keys a
+    // kind's window lists for it.
+    void GiveCommandKey(const QString &name, const QList<QKeySequence> &keys);
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
