@@ -125,25 +125,35 @@ private:
     bool m_closed = false;
 };
 
+// Makes the window of the MDI client the active one again. A closed modal
+// dialog leaves no window active where no window manager hands the
+// activation on, and then neither Esc nor the menu keys reach the program.
+void ActivateFrameWindow(QMdiArea *area)
+{
+    QWidget *main = area->window();
+    if (main->isVisible() && QApplication::activeWindow() != main && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        main->activateWindow();
+}
+
 // The window that takes over when an MDI child has gone: the one used last
-// before it, with the keyboard focus where it was left in it. The frame
-// comes back to the front of the desktop as well: a closed modal dialog
-// leaves no window active where no window manager hands the activation on,
-// and then neither Esc nor the menu keys reach the program.
+// before it, with the keyboard focus where it was left in it; the main
+// window itself when none is left.
 void ActivateNextChild(QMdiArea *area)
 {
     QWidget *main = area->window();
     if (!main->isVisible())
         return;
-    QMdiSubWindow *next = area->activeSubWindow();
+    // The current one, not the active one: while the main window is not
+    // active, no child counts as active.
+    QMdiSubWindow *next = area->currentSubWindow();
     if (!next) {
         const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
         for (auto it = used.crbegin(); it != used.crend() && !next; ++it)
             if ((*it)->isVisible() && (*it)->widget())
                 next = *it;
     }
-    if (QApplication::activeWindow() != main && !QApplication::activeModalWidget())
-        main->activateWindow();
+    ActivateFrameWindow(area);
     if (!next) {
         main->setFocus();
         return;
@@ -335,6 +345,10 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     QObject::connect(
         sub, &QObject::destroyed, area, [area] { ActivateNextChild(area); }, Qt::QueuedConnection);
     sub->show();
+    // A condition dialog closed just before leaves no window active where no
+    // window manager hands the activation back; the new child needs it for
+    // the keyboard.
+    ActivateFrameWindow(area);
     area->setActiveSubWindow(sub);
     return sub;
 }
@@ -365,8 +379,10 @@ void BringToFront(QWidget *window)
         frame->showNormal();
     frame->show();
     frame->raise();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && MdiArea())
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && MdiArea()) {
+        ActivateFrameWindow(MdiArea());
         MdiArea()->setActiveSubWindow(sub);
+    }
     else
         frame->activateWindow();
 }

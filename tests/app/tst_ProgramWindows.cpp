@@ -181,8 +181,16 @@ private Q_SLOTS:
                 }
                 ++windows;
                 const QString title = frame->windowTitle();
-                QWidget *focus = QApplication::focusWidget();
-                if (!focus || !frame->isAncestorOf(focus)) {
+                const auto focusIn = [](QWidget *window) {
+                    return QTest::qWaitFor(
+                        [window] {
+                            return window && QApplication::activeWindow() == window->window() &&
+                                   window->isAncestorOf(QApplication::focusWidget());
+                        },
+                        1000);
+                };
+                QWidget *focus = focusIn(frame) ? QApplication::focusWidget() : nullptr;
+                if (!focus) {
                     failures << name + ": opened without the keyboard focus";
                     focus = frame->widget();
                 }
@@ -195,26 +203,28 @@ private Q_SLOTS:
                     delete frame.data();
                     continue;
                 }
-                QTest::qWait(0);
                 if (Children(w) != before)
                     failures << name + ": the windows are not those before it";
                 if (WindowMenuEntries(w).contains(title) && title != under->windowTitle())
                     failures << name + ": 窗口管理 still lists it";
-                if (w.mdiArea->activeSubWindow() != under)
+                if (!focusIn(under))
+                    failures << name + ": the window under it has not the keyboard focus";
+                else if (w.mdiArea->activeSubWindow() != under)
                     failures << name + ": the window under it is not active";
-                else if (!under->isAncestorOf(QApplication::focusWidget()))
-                    failures << name + ": the window under it has no keyboard focus";
             }
         }
+        for (const QString &f : std::as_const(failures))
+            qWarning("%s", qPrintable(f));
         QVERIFY(under);
         QVERIFY2(windows > 20, qPrintable(QString::number(windows)));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 
         // The last one leaves the keyboard with the main window.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : under->widget(), Qt::Key_Escape);
         QTRY_VERIFY(!under);
         QTRY_VERIFY(Children(w).isEmpty());
-        QCOMPARE(QApplication::activeWindow(), &w);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
         QVERIFY(WindowMenuEntries(w).isEmpty());
         DialogRunner::SetScripted(false);
         TestDatabase::CloseAndDrop();
