@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -125,6 +126,9 @@ private:
     bool m_closed = false;
 };
 
+// Marks the frames ShowAsMdiChild made.
+const char *const kLauncherChild = "launcherChild";
+
 // Makes the window of the MDI client the active one again. A closed modal
 // dialog leaves no window active where no window manager hands the
 // activation on, and then neither Esc nor the menu keys reach the program.
@@ -144,15 +148,15 @@ void ActivateNextChild(QMdiArea *area)
     QWidget *main = area->window();
     if (!main->isVisible())
         return;
-    // The current one, not the active one: while the main window is not
-    // active, no child counts as active.
-    QMdiSubWindow *next = area->currentSubWindow();
-    if (!next) {
-        const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
-        for (auto it = used.crbegin(); it != used.crend() && !next; ++it)
-            if ((*it)->isVisible() && (*it)->widget())
-                next = *it;
-    }
+    // The launchers' windows used last come first; the client itself may
+    // have made the navigation window behind them current meanwhile.
+    QMdiSubWindow *next = nullptr;
+    const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = used.crbegin(); it != used.crend() && !next; ++it)
+        if ((*it)->isVisible() && (*it)->widget() && (*it)->property(kLauncherChild).toBool())
+            next = *it;
+    if (!next)
+        next = area->currentSubWindow();
     ActivateFrameWindow(area);
     if (!next) {
         main->setFocus();
@@ -322,6 +326,7 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     }
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty(kLauncherChild, true);
     // A window of one fixed size has nothing to maximise.
     if (window->minimumSize() == window->maximumSize())
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -342,8 +347,15 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
         },
         Qt::QueuedConnection);
     // Queued: the client forgets the frame only after it is gone.
+    // Twice: the client activates a window of its own choice (by creation
+    // order, the navigation window first) while it forgets the frame.
     QObject::connect(
-        sub, &QObject::destroyed, area, [area] { ActivateNextChild(area); }, Qt::QueuedConnection);
+        sub, &QObject::destroyed, area,
+        [area] {
+            ActivateNextChild(area);
+            QTimer::singleShot(0, area, [area] { ActivateNextChild(area); });
+        },
+        Qt::QueuedConnection);
     sub->show();
     // A condition dialog closed just before leaves no window active where no
     // window manager hands the activation back; the new child needs it for

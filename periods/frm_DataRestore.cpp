@@ -142,7 +142,7 @@ bool TfrmDataRestore::Restore()
     // with a trailing blank.
     if (!run.ok && !run.message.isEmpty())
         Prompt::Message(run.message,
-                        run.message == kBadArchiveText ? QStringLiteral("提示 ") : kTitle,
+                        run.message.startsWith(kBadArchiveText) ? QStringLiteral("提示 ") : kTitle,
                         Prompt::Icon::Information);
     return run.ok;
 }

@@ -206,7 +206,9 @@ private Q_SLOTS:
         }
         Prompt::ClearShown();
         w->BitBtn1->click();
-        QCOMPARE(Texts(), QStringList({"备份数据不正确，请检查！", "恢复数据失败！"}));
+        QCOMPARE(Texts().size(), 2);
+        QVERIFY2(Texts().first().startsWith(QStringLiteral("备份数据不正确，请检查！")), qPrintable(Texts().first()));
+        QCOMPARE(Texts().last(), QStringLiteral("恢复数据失败！"));
         QCOMPARE(Prompt::Shown().first().title, QStringLiteral("提示 "));
         QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
         QVERIFY(QFile::remove(QDir(m_dir->path()).filePath(QStringLiteral("200311.Vrx"))));
