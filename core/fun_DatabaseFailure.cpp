@@ -1,5 +1,6 @@
 #include "fun_DatabaseFailure.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -9,6 +10,21 @@ struct TCause
     const char *cause;
     QStringList texts; // lower case; any one of them names the cause
 };
+
+const QStringList &ConnectionLossTexts()
+{
+    static const QStringList texts = {"server closed the connection",
+                                      "no connection to the server",
+                                      "terminating connection",
+                                      "connection to server",
+                                      "could not connect to server",
+                                      "the database system is shutting down",
+                                      "the database system is starting up",
+                                      "the database system is in recovery mode",
+                                      "could not send data to server",
+                                      "could not receive data from server"};
+    return texts;
+}
 
 const QList<TCause> &Causes()
 {
@@ -27,9 +43,7 @@ const QList<TCause> &Causes()
           "invalid page in block", "malformed database schema"}},
         {"无法打开数据库文件：文件夹不存在或不可写入", {"unable to open database file"}},
         {"磁盘读写错误", {"disk i/o error", "input/output error"}},
-        {"与数据库服务器的连接已断开",
-         {"server closed the connection", "no connection to the server", "terminating connection",
-          "connection to server", "could not connect to server"}},
+        {"与数据库服务器的连接已断开", ConnectionLossTexts()},
     };
     return causes;
 }
@@ -59,6 +73,22 @@ QString WithDatabaseCause(const QString &message, const QString &databaseText)
     if (!message.contains(databaseText))
         text += QStringLiteral("\n\n数据库信息：") + databaseText;
     return text;
+}
+
+bool IsConnectionLossFailure(const QString &databaseText)
+{
+    // 57P01 admin_shutdown, 57P02 crash_shutdown, 57P03 cannot_connect_now.
+    // The driver puts the state at the end of the server's message, before
+    // its own words.
+    static const QRegularExpression state(
+        QStringLiteral("\\((08[0-9A-Z]{3}|57P0[123])\\)(\\s+QPSQL:[^\\n]*)?\\s*$"));
+    if (state.match(databaseText).hasMatch())
+        return true;
+    const QString text = databaseText.toLower();
+    for (const QString &t : ConnectionLossTexts())
+        if (text.contains(t))
+            return true;
+    return false;
 }
 
 QString LastDatabaseFailure()

@@ -14,6 +14,12 @@ QString DatabaseFailureCause(const QString &databaseText);
 // message alone when databaseText is empty.
 QString WithDatabaseCause(const QString &message, const QString &databaseText);
 
+// True when a failed statement's text means the connection to the server is
+// gone or going: the server shutting down or terminating the session, a
+// closed socket, or a state the text carries in brackets ("(57P01)") of the
+// connection exceptions (class 08) or of the shutdown (57P01-57P03).
+bool IsConnectionLossFailure(const QString &databaseText);
+
 // The text of the database failure raised last in this thread (every
 // EDatabaseError notes it), for the windows that are told only that a step
 // failed; empty before any.

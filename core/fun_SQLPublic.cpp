@@ -30,7 +30,10 @@ int g_openTransactions = 0;
 
 void ThrowDatabaseError(const QString &text)
 {
-    if (DM.ConnectionBroken())
+    // The driver may hand over the server's last words ("terminating
+    // connection due to administrator command") before it has seen the
+    // connection close, so its state alone comes too late.
+    if (DM.ConnectionBroken() || (DM.Kind() == TDM::kServer && IsConnectionLossFailure(text)))
         throw EConnectionLost(text);
     throw EDatabaseError(text);
 }

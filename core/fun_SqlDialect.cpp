@@ -301,13 +301,13 @@ void BeginTransaction()
 void BeginReadSnapshot()
 {
     if (!DM.g_conn.transaction())
-        throw EDatabaseError(DM.g_conn.lastError().text());
+        ThrowDatabaseError(DM.g_conn.lastError().text());
     if (IsServer()) {
         QSqlQuery q(DM.g_conn);
         if (!q.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"))) {
             const QString error = q.lastError().text();
             DM.g_conn.rollback();
-            throw EDatabaseError(error);
+            ThrowDatabaseError(error);
         }
     }
 }

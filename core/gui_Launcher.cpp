@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -124,6 +125,49 @@ private:
     bool m_logExit;
     bool m_closed = false;
 };
+
+// Marks the frames ShowAsMdiChild made.
+const char *const kLauncherChild = "launcherChild";
+
+// Makes the window of the MDI client the active one again. A closed modal
+// dialog leaves no window active where no window manager hands the
+// activation on, and then neither Esc nor the menu keys reach the program.
+void ActivateFrameWindow(QMdiArea *area)
+{
+    QWidget *main = area->window();
+    if (main->isVisible() && QApplication::activeWindow() != main && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget())
+        main->activateWindow();
+}
+
+// The window that takes over when an MDI child has gone: the one used last
+// before it, with the keyboard focus where it was left in it; the main
+// window itself when none is left.
+void ActivateNextChild(QMdiArea *area)
+{
+    QWidget *main = area->window();
+    if (!main->isVisible())
+        return;
+    // The launchers' windows used last come first; the client itself may
+    // have made the navigation window behind them current meanwhile.
+    QMdiSubWindow *next = nullptr;
+    const QList<QMdiSubWindow *> used = area->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = used.crbegin(); it != used.crend() && !next; ++it)
+        if ((*it)->isVisible() && (*it)->widget() && (*it)->property(kLauncherChild).toBool())
+            next = *it;
+    if (!next)
+        next = area->currentSubWindow();
+    ActivateFrameWindow(area);
+    if (!next) {
+        main->setFocus();
+        return;
+    }
+    area->setActiveSubWindow(next);
+    QWidget *focus = next->widget()->focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled())
+        focus = next->widget();
+    focus->setFocus(Qt::OtherFocusReason);
+}
 
 QDialog *AsDialog(QWidget *window, const QString &windowClass)
 {
@@ -282,6 +326,7 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     }
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty(kLauncherChild, true);
     // A window of one fixed size has nothing to maximise.
     if (window->minimumSize() == window->maximumSize())
         sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -292,7 +337,30 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
     if (QMenu *frameMenu = sub->systemMenu())
         for (QAction *frameAction : frameMenu->actions())
             frameAction->setShortcut(QKeySequence());
+    // A window that closes itself (its cancel button) takes its frame along:
+    // an empty frame would stay over the client and in the window list.
+    QObject::connect(
+        window, &QObject::destroyed, sub,
+        [sub] {
+            if (sub->isVisible())
+                sub->close();
+        },
+        Qt::QueuedConnection);
+    // Queued: the client forgets the frame only after it is gone.
+    // Twice: the client activates a window of its own choice (by creation
+    // order, the navigation window first) while it forgets the frame.
+    QObject::connect(
+        sub, &QObject::destroyed, area,
+        [area] {
+            ActivateNextChild(area);
+            QTimer::singleShot(0, area, [area] { ActivateNextChild(area); });
+        },
+        Qt::QueuedConnection);
     sub->show();
+    // A condition dialog closed just before leaves no window active where no
+    // window manager hands the activation back; the new child needs it for
+    // the keyboard.
+    ActivateFrameWindow(area);
     area->setActiveSubWindow(sub);
     return sub;
 }
@@ -323,8 +391,10 @@ void BringToFront(QWidget *window)
         frame->showNormal();
     frame->show();
     frame->raise();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && MdiArea())
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame); sub && MdiArea()) {
+        ActivateFrameWindow(MdiArea());
         MdiArea()->setActiveSubWindow(sub);
+    }
     else
         frame->activateWindow();
 }

@@ -18,6 +18,11 @@ Tfrmmoveinstore::Tfrmmoveinstore(QWidget *parent)
     if (!g_bPositionManagement)
         for (int field : {TMoveEntry::fldOutStore, TMoveEntry::fldInStore})
             WidenStoreEdit(FieldEdit(field));
+    // The transfer bill's own keys: Ctrl+N for a new bill, Ctrl+X to close
+    // (Esc closes too, as in the other bill windows).
+    GiveCommandKey(QStringLiteral("btnNew"), {QKeySequence(QStringLiteral("Ctrl+N"))});
+    GiveCommandKey(QStringLiteral("btnClose"),
+                   {QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(Qt::Key_Escape)});
 }
 
 TMoveEntry &Tfrmmoveinstore::Move()

@@ -159,9 +159,13 @@ void Tfrmsearchcondition::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // Only the bill number confirms; Enter on a button presses it, and
-        // in a date edit it does nothing.
+        // a date edit hands on to the next field.
         if (focusWidget() == edtBillNo)
             BitBtn1Click();
+        else if (focusWidget() == edtDjrqBegin)
+            edtDjrqEnd->setFocus(Qt::TabFocusReason);
+        else if (focusWidget() == edtDjrqEnd)
+            edtBillNo->setFocus(Qt::TabFocusReason);
         else if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
             button->click();
         return;

@@ -103,9 +103,7 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
         a->setObjectName(QLatin1String(c.name));
         if (*c.key) {
             a->setToolTip(QLatin1String(c.key));
-            a->setShortcut(QKeySequence(QLatin1String(c.key)));
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
+            GiveCommandKey(a->objectName(), {QKeySequence(QLatin1String(c.key))});
         }
         const TCommand command = c.command;
         connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
@@ -156,6 +154,14 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     QPalette green = labHint->palette();
     green.setColor(QPalette::WindowText, QColor(0, 128, 0));
     labHint->setPalette(green);
+    // Room for the longest hint (the transfer's stock, two lines) from the
+    // start: a hint that comes and goes never squeezes the grid and its
+    // totals, nor changes the window's size.
+    labHint->setFixedHeight(QFontMetrics(bold).lineSpacing() * 2 + 2);
+    labHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QSizePolicy keep = labHint->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    labHint->setSizePolicy(keep);
     labHint->hide();
     bottom->addWidget(labHint);
     bottom->addStretch(1);
@@ -689,14 +695,26 @@ void TBillEntryWindow::HeaderEnter(int field)
         take(m_storeRoom.ckbm, m_storeRoom.ckmc);
         m_storeRoom = {};
         return;
-    case elKeeper:
+    case elKeeper: {
         m_link.LookupKeeper(TLink::lmCode, text, m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight,
                             m_keeper, edit, next,
                             m_entry->FieldCode(m_entry->FieldOf(elDepartment)), kEntryListColour);
+        // No list and no choice: nobody matched. Without a word the field
+        // would seem dead, and the save would refuse the empty keeper later.
+        const bool none = !m_link.IsListOpen() && m_keeper.clybm.isEmpty();
         FinishLookup();
+        if (none) {
+            const QString department = FieldEdit(m_entry->FieldOf(elDepartment))->text().trimmed();
+            Prompt::Message(text.isEmpty()
+                                ? QStringLiteral("部门“%1”没有可选的业务员，请先在业务员档案中录入").arg(department)
+                                : QStringLiteral("部门“%1”没有编码以“%2”开头的业务员").arg(department, text),
+                            kNotice, Prompt::Icon::Information);
+            FocusField(field);
+        }
         take(m_keeper.clybm, m_keeper.clymc);
         m_keeper = {};
         return;
+    }
     case elSupplier:
         m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
                               m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight, m_supplier, edit,
@@ -986,6 +1004,16 @@ void TBillEntryWindow::TakeBatch()
 }
 
 // --- Commands -------------------------------------------------------------------
+
+void TBillEntryWindow::GiveCommandKey(const QString &name, const QList<QKeySequence> &keys)
+{
+    QAction *a = findChild<QAction *>(name);
+    if (!a)
+        return;
+    a->setShortcuts(keys);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+}
 
 void TBillEntryWindow::RunCommand(TCommand command)
 {

@@ -10,6 +10,8 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -56,6 +58,9 @@ public:
     QLabel *labhj = nullptr, *labbz = nullptr; // the totals' and the remark's captions
 
 protected:
+    // Gives a tool-bar command (by its object name, "btnNew") the keys a
+    // kind's window lists for it.
+    void GiveCommandKey(const QString &name, const QList<QKeySequence> &keys);
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -10,6 +10,7 @@
 #include "frm_Setup.h"
 #include "gui_DialogRunner.h"
 #include "gui_Lamp.h"
+#include "gui_Launcher.h"
 #include "var_GlobeUnit.h"
 
 #include <QAction>
@@ -53,8 +54,13 @@ TfrmPOSCom::TfrmPOSCom(const QString &root, QWidget *parent) : QMainWindow(paren
     auto action = [&](const QString &text, const QString &hint, const QKeySequence &key) {
         QAction *a = tools->addAction(text);
         a->setToolTip(hint.isEmpty() ? text : hint);
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
+            // The keys belong to this window, not to the whole program: an
+            // entry window beside it keeps its own Ctrl+S.
             a->setShortcut(key);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            addAction(a);
+        }
         return a;
     };
     actSend = action(QStringLiteral("发送"), QStringLiteral("Ctrl+I"), QKeySequence(QStringLiteral("Ctrl+I")));
@@ -63,6 +69,8 @@ TfrmPOSCom::TfrmPOSCom(const QString &root, QWidget *parent) : QMainWindow(paren
     actDownload = action(QStringLiteral("下载"), QString(), {});
     actLoad = action(QStringLiteral("加载"), QString(), {});
     actExit = action(QStringLiteral("退出"), QStringLiteral("Ctrl+X"), QKeySequence(QStringLiteral("Ctrl+X")));
+    // Esc closes it as it closes every other window.
+    actExit->setShortcuts({QKeySequence(QStringLiteral("Ctrl+X")), QKeySequence(Qt::Key_Escape)});
     memLog = new QPlainTextEdit(this);
     memLog->setReadOnly(true);
     setCentralWidget(memLog);
@@ -74,10 +82,15 @@ TfrmPOSCom::TfrmPOSCom(const QString &root, QWidget *parent) : QMainWindow(paren
     lampConnection = new TLamp(this, Qt::red);
     lampConnection->setEnabled(false);
     pnlState = new QLabel(QStringLiteral("  状态"), this);
+    // Each text in a sunken panel of its own, as wide as its longest text.
+    for (QLabel *panel : {pnlTransport, pnlTransfer, pnlState})
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lampConnection->setFixedSize(20, 20);
     statusBar()->addWidget(pnlTransport);
     statusBar()->addWidget(pnlTransfer);
     statusBar()->addWidget(lampConnection);
     statusBar()->addWidget(pnlState, 1);
+    pnlState->setMinimumWidth(pnlState->fontMetrics().horizontalAdvance(QStringLiteral(" 连接成功")) + 8);
 
     connect(actSend, &QAction::triggered, this, &TfrmPOSCom::SendClick);
     connect(actAnswer, &QAction::triggered, this, &TfrmPOSCom::AnswerClick);
@@ -176,6 +189,7 @@ TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
     c.endDate = state_.endDate;
     c.headItems = state_.headItems;
     c.branchItems = state_.branchItems;
+    c.allPartners = state_.headOffice && state_.multiPartner && partner;
     return c;
 }
 
@@ -398,6 +412,22 @@ void TfrmPOSCom::LoadClick()
     });
     Prompt::Message(ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"), QStringLiteral("提示"),
                     Prompt::Icon::Information);
+}
+
+// Wide enough for the status panels side by side and for the log's lines,
+// which name folders and partners, without wrapping.
+QSize TfrmPOSCom::sizeHint() const
+{
+    return {640, 420};
+}
+
+void TfrmPOSCom::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    CentreInMdiClient(this);
 }
 
 void TfrmPOSCom::closeEvent(QCloseEvent *event)

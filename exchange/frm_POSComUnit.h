@@ -46,8 +46,11 @@ public:
     void DownloadClick();
     void LoadClick();
 
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void Log(const QString &line);
@@ -67,5 +70,6 @@ private:
     std::unique_ptr<TExchangeDialogue> dialogue_;
     std::unique_ptr<TModemDialogue> modem_;
     QEventLoop *waiting_ = nullptr;
+    bool placed_ = false;
     bool closing_ = false;
 };

@@ -4,6 +4,7 @@
 #include "frm_ZbSetup.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
+#include "gui_FocusChain.h"
 #include "gui_Lamp.h"
 
 #include <QComboBox>
@@ -62,6 +63,8 @@ TfrmSetup::TfrmSetup(TExchangeState &state, const QString &commIni, const QStrin
         form->addRow(QStringLiteral("结束日期"), dtpEnd);
     }
     grid->addLayout(form, 2, 0, 1, 4);
+    pnlLine = new TConnectionLine(this);
+    grid->addWidget(pnlLine, 3, 0, 1, 4);
     btnItems = new QPushButton(QStringLiteral("通讯数据设置"), this);
     btnOk = new QPushButton(QStringLiteral("确 定"), this);
     btnBack = new QPushButton(QStringLiteral("返 回"), this);
@@ -70,7 +73,9 @@ TfrmSetup::TfrmSetup(TExchangeState &state, const QString &commIni, const QStrin
     buttons->addStretch();
     buttons->addWidget(btnOk);
     buttons->addWidget(btnBack);
-    grid->addLayout(buttons, 3, 0, 1, 4);
+    grid->addLayout(buttons, 4, 0, 1, 4);
+    // Enter moves on from field to field; a branch's hidden ones are passed over.
+    new TFocusChain(this, {cbxName, edtCode, edtIp, edtTel, dtpStart, dtpEnd, btnOk}, false);
 
     if (state.headOffice) {
         FillPartners();

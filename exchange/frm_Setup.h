@@ -11,6 +11,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TConnectionLine;
 class TLamp;
 
 class TfrmSetup : public QDialog
@@ -33,6 +34,7 @@ public:
     QPushButton *btnItems = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnBack = nullptr;
+    TConnectionLine *pnlLine = nullptr;
 
     void ChooseModem();
     void ChooseOne();

@@ -37,6 +37,9 @@ struct TExchangeConfig
     QString endDate;
     QString headItems;
     QString branchItems;
+    // Head office calling every partner in turn: the modem line logs its
+    // packing step in words of its own.
+    bool allPartners = false;
     // How long the engine waits for the peer's next step.
     int waitMs = 120000;
 };

@@ -52,7 +52,8 @@ void TModemDialogue::Call()
     }
     running_ = true;
     if (config_.headOffice) {
-        Line(ModemMarkLine(QStringLiteral("数据下载打包")));
+        Line(ModemMarkLine(config_.allPartners ? QStringLiteral("下载打包数据")
+                                               : QStringLiteral("数据下载打包")));
         const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
                             config_.partnerName, config_.branchItems, config_.headItems};
         if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg) ||

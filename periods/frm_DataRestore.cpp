@@ -21,6 +21,7 @@
 
 namespace {
 const QString kRestoreTitle = QStringLiteral("提示");
+const QString kBadArchiveText = QStringLiteral("备份数据不正确，请检查！");
 } // namespace
 
 TfrmDataRestore::TfrmDataRestore(QWidget *owner)
@@ -137,7 +138,12 @@ bool TfrmDataRestore::Restore()
         BitBtn1->setEnabled(false);
         run = RestorePeriods(periods, folder, chkEnvironment->isChecked(), progress);
     }
+    // The box of a backup that is not one of ours has a title of its own,
+    // with a trailing blank.
     if (!run.ok && !run.message.isEmpty())
-        Prompt::Message(run.message, kRestoreTitle, Prompt::Icon::Information);
+        Prompt::Message(run.message,
+                        run.message.startsWith(kBadArchiveText) ? QStringLiteral("提示 ")
+                                                                : kRestoreTitle,
+                        Prompt::Icon::Information);
     return run.ok;
 }

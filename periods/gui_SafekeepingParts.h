@@ -2,6 +2,8 @@
 // What the backup and restore dialogs share: one end of a period range (a
 // four-digit year edit with its spin buttons and a period box 01-99), and the
 // keys that walk the dialog's fields in order.
+#include "gui_FocusChain.h"
+
 #include <QDialog>
 #include <QList>
 #include <QObject>
@@ -54,18 +56,3 @@ private:
     void Spin(int by);
 };
 
-// Enter moves from each widget of the chain to the next one; with arrows,
-// the down arrow does too and the up arrow moves back. The last widget
-// (a button) only takes the focus.
-class TFocusChain : public QObject
-{
-public:
-    TFocusChain(QObject *owner, const QList<QWidget *> &chain, bool arrows);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QList<QWidget *> m_chain;
-    bool m_arrows;
-};

@@ -3,11 +3,13 @@
 #include "frm_Calendar.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
+#include "gui_FocusChain.h"
 #include "gui_Launcher.h"
 #include "gui_SearchPublic.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
@@ -58,9 +60,9 @@ TStocktakingRunWindow::TStocktakingRunWindow(const QString &caption, const QStri
         row->addWidget(button);
         return box;
     };
-    AddFieldRow(QStringLiteral("盘点日期："), withButton(edtpdrq, btnpdrq));
-    AddFieldRow(QStringLiteral("仓    库："), withButton(edtlsd, btnlsd));
-    AddFieldRow(QStringLiteral("货物编码："), withButton(edtsp, btnsp));
+    AddFieldRow(QStringLiteral("盘点日期："), withButton(edtpdrq, btnpdrq), edtpdrq);
+    AddFieldRow(QStringLiteral("仓    库："), withButton(edtlsd, btnlsd), edtlsd);
+    AddFieldRow(QStringLiteral("货物编码："), withButton(edtsp, btnsp), edtsp);
     auto *gaugeRow = new QHBoxLayout;
     gaugeRow->addWidget(new QLabel(QStringLiteral("进    度："), this));
     gaugeRow->addWidget(Gauge1, 1);
@@ -93,16 +95,23 @@ TStocktakingRunWindow::TStocktakingRunWindow(const QString &caption, const QStri
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { GuardSlot([this] { RunClicked(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, &QWidget::close);
+    // Esc cancels, as in every other window.
+    auto *escape = new QAction(this);
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(escape);
+    connect(escape, &QAction::triggered, BitBtn2, &QPushButton::click);
     GuardSlot([this] { edtlsd->setText(GetOperatorStoreRoom(g_sOperatorCode)); });
 }
 
-void TStocktakingRunWindow::AddFieldRow(const QString &label, QWidget *field)
+void TStocktakingRunWindow::AddFieldRow(const QString &label, QWidget *field, QWidget *edit)
 {
     const int row = m_fields->rowCount();
     auto *caption = new QLabel(label, this);
-    caption->setBuddy(field);
+    caption->setBuddy(edit ? edit : field);
     m_fields->addWidget(caption, row, 0);
     m_fields->addWidget(field, row, 1);
+    m_enterChain << (edit ? edit : field);
 }
 
 void TStocktakingRunWindow::showEvent(QShowEvent *event)
@@ -111,6 +120,8 @@ void TStocktakingRunWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    // Every row is in by now, the window's own ones too.
+    new TFocusChain(this, m_enterChain + QList<QWidget *>{BitBtn1}, false);
     CentreInMdiClient(this);
 }
 

@@ -31,7 +31,9 @@ protected:
     TStocktakingRunWindow(const QString &caption, const QString &runCaption, QWidget *parent);
     // The grid of the fields: a window adds its rows before the gauge's row.
     QGridLayout *Fields() const { return m_fields; }
-    void AddFieldRow(const QString &label, QWidget *field);
+    // A row of the grid; Enter in its edit (the field itself unless given)
+    // moves on to the next row's, and from the last to the run button.
+    void AddFieldRow(const QString &label, QWidget *field, QWidget *edit = nullptr);
     // The run after the common checks; countDate is YYYYMMDD.
     virtual void Run(const QString &countDate, const QString &prefix) = 0;
     // The checks of the window's own fields, before the common ones pass.
@@ -43,5 +45,6 @@ protected:
 private:
     void RunClicked();
     QGridLayout *m_fields = nullptr;
+    QList<QWidget *> m_enterChain;
     bool m_shown = false;
 };

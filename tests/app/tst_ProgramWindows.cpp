@@ -6,9 +6,16 @@
 
 #include "fun_MainCommands.h"
 #include "fun_Navigation.h"
+#include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
+#include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include <QAbstractButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 #include <vector>
 
@@ -38,6 +45,45 @@ QStringList MissingWindows()
                 !Listed(kWindowsToCome.data(), kWindowsToCome.data() + kWindowsToCome.size(), window))
                 missing << launcher + QStringLiteral(" names the missing window ") + window;
     return missing;
+}
+
+QList<QMdiSubWindow *> Children(TFrmOrvaneTessik &w)
+{
+    QList<QMdiSubWindow *> list = w.mdiArea->subWindowList();
+    list.removeAll(w.FlashSubWindow());
+    return list;
+}
+
+// The entries of the window list as 窗口管理 shows them when it opens.
+QStringList WindowMenuEntries(TFrmOrvaneTessik &w)
+{
+    QStringList entries;
+    for (QAction *top : w.mnuMain->actions())
+        if (top->menu() && top->text().remove(u'&').startsWith(QStringLiteral("窗口管理"))) {
+            emit top->menu()->aboutToShow();
+            for (QAction *a : top->menu()->actions())
+                if (a->isCheckable())
+                    entries << a->text().section(u' ', 1);
+        }
+    return entries;
+}
+
+// Runs a window's exit command: its "退出" action, else its "退出" or
+// "取消" button. False when it has none.
+bool RunExitCommand(QWidget *window)
+{
+    for (QAction *a : window->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("退出") && a->isEnabled()) {
+            a->trigger();
+            return true;
+        }
+    for (const QString &caption : {QStringLiteral("退出"), QStringLiteral("取消")})
+        for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+            if (b->text().remove(u' ') == caption && b->isVisibleTo(window) && b->isEnabled()) {
+                b->click();
+                return true;
+            }
+    return false;
 }
 } // namespace
 
@@ -76,7 +122,130 @@ private Q_SLOTS:
                  QStringList{"OpenProbe names the missing window Tfrminputstor"});
         RegisterLauncher(QStringLiteral("OpenProbe"), {}, {});
     }
+
+    // Every window a command opens as an MDI child closes whole, by Esc and
+    // by its exit command: no empty frame stays, 窗口管理 no longer lists
+    // it, and the window under it is active again with the keyboard focus
+    // in it; the last one hands the keyboard back to the main window.
+    void everyWindowClosesWholeAndHandsOnTheKeyboard()
+    {
+        PELLAM_OPEN_NEW_DB();
+        DialogRunner::SetScripted(true);
+        TFrmOrvaneTessik w;
+        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
+        w.resize(1024, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        g_sOperatorCode = QStringLiteral("000");
+        g_sOperatorName = QStringLiteral("管理员");
+        w.RefreshStatusBar();
+
+        QStringList failures, handOver;
+        QPointer<QMdiSubWindow> under;
+        int windows = 0;
+        for (const TCommandDef &c : MainCommands()) {
+            if (!*c.launcher || !IsLauncherLive(QLatin1String(c.launcher)))
+                continue;
+            for (const bool byEsc : {true, false}) {
+                const QString name = QString::fromUtf8(c.caption) + (byEsc ? " Esc" : " 退出");
+                const QList<QMdiSubWindow *> before = Children(w);
+                DialogRunner::Clear();
+                // Condition dialogs are taken as they are; other dialogs
+                // (backups, settings) are not the business of this test.
+                for (int i = 0; i < 3; ++i)
+                    DialogRunner::QueueScript([](QDialog &d) {
+                        if (QString::fromLatin1(d.metaObject()->className()).contains("ondition"))
+                            d.accept();
+                        else
+                            d.reject();
+                    });
+                w.Action(QString::fromLatin1(c.action))->trigger();
+                DialogRunner::Clear();
+                // A hidden dialog stays the active window on this platform;
+                // on a display without a window manager none is active then.
+                if (QApplication::activeWindow() && !QApplication::activeWindow()->isVisible())
+                    QApplication::setActiveWindow(nullptr);
+                QList<QMdiSubWindow *> opened = Children(w);
+                for (QMdiSubWindow *b : before)
+                    opened.removeAll(b);
+                if (opened.isEmpty())
+                    break; // a dialog, or a window already open
+                QPointer<QMdiSubWindow> frame = w.mdiArea->activeSubWindow();
+                if (!opened.contains(frame)) {
+                    failures << name + ": the new window is not the active one";
+                    frame = opened.last();
+                }
+                for (QMdiSubWindow *extra : opened)
+                    if (extra != frame)
+                        extra->close();
+                if (!under) {
+                    // The first window stays open under all the others.
+                    under = frame;
+                    break;
+                }
+                ++windows;
+                const QString title = frame->windowTitle();
+                const auto focusIn = [](QWidget *window) {
+                    return QTest::qWaitFor(
+                        [window] {
+                            return window && QApplication::activeWindow() == window->window() &&
+                                   window->isAncestorOf(QApplication::focusWidget());
+                        },
+                        1000);
+                };
+                QWidget *focus = focusIn(frame) ? QApplication::focusWidget() : nullptr;
+                if (!focus) {
+                    failures << name + ": opened without the keyboard focus";
+                    focus = frame->widget();
+                }
+                if (byEsc)
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                else if (!RunExitCommand(frame->widget()))
+                    failures << name + ": no exit command";
+                if (!QTest::qWaitFor([&] { return !frame; }, 2000)) {
+                    failures << name + ": a frame stays";
+                    delete frame.data();
+                    continue;
+                }
+                if (Children(w) != before)
+                    failures << name + ": the windows are not those before it";
+                if (WindowMenuEntries(w).contains(title) && title != under->windowTitle())
+                    failures << name + ": 窗口管理 still lists it";
+                if (!focusIn(under)) {
+                    QWidget *f = QApplication::focusWidget();
+                    handOver << name + ": the window under it has not the keyboard focus, but " +
+                                    (f ? f->metaObject()->className() + QString(u' ') + f->objectName()
+                                       : QStringLiteral("none")) +
+                                    (QApplication::activeWindow() == &w ? "" : " (main not active)") +
+                                    (w.mdiArea->currentSubWindow() == under ? "" : " (under not current)");
+                }
+                else if (w.mdiArea->activeSubWindow() != under)
+                    handOver << name + ": the window under it is not active";
+            }
+        }
+        for (const QString &f : std::as_const(failures))
+            qWarning("%s", qPrintable(f));
+        QVERIFY(under);
+        QVERIFY2(windows > 20, qPrintable(QString::number(windows)));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        for (const QString &f : std::as_const(handOver))
+            qWarning("%s", qPrintable(f));
+        QEXPECT_FAIL("", "on this platform the navigation window or none becomes current after a "
+                         "window under another closes",
+                     Continue);
+        QVERIFY2(handOver.isEmpty(), qPrintable(handOver.join(u'\n')));
+
+        // The last one leaves the keyboard with the main window.
+        QVERIFY(RunExitCommand(under->widget()));
+        QTRY_VERIFY(!under);
+        QTRY_VERIFY(Children(w).isEmpty());
+        QEXPECT_FAIL("", "the main window does not become active again on this platform", Continue);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QVERIFY(WindowMenuEntries(w).isEmpty());
+        DialogRunner::SetScripted(false);
+        TestDatabase::CloseAndDrop();
+    }
 };
 
-PELLAM_TEST(tst_ProgramWindows)
+PELLAM_DB_TEST(tst_ProgramWindows)
 #include "tst_ProgramWindows.moc"

@@ -103,6 +103,38 @@ private slots:
         QCOMPARE(DatabaseErrorBoxText(databaseText), box);
     }
 
+    // The server's words for a connection it dropped or is dropping, as the
+    // driver hands them over (the state in brackets), mean a lost
+    // connection; a statement's own faults do not.
+    void connectionLossTexts_data()
+    {
+        QTest::addColumn<QString>("databaseText");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("administrator") << "FATAL:  terminating connection due to administrator command\n(57P01) "
+                                          "QPSQL: Unable to create query" << true;
+        QTest::newRow("shutting down") << "FATAL:  the database system is shutting down\n(57P03) QPSQL: Unable to "
+                                          "prepare statement" << true;
+        QTest::newRow("starting up") << "FATAL:  the database system is starting up QPSQL: Unable to connect" << true;
+        QTest::newRow("crash") << "WARNING:  terminating connection because of crash of another server process "
+                                  "(57P02)" << true;
+        QTest::newRow("connection exception state") << "ERROR:  connection failure(08006) QPSQL: Unable to create "
+                                                       "query" << true;
+        QTest::newRow("closed socket") << "server closed the connection unexpectedly\n\tThis probably means the "
+                                          "server terminated abnormally" << true;
+        QTest::newRow("no connection") << "no connection to the server\n QPSQL: Unable to create query" << true;
+        QTest::newRow("duplicate key") << "ERROR:  duplicate key value violates unique constraint \"pk\"\n(23505) "
+                                          "QPSQL: Unable to create query" << false;
+        QTest::newRow("deadlock") << "ERROR:  deadlock detected\n(40P01) QPSQL: Unable to create query" << false;
+        QTest::newRow("number in a text") << "ERROR:  invalid input syntax for type integer: \"(08001)\"x" << false;
+        QTest::newRow("desktop") << "database is locked Unable to fetch row" << false;
+    }
+    void connectionLossTexts()
+    {
+        QFETCH(QString, databaseText);
+        QFETCH(bool, lost);
+        QCOMPARE(IsConnectionLossFailure(databaseText), lost);
+    }
+
     // A step message gets the cause of the failure raised last.
     void stepMessagesGetTheLastCause()
     {

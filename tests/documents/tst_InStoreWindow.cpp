@@ -272,6 +272,27 @@ private Q_SLOTS:
         QCOMPARE(Messages(), QStringList{QStringLiteral("部门不能为空。")});
         QCOMPARE(keeper->text(), QString());
     }
+
+    // A department nobody works for: Enter in the keeper field says why
+    // nothing can be chosen, rather than doing nothing.
+    void keeperOfADepartmentWithoutKeepers()
+    {
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_bmbm, f_bmmc, f_fzr, f_jb, f_mj) VALUES "
+                               "('102', '销售部', '', 1, 1)")
+                    .arg(CurTable(QStringLiteral("bmda"))));
+        W w;
+        w.show();
+        TypeField(w, "edtbm", "102");
+        QCOMPARE(Field(w, "edtbm")->text(), QStringLiteral("销售部"));
+        Prompt::ClearShown();
+        TypeField(w, "edtywy", "");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("部门“销售部”没有可选的业务员，请先在业务员档案中录入")});
+        QVERIFY(Field(w, "edtywy")->hasFocus() || !w.isActiveWindow());
+        Prompt::ClearShown();
+        TypeField(w, "edtywy", "9");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("部门“销售部”没有编码以“9”开头的业务员")});
+        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_bmbm = '102'").arg(CurTable(QStringLiteral("bmda"))));
+    }
 };
 
 PELLAM_DB_TEST(tst_InStoreWindow)

@@ -140,6 +140,8 @@ private Q_SLOTS:
             QCOMPARE(t.Field(field)->width(), t.w.sgdinput->width() - 78);
         QTRY_VERIFY(t.Field(E::fldOutStore)->hasFocus());
         const QString billNo = t.Field(E::fldBillNo)->text();
+        const QSize size = t.w.size();
+        const QRect grid = t.w.sgdinput->geometry();
 
         t.TypeEnter(t.Field(E::fldOutStore), "02");
         QVERIFY(t.Field(E::fldInStore)->hasFocus());
@@ -156,12 +158,26 @@ private Q_SLOTS:
         QCOMPARE(t.w.sgdinput->Cells(E::colName, 1), QStringLiteral("垫圈"));
         t.Enter(t.Editor()); // the batch is hidden: on to the quantity
         QCOMPARE(t.Cell(), (QPoint{E::colQty, 1}));
+        // The stock hint's two lines squeeze neither the grid nor its totals.
+        QVERIFY(t.w.labHint->isVisible());
+        QVERIFY(t.w.labHint->text().contains(u'\n'));
+        QCOMPARE(t.w.size(), size);
+        QCOMPARE(t.w.sgdinput->geometry(), grid);
+        const QWidget *totals = t.w.findChild<QWidget *>(QStringLiteral("pnlTotals"));
+        QVERIFY(totals->geometry().top() >= grid.bottom());
         t.TypeEnter(t.Editor(), "11");
         QCOMPARE(t.LastMessage(), E::kStockRefused);
         QCOMPARE(t.Cell(), (QPoint{E::colQty, 1}));
         t.TypeEnter(t.Editor(), "4");
         QCOMPARE(t.w.sgdinput->Cells(E::colAmount, 1), QStringLiteral("40.00"));
         QCOMPARE(t.w.labjehj->text(), QStringLiteral("40.00"));
+        // Ctrl+N asks before it drops the line; No keeps it.
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        t.Activate();
+        QTest::keyClick(t.Editor(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(t.LastMessage(), QStringLiteral("是否放弃当前录入的单据，生成新单?"));
+        QCOMPARE(t.w.Entry().LineCount(), 1);
         Prompt::ClearShown();
         t.Save();
         QCOMPARE(t.LastMessage(), kQuestion); // and nothing after it

@@ -99,13 +99,17 @@ private Q_SLOTS:
         QVERIFY(Prompt::Shown().isEmpty());
     }
 
-    void enterInADateEditDoesNotConfirm()
+    void enterInADateEditMovesOnWithoutConfirming()
     {
         Tfrmsearchcondition d;
         Preset(d);
         d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
         d.edtDjrqBegin->setFocus();
         QTest::keyClick(d.edtDjrqBegin, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d.edtDjrqEnd);
+        QTest::keyClick(d.edtDjrqEnd, Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), d.edtBillNo);
         QVERIFY(d.isVisible());
     }
 

@@ -7,13 +7,18 @@
 
 #include "dmd_DataModule.h"
 #include "fun_BillSave.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_SQLPublic.h"
 #include "fun_instore.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace PostingFixture;
 
@@ -133,6 +138,88 @@ private Q_SLOTS:
                 .toInt(),
             2 * operations / 2);
         const QStringList diffs = TotalsDifferFromBills(5);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // A save the server cuts off while it waits for a lock (the server's
+    // "terminating connection due to administrator command") says the
+    // connection is lost, not which table it was writing; the next one
+    // goes through.
+    void aSaveCutOffMidwayReportsTheLostConnection()
+    {
+        const QString table = CurTable(QStringLiteral("clyhj"));
+        const QString database = DM.g_conn.databaseName();
+        std::atomic<int> stage{0}; // 1 locked, 2 cut off, -1 failed
+        std::thread other([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("cutter"));
+                db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
+                db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
+                db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres")));
+                db.setDatabaseName(database);
+                QSqlQuery q(db);
+                if (!db.open() || !q.exec(QStringLiteral("BEGIN")) ||
+                    !q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table))) {
+                    stage = -1;
+                } else {
+                    stage = 1;
+                    // The save waits for the lock: the server ends its session.
+                    for (int i = 0; i < 500 && stage == 1; ++i) {
+                        q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                              "WHERE datname = current_database() AND wait_event_type = 'Lock' "
+                                              "AND pid <> pg_backend_pid()"));
+                        if (q.next() && q.value(0).toBool())
+                            stage = 2;
+                        else
+                            QThread::msleep(20);
+                    }
+                    q.exec(QStringLiteral("ROLLBACK"));
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("cutter"));
+        });
+        QVERIFY(QTest::qWaitFor([&] { return stage != 0; }, 10000));
+        const int step = SaveInStoreBill(Bill(QStringLiteral("C1")), false, QString());
+        other.join();
+        QCOMPARE(stage.load(), 2);
+        QCOMPARE(step, kStepConnectionLost);
+        QCOMPARE(SaveRefusalMessage(step), kConnectionLostText);
+        QCOMPARE(SaveInStoreBill(Bill(QStringLiteral("C2")), false, QString()), -1);
+        const QStringList diffs = TotalsDifferFromBills(2);
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // Saves go on while the server restarts three times: each one either
+    // goes through or says the connection was lost, never a table step.
+    void everySaveARestartCutsOffSaysSo()
+    {
+        int saved = 0, lost = 0, n = 0;
+        QStringList others;
+        for (int restart = 0; restart < 3; ++restart) {
+            QProcess p;
+            p.start(QStringLiteral("bash"), {kScript, QStringLiteral("restart"), m_dir});
+            QVERIFY(p.waitForStarted());
+            while (p.state() != QProcess::NotRunning) {
+                const int step = SaveInStoreBill(Bill(QStringLiteral("S%1").arg(++n)), false, QString());
+                if (step == -1)
+                    ++saved;
+                else if (step == kStepConnectionLost)
+                    ++lost;
+                else
+                    others << QStringLiteral("S%1: %2 %3").arg(n).arg(step).arg(LastDatabaseFailure());
+                p.waitForFinished(0);
+            }
+            QCOMPARE(p.exitCode(), 0);
+        }
+        QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
+        QVERIFY(lost > 0);
+        QVERIFY(SaveInStoreBill(Bill(QStringLiteral("S0")), false, QString()) == -1);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1")
+                                 .arg(CurTable(QStringLiteral("clrk"))))
+                     .toInt(),
+                 saved + 1);
+        const QStringList diffs = TotalsDifferFromBills(2);
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }
 

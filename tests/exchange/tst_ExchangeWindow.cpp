@@ -116,7 +116,22 @@ private slots:
         Registry::DeleteKey(kCommKey);
         TfrmSetup setup(state, work_.filePath("Comm.ini"), "02");
         setup.show();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
         QVERIFY(setup.lampTcp->IsOn() && !setup.lampModem->IsOn());
+        // Enter moves on from the address to the telephone and on to "确 定"
+        // without pressing it.
+        setup.edtIp->setFocus();
+        QTest::keyClick(setup.edtIp, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), setup.edtTel);
+        QTest::keyClick(setup.edtTel, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), setup.btnOk);
+        QVERIFY(Prompt::Shown().isEmpty());
+        // The red dot runs along the connection line, a pixel every 50 ms.
+        const int from = setup.pnlLine->DotOffset();
+        QTest::qWait(500);
+        const int moved = (setup.pnlLine->DotOffset() - from + setup.pnlLine->LineLength()) %
+                          setup.pnlLine->LineLength();
+        QVERIFY2(moved >= 3 && moved <= 11, qPrintable(QString::number(moved)));
         setup.ChooseModem();
         QCOMPARE(Prompt::Shown().last().text, kNoModemText);
         QVERIFY(!setup.lampModem->IsOn());

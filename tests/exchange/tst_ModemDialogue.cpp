@@ -33,12 +33,15 @@ private slots:
     void exchange_data()
     {
         QTest::addColumn<bool>("headCalls");
-        QTest::newRow("head office calls") << true;
-        QTest::newRow("branch calls") << false;
+        QTest::addColumn<bool>("allPartners");
+        QTest::newRow("head office calls") << true << false;
+        QTest::newRow("head office calls every partner") << true << true;
+        QTest::newRow("branch calls") << false << false;
     }
     void exchange()
     {
         QFETCH(bool, headCalls);
+        QFETCH(bool, allPartners);
         TSimulatedModems modems;
         QVERIFY(modems.Ok());
         QTemporaryDir head, branch;
@@ -52,6 +55,7 @@ private slots:
         c.endDate = Day(9);
         c.headItems = kHeadItemList;
         c.branchItems = kBranchItemList;
+        c.allPartners = allPartners;
         TModemDialogue engine(c, modems.Device(0), "010-2");
         QStringList log;
         connect(&engine, &TModemDialogue::Log, this, [&](const QString &l) { log << l; });
@@ -68,6 +72,11 @@ private slots:
         }
         QVERIFY(ended.wait(120000) || !ended.isEmpty());
         QVERIFY2(engine.Finished(), qPrintable(log.join(u'\n')));
+        // Calling every partner in turn, the packing step has words of its own.
+        if (headCalls)
+            QVERIFY2(log.contains(allPartners ? QStringLiteral("============== 下载打包数据")
+                                              : QStringLiteral("============== 数据下载打包")),
+                     qPrintable(log.join(u'\n')));
         QCOMPARE(peer->Finish(120000), 0);
         QVERIFY(peer->Log().contains(QStringLiteral("============== 文件加载完毕")));
         QCOMPARE(peer->Value("SUMMARY").section(u' ', 0, 0), QStringLiteral("clda=30"));

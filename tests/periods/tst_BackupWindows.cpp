@@ -198,6 +198,21 @@ private Q_SLOTS:
                  QStringList({"没有业务期200311的备份数据，无法恢复！", "恢复数据失败！"}));
         QVERIFY(w->ProgressBar1->isHidden());
 
+        // A file that is no backup of ours: its box has a title of its own.
+        {
+            QFile foreign(QDir(m_dir->path()).filePath(QStringLiteral("200311.Vrx")));
+            QVERIFY(foreign.open(QIODevice::WriteOnly));
+            foreign.write("no archive at all");
+        }
+        Prompt::ClearShown();
+        w->BitBtn1->click();
+        QCOMPARE(Texts().size(), 2);
+        QVERIFY2(Texts().first().startsWith(QStringLiteral("备份数据不正确，请检查！")), qPrintable(Texts().first()));
+        QCOMPARE(Texts().last(), QStringLiteral("恢复数据失败！"));
+        QCOMPARE(Prompt::Shown().first().title, QStringLiteral("提示 "));
+        QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
+        QVERIFY(QFile::remove(QDir(m_dir->path()).filePath(QStringLiteral("200311.Vrx"))));
+
         ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clda")));
         Prompt::ClearShown();
         w->start.SetCode(kCur);

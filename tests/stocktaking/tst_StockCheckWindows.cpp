@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -71,6 +72,43 @@ private slots:
         QCOMPARE(w.Gauge1->value(), 100);
         QVERIFY(w.BitBtn1->isEnabled());
         QCOMPARE(Differences(), "|M001||10|5|50|12|60|0|0");
+    }
+
+    // Enter walks the fields down to the run button, past a disabled one;
+    // Esc closes the window as "取消" does.
+    void enterMovesOnAndEscCloses_data()
+    {
+        QTest::addColumn<bool>("conversion");
+        QTest::newRow("盘点核对处理") << false;
+        QTest::newRow("自动调整库存损溢") << true;
+    }
+    void enterMovesOnAndEscCloses()
+    {
+        QFETCH(bool, conversion);
+        QPointer<TStocktakingRunWindow> w;
+        QList<QWidget *> chain;
+        if (conversion) {
+            auto *c = new TfrmInventoryMoveProLoss;
+            c->cbboxjzfa->setCurrentIndex(1); // the row count is disabled then
+            w = c;
+            chain = {c->edtpdrq, c->edtlsd, c->edtsp, c->cbboxjzfa, c->BitBtn1};
+        } else {
+            w = new TfrmCheckInventory;
+            chain = {w->edtpdrq, w->edtlsd, w->edtsp, w->BitBtn1};
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        chain.first()->setFocus();
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            QCOMPARE(QApplication::focusWidget(), chain[i]);
+            QTest::keyClick(chain[i], i % 2 ? Qt::Key_Enter : Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), chain.last());
+        QVERIFY(Prompt::Shown().isEmpty());
+        w->edtlsd->setFocus();
+        QTest::keyClick(w->edtlsd, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
     }
 
     void conversionWindowAsksBeforeTheOpeningStock()
