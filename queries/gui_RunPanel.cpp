@@ -59,6 +59,9 @@ TResultTable TRunPanel::TakeResult()
 
 void TRunPanel::SetRunning(bool running)
 {
+    // Idle, the panel takes no room: a window's layout would otherwise keep
+    // its share of the height empty above the grid.
+    setVisible(running);
     Animate1->SetActive(running);
     Animate1->setVisible(running);
     lblprogress->setVisible(running);
