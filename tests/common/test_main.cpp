@@ -5,7 +5,9 @@
 #include "fun_Password.h"
 #include "gui_Launcher.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QTest>
@@ -24,6 +26,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Test processes run side by side (one suite on both database kinds at
+    // once): each gets a temporary folder of its own, so what one leaves
+    // behind or clears away by name in it never meets another's.
+    QTemporaryDir processTemp(QDir::tempPath() + QStringLiteral("/pellam-test-XXXXXX"));
+    if (processTemp.isValid())
+        qputenv("TMPDIR", QFile::encodeName(processTemp.path()));
     QApplication app(argc, argv);
     // Every database a test makes hashes passwords; at the program's own
     // strength that alone would take most of a run. tst_Login proves it.
