@@ -346,16 +346,19 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window)
                 sub->close();
         },
         Qt::QueuedConnection);
-    // Queued: the client forgets the frame only after it is gone.
+    // After the event: the client forgets the frame only after it is gone.
     // Twice: the client activates a window of its own choice (by creation
     // order, the navigation window first) while it forgets the frame.
-    QObject::connect(
-        sub, &QObject::destroyed, area,
-        [area] {
+    // Not with the client as the receiver: it drops every connection from a
+    // frame to itself as it lets the frame go, before the frame is destroyed.
+    QObject::connect(sub, &QObject::destroyed, [client = QPointer<QMdiArea>(area)] {
+        if (!client)
+            return;
+        QTimer::singleShot(0, client, [area = client.data()] {
             ActivateNextChild(area);
             QTimer::singleShot(0, area, [area] { ActivateNextChild(area); });
-        },
-        Qt::QueuedConnection);
+        });
+    });
     sub->show();
     // A condition dialog closed just before leaves no window active where no
     // window manager hands the activation back; the new child needs it for

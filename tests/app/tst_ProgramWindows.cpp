@@ -228,18 +228,12 @@ private Q_SLOTS:
         QVERIFY(under);
         QVERIFY2(windows > 20, qPrintable(QString::number(windows)));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
-        for (const QString &f : std::as_const(handOver))
-            qWarning("%s", qPrintable(f));
-        QEXPECT_FAIL("", "on this platform the navigation window or none becomes current after a "
-                         "window under another closes",
-                     Continue);
         QVERIFY2(handOver.isEmpty(), qPrintable(handOver.join(u'\n')));
 
         // The last one leaves the keyboard with the main window.
         QVERIFY(RunExitCommand(under->widget()));
         QTRY_VERIFY(!under);
         QTRY_VERIFY(Children(w).isEmpty());
-        QEXPECT_FAIL("", "the main window does not become active again on this platform", Continue);
         QTRY_COMPARE(QApplication::activeWindow(), &w);
         QVERIFY(WindowMenuEntries(w).isEmpty());
         DialogRunner::SetScripted(false);
