@@ -368,10 +368,7 @@ void TFrmOpPower::CloseWindow()
 {
     // In the MDI client the frame closes, and with it this window; closing
     // only this window would leave an empty frame over the client.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TFrmOpPower::showEvent(QShowEvent *event)

@@ -385,6 +385,20 @@ void CentreInMdiClient(QWidget *window)
               std::max(0, (client.height() - sub->height()) / 2));
 }
 
+void FillMdiClient(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()); sub && sub->mdiArea())
+        sub->setGeometry(QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+}
+
+void CloseWholeWindow(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
 void BringToFront(QWidget *window)
 {
     QWidget *frame = window;

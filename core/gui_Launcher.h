@@ -122,6 +122,11 @@ QMdiSubWindow *ShowAsMdiChild(QWidget *window);
 void GiveCommandKeysPriority(QWidget *window);
 // An MDI child at its own size, centred in the MDI client (the bill windows).
 void CentreInMdiClient(QWidget *window);
+// An MDI child filling the MDI client from its top left corner.
+void FillMdiClient(QWidget *window);
+// A window's exit command: the MDI frame closes, asking the window first, so
+// no empty frame stays over the client; a window outside the client closes.
+void CloseWholeWindow(QWidget *window);
 // Shows an MDI child again and in front of the others.
 void BringToFront(QWidget *window);
 

@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QToolBar>
@@ -116,10 +115,7 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
     btnDeleteBill = command("btnDeleteBill", "删单", {}, [this] { btnDeleteBillClick(); });
     btn_dr = command("btn_dr", "导入", {}, [this] { btn_drClick(); });
     btnclose = command("btnclose", "退出", {key("Ctrl+X"), QKeySequence(Qt::Key_Escape)}, [this] {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseWholeWindow(this);
     });
     btnDeleteBill->setEnabled(false);
 
@@ -254,8 +250,7 @@ void TfrmStockGoodsInit::showEvent(QShowEvent *event)
 
 void TfrmStockGoodsInit::FormShow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        sub->setGeometry(QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+    FillMdiClient(this);
     m_bill.SetDate(GetServerNow().date());
     labZdr->setText(g_sOperatorName);
     m_bill.makerName = g_sOperatorName;

@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -1218,10 +1217,7 @@ void TBillEntryWindow::CycleInputMode()
 
 void TBillEntryWindow::CloseWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TBillEntryWindow::closeEvent(QCloseEvent *event)

@@ -11,6 +11,7 @@
 #include "gui_LinkList.h"
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
+#include "gui_Launcher.h"
 
 #include <QAction>
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
@@ -143,8 +143,7 @@ void TfrmSetMealArchives::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && sub->mdiArea())
-        sub->setGeometry(QRect(QPoint(0, 0), sub->mdiArea()->viewport()->size()));
+    FillMdiClient(this);
     PlaceCellEditor();
 }
 
@@ -206,10 +205,7 @@ void TfrmSetMealArchives::RunCommand(int tag)
 
 void TfrmSetMealArchives::CloseWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TfrmSetMealArchives::ClearKitGrid()

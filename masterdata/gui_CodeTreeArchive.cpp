@@ -12,6 +12,7 @@
 #include "gui_ArchivesShareFunction.h"
 #include "gui_WaitCursor.h"
 #include "var_GlobeUnit.h"
+#include "gui_Launcher.h"
 
 #include <QAction>
 #include <QApplication>
@@ -281,10 +282,7 @@ void TCodeTreeArchive::RunCommand(int tag)
 
 void TCodeTreeArchive::CloseWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TCodeTreeArchive::SelectionChanged()

@@ -286,8 +286,5 @@ void TGridArchiveWindow::btn_drClick()
 
 void TGridArchiveWindow::tbExitClick()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }

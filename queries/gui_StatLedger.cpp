@@ -29,7 +29,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -597,18 +596,13 @@ void TfrmGoodsDetailAccount::PrintLedger(int flag)
 
 void TfrmGoodsDetailAccount::btnExitClick()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TfrmGoodsDetailAccount::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        if (QMdiArea *area = sub->mdiArea())
-            sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+    FillMdiClient(this);
 }
 
 void TfrmGoodsDetailAccount::closeEvent(QCloseEvent *event)

@@ -7,11 +7,11 @@
 #include "gui_Laydex.h"
 #include "gui_ResultGrid.h"
 #include "gui_SearchPublic.h"
+#include "gui_Launcher.h"
 
 #include <QAction>
 #include <QKeyEvent>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -109,9 +109,7 @@ void TSystemQueryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Fills the MDI client from its top left corner.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        if (QMdiArea *area = sub->mdiArea())
-            sub->setGeometry(QRect(QPoint(0, 0), area->viewport()->size()));
+    FillMdiClient(this);
     sgdview->View()->setFocus();
 }
 
@@ -124,10 +122,7 @@ void TSystemQueryWindow::closeEvent(QCloseEvent *event)
 void TSystemQueryWindow::btnexitClick()
 {
     // The frame asks the window first, so its close handlers run as well.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    CloseWholeWindow(this);
 }
 
 void TSystemQueryWindow::keyPressEvent(QKeyEvent *event)
