@@ -242,14 +242,14 @@ QSqlQuery Prepare(const QString &sql)
 {
     QSqlQuery q(DM.g_conn);
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     return q;
 }
 
 void Exec(QSqlQuery &q)
 {
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 QVariant Value(const QVariantList &row, int at)
@@ -453,7 +453,7 @@ private:
             oldLines.push_back(std::move(row));
         }
         if (removed.lastError().isValid())
-            throw EDatabaseError(removed.lastError().text());
+            ThrowDatabaseError(removed.lastError().text());
         removed.finish();
         InsertLines(table, set, t.item, line);
         const TColumnMap map = MapColumns(set, t.item);

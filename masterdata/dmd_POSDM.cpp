@@ -20,6 +20,8 @@ void CreatePOSDM()
 void TArchiveQuery::Open(const QString &sql, const QVariantList &params)
 {
     Close();
+    // A server connection that broke (a restart) is opened again first.
+    ReopenLostConnection();
     QSqlQuery q(DM.g_conn);
     q.setForwardOnly(true);
     bool ok;
@@ -38,7 +40,7 @@ void TArchiveQuery::Open(const QString &sql, const QVariantList &params)
         }
     }
     if (!ok)
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     m_onRow = q.isSelect() && q.next();
     m_query.emplace(std::move(q));
 }

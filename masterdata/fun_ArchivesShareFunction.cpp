@@ -62,7 +62,7 @@ QSqlQuery PrepareShared(const QString &sql)
 {
     QSqlQuery q(DM.g_conn);
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
     return q;
 }
 
@@ -71,7 +71,7 @@ void ExecShared(QSqlQuery &q, const QVariant &a, const QVariant &b)
     q.bindValue(0, a);
     q.bindValue(1, b);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 } // namespace
@@ -142,7 +142,7 @@ void RebuildCodeLevels(const QString &table, const QString &levelParam, const QS
         QSqlQuery q(DM.g_conn);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT %1, f_jb, f_mj FROM %2").arg(column, table)))
-            throw EDatabaseError(q.lastError().text());
+            ThrowDatabaseError(q.lastError().text());
         while (q.next())
             rows.push_back({q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()});
     }

@@ -146,13 +146,13 @@ QString KeyOf(const QVariantList &values)
 void Exec(QSqlQuery &q)
 {
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 void Prepare(QSqlQuery &q, const QString &sql)
 {
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        ThrowDatabaseError(q.lastError().text());
 }
 
 } // namespace

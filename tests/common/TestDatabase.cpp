@@ -35,9 +35,14 @@ QString AdminExec(const QString &sql)
     {
         QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                        : QSqlDatabase::addDatabase("QPSQL", name);
+        // A suite may have pointed the tests at a server of its own meanwhile.
+        const QString host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
+        const int port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
+        if (db.isOpen() && (db.hostName() != host || db.port() != port))
+            db.close();
         if (!db.isOpen()) {
-            db.setHostName(qEnvironmentVariable("PELLAM_TEST_PG_HOST"));
-            db.setPort(qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT"));
+            db.setHostName(host);
+            db.setPort(port);
             db.setUserName(qEnvironmentVariable("PELLAM_TEST_PG_USER", "postgres"));
             db.setDatabaseName("postgres");
             if (!db.open())

@@ -62,9 +62,11 @@ private Q_SLOTS:
         m_dir = QStringLiteral("/tmp/pellam-restart-%1").arg(QCoreApplication::applicationPid());
         const QString out = Script(QStringLiteral("start"));
         QVERIFY2(out.startsWith(QStringLiteral("export ")), qPrintable(out));
-        for (const QString &assignment : out.trimmed().mid(7).split(u' ', Qt::SkipEmptyParts))
-            qputenv(qPrintable(assignment.section(u'=', 0, 0)),
-                    assignment.section(u'=', 1).toUtf8());
+        for (const QString &assignment : out.trimmed().mid(7).split(u' ', Qt::SkipEmptyParts)) {
+            const QByteArray name = assignment.section(u'=', 0, 0).toLocal8Bit();
+            m_shared.append({name, qgetenv(name.constData())});
+            qputenv(name.constData(), assignment.section(u'=', 1).toUtf8());
+        }
     }
     void init()
     {
@@ -76,6 +78,9 @@ private Q_SLOTS:
         TestDatabase::CloseAndDrop();
         if (!m_dir.isEmpty())
             Script(QStringLiteral("stop"));
+        // Suites run after this one in the same process use the shared server.
+        for (const auto &[name, value] : std::as_const(m_shared))
+            qputenv(name.constData(), value);
     }
 
     // The connection the server dropped is opened again by the next save,
@@ -241,6 +246,7 @@ private:
     }
 
     QString m_dir;
+    QList<QPair<QByteArray, QByteArray>> m_shared; // the shared server's settings
 };
 
 PELLAM_DB_TEST(tst_ServerRestart)

@@ -8,6 +8,7 @@
 #include "cls_InStoreRoomStyleArchives.h"
 #include "cls_MaterialArchives.h"
 #include "cls_StoreRoomPositionArchives.h"
+#include "dmd_DataModule.h"
 #include "dmd_POSDM.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_CodeLevels.h"
@@ -17,6 +18,7 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include <QSqlError>
 #include <QtTest>
 
 namespace {
@@ -364,6 +366,39 @@ private Q_SLOTS:
                                   {QStringLiteral("f_clbm"), true, QStringLiteral("001001")}},
                                  sql, params));
         QCOMPARE(codes(), QStringList{"001001"});
+    }
+
+    // The server ends the program's session (a restart, an administrator):
+    // the archive query meeting it says the connection is lost, and the next
+    // one opens the connection again and reads.
+    void droppedSessionIsToldAndReopened()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("only a server session can be dropped");
+        AddMaterial(QStringLiteral("001"), 1, 1);
+        const qint64 pid = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, QStringLiteral("dropper"));
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)),
+                     qPrintable(q.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("dropper"));
+        const QString sql = QStringLiteral("SELECT f_clbm FROM %1").arg(Table("clda"));
+        TArchiveQuery &q = POSDM->POSelect;
+        try {
+            q.Open(sql);
+            QFAIL("a query on the dropped session succeeded");
+        } catch (const EConnectionLost &e) {
+            QCOMPARE(e.Text(), kConnectionLostText);
+        } catch (const EDatabaseError &e) {
+            QFAIL(qPrintable(u"not told as a lost connection: "_qs + e.Text()));
+        }
+        q.Open(sql);
+        QVERIFY(!q.Eof());
+        QCOMPARE(q.Text(0), QStringLiteral("001"));
+        q.Close();
     }
 };
 
