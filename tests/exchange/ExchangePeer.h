@@ -1,6 +1,8 @@
 #pragma once
 // The branch workstation of the exchange tests as a process of its own
 // (exchange_peer), and what the tests around it need.
+#include "FreePort.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,18 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 int ThreadCount()
 {

@@ -1,5 +1,6 @@
 // The program's binding of the transport library: loading it from the
 // program's folder, answering -9 while it is missing, and the progress relay.
+#include "FreePort.h"
 #include "LoadLibUnit.h"
 #include "TestRegistry.h"
 
@@ -12,18 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t size = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 QByteArray Bytes(int size)
 {

@@ -1,0 +1,49 @@
+#pragma once
+// Free TCP ports for the tests that listen: test processes run side by side,
+// so a port must be one no other process is about to take.
+#include <QFile>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// Whether a socket can be bound to the port on every address, without
+// address reuse: nothing is bound to it, listening or connected, and no
+// connection of it lingers.
+inline bool PortIsFree(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A port that nothing uses right now, for the library to bind next. It is
+// taken below the range the system hands out as connections' own ports: a
+// port of that range (what a bind to port 0 gives) can be taken meanwhile by
+// any outgoing connection on the machine, a database client's or another
+// test's, and the library's bind then fails or another process's listener
+// answers the test. Each process starts at a place of its own in the range.
+inline int FreePort()
+{
+    int ephemeral = 32768;
+    if (QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        range.open(QIODevice::ReadOnly))
+        ephemeral = range.readLine().split('\t').value(0).trimmed().toInt();
+    constexpr int kLowest = 10000;
+    if (ephemeral - kLowest < 1000)
+        ephemeral = 65536;
+    const int span = ephemeral - kLowest;
+    static int next = int((quint32(::getpid()) * 2654435761u) % quint32(span));
+    for (int attempt = 0; attempt < span; ++attempt) {
+        const int port = kLowest + next;
+        next = (next + 1) % span;
+        if (PortIsFree(port))
+            return port;
+    }
+    return 0;
+}
