@@ -2,13 +2,13 @@
 
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
+#include "WorkFolder.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 TBillPrintFeatures CurrentBillPrintFeatures()
 {
@@ -30,8 +30,9 @@ void ImportDefaultPrintSchemes()
         return;
 
     // A folder of this call's own: files left behind by another run, or put
-    // there by someone else, can never be taken for the archive's.
-    QTemporaryDir work;
+    // there by someone else, can never be taken for the archive's; one a
+    // killed run left is removed by the next.
+    TWorkFolder work(QStringLiteral("pellam-default-schemes"));
     if (!work.isValid())
         throw EDatabaseError(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     if (const TFileResult r = OrvaneUnZip(archive, work.path(), QString(), kVrxOverwrite); !r)
