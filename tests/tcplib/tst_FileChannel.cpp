@@ -467,6 +467,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, size);
         QFETCH(int, result);
+        // The send that fits is ended by the test below; its report must come
+        // within this row, not in the next one's.
+        TEnvironment wait(SORVAK_HELLO_WAIT_VARIABLE, "2000");
         QTemporaryDir from, to;
         const QString path = from.filePath(name);
         QVERIFY(WriteFile(path, Bytes(size)));
@@ -484,6 +487,8 @@ private slots:
         const QByteArray announce = "CS@2@#" + name.toLatin1() + "#%" + QByteArray::number(size) + "%";
         QCOMPARE(announce.size(), 51);
         QCOMPARE(peer.Read(announce.size()), announce);
+        peer = TRawSocket();
+        QVERIFY(sender_.WaitFor(8, 5000));
     }
     void receiverRefusesOverlongAnnounce()
     {
