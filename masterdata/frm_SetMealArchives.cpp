@@ -424,10 +424,14 @@ bool TfrmSetMealArchives::CellKey(int key)
         if (CommitCell(m_col))
             SetCurrentCell(m_col, m_row + (key == Qt::Key_Up ? -1 : 1));
         return true;
+    // Tab and Shift+Tab move between the cells as the arrows do: leaving
+    // the cell editor for the grid would take the keyboard out of the cells.
+    case Qt::Key_Tab:
     case Qt::Key_Right:
         if (CommitCell(m_col) && m_col < 2)
             SetCurrentCell(m_col + 1, m_row);
         return true;
+    case Qt::Key_Backtab:
     case Qt::Key_Left:
         if (CommitCell(m_col) && m_col > 0)
             SetCurrentCell(m_col - 1, m_row);

@@ -156,7 +156,13 @@ bool TGridArchiveWindow::EditorKey(QKeyEvent *key)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    // Tab moves on to the next cell as Enter does: leaving the editor for the
+    // grid would hide it, and what the operator typed next went nowhere.
+    case Qt::Key_Tab:
         Guard([&] { m_archive.Enter(editor); });
+        return true;
+    case Qt::Key_Backtab:
+        Guard([&] { m_archive.Left(editor, true); });
         return true;
     case Qt::Key_Up:
         Guard([&] { m_archive.Up(editor); });

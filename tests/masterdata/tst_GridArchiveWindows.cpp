@@ -94,6 +94,38 @@ private slots:
         w.close();
     }
 
+    // Tab moves on as Enter does and Shift+Tab goes back a cell; the editor
+    // keeps the keyboard, so what follows lands in the next cell.
+    void tabMovesOnInTheGrid()
+    {
+        TfrmStoreRoomArchives w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QLineEdit *editor = w.Editor();
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("7"));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(CellText(w.Grid(), 0, 0), QStringLiteral("0007"));
+        QCOMPARE(w.Grid()->currentColumn(), 1);
+        QVERIFY(editor->hasFocus());
+        QTest::keyClicks(editor, QStringLiteral("Main"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(w.Grid()->currentColumn(), 2);
+        QTest::keyClicks(editor, QStringLiteral("Wang"));
+        QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.Grid()->currentColumn(), 1);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), QStringLiteral("Main"));
+        QCOMPARE(CellText(w.Grid(), 0, 2), QStringLiteral("Wang"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_ckmc FROM %1 WHERE f_ckbm = '0007'")
+                                 .arg(CurTable("ckda")))
+                     .toString(),
+                 QStringLiteral("Main"));
+        w.close();
+    }
+
     // The import command of the window: overwrite replaces the row, and the
     // grid shows the table afterwards; a cancelled option dialog imports in
     // skip mode.

@@ -120,7 +120,13 @@ private Q_SLOTS:
         Type(w, QStringLiteral("002")); // no quantity: not saved
         QTest::keyClick(w.edtCells, Qt::Key_Return);
         QTest::keyClick(w.edtCells, Qt::Key_Right); // row 3 stays blank
-        QTest::keyClick(w.edtCells, Qt::Key_Right);
+        QTest::keyClick(w.edtCells, Qt::Key_Tab); // Tab moves on as the arrows do
+        QCOMPARE(w.CurrentCol(), 2);
+        QTest::keyClick(w.edtCells, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(w.CurrentCol(), 1);
+        QTest::keyClick(w.edtCells, Qt::Key_Tab);
+        QCOMPARE(w.CurrentCol(), 2);
+        QVERIFY(w.edtCells->hasFocus());
         Type(w, QStringLiteral("abc")); // letters do not reach a quantity
         QCOMPARE(w.sgdInput->Cells(2, 3), QString());
         w.SetCurrentCell(0, 4);
