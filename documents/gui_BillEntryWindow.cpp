@@ -718,6 +718,18 @@ void TBillEntryWindow::HeaderEnter(int field)
         m_link.LookupSupplier(HasDoubleByteChar(text) ? TLink::lmName : TLink::lmCode, text,
                               m_lookupData, this, below.x(), below.y(), kListWidth, kListHeight, m_supplier, edit,
                               next, kEntryListColour);
+        if (!m_link.IsListOpen() && m_supplier.gysbm.isEmpty()) {
+            // Nobody matched: say so, as for the keeper.
+            FinishLookup();
+            Prompt::Message(text.isEmpty() ? QStringLiteral("没有可选的供应商，请先在供应商档案中录入")
+                            : HasDoubleByteChar(text)
+                                ? QStringLiteral("没有名称含“%1”的供应商").arg(text)
+                                : QStringLiteral("没有编码以“%1”开头的供应商").arg(text),
+                            kNotice, Prompt::Icon::Information);
+            FocusField(field);
+            m_supplier = {};
+            return;
+        }
         FinishLookup();
         if (!m_supplier.gysbm.isEmpty()) {
             m_entry->SetSupplier(m_supplier);
@@ -771,8 +783,15 @@ void TBillEntryWindow::ShowTypeList()
     lstType->clear();
     for (const auto &t : std::as_const(m_types))
         lstType->addItem(t.first);
-    if (lstType->count() == 0)
+    if (lstType->count() == 0) {
+        // "入库类型" or "出库类型", kept in the window of that name + "维护".
+        const int field = m_entry->FieldOf(elType);
+        const QString type = m_entry->Fields()[size_t(field)].caption;
+        Prompt::Message(QStringLiteral("没有可选的%1，请先在%1维护中录入").arg(type), kNotice,
+                        Prompt::Icon::Information);
+        FocusField(field);
         return;
+    }
     const QPoint below = edit->mapTo(this, QPoint(0, edit->height()));
     lstType->setGeometry(below.x(), below.y(), edit->width(), 120);
     lstType->setCurrentRow(0);

@@ -293,6 +293,27 @@ private Q_SLOTS:
         QCOMPARE(Messages(), QStringList{QStringLiteral("部门“销售部”没有编码以“9”开头的业务员")});
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_bmbm = '102'").arg(CurTable(QStringLiteral("bmda"))));
     }
+
+    // The same for a supplier nobody matches and for a new database without
+    // suppliers or stock-in types: a word, and the cursor stays.
+    void supplierAndTypeWithNothingToChoose()
+    {
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QStringLiteral("rklxda"))));
+        W w;
+        w.show();
+        TypeField(w, "edtgys", "9");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("没有编码以“9”开头的供应商")});
+        QVERIFY(Field(w, "edtgys")->hasFocus() || !w.isActiveWindow());
+        Prompt::ClearShown();
+        TypeField(w, "edtrklx", "");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("没有可选的入库类型，请先在入库类型维护中录入")});
+        Prompt::ClearShown();
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QStringLiteral("gysda"))));
+        Field(w, "edtgys")->clear();
+        TypeField(w, "edtgys", "");
+        QCOMPARE(Messages(), QStringList{QStringLiteral("没有可选的供应商，请先在供应商档案中录入")});
+        QCOMPARE(Field(w, "edtgys")->text(), QString());
+    }
 };
 
 PELLAM_DB_TEST(tst_InStoreWindow)
