@@ -8,12 +8,15 @@
 #include "fun_SQLPublic.h"
 #include "gui_MaterialPanel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -156,6 +159,8 @@ TfrmGoodsSupplierArchives::TfrmGoodsSupplierArchives(QWidget *parent)
     m_moves[CmbSnw] = {EdtFr};
     m_moves[EdtFr] = {EdtLxr, CmbSnw, EdtLxr, EdtYzbm, nullptr};
     m_moves[EdtLxr] = {nullptr, EdtFr, nullptr, CmbSnw, nullptr};
+    for (QComboBox *list : {CmbGyslx, CmbSnw})
+        list->view()->installEventFilter(this);
 
     BuildEditing(panel, order,
                  {{QStringLiteral("增加同级别供应商"), tgAddSibling},
@@ -262,6 +267,19 @@ void TfrmGoodsSupplierArchives::OpenPrintList(TDataSet &data, const QString &pre
 
 bool TfrmGoodsSupplierArchives::eventFilter(QObject *watched, QEvent *event)
 {
+    // A list drops down as it is entered: Enter there chooses the entry and
+    // moves on, as Enter on the closed list does (not a second Enter).
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        for (QComboBox *dropped : {CmbGyslx, CmbSnw})
+            if (watched == dropped->view() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+                QTimer::singleShot(0, this, [to = QPointer<QWidget>(m_moves.value(dropped).enter)] {
+                    if (to)
+                        to->setFocus(Qt::TabFocusReason);
+                });
+                return false;
+            }
+    }
     auto *list = qobject_cast<QComboBox *>(watched);
     const auto dropsDown = [](Qt::FocusReason r) {
         return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::OtherFocusReason;

@@ -498,6 +498,16 @@ private Q_SLOTS:
         QVERIFY(w.CmbSnw->view()->isVisible());
         QCOMPARE(w.CmbSnw->currentIndex(), 0);
         w.CmbSnw->hidePopup();
+        // Enter in the dropped-down list chooses and moves on at once.
+        // (The window's own focus: a closed popup leaves no window active on
+        // this platform.)
+        w.CmbGyslx->setCurrentIndex(-1);
+        w.CmbGyslx->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(w.CmbGyslx->view()->isVisible());
+        QTest::keyClick(w.CmbGyslx->view(), Qt::Key_Return);
+        QTRY_COMPARE(w.focusWidget(), w.EdtGysmc);
+        QCOMPARE(w.CmbGyslx->currentIndex(), 0);
+        QVERIFY(!w.CmbGyslx->view()->isVisible());
     }
 
     // The launcher creates the archive once, logs it once, records it as the
