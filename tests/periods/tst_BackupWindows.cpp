@@ -135,7 +135,9 @@ private Q_SLOTS:
         Prompt::ClearShown();
         w->start.SetCode("200311");
         w->end.SetCode("200312");
-        w->BitBtn1->click();
+        // Enter on "确定", where the fields' Enter ends, runs it.
+        w->BitBtn1->setFocus();
+        QTest::keyClick(w->BitBtn1, Qt::Key_Return);
         QCOMPARE(Texts(), QStringList{"备份成功！"});
         QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
         QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath("200311.Vrx")));
