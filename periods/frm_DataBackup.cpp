@@ -25,8 +25,6 @@ const QString kTitle = QStringLiteral("提示");
 TfrmDataBackup::TfrmDataBackup(QWidget *owner)
     : TPeriodRangeDialog(owner, QStringLiteral("frmDataBackup"), QStringLiteral("数据备份"), false)
 {
-    // Enter in the last field moves to "确定", and Enter there runs it.
-    BitBtn1->setDefault(true);
     LayOutButtons(LayOutRange(QStringLiteral("备份时间： "), QStringLiteral("期至 ")));
     new TFocusChain(this, {start.year, start.period, end.year, end.period, edtPath, BitBtn1},
                     false);

@@ -265,7 +265,10 @@ private Q_SLOTS:
         w->BitBtn1->click();
         QCOMPARE(Texts().size(), 1);
         QVERIFY(Texts().first().startsWith("导入单据打印方案失败！"));
-        delete w.data();
+        // Enter on a focused button presses it.
+        w->BitBtn2->setFocus();
+        QTest::keyClick(w->BitBtn2, Qt::Key_Return);
+        QTRY_VERIFY(!w);
     }
 
 private:
