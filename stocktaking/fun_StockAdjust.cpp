@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,20 +23,25 @@ namespace {
 
 constexpr int kProfitLossCounter = 4;
 
-double RoundTo(double value, int decimals)
-{
-    const double f = std::pow(10.0, decimals);
-    return std::round(value * f) / f;
-}
-
 struct TSelectedRow
 {
     QString position;
     QString material;
     QString batch;
     QString unit;
-    double qty = 0;    // counted minus book, rounded to the quantity decimals
-    double amount = 0; // counted minus book, rounded to the amount decimals
+    // Counted minus book, unrounded: the book must come out equal to the
+    // count, also where it holds more decimals than it shows.
+    double qty = 0;
+    double amount = 0;
+
+    // The book quantity is a sum of many movements and carries the rounding
+    // noise of binary fractions; a difference that is gone six places past
+    // the shown decimals is that noise, not something the count found.
+    bool Differs() const
+    {
+        const int decimals = std::min(g_iQtyDecimals + 6, 12);
+        return std::abs(qty) >= 0.5 * std::pow(10.0, -decimals);
+    }
 };
 
 // The unconverted difference rows of the date and store room (and prefix),
@@ -55,8 +61,7 @@ std::vector<TSelectedRow> SelectDifferences(const QString &countDate, const QStr
     std::vector<TSelectedRow> rows;
     while (q.next())
         rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                        q.value(5).toString(), RoundTo(q.value(3).toDouble(), g_iQtyDecimals),
-                        RoundTo(q.value(4).toDouble(), g_iAmountDecimals)});
+                        q.value(5).toString(), q.value(3).toDouble(), q.value(4).toDouble()});
     return rows;
 }
 
@@ -128,7 +133,7 @@ void LockTotalsRows(const std::vector<std::pair<QString, TBillRows>> &takenBack,
                                  line.value(QStringLiteral("f_clbm")).toString(),
                                  line.value(QStringLiteral("f_pc")).toString()}});
     for (const TSelectedRow &r : rows)
-        if (r.qty != 0)
+        if (r.Differs())
             keys.push_back({{countDate, store, r.position, r.material, r.batch}});
     if (keys.empty())
         return;
@@ -298,7 +303,7 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
             };
             for (const TSelectedRow &r : rows) {
                 ++done;
-                if (r.qty == 0)
+                if (!r.Differs())
                     continue;
                 if (static_cast<int>(bill.size()) == rowsPerBill) {
                     writeBill();
@@ -337,7 +342,7 @@ TStockAdjustResult ConvertDifferencesToOpeningStock(const QString &countDate,
             TStockAdjustResult &result) {
             std::vector<TStockMovement> moves;
             for (const TSelectedRow &r : rows)
-                if (r.qty != 0)
+                if (r.Differs())
                     moves.push_back({{countDate, storeCode, r.position, r.material, r.batch},
                                      r.qty,
                                      r.amount,

@@ -45,8 +45,9 @@ constexpr int kAutoLineType = 9;
 // the one the profit/loss counter proposes (CounterBillNo), past every live
 // profit/loss bill number; afterwards the counter proposes the number after
 // the last bill written (unchanged when none was). Every selected row is flagged
-// converted (method 0). A difference is a quantity that differs when
-// rounded to the quantity decimals.
+// converted (method 0). A difference is posted exactly as counted minus
+// book, quantity and amount, so the book equals the count afterwards; a
+// quantity difference within the rounding noise of the book's sums is none.
 TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,
                                                   const QString &storeCode, const QString &prefix,
                                                   const TStocktakingProgress &progress = {});

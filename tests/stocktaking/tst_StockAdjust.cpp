@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -280,6 +281,61 @@ private slots:
                  TStockAdjustResult::NoRows);
         QCOMPARE(Everything(), before);
         QCOMPARE(Counter(), "00000009");
+    }
+
+    // The book of M001 as a fresh snapshot reads it after the conversion:
+    // the count, also where the book held more decimals than it shows, and
+    // untouched where the two differ by the noise of the book's sums only.
+    void conversionLeavesTheCountInTheBook_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<QString>("moves"); // quantity/amount ...
+        QTest::addColumn<double>("counted"); // at 5, no sheet line for 0
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("book");
+        for (const bool opening : {false, true}) {
+            const char *method = opening ? "opening: " : "profit/loss: ";
+            auto row = [&](const char *name) -> QTestData & {
+                return QTest::newRow(qPrintable(method + QString::fromLatin1(name)))
+                       << opening;
+            };
+            row("all taken out") << "1.002/5.01" << 0.0 << 1 << "0|0";
+            row("less than shown") << "0.002/0.0149" << 0.0 << 1 << "0|0";
+            row("gain") << "1.002/5.01" << 2.0 << 1 << "2|10";
+            row("noise") << "0.1/0.5 0.2/1" << 0.3 << 0 << "0.3|1.5";
+        }
+    }
+    void conversionLeavesTheCountInTheBook()
+    {
+        QFETCH(bool, opening);
+        QFETCH(QString, moves);
+        QFETCH(double, counted);
+        std::vector<StocktakingFixture::TMove> book;
+        for (const QString &move : moves.split(u' ')) {
+            const QStringList v = move.split(u'/');
+            book.push_back({"sy", "20030110", "01", "", "M001", "", v[0].toDouble(),
+                            v[1].toDouble()});
+        }
+        StocktakingFixture::Post(book);
+        if (counted != 0)
+            AddSheetLine("P1", 1, "M001", counted, 5);
+        QCOMPARE(ExtractBookStock(g_sCurPeriod, kDate, kStore, QString()),
+                 TBookStockResult::Done);
+        QCOMPARE(BuildStocktakingDifferences(kDate, kStore, QString()).status,
+                 TStockCheckResult::Done);
+        const TStockAdjustResult r =
+            opening ? ConvertDifferencesToOpeningStock(kDate, kStore, QString())
+                    : ConvertDifferencesToProfitLoss(20, kDate, kStore, QString());
+        QCOMPARE(r.status, TStockAdjustResult::Done);
+        QTEST(int(r.lines), "lines");
+        QCOMPARE(ExtractBookStock(g_sCurPeriod, kDate, kStore, QString()),
+                 TBookStockResult::Done);
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_zmsl, f_zmje FROM %1 WHERE f_clbm = 'M001'")
+                                  .arg(CurTable("pdxz")));
+        QVERIFY(q.next());
+        // To nine places: far past any shown decimals, short of the sums' noise.
+        auto text = [](double v) { return QString::number(std::round(v * 1e9) / 1e9 + 0.0); };
+        QTEST(text(q.value(0).toDouble()) + u'|' + text(q.value(1).toDouble()), "book");
     }
 
     void splitsIntoBillsOfNLines_data()
