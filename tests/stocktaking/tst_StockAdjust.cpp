@@ -543,8 +543,11 @@ private slots:
 
     // Stock-ins and stock-outs on the count date, at two positions, saved by
     // other workstations while the conversion of one line per bill runs
-    // again and again: no deadlock, no save retried or refused, and the stock
-    // after is the count plus what the saved bills moved.
+    // again and again, each round on the other half of the materials, so
+    // that it takes back lines of materials it does not convert: no
+    // deadlock, no save retried or refused, and the stock after is the count
+    // of the half converted last, the book of the other, plus what the saved
+    // bills moved.
     void convertsBesideSavesOnTheCountDate()
     {
         if (DM.Kind() != TDM::kServer)
@@ -569,13 +572,20 @@ private slots:
                 return p->state() != QProcess::NotRunning;
             });
         };
+        const QStringList halves[2] = {materials.mid(0, 3), materials.mid(3)};
         int runs = 0;
         while (runs < 2 || (running() && runs < 200)) {
-            ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 0").arg(CurTable("pdsy")));
+            const QStringList &half = halves[runs % 2];
+            ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = CASE WHEN f_clbm IN (?, ?, ?) THEN 0 "
+                                   "ELSE 1 END")
+                        .arg(CurTable("pdsy")),
+                    {half[0], half[1], half[2]});
             const TStockAdjustResult r = ConvertDifferencesToProfitLoss(1, kDate, kStore, QString());
             QVERIFY2(r.status == TStockAdjustResult::Done, qPrintable(r.error));
             ++runs;
         }
+        for (const QString &material : halves[runs % 2])
+            expected[material] = 100; // taken back last, not converted again
         QStringList unexpected;
         for (auto &p : workers) {
             QVERIFY(p->waitForFinished(120000));
@@ -588,10 +598,10 @@ private slots:
         for (const auto &[material, qty] : Moved())
             expected[material] += qty;
         QCOMPARE(Balances(), Text(expected));
-        // One live automatic line per difference.
+        // One live automatic line per difference of the half converted last.
         QCOMPARE(Dump(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_sylx = 9 AND f_scbz = '0'")
                           .arg(CurTable("clsy"))),
-                 "10");
+                 "5");
         QVERIFY(PostingFixture::TotalsDifferFromBills().isEmpty());
     }
 
