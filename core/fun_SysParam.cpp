@@ -116,10 +116,14 @@ void LoadDBConfig()
 QString DefaultAdminPassword()
 {
     const QString name = QStringLiteral("AdminPassword");
-    if (!Registry::ValueExists(kDeploymentKey, name))
+    const QString stored = Registry::ValueExists(kDeploymentKey, name)
+                               ? Registry::ReadString(kDeploymentKey, name).trimmed()
+                               : QString();
+    // "AdminPassword=" left empty is no setting: it must not give an
+    // administrator whom anyone can sign on as.
+    if (stored.isEmpty())
         return QStringLiteral("QW487");
-    const QString stored = Registry::ReadString(kDeploymentKey, name).trimmed();
-    if (stored.isEmpty() || IsPasswordHash(stored))
+    if (IsPasswordHash(stored))
         return stored;
     // A deployer writes the password in the clear; the settings file keeps
     // it no longer than the first read.

@@ -25,8 +25,9 @@ void WriteDBPassword(const QString &password);
 // Settings of the deployment (not values of the database).
 inline const QString kDeploymentKey = QStringLiteral("Software\\Orvane\\Vantry\\Deployment");
 // The administrator password accepted while PWD is empty, in its stored
-// form: "QW487" unless set; a value the deployer set in the clear is replaced
-// in the settings by its salted hash (of its upper-case form) on first read.
+// form: "QW487" unless set (an empty value counts as unset); a value the
+// deployer set in the clear is replaced in the settings by its salted hash
+// (of its upper-case form) on first read.
 QString DefaultAdminPassword();
 // The password operator "000" gets in a new database; "000" unless set.
 QString InitialOperatorPassword();

@@ -19,6 +19,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtNumeric>
+
+#include <limits>
 
 namespace {
 
@@ -109,6 +112,57 @@ TArchive OpenArchive(const QString &archiveFile, const QString &folder, const QS
         a.tables << table;
     }
     return a;
+}
+
+// What the desktop database's disk takes for each byte an archive unpacks
+// to: the rows with their indexes (measured at 1.3 times the archive's bytes
+// for bill lines, once for long texts; a text in indexed columns is kept again
+// in each index), and every page of them again in the write-ahead log, which
+// keeps them until the restore's transaction ends.
+constexpr qint64 kDatabaseBytesPerArchiveByte = 4;
+
+// Refused, naming the archive, when a disk cannot take what the archives
+// unpack to (one at a time, in the work folder) together with what the
+// database grows by until the last of them is restored; asked before anything
+// is written. A server's disk cannot be asked from here: on a server only the
+// work folder's disk is checked, and the server refuses what its disk cannot
+// take when it comes to it.
+void RequireRoom(const QStringList &archiveFiles, const QString &workFolder)
+{
+    const QString database =
+        DM.Kind() == TDM::kDesktop ? QFileInfo(DM.g_conn.databaseName()).absolutePath() : QString();
+    const bool shared = !database.isEmpty() && OnSameDisk(workFolder, database);
+    qint64 growth = 0;
+    for (const QString &archive : archiveFiles) {
+        QString error;
+        const qint64 declared = VrxDeclaredBytes(archive, &error);
+        if (declared < 0)
+            Refuse(kBadArchive + QStringLiteral("\n") + error);
+        qint64 more = 0;
+        if (!database.isEmpty() && (qMulOverflow(declared, kDatabaseBytesPerArchiveByte, &more) ||
+                                    qAddOverflow(growth, more, &growth)))
+            growth = std::numeric_limits<qint64>::max();
+        auto require = [&](const QString &folder, qint64 need) {
+            const qint64 free = FreeDiskBytes(folder);
+            if (free >= 0 && need > free)
+                Refuse(QStringLiteral("备份数据 %1 恢复时需要约 %2 字节的磁盘空间，"
+                                      "%3 所在的磁盘只剩 %4 字节，无法恢复！")
+                           .arg(QFileInfo(archive).fileName())
+                           .arg(need)
+                           .arg(QDir::toNativeSeparators(folder))
+                           .arg(free));
+        };
+        qint64 together = 0;
+        if (shared) {
+            require(workFolder, qAddOverflow(declared, growth, &together)
+                                    ? std::numeric_limits<qint64>::max()
+                                    : together);
+        } else {
+            require(workFolder, declared);
+            if (!database.isEmpty())
+                require(database, growth);
+        }
+    }
 }
 
 bool SameName(const QString &a, const QString &b)
@@ -265,7 +319,11 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
 
     QString last;
+    QStringList archives;
+    for (const QString &period : periods)
+        archives << ArchiveFile(folder, period);
     const TRestoreRun run = Attempt([&] {
+        RequireRoom(archives, work.path());
         TTransaction t;
         // Which period is current decides what is rebuilt; no save commits
         // into a table half restored.
@@ -302,6 +360,7 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
         return Failed(QStringLiteral("无法创建临时文件夹：%1").arg(work.errorString()));
     const QString current = g_sCurPeriod;
     return Attempt([&] {
+        RequireRoom({archiveFile.trimmed()}, work.path());
         const TArchive a = OpenArchive(archiveFile.trimmed(), work.path(), QString());
         TTransaction t;
         RequireCurrentPeriod(current, TPeriodLock::Exclusive);

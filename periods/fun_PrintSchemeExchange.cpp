@@ -103,7 +103,8 @@ TFileResult ExportScheme(TSchemeKind kind, const QString &folder, const QDate &d
     if (!list.commit())
         return TFileResult::Fail(list.errorString());
 
-    if (!QDir().mkpath(folder))
+    // The folders made for the archive are private, as the archive is.
+    if (!MakePrivatePath(folder))
         return TFileResult::Fail(
             QStringLiteral("无法创建文件夹 %1").arg(QDir::toNativeSeparators(folder)));
     const TFileResult zip = OrvaneZip(work.path(), QDir(folder).filePath(scheme),

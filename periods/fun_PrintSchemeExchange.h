@@ -39,7 +39,8 @@ bool IsDictionaryTable(const QString &table);
 // Percent done, 0 to 100.
 using TSchemeProgress = std::function<void(int percent)>;
 
-// Writes folder/SchemeName(kind, date).Vrx (the folder created when missing);
+// Writes folder/SchemeName(kind, date).Vrx (the folder and those above it
+// that are missing made readable by their owner only);
 // an earlier archive of that name is replaced only when the new one is complete.
 TFileResult ExportScheme(TSchemeKind kind, const QString &folder, const QDate &date,
                          const TSchemeProgress &progress = {});

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -69,6 +71,14 @@ std::optional<QString> SafeMemberPath(const QString &name)
             parts << part;
     }
     return parts.join(u'/');
+}
+
+// A hostile directory may declare sizes that sum past 64 bits: the sum
+// stops at the top rather than wrap to a small number.
+quint64 AddSize(quint64 sum, quint64 size)
+{
+    return size > std::numeric_limits<quint64>::max() - sum ? std::numeric_limits<quint64>::max()
+                                                            : sum + size;
 }
 
 bool IsDirectoryEntry(const QString &name)
@@ -284,6 +294,28 @@ TFileResult OrvaneZip(const QString &folder, const QString &archivePath, const Q
     return {};
 }
 
+qint64 VrxDeclaredBytes(const QString &archiveFile, QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return qint64(-1);
+    };
+    if (!QFileInfo(archiveFile).isFile())
+        return fail(QStringLiteral("压缩文件不存在：%1").arg(Native(archiveFile)));
+    QuaZip zip(archiveFile);
+    QList<QuaZipFileInfo64> members;
+    if (zip.open(QuaZip::mdUnzip))
+        members = zip.getFileInfoList64();
+    if (!zip.isOpen() || zip.getZipError() != UNZ_OK)
+        return fail(
+            QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(Native(archiveFile)));
+    quint64 declared = 0;
+    for (const QuaZipFileInfo64 &m : members)
+        declared = AddSize(declared, m.uncompressedSize);
+    return qint64(std::min<quint64>(declared, std::numeric_limits<qint64>::max()));
+}
+
 TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
                         const QString &caption, int flag, const TVrxProgress &progress)
 {
@@ -334,19 +366,23 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
                     QStringLiteral("压缩文件 %1 中的文件“%2”出现了两次，已拒绝解压")
                         .arg(archive, path));
             files.insert(path);
-            declared += m.uncompressedSize;
+            declared = AddSize(declared, m.uncompressedSize);
             if (!(flag & kVrxOverwrite) && QFileInfo::exists(targetFolder + u'/' + path))
                 return TFileResult::Fail(
                     QStringLiteral("文件已存在：%1").arg(Native(targetFolder + u'/' + path)));
         }
     }
-    auto tooLarge = [&] {
+    if (declared > quint64(maxUnpackedBytes))
         return TFileResult::Fail(QStringLiteral("压缩文件 %1 解压后超过 %2 字节的上限，已拒绝解压")
                                      .arg(archive)
                                      .arg(maxUnpackedBytes));
-    };
-    if (declared > quint64(maxUnpackedBytes))
-        return tooLarge();
+    if (const qint64 free = FreeDiskBytes(targetFolder); free >= 0 && declared > quint64(free))
+        return TFileResult::Fail(
+            QStringLiteral("压缩文件 %1 解压后有 %2 字节，%3 所在的磁盘只剩 %4 字节，已拒绝解压")
+                .arg(archive)
+                .arg(declared)
+                .arg(Native(targetFolder))
+                .arg(free));
 
     // Declared before the staging folder, so that folder is gone when a failed
     // unpack takes away a target folder it made.
@@ -390,9 +426,14 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
                 return damaged();
             if (n == 0)
                 break;
+            // The checks above trust the declared sizes: a member that
+            // unpacks to more is stopped here, whatever the zip library does.
             written += n;
-            if (written > maxUnpackedBytes)
-                return tooLarge();
+            if (quint64(written) > declared)
+                return TFileResult::Fail(
+                    QStringLiteral("压缩文件 %1 解压后超过其声明的 %2 字节，已拒绝解压")
+                        .arg(archive)
+                        .arg(declared));
             if (out.write(buffer.constData(), n) != n)
                 return TFileResult::Fail(
                     QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));

@@ -14,8 +14,9 @@
 // that exist already. Without it such a file is an error and stays as it was.
 constexpr int kVrxOverwrite = 1;
 
-// Unpacking stops when the members grow past this many bytes in all, counted
-// while they are written, so a small archive cannot fill the disk.
+// An archive whose members declare more than this many bytes in all is
+// refused, and unpacking stops when they come out larger than they declared,
+// so a small archive cannot fill the disk.
 constexpr qint64 kVrxMaxUnpackedBytes = qint64(2) * 1024 * 1024 * 1024;
 
 // Told while packing or unpacking: the caller's caption, bytes done, bytes in all.
@@ -38,7 +39,9 @@ TFileResult OrvaneZip(const QString &folder, const QString &archivePath,
 // where its folder must go) puts back every one moved before it, so the
 // target is left as it was. Refused, with nothing written: a member whose name is
 // absolute or climbs out of the target ("../x"), a damaged or foreign archive,
-// and one that unpacks to more than kVrxMaxUnpackedBytes.
+// one whose members declare more than kVrxMaxUnpackedBytes or than the
+// target's disk has free (FreeDiskBytes, WorkFolder.h). Unpacking stops, the
+// archive named, when the members come out larger than they declared.
 TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
                         const QString &caption = QString(), int flag = kVrxOverwrite,
                         const TVrxProgress &progress = {});
@@ -48,3 +51,8 @@ TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
 TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
                           qint64 maxUnpackedBytes, const QString &caption = QString(),
                           const TVrxProgress &progress = {});
+
+// The bytes the members of an archive (its full file name) declare they
+// unpack to, as its directory says, read without unpacking; -1, with the
+// reason in error, when it is missing, damaged or no zip archive.
+qint64 VrxDeclaredBytes(const QString &archiveFile, QString *error = nullptr);

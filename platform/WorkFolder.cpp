@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <limits>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +19,21 @@ namespace {
 int OpenEntry(const QString &path)
 {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// The path itself when it exists, else the nearest folder above it that does.
+QString NearestExisting(const QString &path)
+{
+    QString p = QDir(path).absolutePath();
+    while (!QFileInfo::exists(p) && p != QFileInfo(p).path())
+        p = QFileInfo(p).path();
+    return p;
+}
+
+TFreeDiskProbe &FreeDiskProbe()
+{
+    static TFreeDiskProbe probe;
+    return probe;
 }
 
 } // namespace
@@ -98,4 +116,29 @@ TWorkFolder::~TWorkFolder()
     m_dir.remove();
     if (m_lock >= 0)
         ::close(m_lock);
+}
+
+void SetFreeDiskProbe(TFreeDiskProbe probe)
+{
+    FreeDiskProbe() = std::move(probe);
+}
+
+qint64 FreeDiskBytes(const QString &path)
+{
+    if (FreeDiskProbe())
+        return FreeDiskProbe()(path);
+    struct statvfs info;
+    if (::statvfs(QFile::encodeName(NearestExisting(path)).constData(), &info) != 0)
+        return -1;
+    // f_bavail: what is left to a user that is not root, the reserve excluded.
+    const long double bytes = static_cast<long double>(info.f_bavail) * info.f_frsize;
+    return bytes >= 9e18L ? std::numeric_limits<qint64>::max() : qint64(bytes);
+}
+
+bool OnSameDisk(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return ::stat(QFile::encodeName(NearestExisting(a)).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(NearestExisting(b)).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 // A folder readable by its owner only, below the system's temporary folder,
 // named prefix + "-" + six letters or digits. Stale folders of the prefix are
@@ -50,3 +51,16 @@ bool MakePrivatePath(const QString &path, QStringList *made = nullptr);
 // Locks the file or folder at path for the life of the returned descriptor
 // (-1 when it could not be opened or locked). Close it with ::close.
 int LockEntry(const QString &path);
+
+// The bytes this user may still write on the disk that holds path (or, when
+// path is missing, the nearest folder above it that exists); -1 when the
+// disk cannot be asked.
+qint64 FreeDiskBytes(const QString &path);
+
+// Whether two paths (their nearest existing folders) lie on one disk.
+bool OnSameDisk(const QString &a, const QString &b);
+
+// Stands in for the disk in FreeDiskBytes, so a test can see a disk run out
+// without filling one; an empty function puts the disk back.
+using TFreeDiskProbe = std::function<qint64(const QString &path)>;
+void SetFreeDiskProbe(TFreeDiskProbe probe);

@@ -2,7 +2,9 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "Registry.h"
 #include "frm_Login.h"
+#include "fun_CreateDatabase.h"
 #include "fun_DataVersion.h"
 #include "fun_Login.h"
 #include "fun_Password.h"
@@ -14,6 +16,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QPasswordDigestor>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -139,6 +142,34 @@ private Q_SLOTS:
             QCOMPARE(g_sOperatorName, QString("操作员ab1"));
             QCOMPARE(g_sOperatorStore, QString("01"));
         }
+    }
+
+    // "AdminPassword=" left empty in the deployment settings is no setting:
+    // neither a new database made with it nor one whose password is emptied
+    // lets the administrator in without the built-in password.
+    void emptyAdminSettingIsNoSetting_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+    void emptyAdminSettingIsNoSetting()
+    {
+        QFETCH(QString, setting);
+        PELLAM_OPEN_EMPTY_DB();
+        QVERIFY(Registry::WriteString(kDeploymentKey, "AdminPassword", setting));
+        const auto unset =
+            qScopeGuard([] { Registry::DeleteValue(kDeploymentKey, "AdminPassword"); });
+        QCOMPARE(CreateDatabaseContent("200301", "测试单位"), QString());
+        LoadSysParams();
+        for (const bool emptied : {false, true}) {
+            if (emptied)
+                SetSysParam("PWD", QString());
+            QCOMPARE(int(CheckSignOn("ADMIN", "")), int(TSignOnResult::WrongPassword));
+            QCOMPARE(int(CheckSignOn("ADMIN", setting)), int(TSignOnResult::WrongPassword));
+            QCOMPARE(int(CheckSignOn("ADMIN", "QW487")), int(TSignOnResult::Accepted));
+        }
+        QCOMPARE(GetSysParam("PWD"), QString()); // the default stays in the program
     }
 
     // A password kept in an older form (a hash of fewer iterations, or the

@@ -13,9 +13,11 @@
 #include "fun_SysParam.h"
 #include "WorkFolder.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -626,6 +628,74 @@ private Q_SLOTS:
         QDir(stranger).removeRecursively();
     }
 
+    // A restore starts only when the disks can take what the archive unpacks
+    // to and, on the desktop database, what the database grows by with it.
+    // A server's disk cannot be asked: there the work folder's is checked.
+    void restoreNeedsRoomOnTheDisk_data()
+    {
+        QTest::addColumn<bool>("archivesOnly");
+        QTest::addColumn<qint64>("spare"); // free bytes beyond what the archive declares
+        QTest::addColumn<bool>("refusedOnServer");
+        for (bool archives : {false, true}) {
+            const char *way = archives ? "archives only, " : "periods, ";
+            QTest::addRow("%sa byte short of the archive", way) << archives << qint64(-1) << true;
+            // The desktop database's growth is more than the archive.
+            QTest::addRow("%sroom for the archive only", way) << archives << qint64(0) << false;
+        }
+    }
+    void restoreNeedsRoomOnTheDisk()
+    {
+        QFETCH(bool, archivesOnly);
+        QFETCH(qint64, spare);
+        QFETCH(bool, refusedOnServer);
+        Write({{TKind::In, "R1", "20031210", "A", "", "M1", "", 6, 30}});
+        QVERIFY(BackupPeriod(kCur, m_dir.path()));
+        const QString archive = ArchiveOf(m_dir.path(), kCur);
+        const qint64 declared = VrxDeclaredBytes(archive);
+        QVERIFY(declared > 0);
+        SetFreeDiskProbe([&](const QString &) { return declared + spare; });
+        const auto realDisk = qScopeGuard([] { SetFreeDiskProbe({}); });
+        Write({{TKind::In, "R2", "20031220", "C", "", "M3", "", 8, 16}});
+        const QStringList before = DumpDatabase();
+
+        int reported = 0;
+        const auto progress = [&](int) { ++reported; };
+        const TRestoreRun run = archivesOnly ? RestoreArchives(archive, progress)
+                                             : RestorePeriods({kCur}, m_dir.path(), true, progress);
+        const bool refused = TestDatabase::Kind() == TDM::kServer ? refusedOnServer : true;
+        QCOMPARE(run.ok, !refused);
+        if (!refused)
+            return;
+        QVERIFY2(run.message.startsWith("备份数据 200312.Vrx 恢复时需要约") &&
+                     run.message.contains(QStringLiteral("磁盘只剩 %1 字节").arg(declared + spare)),
+                 qPrintable(run.message));
+        QCOMPARE(reported, 0);
+        QCOMPARE(DumpDatabase(), before);
+    }
+
+    // Of a range, the archive that the disk can no longer take is named, and
+    // nothing of the archives before it is restored.
+    void rangeRefusedForRoomNamesTheArchive()
+    {
+        AddNextPeriod();
+        QCOMPARE(BackupPeriods({kCur, kNext}, m_dir.path(), {}).saved, 2);
+        const qint64 first = VrxDeclaredBytes(ArchiveOf(m_dir.path(), kCur));
+        Repack(ArchiveOf(m_dir.path(), kNext), [&](const QDir &d) {
+            WriteAll(d.filePath("padding"), QByteArray(20 * first, '\0'));
+        });
+        SetFreeDiskProbe([&](const QString &) { return 6 * first; });
+        const auto realDisk = qScopeGuard([] { SetFreeDiskProbe({}); });
+        Write({{TKind::In, "R2", "20031220", "C", "", "M3", "", 8, 16}});
+        const QStringList before = DumpDatabase();
+
+        const TRestoreRun run = RestorePeriods({kCur, kNext}, m_dir.path(), true);
+        QVERIFY(!run.ok);
+        QVERIFY2(run.message.startsWith("备份数据 200313.Vrx 恢复时需要约"),
+                 qPrintable(run.message));
+        QCOMPARE(DumpDatabase(), before);
+        QCOMPARE(g_sCurPeriod, kCur);
+    }
+
     // An archive of a few megabytes can hold a table file with one value of
     // hundreds: the restore refuses it by the length before the value and
     // never holds it in memory.
@@ -782,6 +852,26 @@ private Q_SLOTS:
         QVERIFY(!r);
         QVERIFY2(r.error.contains("tbPrnCell x"), qPrintable(r.error));
         QCOMPARE(DumpTables(kBillLayouts + kDictionary), before);
+    }
+
+    // The folders an export makes for its archive are private, as the
+    // archive is; a folder that was there keeps its mode.
+    void schemeExportMakesPrivateFolders()
+    {
+        const mode_t mask = ::umask(022);
+        const auto restoreMask = qScopeGuard([mask] { ::umask(mask); });
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                          QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(m_dir.path(), open));
+        const QString folder = QDir(m_dir.path()).filePath("schemes/2003");
+        QVERIFY(ExportScheme(TSchemeKind::Bill, folder, QDate(2003, 1, 15)));
+        const auto file = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+        const auto priv = file | QFile::ExeOwner | QFile::ExeUser;
+        QCOMPARE(QFileInfo(folder + "/单据打印方案2003-01-15.Vrx").permissions(), file);
+        QCOMPARE(QFileInfo(folder).permissions(), priv);
+        QCOMPARE(QFileInfo(QDir(m_dir.path()).filePath("schemes")).permissions(), priv);
+        QCOMPARE(QFileInfo(m_dir.path()).permissions(), open);
     }
 
     // A member that fails to load in the middle of the import: the tables

@@ -7,6 +7,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -333,6 +334,58 @@ private Q_SLOTS:
         left.sort();
         QCOMPARE(left, (QStringList{".vrx-Fresh1.part", ".vrx-InUse1.part",
                                     ".vrx-other.part.kept", "mine.part", "pack.Vrx"}));
+    }
+
+    // An archive is unpacked only when the target's disk has room for what
+    // its members declare; the disk is asked before anything is written.
+    void unpackNeedsRoomForWhatItDeclares_data()
+    {
+        QTest::addColumn<qint64>("spare"); // free bytes beyond what the archive declares
+        QTest::addColumn<bool>("unpacked");
+        QTest::newRow("a byte short") << qint64(-1) << false;
+        QTest::newRow("just enough") << qint64(0) << true;
+    }
+    void unpackNeedsRoomForWhatItDeclares()
+    {
+        QFETCH(qint64, spare);
+        QFETCH(bool, unpacked);
+        QTemporaryDir root;
+        const QString archive = root.filePath("pack.Vrx"), target = root.filePath("new/target");
+        MakeZip(archive, {{"a", QByteArray(300000, 'a')}, {"sub/b", "b"}});
+        const qint64 declared = VrxDeclaredBytes(archive);
+        QCOMPARE(declared, qint64(300001));
+        QStringList asked;
+        SetFreeDiskProbe([&](const QString &path) {
+            asked << path;
+            return declared + spare;
+        });
+        const auto realDisk = qScopeGuard([] { SetFreeDiskProbe({}); });
+
+        const TFileResult r = UnpackVrxFile(archive, target, kVrxOverwrite, 1024 * 1024);
+        QCOMPARE(r.ok, unpacked);
+        QCOMPARE(asked, QStringList{target});
+        if (unpacked) {
+            QCOMPARE(Tree(target).keys(), (QStringList{"a", "sub/b"}));
+            return;
+        }
+        QVERIFY2(r.error.contains("pack.Vrx") && r.error.contains("磁盘只剩 300000 字节"),
+                 qPrintable(r.error));
+        QVERIFY(!QFileInfo::exists(root.filePath("new")));
+    }
+
+    // The disk itself: asked of the nearest folder that exists.
+    void freeDiskOfFoldersToBeMade()
+    {
+        QTemporaryDir root;
+        const QString missing = root.filePath("not/yet");
+        QVERIFY(FreeDiskBytes(root.path()) > 0);
+        QVERIFY(FreeDiskBytes(missing) > 0);
+        QVERIFY(OnSameDisk(root.path(), missing));
+        QVERIFY(!OnSameDisk(root.path(), "/proc"));
+        QString error;
+        WriteFile(root.filePath("foreign.Vrx"), "no zip archive");
+        QCOMPARE(VrxDeclaredBytes(root.filePath("foreign.Vrx"), &error), qint64(-1));
+        QVERIFY2(error.contains("foreign.Vrx"), qPrintable(error));
     }
 
     // A member that cannot take its place after others have: those go back.
