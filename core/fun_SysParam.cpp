@@ -135,7 +135,13 @@ QString DefaultAdminPassword()
 
 QString InitialOperatorPassword()
 {
-    if (Registry::ValueExists(kDeploymentKey, QStringLiteral("InitialOperatorPassword")))
-        return Registry::ReadString(kDeploymentKey, QStringLiteral("InitialOperatorPassword"));
-    return QStringLiteral("000");
+    const QString name = QStringLiteral("InitialOperatorPassword");
+    const QString stored = Registry::ValueExists(kDeploymentKey, name)
+                               ? Registry::ReadString(kDeploymentKey, name)
+                               : QString();
+    // As with the administrator: an empty value is no setting, not an
+    // operator without a password.
+    if (stored.trimmed().isEmpty())
+        return QStringLiteral("000");
+    return stored;
 }

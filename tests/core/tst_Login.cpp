@@ -172,6 +172,22 @@ private Q_SLOTS:
         QCOMPARE(GetSysParam("PWD"), QString()); // the default stays in the program
     }
 
+    // The same for the first password of operator "000".
+    void emptyOperatorSettingIsNoSetting_data() { emptyAdminSettingIsNoSetting_data(); }
+    void emptyOperatorSettingIsNoSetting()
+    {
+        QFETCH(QString, setting);
+        PELLAM_OPEN_EMPTY_DB();
+        QVERIFY(Registry::WriteString(kDeploymentKey, "InitialOperatorPassword", setting));
+        const auto unset = qScopeGuard(
+            [] { Registry::DeleteValue(kDeploymentKey, "InitialOperatorPassword"); });
+        QCOMPARE(CreateDatabaseContent("200301", "测试单位"), QString());
+        LoadSysParams();
+        QCOMPARE(int(CheckSignOn("000", "")), int(TSignOnResult::WrongPassword));
+        QCOMPARE(int(CheckSignOn("000", setting)), int(TSignOnResult::WrongPassword));
+        QCOMPARE(int(CheckSignOn("000", "000")), int(TSignOnResult::Accepted));
+    }
+
     // A password kept in an older form (a hash of fewer iterations, or the
     // clear text of an older database) becomes a hash of the program's own
     // strength at its next successful sign-on, and only then.
