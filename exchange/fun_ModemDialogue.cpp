@@ -138,7 +138,7 @@ bool TModemDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
     if (unpack && (!QFile::exists(config_.folders.ReceivedPackage()) ||
-                   !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()).ok))
+                   !config_.folders.Unpack(config_.folders.Receive()).ok))
         return false;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.
@@ -171,7 +171,7 @@ void TModemDialogue::OnReceived(const QString &name)
     const TExchangeFolders &f = config_.folders;
     if (config_.headOffice && answering_) {
         Line(ModemMarkLine(QStringLiteral("数据下载打包")));
-        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok)
+        if (!f.Unpack(f.Receive()).ok)
             return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
         QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
         QString claimed;
@@ -205,7 +205,7 @@ void TModemDialogue::OnReceived(const QString &name)
     }
     if (answering_) {
         Line(ModemMarkLine(QStringLiteral("正在解包")));
-        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
+        if (!f.Unpack(f.Receive()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
             (Line(ModemMarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
                            f.SendTables(), f.SendFile(), Packing())
