@@ -325,12 +325,11 @@ private slots:
         sampler.start(2);
         QVERIFY(ended.wait(60000) || !ended.isEmpty());
         sampler.stop();
+        // One package and the small files of the exchange at most.
+        const qint64 most = std::max(peak, partnerPeak.load());
+        QVERIFY2(most <= size + 1024, qPrintable(QStringLiteral("%1 bytes at once").arg(most)));
         QVERIFY(!engine.Finished());
         QVERIFY2(log_.contains(logged), qPrintable(log_.join(u'\n')));
-        // One package and the small files of the exchange at most.
-        const qint64 bound = size + 1024;
-        QVERIFY2(std::max(peak, partnerPeak.load()) <= bound,
-                 qPrintable(QStringLiteral("%1 bytes at once").arg(std::max(peak, partnerPeak.load()))));
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
     }
 
