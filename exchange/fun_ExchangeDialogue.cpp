@@ -539,28 +539,6 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     }
 }
 
-bool TExchangeDialogue::Takes(TMode mode, const QByteArray &command)
-{
-    static const QByteArrayList headCalls{"ZD_SEND", "FD_RECVOK", "ZD_RECV", "ZD_LOAD"};
-    static const QByteArrayList branchAnswers{"FD_RECV", "FD_DOWN", "FD_SEND", "ZD_RECVOK"};
-    static const QByteArrayList branchCalls{"FD_SENDTEST", "ZD_RECVTESTOK", "FD_DOWN", "FD_SEND",
-                                            "ZD_RECVOK",   "FD_RECV",       "FD_LOAD"};
-    static const QByteArrayList headAnswers{"ZD_RECVTEST", "ZD_SENDCFG", "FD_RECVCFGOK", "ZD_RECV",
-                                            "ZD_DOWN",     "ZD_SEND",    "FD_RECVOK"};
-    switch (mode) {
-    case TMode::HeadCalls:
-        return headCalls.contains(command);
-    case TMode::BranchAnswers:
-        return branchAnswers.contains(command);
-    case TMode::BranchCalls:
-        return branchCalls.contains(command);
-    case TMode::HeadAnswers:
-        return headAnswers.contains(command);
-    default:
-        return false;
-    }
-}
-
 bool TExchangeDialogue::OnCommand(const QByteArray &command)
 {
     transcript_ << '<' + QString::fromLatin1(command);
@@ -571,7 +549,7 @@ bool TExchangeDialogue::OnCommand(const QByteArray &command)
         End();
         return true;
     }
-    if (failing_ || !Takes(mode_, command))
+    if (failing_)
         return false;
     // Every step of a dialogue comes once: a peer that repeats one would have
     // this side receive (or send) again and again.
@@ -580,12 +558,13 @@ bool TExchangeDialogue::OnCommand(const QByteArray &command)
         Fail(QString());
         return true;
     }
+    if (!Act(command))
+        return false;
     taken_.insert(command);
-    Act(command);
     return true;
 }
 
-void TExchangeDialogue::Act(const QByteArray &command)
+bool TExchangeDialogue::Act(const QByteArray &command)
 {
     const TExchangeFolders &f = config_.folders;
     switch (mode_) {
@@ -604,8 +583,10 @@ void TExchangeDialogue::Act(const QByteArray &command)
             finished_ = Load(config_.partnerCode, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::BranchAnswers:
         if (command == "FD_RECV") {
             Line(MarkLine(QStringLiteral("正在接收文件......")));
@@ -614,11 +595,15 @@ void TExchangeDialogue::Act(const QByteArray &command)
         } else if (command == "FD_DOWN") {
             Line(MarkLine(QStringLiteral("正在解包")));
             if (!f.Unpack(f.Receive()) ||
-                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")))
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg"))) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (!BuildBranchPackage())
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            if (!BuildBranchPackage()) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Send("ZD_RECV");
         } else if (command == "FD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -633,8 +618,10 @@ void TExchangeDialogue::Act(const QByteArray &command)
                 Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             }
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::BranchCalls:
         if (command == "FD_SENDTEST") {
             Line(MarkLine(QStringLiteral("尝试发送")));
@@ -644,11 +631,15 @@ void TExchangeDialogue::Act(const QByteArray &command)
             if (ReceiveInto(f.RecvFile() + QStringLiteral("/Setup.Cfg"), 1, kSetupCfgSize))
                 Send("ZD_SENDCFG");
         } else if (command == "FD_DOWN") {
-            if (!ReadReceivedCfg(f.RecvFile() + QStringLiteral("/Setup.Cfg")))
-                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            if (!ReadReceivedCfg(f.RecvFile() + QStringLiteral("/Setup.Cfg"))) {
+                Fail(MarkLine(QStringLiteral("数据下载失败")));
+                return true;
+            }
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (!BuildBranchPackage())
-                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            if (!BuildBranchPackage()) {
+                Fail(MarkLine(QStringLiteral("数据下载失败")));
+                return true;
+            }
             Send("ZD_RECV");
         } else if (command == "FD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -664,8 +655,10 @@ void TExchangeDialogue::Act(const QByteArray &command)
             finished_ = Load(config_.unitCode, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::HeadAnswers:
         if (command == "ZD_RECVTEST") {
             Line(MarkLine(QStringLiteral("尝试接收，获取对方IP地址")));
@@ -676,8 +669,10 @@ void TExchangeDialogue::Act(const QByteArray &command)
             // The record names the partner the caller was found to be.
             const TSetupCfg cfg{config_.startDate, config_.endDate, branchCode_, config_.partnerName,
                                 config_.branchItems, config_.headItems};
-            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg))
-                return Fail(QString());
+            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg)) {
+                Fail(QString());
+                return true;
+            }
             SendFile(f.SetupCfg(), peerAddress_);
         } else if (command == "FD_RECVCFGOK") {
             Send("FD_DOWN");
@@ -687,8 +682,10 @@ void TExchangeDialogue::Act(const QByteArray &command)
                 Send("FD_SEND");
         } else if (command == "ZD_DOWN") {
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_))
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_)) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Send("FD_RECV");
         } else if (command == "ZD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -699,9 +696,11 @@ void TExchangeDialogue::Act(const QByteArray &command)
             finished_ = !branchCode_.isEmpty() && Load(branchCode_, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }

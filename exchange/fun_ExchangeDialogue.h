@@ -109,8 +109,8 @@ private:
     void KeepPace(qint64 moved);
     void CutOff();
     void AnswerAgain();
-    static bool Takes(TMode mode, const QByteArray &command);
-    void Act(const QByteArray &command);
+    // Carries out a command of the side's dialogue; false for any other.
+    bool Act(const QByteArray &command);
     bool SendFile(const QString &path, const QString &host);
     bool BuildHeadPackage(const QString &code);
     bool BuildBranchPackage();
