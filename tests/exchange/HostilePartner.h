@@ -63,10 +63,10 @@ public:
         const QByteArray frame = Read(controlFd_, 256, ms);
         return frame.size() == 256 && frame.left(frame.indexOf('@')) == name;
     }
-    // Sends a file over the file channel as the library's sender does; with
-    // dripMs, one byte every dripMs until the head office closes the
-    // connection or the partner is stopped.
-    bool SendFile(const QByteArray &name, const QByteArray &bytes, int dripMs = 0)
+    // Sends a file over the file channel as the library's sender does;
+    // dripping, a few bytes (SetDrip) every 50 ms until the head office
+    // closes the connection or the partner is stopped.
+    bool SendFile(const QByteArray &name, const QByteArray &bytes, bool drip = false)
     {
         const int fd = Connect(file_);
         QByteArray hello = "CS@0@";
@@ -74,11 +74,11 @@ public:
         bool ok = fd >= 0 && Write(fd, hello + token_) && Read(fd, 8).contains("SC@1@!1!") &&
                   Write(fd, "CS@2@#" + name + "#%" + QByteArray::number(bytes.size()) + '%') &&
                   Read(fd, 5) == "SC@3@";
-        if (ok && dripMs > 0) {
+        if (ok && drip) {
             dripping_ = true;
-            for (int i = 0; ok && i < bytes.size() && !stop_; ++i) {
-                ok = Write(fd, bytes.mid(i, 1));
-                QThread::msleep(dripMs);
+            for (qsizetype i = 0; ok && i < bytes.size() && !stop_; i += dripBytes_) {
+                ok = Write(fd, bytes.mid(i, dripBytes_));
+                QThread::msleep(50);
             }
         } else if (ok) {
             ok = Write(fd, bytes);
@@ -88,6 +88,7 @@ public:
         return ok;
     }
     bool Dripping() const { return dripping_; }
+    void SetDrip(int bytes) { dripBytes_ = bytes; }
 
 private:
     static void Close(int fd)
@@ -147,6 +148,7 @@ private:
     const QByteArray token_;
     int controlFd_ = -1;
     std::atomic<bool> stop_{false}, done_{false}, dripping_{false};
+    std::atomic<int> dripBytes_{64};
     std::thread thread_;
 };
 

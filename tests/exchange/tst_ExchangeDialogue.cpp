@@ -334,7 +334,8 @@ private slots:
     }
 
     // A caller that drips its package is cut off once it falls below the
-    // slowest pace, and a branch that called meanwhile is answered at once.
+    // slowest pace, and a branch that called meanwhile is answered at once
+    // after.
     void drippingPartnerIsCutOff()
     {
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
@@ -349,10 +350,14 @@ private slots:
         THostilePartner partner(control_, file_, kToken);
         partner.Start([](THostilePartner &p) {
             if (p.CallAndIdentify("02") && p.Command("ZD_RECV") && p.Await("FD_SEND"))
-                p.SendFile("SendDataFile.Vrx", QByteArray(100000, 'x'), 100);
+                p.SendFile("SendDataFile.Vrx", QByteArray(4 * 1024 * 1024, 'x'), true);
         });
+        // Above the pace until the second branch has called and waits.
         QTRY_VERIFY_WITH_TIMEOUT(partner.Dripping(), 30000);
         TPeer second("call", branch_.path(), control_, file_, "02", 30);
+        QVERIFY(second.WaitForLog(QStringLiteral("============== 连接成功,开始通讯")));
+        QVERIFY(ended.isEmpty());
+        partner.SetDrip(1);
         QVERIFY(ended.wait(60000) || !ended.isEmpty());
         partner.Stop();
         QVERIFY2(log_.contains(QStringLiteral("============== 对方传送太慢，通讯结束")), qPrintable(log_.join(u'\n')));
