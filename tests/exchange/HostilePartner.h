@@ -35,14 +35,9 @@ public:
 
     void Start(std::function<void(THostilePartner &)> script)
     {
-        thread_ = std::thread([this, script] {
-            script(*this);
-            done_ = true;
-        });
+        thread_ = std::thread([this, script] { script(*this); });
     }
-    bool Done() const { return done_; }
     void Stop() { stop_ = true; }
-    bool Stopped() const { return stop_; }
 
     // Calls the head office and sends the identity file of the branch code.
     bool CallAndIdentify(const QByteArray &code)
@@ -147,7 +142,7 @@ private:
     const int control_, file_;
     const QByteArray token_;
     int controlFd_ = -1;
-    std::atomic<bool> stop_{false}, done_{false}, dripping_{false};
+    std::atomic<bool> stop_{false}, dripping_{false};
     std::atomic<int> dripBytes_{64};
     std::thread thread_;
 };
