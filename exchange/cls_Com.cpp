@@ -1,5 +1,6 @@
 #include "cls_Com.h"
 
+#include "DataTransferUnit.h"
 #include "GbText.h"
 #include "Registry.h"
 #include "WorkFolder.h"
@@ -58,12 +59,15 @@ bool IsEightDigits(const QString &text)
     return true;
 }
 
-int PortSetting(const QString &name, int fallback)
+// A whole number from 1 to most; fallback when it is not set or out of range.
+int NumberSetting(const QString &name, int fallback, int most)
 {
     bool ok = false;
-    const int port = Registry::ReadString(kCommKey, name).trimmed().toInt(&ok);
-    return ok && port > 0 && port < 65536 ? port : fallback;
+    const int value = Registry::ReadString(kCommKey, name).trimmed().toInt(&ok);
+    return ok && value > 0 && value <= most ? value : fallback;
 }
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 } // namespace
 
@@ -108,6 +112,8 @@ QString ReadCommItems(const QString &iniPath, int kind)
 
 bool WriteCommItem(const QString &iniPath, const QString &item, bool checked)
 {
+    // The settings are saved over the file and keep its permissions.
+    Registry::MakePrivateFile(iniPath);
     QSettings ini(iniPath, QSettings::IniFormat);
     ini.beginGroup(kItemSection + item);
     const bool lines = QStringList{"clrhj", "clyhj", "clrk", "clck"}.contains(item);
@@ -170,12 +176,17 @@ bool WriteCommValue(const QString &name, const QString &value)
 
 int ControlPort()
 {
-    return PortSetting(QStringLiteral("ControlPort"), 6311);
+    return NumberSetting(QStringLiteral("ControlPort"), 6311, 65535);
 }
 
 int FilePort()
 {
-    return PortSetting(QStringLiteral("FilePort"), 6001);
+    return NumberSetting(QStringLiteral("FilePort"), 6001, 65535);
+}
+
+int SlowestRate()
+{
+    return NumberSetting(QStringLiteral("SlowestRate"), 128, 1024 * 1024 * 1024);
 }
 
 QByteArray EncodeSetupCfg(const TSetupCfg &cfg)
@@ -206,7 +217,8 @@ bool DecodeSetupCfg(const QByteArray &bytes, TSetupCfg &cfg)
 bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Private before a byte is in it; the rename keeps that.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly))
         return false;
     file.write(EncodeSetupCfg(cfg));
     return file.commit();
@@ -256,6 +268,12 @@ void TExchangeFolders::RemoveTemporary() const
     for (const QString &folder : {RecvTables(), SendTables(), SendFile(), RecvFile(), Receive(), Identity()})
         ClearFolder(folder);
     QFile::remove(IdentityFile());
+}
+
+TFileResult TExchangeFolders::Unpack(const QString &archiveFolder) const
+{
+    ClearFolder(RecvTables());
+    return UnpackPackage(archiveFolder, RecvTables());
 }
 
 QString ModemDevice()

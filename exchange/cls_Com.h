@@ -3,6 +3,8 @@
 // Comm.ini, the exchange record Setup.Cfg the head office sends with its
 // package, the head office's address kept at a branch, the ports, and the
 // folders the exchange works in. GUI-free.
+#include "FileResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -32,7 +34,8 @@ QStringList SplitItemList(const QString &list);
 // ";". A missing file or section counts as not checked.
 QString ReadCommItems(const QString &iniPath, int kind);
 bool IsCommItemChecked(const QString &iniPath, const QString &item);
-// Writes one item's section ("chbox_" + item); false when the file cannot be written.
+// Writes one item's section ("chbox_" + item) into a file readable by its
+// owner only; false when the file cannot be written.
 bool WriteCommItem(const QString &iniPath, const QString &item, bool checked);
 
 // The partners: the store rooms of the current period except those whose code
@@ -42,12 +45,16 @@ TLsdRecords LoadPartners(const QString &excludedCode);
 bool FindPartner(const QString &code, TLsdRecord &partner);
 
 // The branch's record of its head office ("IP", "TEL") and the exchange's
-// own settings ("ControlPort", "FilePort", "ModemDevice") in the key COMM.
+// own settings ("ControlPort", "FilePort", "SlowestRate", "ModemDevice") in
+// the key COMM.
 inline const QString kCommKey = QStringLiteral("Software\\Orvane\\Vantry\\COMM");
 QString ReadCommValue(const QString &name);
 bool WriteCommValue(const QString &name, const QString &value);
 int ControlPort(); // 6311 unless set
 int FilePort();    // 6001 unless set
+// The bytes a second a file must keep moving at in a dialogue: well below
+// what the slowest modem line carries. 128 unless set.
+int SlowestRate();
 
 // The exchange record, 451 bytes: dates, the partner's code and name and both
 // item lists in GB18030, each cut at a character boundary to its width and
@@ -65,7 +72,8 @@ constexpr int kSetupCfgSize = 451;
 QByteArray EncodeSetupCfg(const TSetupCfg &cfg);
 // False when the bytes are not a whole record.
 bool DecodeSetupCfg(const QByteArray &bytes, TSetupCfg &cfg);
-// Written whole under a temporary name and renamed; false when it cannot be.
+// Written whole under a temporary name and renamed, readable by its owner
+// only; false when it cannot be.
 bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg);
 // False when the file is missing or not a whole record; cfg then stays as it was.
 bool ReadSetupCfg(const QString &path, TSetupCfg &cfg);
@@ -99,6 +107,10 @@ struct TExchangeFolders
     bool Create() const;
     // Removes the working folders and the identity file, keeping the settings.
     void RemoveTemporary() const;
+    // Unpacks archiveFolder/SendDataFile.Vrx into RecvTables(), emptied whole
+    // first: an unpack killed part-way leaves its staging folder (".vrx-…")
+    // there with all it had written.
+    TFileResult Unpack(const QString &archiveFolder) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState

@@ -177,6 +177,7 @@ TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
     c.folders = folders_;
     c.controlPort = ControlPort();
     c.filePort = FilePort();
+    c.slowestRate = SlowestRate();
     if (partner) {
         c.partnerCode = partner->code;
         c.partnerName = partner->name;
@@ -402,7 +403,7 @@ void TfrmPOSCom::LoadClick()
         // office's data under its own code, the head office the chosen partner's lines.
         const QString code = state_.headOffice ? state_.partnerCode : g_sUnitCode;
         ok = QFileInfo(file).fileName() == QLatin1String("SendDataFile.Vrx") && !code.isEmpty() &&
-             UnpackPackage(QFileInfo(file).absolutePath(), folders_.RecvTables()).ok &&
+             folders_.Unpack(QFileInfo(file).absolutePath()).ok &&
              // The head office takes a branch's lines of its own range only;
              // a branch takes the master data of the periods the package covers.
              MergePackage(code, folders_.RecvTables(), state_.headOffice ? kBranchItems : kHeadItems,

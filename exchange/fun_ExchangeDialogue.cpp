@@ -4,7 +4,9 @@
 #include "LoadLibUnit.h"
 #include "fun_SQLPublic.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <atomic>
 #include <thread>
@@ -14,6 +16,8 @@ namespace {
 const QString kMark = QStringLiteral("============== ");
 // Once this side has sent ERROR@, the peer's echo is waited for this long.
 constexpr int kEchoWaitMs = 5000;
+// The identity file holds one line: the caller's code between two "@".
+constexpr qint64 kIdentityMaxBytes = 64;
 
 QString MarkLine(const QString &text)
 {
@@ -24,6 +28,16 @@ bool SameAddress(const QString &a, const QString &b)
 {
     const QHostAddress x(a.trimmed()), y(b.trimmed());
     return !x.isNull() && !y.isNull() && x.isEqual(y, QHostAddress::TolerantConversion);
+}
+
+// Removes the files of the folder but the one named keep (none when empty);
+// folders in it stay.
+void RemoveFilesBut(const QString &folder, const QString &keep = QString())
+{
+    QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name != keep)
+            dir.remove(name);
 }
 
 } // namespace
@@ -108,6 +122,8 @@ void TExchangeDialogue::Start(TMode mode)
     failing_ = false;
     sending_ = false;
     phase_ = 0;
+    moving_ = false;
+    taken_.clear();
     peerAddress_.clear();
     branchCode_.clear();
     transcript_.clear();
@@ -174,6 +190,7 @@ void TExchangeDialogue::End()
     CloseClient();
     running_ = false;
     sending_ = false;
+    moving_ = false;
     phase_ = 0;
     // The packages, the unpacked tables and the identity file go with the
     // dialogue: they hold the partners' business data.
@@ -229,29 +246,81 @@ void TExchangeDialogue::Poll()
         const int at = text.indexOf('@');
         if (at <= 0)
             continue;
-        quiet_.start();
-        OnCommand(text.left(at));
+        if (OnCommand(text.left(at)))
+            quiet_.start();
     }
     if (!running_)
         return;
     // An answering side with no caller yet waits as long as the operator lets it.
     const bool idleAnswer = (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers) &&
                             transcript_.isEmpty();
-    const int limit = failing_ ? kEchoWaitMs : config_.waitMs;
-    if (!idleAnswer && quiet_.elapsed() > limit) {
-        Line(MarkLine(QStringLiteral("对方没有应答，通讯结束")));
-        if (!failing_)
-            Send("ERROR");
-        End();
-    }
+    const int limit = failing_ ? kEchoWaitMs : moving_ ? config_.paceMs : config_.waitMs;
+    if (idleAnswer || quiet_.elapsed() <= limit)
+        return;
+    if (!failing_)
+        return CutOff();
+    Line(MarkLine(QStringLiteral("对方没有应答，通讯结束")));
+    End();
 }
 
-bool TExchangeDialogue::ReceiveInto(const QString &folder, int phase)
+// The peer kept neither the wait for its next command nor the pace of its
+// file. An answering side is there for every partner: it answers again.
+void TExchangeDialogue::CutOff()
+{
+    Line(MarkLine(moving_ ? QStringLiteral("对方传送太慢，通讯结束") : QStringLiteral("对方没有应答，通讯结束")));
+    Send("ERROR");
+    if (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers)
+        AnswerAgain();
+    else
+        End();
+}
+
+void TExchangeDialogue::AnswerAgain()
 {
     CloseServer();
+    CloseClient();
+    config_.folders.RemoveTemporary();
+    // Listening again on the same port keeps the listening socket: a caller
+    // that has waited meanwhile is taken at once.
+    if (ListenX(config_.controlPort) != 0) {
+        Line(MarkLine(QStringLiteral("应答失败！请重新应答")));
+        return End();
+    }
+    emit ConnectionText(QStringLiteral(" 连接..."), true);
+    Line(MarkLine(QStringLiteral("应答成功，等待接收数据......")));
+    Start(mode_);
+}
+
+void TExchangeDialogue::StartPace()
+{
+    moving_ = true;
+    paceFrom_ = 0;
+    quiet_.start();
+}
+
+// A piece of the file counts as the peer's step once the file has moved what
+// the slowest pace moves in paceMs since the last one.
+void TExchangeDialogue::KeepPace(qint64 moved)
+{
+    const qint64 quantum = std::max<qint64>(1, qint64(config_.slowestRate) * config_.paceMs / 1000);
+    if (moved - paceFrom_ < quantum)
+        return;
+    paceFrom_ = moved;
+    quiet_.start();
+}
+
+bool TExchangeDialogue::ReceiveInto(const QString &path, int phase, qint64 maxBytes)
+{
+    CloseServer();
+    receiveFolder_ = QFileInfo(path).path();
+    receiveName_ = QFileInfo(path).fileName();
+    receiveMax_ = maxBytes;
+    // What an earlier receive left in the folder is replaced, whatever its name.
+    RemoveFilesBut(receiveFolder_);
     phase_ = phase;
+    moving_ = false;
     receiveSize_ = 0;
-    if (RecvData(TTcpProgressRelay::Instance().Window(), config_.filePort, folder) != 0) {
+    if (RecvData(TTcpProgressRelay::Instance().Window(), config_.filePort, receiveFolder_) != 0) {
         phase_ = 0;
         Fail(QString());
         return false;
@@ -259,10 +328,30 @@ bool TExchangeDialogue::ReceiveInto(const QString &folder, int phase)
     return true;
 }
 
+// The file came whole: it must be the one the step expects. Nothing else
+// stays in the folder.
+bool TExchangeDialogue::ReceivedExpected()
+{
+    RemoveFilesBut(receiveFolder_, receiveName_);
+    const QFileInfo file(receiveFolder_ + u'/' + receiveName_);
+    return file.isFile() && (receiveMax_ <= 0 || file.size() <= receiveMax_);
+}
+
+void TExchangeDialogue::RefuseFile()
+{
+    CloseServer();
+    phase_ = 0;
+    moving_ = false;
+    RemoveFilesBut(receiveFolder_);
+    Line(MarkLine(QStringLiteral("对方发送的文件不是%1，拒绝接收").arg(receiveName_)));
+    Fail(QString());
+}
+
 bool TExchangeDialogue::SendFile(const QString &path, const QString &host)
 {
     CloseClient();
     sending_ = true;
+    moving_ = false;
     sendSize_ = 0;
     if (SendData(TTcpProgressRelay::Instance().Window(), config_.filePort, host, path) != 0) {
         sending_ = false;
@@ -309,8 +398,7 @@ bool TExchangeDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
     if (unpack) {
-        if (!QFile::exists(config_.folders.ReceivedPackage()) ||
-            !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()))
+        if (!QFile::exists(config_.folders.ReceivedPackage()) || !config_.folders.Unpack(config_.folders.Receive()))
             return false;
     }
     const int kind = config_.headOffice ? kBranchItems : kHeadItems;
@@ -360,10 +448,16 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     const bool receiverCode = code <= 4 || code == 9;
     if ((receiverCode && !receiving) || (!receiverCode && !sending_))
         return;
-    quiet_.start();
+    if (code == 2 || code == 6)
+        KeepPace(value);
+    else
+        quiet_.start();
     switch (code) {
     case 1:
         receiveSize_ = value;
+        if (receiveMax_ > 0 && value > receiveMax_)
+            return RefuseFile();
+        StartPace();
         break;
     case 2:
     case 6: {
@@ -383,9 +477,12 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     case 3: {
         const int phase = phase_;
         phase_ = 0;
+        moving_ = false;
         // The file is in: the port is given back at once, as the peer may
         // listen on it next (both ends can share one host).
         CloseServer();
+        if (!ReceivedExpected())
+            return RefuseFile();
         if (mode_ == TMode::HeadCalls && phase == 1) {
             Send("ZD_RECVOK");
         } else if (mode_ == TMode::HeadAnswers && phase == 1) {
@@ -417,18 +514,22 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     }
     case 5:
         sendSize_ = value;
+        StartPace();
         break;
     case 7:
         sending_ = false;
+        moving_ = false;
         CloseClient();
         break;
     case 8:
         sending_ = false;
+        moving_ = false;
         Line(MarkLine(text));
         Fail(QString());
         break;
     case 9:
         phase_ = 0;
+        moving_ = false;
         CloseServer();
         Line(MarkLine(text));
         Fail(QString());
@@ -438,18 +539,34 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     }
 }
 
-void TExchangeDialogue::OnCommand(const QByteArray &command)
+bool TExchangeDialogue::OnCommand(const QByteArray &command)
 {
     transcript_ << '<' + QString::fromLatin1(command);
-    const TExchangeFolders &f = config_.folders;
     if (command == "ERROR") {
         if (!failing_)
             Send("ERROR");
         Line(MarkLine(QStringLiteral("产生错误")));
-        return End();
+        End();
+        return true;
     }
     if (failing_)
-        return;
+        return false;
+    // Every step of a dialogue comes once: a peer that repeats one would have
+    // this side receive (or send) again and again.
+    if (taken_.contains(command)) {
+        Line(MarkLine(QStringLiteral("对方重复发送%1，拒绝通讯").arg(QString::fromLatin1(command))));
+        Fail(QString());
+        return true;
+    }
+    if (!Act(command))
+        return false;
+    taken_.insert(command);
+    return true;
+}
+
+bool TExchangeDialogue::Act(const QByteArray &command)
+{
+    const TExchangeFolders &f = config_.folders;
     switch (mode_) {
     case TMode::HeadCalls:
         if (command == "ZD_SEND") {
@@ -459,28 +576,34 @@ void TExchangeDialogue::OnCommand(const QByteArray &command)
             Send("FD_DOWN");
         } else if (command == "ZD_RECV") {
             Line(MarkLine(QStringLiteral("正在接收文件......")));
-            if (ReceiveInto(f.Receive(), 1))
+            if (ReceiveInto(f.ReceivedPackage(), 1, 0))
                 Send("FD_SEND");
         } else if (command == "ZD_LOAD") {
             Line(MarkLine(QStringLiteral("加载文件")));
             finished_ = Load(config_.partnerCode, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::BranchAnswers:
         if (command == "FD_RECV") {
             Line(MarkLine(QStringLiteral("正在接收文件......")));
-            if (ReceiveInto(f.Receive(), 1))
+            if (ReceiveInto(f.ReceivedPackage(), 1, 0))
                 Send("ZD_SEND");
         } else if (command == "FD_DOWN") {
             Line(MarkLine(QStringLiteral("正在解包")));
-            if (!UnpackPackage(f.Receive(), f.RecvTables()) ||
-                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")))
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            if (!f.Unpack(f.Receive()) ||
+                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg"))) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (!BuildBranchPackage())
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            if (!BuildBranchPackage()) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Send("ZD_RECV");
         } else if (command == "FD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -495,23 +618,28 @@ void TExchangeDialogue::OnCommand(const QByteArray &command)
                 Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             }
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::BranchCalls:
         if (command == "FD_SENDTEST") {
             Line(MarkLine(QStringLiteral("尝试发送")));
             SendFile(f.IdentityFile(), config_.partnerIp);
         } else if (command == "ZD_RECVTESTOK") {
             Line(MarkLine(QStringLiteral("接收CFG文件")));
-            QFile::remove(f.RecvFile() + QStringLiteral("/Setup.Cfg"));
-            if (ReceiveInto(f.RecvFile(), 1))
+            if (ReceiveInto(f.RecvFile() + QStringLiteral("/Setup.Cfg"), 1, kSetupCfgSize))
                 Send("ZD_SENDCFG");
         } else if (command == "FD_DOWN") {
-            if (!ReadReceivedCfg(f.RecvFile() + QStringLiteral("/Setup.Cfg")))
-                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            if (!ReadReceivedCfg(f.RecvFile() + QStringLiteral("/Setup.Cfg"))) {
+                Fail(MarkLine(QStringLiteral("数据下载失败")));
+                return true;
+            }
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (!BuildBranchPackage())
-                return Fail(MarkLine(QStringLiteral("数据下载失败")));
+            if (!BuildBranchPackage()) {
+                Fail(MarkLine(QStringLiteral("数据下载失败")));
+                return true;
+            }
             Send("ZD_RECV");
         } else if (command == "FD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -520,39 +648,44 @@ void TExchangeDialogue::OnCommand(const QByteArray &command)
             Send("ZD_DOWN");
         } else if (command == "FD_RECV") {
             Line(MarkLine(QStringLiteral("接收文件")));
-            if (ReceiveInto(f.Receive(), 2))
+            if (ReceiveInto(f.ReceivedPackage(), 2, 0))
                 Send("ZD_SEND");
         } else if (command == "FD_LOAD") {
             Line(MarkLine(QStringLiteral("加载数据")));
             finished_ = Load(config_.unitCode, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     case TMode::HeadAnswers:
         if (command == "ZD_RECVTEST") {
             Line(MarkLine(QStringLiteral("尝试接收，获取对方IP地址")));
-            QFile::remove(f.Identity() + QStringLiteral("/qmr.txt"));
-            if (ReceiveInto(f.Identity(), 1))
+            if (ReceiveInto(f.Identity() + QStringLiteral("/qmr.txt"), 1, kIdentityMaxBytes))
                 Send("FD_SENDTEST");
         } else if (command == "ZD_SENDCFG") {
             Line(MarkLine(QStringLiteral("发送CFG文件")));
             // The record names the partner the caller was found to be.
             const TSetupCfg cfg{config_.startDate, config_.endDate, branchCode_, config_.partnerName,
                                 config_.branchItems, config_.headItems};
-            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg))
-                return Fail(QString());
+            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg)) {
+                Fail(QString());
+                return true;
+            }
             SendFile(f.SetupCfg(), peerAddress_);
         } else if (command == "FD_RECVCFGOK") {
             Send("FD_DOWN");
         } else if (command == "ZD_RECV") {
             Line(MarkLine(QStringLiteral("接收文件")));
-            if (ReceiveInto(f.Receive(), 2))
+            if (ReceiveInto(f.ReceivedPackage(), 2, 0))
                 Send("FD_SEND");
         } else if (command == "ZD_DOWN") {
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_))
-                return Fail(MarkLine(QStringLiteral("数据打包失败")));
+            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_)) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                return true;
+            }
             Send("FD_RECV");
         } else if (command == "ZD_SEND") {
             Line(MarkLine(QStringLiteral("发送文件")));
@@ -563,9 +696,11 @@ void TExchangeDialogue::OnCommand(const QByteArray &command)
             finished_ = !branchCode_.isEmpty() && Load(branchCode_, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             End();
+        } else {
+            return false;
         }
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }

@@ -10,11 +10,21 @@
 // configured address and merges under that partner's code; a branch takes
 // them only from the head office's configured address. Every wait for the
 // peer is bounded; a failed transfer (code 8) ends the dialogue.
+//
+// What a peer can make this side hold is bounded too. Each command of the
+// dialogue is taken once, so each file it expects comes once: the identity
+// file, Setup.Cfg and one package, each of the size it can have, under its
+// own name, replacing what an earlier dialogue left. Time: the peer's next
+// command is waited for waitMs; a file in transfer must move at least
+// slowestRate bytes a second over every paceMs. A peer that keeps neither is
+// cut off with a line in the log; an answering side then answers again at
+// once, taking a caller that waited meanwhile.
 #include "DataTransferUnit.h"
 #include "cls_Com.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <memory>
@@ -40,8 +50,13 @@ struct TExchangeConfig
     // Head office calling every partner in turn: the modem line logs its
     // packing step in words of its own.
     bool allPartners = false;
-    // How long the engine waits for the peer's next step.
+    // How long the engine waits for the peer's next command: the peer builds
+    // or merges its package meanwhile.
     int waitMs = 120000;
+    // The slowest pace of a file in transfer (SlowestRate in COMM), and the
+    // stretch of time it is measured over.
+    int slowestRate = 128;
+    int paceMs = 60000;
 };
 
 class TExchangeDialogue : public QObject
@@ -80,10 +95,22 @@ private:
     enum class TMode { Idle, HeadCalls, HeadAnswers, BranchCalls, BranchAnswers };
     void Start(TMode mode);
     void Poll();
-    void OnCommand(const QByteArray &command);
+    // False for a command the dialogue does not take: it does not count as
+    // the peer's next step.
+    bool OnCommand(const QByteArray &command);
     void OnProgress(int code, qint64 value, const QString &text);
     void Send(const QByteArray &command);
-    bool ReceiveInto(const QString &folder, int phase);
+    // Listens for the one file the step expects at path, of at most maxBytes
+    // (0: as many as the library takes).
+    bool ReceiveInto(const QString &path, int phase, qint64 maxBytes);
+    bool ReceivedExpected();
+    void RefuseFile();
+    void StartPace();
+    void KeepPace(qint64 moved);
+    void CutOff();
+    void AnswerAgain();
+    // Carries out a command of the side's dialogue; false for any other.
+    bool Act(const QByteArray &command);
     bool SendFile(const QString &path, const QString &host);
     bool BuildHeadPackage(const QString &code);
     bool BuildBranchPackage();
@@ -106,6 +133,15 @@ private:
     int phase_ = 0;
     qint64 receiveSize_ = 0;
     qint64 sendSize_ = 0;
+    // The file the current receive expects.
+    QString receiveFolder_;
+    QString receiveName_;
+    qint64 receiveMax_ = 0;
+    // A file is moving: bytes moved when the wait last restarted.
+    bool moving_ = false;
+    qint64 paceFrom_ = 0;
+    // The commands this dialogue has taken.
+    QSet<QByteArray> taken_;
     QString peerAddress_;
     QString branchCode_;
     TSetupCfg received_;

@@ -4,6 +4,7 @@
 #include "fun_ModemLine.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -20,8 +21,16 @@ TModemDialogue::TModemDialogue(const TExchangeConfig &config, const QString &dev
     config_.folders.Create();
     line_ = std::make_unique<TModemLine>(device, config_.folders.Receive());
     connect(line_.get(), &TModemLine::Status, this, &TModemDialogue::TransferText);
+    // A receive that failed leaves the line idle.
+    connect(line_.get(), &TModemLine::Status, this, &TModemDialogue::WaitForPartner);
     connect(line_.get(), &TModemLine::Connected, this, &TModemDialogue::OnConnected);
+    quiet_.setSingleShot(true);
+    connect(&quiet_, &QTimer::timeout, this, [this] {
+        if (running_)
+            HangUp(ModemMarkLine(QStringLiteral("对方没有应答，通讯结束")));
+    });
     connect(line_.get(), &TModemLine::Transfer, this, [this] {
+        quiet_.stop();
         if (!transferLogged_)
             Line(ModemMarkLine(QStringLiteral("数据通讯中......")));
         transferLogged_ = true;
@@ -92,6 +101,7 @@ bool TModemDialogue::Answer()
 
 void TModemDialogue::Stop()
 {
+    quiet_.stop();
     if (!running_)
         return;
     running_ = false;
@@ -101,6 +111,7 @@ void TModemDialogue::Stop()
 
 void TModemDialogue::End()
 {
+    quiet_.stop();
     running_ = false;
     // The packages, the unpacked tables and the identity file go with the
     // dialogue: they hold the partners' business data.
@@ -138,7 +149,7 @@ bool TModemDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
     if (unpack && (!QFile::exists(config_.folders.ReceivedPackage()) ||
-                   !UnpackPackage(config_.folders.Receive(), config_.folders.RecvTables()).ok))
+                   !config_.folders.Unpack(config_.folders.Receive()).ok))
         return false;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.
@@ -149,8 +160,17 @@ bool TModemDialogue::Load(const QString &code, bool unpack)
         .ok;
 }
 
+// A partner that holds the line and sends nothing is not waited for long:
+// the head office calling every partner goes on to the next one.
+void TModemDialogue::WaitForPartner()
+{
+    if (running_ && line_->IsIdle())
+        quiet_.start(config_.waitMs);
+}
+
 void TModemDialogue::OnConnected()
 {
+    const auto wait = qScopeGuard([this] { WaitForPartner(); });
     emit ConnectionText(QStringLiteral(" 连接成功"), true);
     if (!config_.headOffice)
         return;
@@ -166,12 +186,13 @@ void TModemDialogue::OnConnected()
 void TModemDialogue::OnReceived(const QString &name)
 {
     Q_UNUSED(name);
+    const auto wait = qScopeGuard([this] { WaitForPartner(); });
     Line(ModemMarkLine(QStringLiteral("数据接收完毕")));
     transferLogged_ = false;
     const TExchangeFolders &f = config_.folders;
     if (config_.headOffice && answering_) {
         Line(ModemMarkLine(QStringLiteral("数据下载打包")));
-        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok)
+        if (!f.Unpack(f.Receive()).ok)
             return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
         QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
         QString claimed;
@@ -205,7 +226,7 @@ void TModemDialogue::OnReceived(const QString &name)
     }
     if (answering_) {
         Line(ModemMarkLine(QStringLiteral("正在解包")));
-        if (!UnpackPackage(f.Receive(), f.RecvTables()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
+        if (!f.Unpack(f.Receive()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
             (Line(ModemMarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
                            f.SendTables(), f.SendFile(), Packing())
@@ -245,6 +266,7 @@ void TModemDialogue::OnReceived(const QString &name)
 
 void TModemDialogue::OnSent()
 {
+    const auto wait = qScopeGuard([this] { WaitForPartner(); });
     Line(ModemMarkLine(QStringLiteral("发送完毕")));
     transferLogged_ = false;
     if (!packageSent_ || !answering_)

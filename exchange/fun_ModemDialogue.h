@@ -6,6 +6,7 @@
 #include "fun_ExchangeDialogue.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 class TModemLine;
@@ -45,6 +46,7 @@ private:
     bool Load(const QString &code, bool unpack);
     bool ReadCfg(const QString &path);
     void Line(const QString &text) { emit Log(text); }
+    void WaitForPartner();
     TPackageProgress Packing()
     {
         return [this](const QString &step, int percent) { emit PackingText(PackageProgressText(step, percent)); };
@@ -61,4 +63,7 @@ private:
     int step_ = 1;
     QString branchCode_;
     TSetupCfg received_;
+    // The partner's next transfer, while the line is connected and idle, is
+    // waited for config.waitMs; a transfer is bounded by the line itself.
+    QTimer quiet_;
 };

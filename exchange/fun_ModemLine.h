@@ -26,6 +26,8 @@ public:
     void SendFile(const QString &path);
     void Disconnect();
     bool IsConnected() const;
+    // Connected, and no transfer runs.
+    bool IsIdle() const { return state_ == TState::Connected; }
     // Files of a folder with what tells a rewritten one apart.
     using TSnapshot = QMap<QString, QString>;
 

@@ -3,6 +3,7 @@
 // connects; both send with SendX and poll with RecvX.
 #include "SocketServices.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -15,8 +16,9 @@ constexpr std::size_t kFrameSize = 256;
 constexpr std::size_t kMaxPendingFrames = 16;
 
 // Accepts one peer on the control listening socket, keeps it as side 0 and
-// ends. The listening socket stays open until CloseSX or the next ListenX, so
-// a second peer waits in the backlog unanswered.
+// ends. The listening socket stays open until CloseSX or the next ListenX on
+// another port, so a second peer waits in the backlog until the first one's
+// dialogue is over.
 class TListenThreadX : public TWorker
 {
 public:
@@ -51,6 +53,18 @@ bool CloseSide(TModuleState &m, TControlSide side)
     return CloseSocket(m.controlSide[side]);
 }
 
+// Whether the control listening socket is bound to the port and no accept
+// thread waits on it any more.
+bool ListeningIdleOn(const TModuleState &m, int32_t port)
+{
+    if (!m.controlListening || (m.acceptThread && !m.acceptThread->Ended()))
+        return false;
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    return ::getsockname(m.controlListening->Fd(), reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
+           address.sin_family == AF_INET && ntohs(address.sin_port) == static_cast<uint16_t>(port);
+}
+
 } // namespace
 } // namespace sorvak
 
@@ -63,16 +77,21 @@ int32_t ListenX(int32_t port)
         std::lock_guard guard(m.lock);
         if (!StartSocketsService())
             return -3;
-        CloseSocket(m.controlListening);
         CloseSide(m, kAcceptedSide);
-        const int fd = NewTcpSocket();
-        if (fd < 0)
-            return -2;
-        auto listening = std::make_shared<TSocket>(fd);
-        if (!BindAnyAddress(fd, port))
-            return -2;
-        if (::listen(fd, 1) != 0)
-            return -1;
+        // Listening again on the port after a peer was served keeps the
+        // listening socket: a caller that waits in its backlog is taken next.
+        TSocketRef listening = ListeningIdleOn(m, port) ? m.controlListening : nullptr;
+        if (!listening) {
+            CloseSocket(m.controlListening);
+            const int fd = NewTcpSocket();
+            if (fd < 0)
+                return -2;
+            listening = std::make_shared<TSocket>(fd);
+            if (!BindAnyAddress(fd, port))
+                return -2;
+            if (::listen(fd, 1) != 0)
+                return -1;
+        }
         StopWorker(m.acceptThread);
         auto accept = std::make_shared<TListenThreadX>(listening);
         m.controlListening = listening;

@@ -62,6 +62,20 @@ public:
             return -1;
         return process_.exitCode();
     }
+    // Waits, handling events, until the peer logged a line holding text;
+    // false after ms.
+    bool WaitForLog(const QString &text, int ms = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!Output().contains(text)) {
+            if (timer.elapsed() > ms)
+                return false;
+            QTest::qWait(20);
+            out_ += process_.readAllStandardOutput();
+        }
+        return true;
+    }
     QString Output() const { return QString::fromUtf8(out_); }
     QStringList Log() const
     {

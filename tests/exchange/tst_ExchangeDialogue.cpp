@@ -3,15 +3,18 @@
 // the peers that must be refused.
 #include "ExchangeFixture.h"
 #include "ExchangePeer.h"
+#include "HostilePartner.h"
 #include "LoadLibUnit.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "fun_ExchangeDialogue.h"
 
+#include <QDirIterator>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 using namespace ExchangeFixture;
 
@@ -22,6 +25,16 @@ const QStringList kSequence1{">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_DOWN", "
 const QStringList kSequence2{"<ZD_RECVTEST", ">FD_SENDTEST", ">ZD_RECVTESTOK", "<ZD_SENDCFG",
                              "<FD_RECVCFGOK", ">FD_DOWN", "<ZD_RECV", ">FD_SEND", ">ZD_RECVOK",
                              "<ZD_DOWN", ">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_LOAD"};
+const QByteArray kToken = "HOSTIL";
+
+qint64 BytesBelow(const QString &root)
+{
+    qint64 bytes = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += it.nextFileInfo().size();
+    return bytes;
+}
 
 } // namespace
 
@@ -263,6 +276,96 @@ private slots:
         QVERIFY(!engine.Finished());
         QVERIFY2(log_.join(u'\n').contains(QStringLiteral("127.0.0.1不是设置的连锁店地址")), qPrintable(log_.join(u'\n')));
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
+    }
+
+    // A caller that repeats the receive of its package, a new file each
+    // time, never makes the head office hold more than one package: the
+    // package must come under its own name, and once.
+    void repeatedReceiveIsBounded_data()
+    {
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<QString>("logged");
+        QByteArrayList fresh, packageFirst{"SendDataFile.Vrx"};
+        for (int i = 0; i < 8; ++i)
+            fresh << "part" + QByteArray::number(i) + ".bin";
+        packageFirst += fresh.mid(1);
+        QTest::newRow("a new name each round") << fresh << "============== 对方发送的文件不是SendDataFile.Vrx，拒绝接收";
+        QTest::newRow("the package, then new names") << packageFirst << "============== 对方重复发送ZD_RECV，拒绝通讯";
+    }
+    void repeatedReceiveIsBounded()
+    {
+        QFETCH(QByteArrayList, names);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeDialogue engine(HeadConfig());
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(engine.Answer());
+        const int size = 4 * 1024 * 1024;
+        // Measured by the partner after each round it finished, and by the
+        // test as the files come in.
+        std::atomic<qint64> partnerPeak{0};
+        qint64 peak = 0;
+        THostilePartner partner(control_, file_, kToken);
+        partner.Start([&](THostilePartner &p) {
+            if (!p.CallAndIdentify("02"))
+                return;
+            for (const QByteArray &name : names) {
+                if (!p.Command("ZD_RECV") || !p.Await("FD_SEND") || !p.SendFile(name, QByteArray(size, 'x')) ||
+                    !p.Await("ZD_RECVOK"))
+                    break;
+                partnerPeak = std::max(partnerPeak.load(), BytesBelow(head_.path()));
+            }
+            p.Command("ERROR");
+        });
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, BytesBelow(head_.path())); });
+        sampler.start(2);
+        QVERIFY(ended.wait(60000) || !ended.isEmpty());
+        sampler.stop();
+        // One package and the small files of the exchange at most.
+        const qint64 most = std::max(peak, partnerPeak.load());
+        QVERIFY2(most <= size + 1024, qPrintable(QStringLiteral("%1 bytes at once").arg(most)));
+        QVERIFY(!engine.Finished());
+        QVERIFY2(log_.contains(logged), qPrintable(log_.join(u'\n')));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
+    }
+
+    // A caller that drips its package is cut off once it falls below the
+    // slowest pace, and a branch that called meanwhile is answered at once
+    // after.
+    void drippingPartnerIsCutOff()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeConfig config = HeadConfig();
+        config.paceMs = 1000;
+        TExchangeDialogue engine(config);
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(engine.Answer());
+        THostilePartner partner(control_, file_, kToken);
+        partner.Start([](THostilePartner &p) {
+            if (p.CallAndIdentify("02") && p.Command("ZD_RECV") && p.Await("FD_SEND"))
+                p.SendFile("SendDataFile.Vrx", QByteArray(4 * 1024 * 1024, 'x'), true);
+        });
+        // Above the pace until the second branch has called and waits.
+        QTRY_VERIFY_WITH_TIMEOUT(partner.Dripping(), 30000);
+        TPeer second("call", branch_.path(), control_, file_, "02", 30);
+        QVERIFY(second.WaitForLog(QStringLiteral("============== 连接成功,开始通讯")));
+        QVERIFY(ended.isEmpty());
+        partner.SetDrip(1);
+        QVERIFY(ended.wait(60000) || !ended.isEmpty());
+        partner.Stop();
+        QVERIFY2(log_.contains(QStringLiteral("============== 对方传送太慢，通讯结束")), qPrintable(log_.join(u'\n')));
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(engine.Transcript(), kSequence2);
+        QCOMPARE(second.Finish(), 0);
+        QCOMPARE(BranchLines("02"), QStringLiteral("30/30"));
+        CheckTotals("02");
     }
 
     // Calling nobody logs the failure without blocking; stopping a dialogue

@@ -1,6 +1,8 @@
 // The exchange's settings files: the 451-byte Setup.Cfg in GB18030 with
-// fields cut at character boundaries, and the item lists of Comm.ini.
+// fields cut at character boundaries, and the item lists of Comm.ini; the
+// folders the exchange works in.
 #include "GbText.h"
+#include "OrvaneZip.h"
 #include "TestRegistry.h"
 #include "cls_Com.h"
 
@@ -8,6 +10,27 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of the file.
+int Mode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+void WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
 
 class tst_ExchangeSettings : public QObject
 {
@@ -85,6 +108,58 @@ private slots:
         QCOMPARE(s.value("chbox_clck/HB").toInt(), 1);
         QCOMPARE(s.value("chbox_clda/HB").toInt(), 0);
         QCOMPARE(s.value("chbox_clda/TableName").toString(), QStringLiteral("clda"));
+    }
+
+    // Comm.ini and Setup.Cfg hold the exchange's partners and items: the
+    // owner's only, new ones and ones an older version left open.
+    void settingsFilesArePrivate_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new") << false;
+        QTest::newRow("left open") << true;
+    }
+    void settingsFilesArePrivate()
+    {
+        QFETCH(bool, existing);
+        const mode_t mask = ::umask(022);
+        ::umask(mask);
+        QTemporaryDir dir;
+        const TExchangeFolders f{dir.filePath("database/exchange")};
+        QVERIFY(f.Create());
+        if (existing)
+            for (const QString &path : {f.CommIni(), f.SetupCfg()}) {
+                WriteAll(path, QByteArray());
+                QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                        QFile::ReadOther));
+            }
+        QVERIFY(WriteCommItem(f.CommIni(), "clda", true));
+        QVERIFY(WriteSetupCfg(f.SetupCfg(), {"20030101", "20030131", "02", "n", "clrk;", "clda;"}));
+        QCOMPARE(Mode(f.CommIni()), 0600);
+        QCOMPARE(Mode(f.SetupCfg()), 0600);
+        // Saved again, they stay so.
+        QVERIFY(WriteCommItem(f.CommIni(), "bmda", true));
+        QVERIFY(WriteSetupCfg(f.SetupCfg(), {"20030101", "20030131", "03", "n", "clrk;", "clda;"}));
+        QCOMPARE(Mode(f.CommIni()), 0600);
+        QCOMPARE(Mode(f.SetupCfg()), 0600);
+        QCOMPARE(ReadCommItems(f.CommIni(), kHeadItems), QStringLiteral("clda;bmda;"));
+    }
+
+    // An unpack killed part-way leaves its staging folder among the
+    // unpacked tables, with what it had written: the next unpack takes it
+    // away with the rest of what lay there.
+    void unpackRemovesKilledUnpack()
+    {
+        QTemporaryDir dir;
+        const TExchangeFolders f{dir.filePath("exchange")};
+        QVERIFY(f.Create());
+        WriteAll(dir.filePath("package/tbclrk200312"), "lines");
+        QVERIFY(OrvaneZip(dir.filePath("package"), f.Receive() + "/SendDataFile").ok);
+        const QString staging = f.RecvTables() + "/.vrx-Ab12Cd";
+        WriteAll(staging + "/tbclck200312", QByteArray(1024 * 1024, 'x'));
+        WriteAll(f.RecvTables() + "/old/tbclsy200312", "from before");
+        QVERIFY(f.Unpack(f.Receive()).ok);
+        QCOMPARE(QDir(f.RecvTables()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"tbclrk200312"});
     }
 
     void itemListsOfAKind_data()

@@ -8,6 +8,7 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "fun_ModemDialogue.h"
+#include "fun_ModemLine.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -87,6 +88,40 @@ private slots:
         // The working folders went with the dialogue, on both sides.
         QCOMPARE(QDir(head.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(QDir(branch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // A branch that takes the head office's package and then holds the line
+    // without sending its own is hung up on, so the head office can call
+    // the next partner.
+    void silentPartnerIsHungUp()
+    {
+        TSimulatedModems modems;
+        QVERIFY(modems.Ok());
+        QTemporaryDir head, branch;
+        TModemLine silent(modems.Device(1), branch.path());
+        QVERIFY(silent.Open());
+        silent.Answer();
+        QSignalSpy received(&silent, &TModemLine::FileReceived);
+        TExchangeConfig c;
+        c.headOffice = true;
+        c.unitCode = "01";
+        c.folders.root = head.path();
+        c.partnerCode = "02";
+        c.startDate = Day(0);
+        c.endDate = Day(9);
+        c.headItems = kHeadItemList;
+        c.branchItems = kBranchItemList;
+        c.waitMs = 2000;
+        TModemDialogue engine(c, modems.Device(0), "010-2");
+        QStringList log;
+        connect(&engine, &TModemDialogue::Log, this, [&](const QString &l) { log << l; });
+        QSignalSpy ended(&engine, &TModemDialogue::Ended);
+        engine.Call();
+        QVERIFY(ended.wait(60000) || !ended.isEmpty());
+        QCOMPARE(received.size(), 1);
+        QVERIFY(!engine.Finished());
+        QVERIFY2(log.contains(QStringLiteral("============== 对方没有应答，通讯结束")), qPrintable(log.join(u'\n')));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
     }
 };
 

@@ -183,6 +183,29 @@ private slots:
         QCOMPARE(Poll(0), QByteArray("new@"));
     }
 
+    // Listening again on the port once its peer was served keeps the
+    // listening socket: a caller that waited meanwhile is taken next, with
+    // what it sent while it waited.
+    void listenAgainTakesTheWaitingCaller()
+    {
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        TRawSocket first = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(first.Write(Frame("first@")));
+        QCOMPARE(Poll(0), QByteArray("first@"));
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.IsOpen());
+        QVERIFY(second.Write(Frame("second@")));
+        QCOMPARE(Poll(0, 200), QByteArray());
+        QCOMPARE(ListenX(port), 0);
+        bool closed = false;
+        first.ReadToEnd(&closed);
+        QVERIFY(closed);
+        QCOMPARE(Poll(0), QByteArray("second@"));
+        QCOMPARE(SendX(0, "ok@"), 0);
+        QCOMPARE(second.Read(256), Frame("ok@"));
+    }
+
     void connectFailures_data()
     {
         QTest::addColumn<QByteArray>("host");
