@@ -1,3 +1,4 @@
+#include "GridChecks.h"
 #include "QueryFixture.h"
 #include "TestRegistry.h"
 
@@ -138,6 +139,7 @@ private Q_SLOTS:
                               QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
             QCOMPARE(w->sgdview->ColumnWidth(1) > narrow, !plain);
         }
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
         // The stock-out window calls its column chooser "选择".
         const QAction *choose = w->findChild<QAction *>("btnchoose");
         QVERIFY(choose);
@@ -278,6 +280,55 @@ private Q_SLOTS:
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         QCOMPARE(w->Memo1->toPlainText(), memo);
         QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+    }
+
+    // A sum longer than its column's title and cells widens the column: the
+    // footer shows it whole (not "114…").
+    void footerSumsShowWhole()
+    {
+        QueryFixture::AddMany(1140);
+        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.12.31");
+        QCOMPARE(FooterOf(w, "f_sl"), QStringLiteral("1147.00"));
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
+    }
+
+    // "取消" has the keyboard while a run goes (the grid keeps Tab): Enter or
+    // Space on it cancels the run, the rows and the conditions of the run
+    // before stay, and the keyboard goes back to the grid. Esc still closes
+    // the whole window.
+    void cancelByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void cancelByKeys()
+    {
+        QFETCH(int, key);
+        QPointer<TQueryResultWindow> w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        const QString memo = w->Memo1->toPlainText();
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QVERIFY(w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (key == Qt::Key_Escape) {
+            QTRY_VERIFY(!w || !w->isVisible());
+            return;
+        }
+        QVERIFY(!w->IsRunning());
+        QVERIFY(!w->btncancel->isVisibleTo(w));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        QTest::qWait(300);
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+        QVERIFY(Texts().isEmpty());
     }
 
     // Cancelled after its first screen was shown: the rows before come back.
