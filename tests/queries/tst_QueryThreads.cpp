@@ -3,6 +3,7 @@
 // counts them as this computer's.
 #include "StatFixture.h"
 #include "TestRegistry.h"
+#include "WindowChecks.h"
 
 #include "cls_QueryRunner.h"
 #include "dmd_DataModule.h"
@@ -111,14 +112,6 @@ bool LongStatementRuns()
     return q.next() && q.value(2).toInt() < q.value(1).toInt();
 }
 
-QStringList Texts()
-{
-    QStringList out;
-    for (const Prompt::TShown &s : Prompt::Shown())
-        out << s.text;
-    return out;
-}
-
 } // namespace
 
 class tst_QueryThreads : public QObject
@@ -137,23 +130,6 @@ class tst_QueryThreads : public QObject
         return w;
     }
 
-    TQueryResultWindow *OpenInStore()
-    {
-        const TQueryDescription &q = InStoreQuery();
-        std::unique_ptr<QWidget> made(CreateWindow(q.conditionClass, {}));
-        auto *dialog = qobject_cast<TQueryConditionDialog *>(made.get());
-        if (!dialog)
-            return nullptr;
-        dialog->SetDates("2003.01.01", "2003.12.31");
-        TWindowArgs args;
-        args.condition = dialog;
-        auto *w = qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
-        QSignalSpy done(w, &TQueryResultWindow::queryDone);
-        ShowAsMdiChild(w);
-        if (w->IsRunning())
-            done.wait(20000);
-        return w;
-    }
 
     // "查询" of the report over January and February, as the operator does it.
     static QStringList RepeatStatistics(TStatWindow *w)
@@ -171,7 +147,7 @@ class tst_QueryThreads : public QObject
         w->findChild<QAction *>("btnSearch")->trigger();
         if (w->IsRunning())
             done.wait(20000);
-        return Texts();
+        return ShownTexts();
     }
 
     // "条件" of the stock-in query over the year.
@@ -188,7 +164,7 @@ class tst_QueryThreads : public QObject
         w->findChild<QAction *>("btnsearch")->trigger();
         if (w->IsRunning())
             done.wait(20000);
-        return Texts();
+        return ShownTexts();
     }
 
 private Q_SLOTS:
@@ -272,7 +248,7 @@ private Q_SLOTS:
         RunLauncher("OpenJCCStat", "0401");
         TStatWindow *stat = StatDone();
         QVERIFY(stat);
-        TQueryResultWindow *query = OpenInStore();
+        TQueryResultWindow *query = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
         QVERIFY(query);
         const qsizetype statRows = stat->sgdview->Model()->rowCount();
         const qsizetype queryRows = query->sgdview->Model()->rowCount();
@@ -311,7 +287,7 @@ private Q_SLOTS:
         QVERIFY(OtherSessions() >= 2);
         QCOMPARE(OtherHosts(), QStringList());
         QVERIFY(CheckOtherHosts(BoxPrompter()));
-        QCOMPARE(Texts(), QStringList());
+        QCOMPARE(ShownTexts(), QStringList());
     }
 };
 

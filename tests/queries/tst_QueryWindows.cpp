@@ -1,4 +1,4 @@
-#include "GridChecks.h"
+#include "WindowChecks.h"
 #include "QueryFixture.h"
 #include "TestRegistry.h"
 
@@ -24,27 +24,6 @@
 
 namespace {
 
-// A result window as the launcher leaves it: its condition dialog answered
-// with the range, the first run finished.
-TQueryResultWindow *Open(const TQueryDescription &q, const QString &begin, const QString &end)
-{
-    TWindowArgs dialogArgs;
-    dialogArgs.date = begin;
-    std::unique_ptr<QWidget> made(CreateWindow(q.conditionClass, dialogArgs));
-    auto *dialog = qobject_cast<TQueryConditionDialog *>(made.get());
-    if (!dialog)
-        return nullptr;
-    dialog->SetDates(begin, end);
-    TWindowArgs args;
-    args.condition = dialog;
-    auto *w = qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
-    QSignalSpy done(w, &TQueryResultWindow::queryDone);
-    ShowAsMdiChild(w);
-    if (w->IsRunning())
-        done.wait(20000);
-    return w;
-}
-
 QStringList Titles(TResultGrid *grid)
 {
     QStringList titles;
@@ -52,14 +31,6 @@ QStringList Titles(TResultGrid *grid)
         if (grid->ColumnVisible(p))
             titles << grid->ColumnTitle(p);
     return titles;
-}
-
-QStringList Texts()
-{
-    QStringList out;
-    for (const Prompt::TShown &s : Prompt::Shown())
-        out << s.text;
-    return out;
 }
 
 QString FooterOf(TQueryResultWindow *w, const QString &field)
@@ -114,9 +85,9 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const TQueryDescription &q = *AllPeriodQueries()[index];
-        TQueryResultWindow *w = Open(q, "2003.01.01", "2003.12.31");
+        TQueryResultWindow *w = OpenResultWindow(q, "2003.01.01", "2003.12.31");
         QVERIFY(w);
-        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(Texts().join('|')));
+        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(ShownTexts().join('|')));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("批次")));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("f_scbz")));
         // Every described column shows, whatever letter case the database
@@ -153,7 +124,7 @@ private Q_SLOTS:
         w->sgdview->MoveColumn(2, 0);
         w->btnexitClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        w = Open(q, "2003.01.01", "2003.12.31");
+        w = OpenResultWindow(q, "2003.01.01", "2003.12.31");
         QCOMPARE(w->sgdview->ColumnTitle(0), moved);
 
         QTemporaryDir dir;
@@ -188,7 +159,7 @@ private Q_SLOTS:
     // browser, stripped to preview, print and exit.
     void drillDownOpensTheBill()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.12.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
         const TResultModel *m = w->sgdview->Model();
         const int bill = m->FieldIndex("f_djh");
         int row = 0;
@@ -203,7 +174,7 @@ private Q_SLOTS:
         for (QMdiSubWindow *sub : m_area->subWindowList())
             if (sub->widget()->objectName() == QLatin1String("Tfrminstorebillsearch"))
                 browser = qobject_cast<TBillBrowserWindow *>(sub->widget());
-        QVERIFY2(browser, qPrintable(Texts().join('|')));
+        QVERIFY2(browser, qPrintable(ShownTexts().join('|')));
         QCOMPARE(browser->Browser().Period(), QStringLiteral("200301"));
         QCOMPARE(browser->Browser().ShownBillNo(), QStringLiteral("2"));
         int shown = 0;
@@ -217,7 +188,7 @@ private Q_SLOTS:
     // touches no period clears the grid and says so.
     void laterRuns()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         const QString memo = w->Memo1->toPlainText();
         DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
@@ -234,14 +205,14 @@ private Q_SLOTS:
         });
         w->btnsearchClick();
         QCOMPARE(w->sgdview->Model()->rowCount(), 0);
-        QCOMPARE(Texts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
     }
 
     // A begin date after the end date runs nothing; the memo shows the
     // rejected dates and the next 条件 offers them to be put right.
     void rejectedRangeStays()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         DialogRunner::QueueScript([](QDialog &d) {
             auto &c = static_cast<TQueryConditionDialog &>(d);
@@ -249,7 +220,7 @@ private Q_SLOTS:
             c.btnOkClick();
         });
         w->btnsearchClick();
-        QCOMPARE(Texts(), QStringList{QStringLiteral("起始日期不能大于结束日期!")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("起始日期不能大于结束日期!")});
         QVERIFY(!w->IsRunning());
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("     开始日期：2003.02.10") +
@@ -267,7 +238,7 @@ private Q_SLOTS:
     // Cancelling a running query leaves the rows and the memo of the run before.
     void cancelKeepsThePreviousResult()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         const QString memo = w->Memo1->toPlainText();
         TQueryValues v = w->Values();
         v.end = "20031231";
@@ -287,7 +258,7 @@ private Q_SLOTS:
     void footerSumsShowWhole()
     {
         QueryFixture::AddMany(1140);
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.12.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
         QCOMPARE(FooterOf(w, "f_sl"), QStringLiteral("1147.00"));
         QCOMPARE(CutFooters(*w->sgdview), QStringList());
     }
@@ -307,7 +278,7 @@ private Q_SLOTS:
     void cancelByKeys()
     {
         QFETCH(int, key);
-        QPointer<TQueryResultWindow> w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QPointer<TQueryResultWindow> w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
         QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
         const QString memo = w->Memo1->toPlainText();
@@ -328,14 +299,14 @@ private Q_SLOTS:
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         QCOMPARE(w->Memo1->toPlainText(), memo);
         QCOMPARE(w->Values().end, QStringLiteral("20030131"));
-        QVERIFY(Texts().isEmpty());
+        QVERIFY(ShownTexts().isEmpty());
     }
 
     // Cancelled after its first screen was shown: the rows before come back.
     void cancelAfterTheFirstScreen()
     {
         QueryFixture::AddMany(500);
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         TResultModel *m = w->sgdview->Model();
         QCOMPARE(m->rowCount(), 3);
         int seen = 0;
@@ -384,7 +355,7 @@ private Q_SLOTS:
         d.checks.value("ckbm")->setChecked(ticked);
         d.edits.value("ckbm")->setText(store);
         d.btnOkClick();
-        QCOMPARE(Texts().value(0), message);
+        QCOMPARE(ShownTexts().value(0), message);
         QCOMPARE(d.result() == QDialog::Accepted, message.isEmpty());
     }
 
@@ -395,7 +366,7 @@ private Q_SLOTS:
         d.SetDates("2003.01.01", "2003.03.31");
         d.edits.value("bmbm")->setText("005|001");
         d.btnOkClick();
-        QCOMPARE(Texts(),
+        QCOMPARE(ShownTexts(),
                  QStringList{QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）")});
         QVERIFY(d.result() != QDialog::Accepted);
     }

@@ -1,4 +1,4 @@
-#include "GridChecks.h"
+#include "WindowChecks.h"
 #include "StatFixture.h"
 #include "TestRegistry.h"
 
