@@ -83,10 +83,13 @@ void TRunPanel::SetRunning(bool running)
         return;
     }
     // Only while the keyboard is still on "取消": a click elsewhere during
-    // the run put it where the operator wanted it.
+    // the run put it where the operator wanted it, and a window in the
+    // background does not take it from the one in front. A window not shown
+    // yet only learns where it goes when it shows.
     QWidget *back = m_focusBefore ? m_focusBefore.data() : m_home.data();
     m_focusBefore = nullptr;
-    if ((hadKeyboard || FocusInWindow() == btncancel) && back && back->isEnabled())
+    const bool notShownYet = !isActiveWindow() && FocusInWindow() == btncancel;
+    if ((hadKeyboard || notShownYet) && back && back->isEnabled())
         back->setFocus(Qt::OtherFocusReason);
 }
 
