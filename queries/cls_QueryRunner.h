@@ -11,9 +11,9 @@
 //
 // Each thread keeps a connection of its own, made from the program
 // connection's settings (its application name too, so the server lists it as
-// this computer's). A connection that the server ended (a restart, the
-// session ended on the server) is made afresh and the statement run once
-// more, as is one whose program connection was opened anew since.
+// this computer's), and made afresh when the program's connection was opened
+// anew since. When the server ended it (a restart, the session ended on the
+// server), it is made afresh and the statement run once more.
 #include "cls_ResultTable.h"
 
 #include <QObject>
