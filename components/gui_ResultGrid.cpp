@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The footer row: one row over the columns of the result model.
@@ -104,6 +106,7 @@ TResultGrid::TResultGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged,
             m_footer->horizontalScrollBar(), &QScrollBar::setValue);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TResultGrid::ShowHeaderMenu);
+    connect(m_model, &TResultModel::footersChanged, this, &TResultGrid::FitFooter);
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { Q_EMIT rowActivated(index.row()); });
 }
@@ -217,6 +220,7 @@ void TResultGrid::SetColumnVisible(int position, bool visible)
     h->setSectionHidden(l, false);
     m_footer->horizontalHeader()->setSectionHidden(l, false);
     h->resizeSection(l, m_hiddenWidths.take(l));
+    FitFooter();
 }
 
 void TResultGrid::MoveColumn(int from, int to)
@@ -237,6 +241,7 @@ void TResultGrid::LoadLayout(const QString &widthsKey, const QString &orderKey,
                              const QString &visibilityKey)
 {
     LoadGridLayout(*this, widthsKey, orderKey, visibilityKey);
+    FitFooter();
 }
 
 QList<TResultGrid::TSavedColumn> TResultGrid::CaptureLayout() const
@@ -285,6 +290,23 @@ void TResultGrid::SyncFooter()
     for (int l = 0; l < h->count() && l < f->count(); ++l) {
         f->resizeSection(l, h->sectionSize(l));
         f->setSectionHidden(l, h->isSectionHidden(l));
+    }
+    FitFooter();
+}
+
+void TResultGrid::FitFooter()
+{
+    QHeaderView *h = m_view->horizontalHeader();
+    const int columns = std::min({h->count(), m_footer->horizontalHeader()->count(),
+                                  m_model->columnCount()});
+    for (int l = 0; l < columns; ++l) {
+        if (h->isSectionHidden(l) || m_model->FooterText(l).isEmpty())
+            continue;
+        // The footer's own measure: its bold font and the cell's margins
+        // (the table view keeps it protected; the item view has it public).
+        const int needed = static_cast<const QAbstractItemView *>(m_footer)->sizeHintForColumn(l);
+        if (h->sectionSize(l) < needed)
+            h->resizeSection(l, needed);
     }
 }
 

@@ -33,6 +33,11 @@ public:
     void AppendTable(const TResultTable &table);
     void Close();
 
+    // Widens each shown column that is narrower than its footer text: a sum
+    // cut to "114…" says nothing. Runs whenever the rows, the footer or the
+    // layout change; the operator may still narrow a column by hand.
+    void FitFooter();
+
     // Whether the footer row is shown (the sums are active).
     void SetFooterVisible(bool visible);
     bool FooterVisible() const;

@@ -24,6 +24,14 @@ QSqlDatabase FreshConnection(const QString &driver)
     }
     return QSqlDatabase::addDatabase(driver, kConnectionName);
 }
+// A value of the client library's connection options, quoted as it reads
+// them. The driver takes ";" for the space between options: a computer's
+// name has none.
+QString ConnectionOptionValue(QString value)
+{
+    value.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + value + u'\'';
+}
 // The value a pragma of the open database reads back; empty when it gives none.
 QString PragmaValue(QSqlQuery &q, const QString &name)
 {
@@ -96,7 +104,11 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     g_conn.setUserName(address.user);
     g_conn.setPassword(address.password);
     g_conn.setDatabaseName(address.database);
-    g_conn.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // The session names its computer, so that others see who is connected.
+    // As an option of the connection, so every copy of it (the query threads')
+    // names it too and is never taken for another computer's.
+    g_conn.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=") +
+                             ConnectionOptionValue(GetLocalComputerName()));
     if (!g_conn.open()) {
         if (error)
             *error = g_conn.lastError().text();
@@ -104,10 +116,6 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     }
     QSqlQuery q(g_conn);
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
-    // The session names its computer, so that others see who is connected.
-    q.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"));
-    q.addBindValue(GetLocalComputerName());
-    q.exec();
     m_kind = kServer;
     g_iDBType = kServer;
     return true;

@@ -5,12 +5,14 @@
 #include "fun_Schema.h"
 
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <memory>
 #include <vector>
 
 namespace SqlDialect {
@@ -376,6 +378,38 @@ bool ConnectionBroken()
     using TStatus = int (*)(const void *);
     static const TStatus status = LoadedClientFunction<TStatus>("libpq.so.5", "PQstatus");
     return status && status(connection) != 0; // 0 is CONNECTION_OK
+}
+
+std::function<void()> StatementInterrupter(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    void *connection = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    if (!connection)
+        return {};
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        using TGetCancel = void *(*)(void *);
+        using TFreeCancel = void (*)(void *);
+        using TCancel = int (*)(void *, char *, int);
+        static const auto getCancel = LoadedClientFunction<TGetCancel>("libpq.so.5", "PQgetCancel");
+        static const auto freeCancel = LoadedClientFunction<TFreeCancel>("libpq.so.5", "PQfreeCancel");
+        static const auto cancel = LoadedClientFunction<TCancel>("libpq.so.5", "PQcancel");
+        void *request = getCancel && freeCancel && cancel ? getCancel(connection) : nullptr;
+        if (!request)
+            return {};
+        // The request holds the server's address and the session's key, not
+        // the connection: it outlives the connection harmlessly.
+        const std::shared_ptr<void> owned(request, freeCancel);
+        return [owned] {
+            char error[256];
+            cancel(owned.get(), error, int(sizeof error));
+        };
+    }
+    using TInterrupt = void (*)(void *);
+    static const auto interrupt =
+        LoadedClientFunction<TInterrupt>("libsqlite3.so.0", "sqlite3_interrupt");
+    if (!interrupt)
+        return {};
+    return [connection] { interrupt(connection); };
 }
 
 } // namespace SqlDialect

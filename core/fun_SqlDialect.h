@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QSqlDatabase;
+
 struct TColumnDef;
 
 namespace SqlDialect {
@@ -50,6 +54,15 @@ bool TransactionPending();
 // True when the server connection broke: the client library saw the
 // server go away (it knows only after a statement failed). Costs no statement.
 bool ConnectionBroken();
+
+// What stops the statement that the connection db runs, called from any
+// thread: the desktop file's at once (sqlite3_interrupt), the server's by a
+// cancel request over a connection of its own (PQcancel), which may wait on
+// the network. A request that comes before the statement began, or after it
+// ended, does nothing. Made on db's thread while db is open; the desktop
+// file's must not be called once db is closed. Empty when the client library
+// cannot be asked.
+std::function<void()> StatementInterrupter(const QSqlDatabase &db);
 
 // The server's clock (PostgreSQL: whole seconds of LOCALTIMESTAMP).
 QString ServerNowSql();

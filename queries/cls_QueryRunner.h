@@ -4,13 +4,28 @@
 // arrive compact (TResultTable) in two parts: the first screen's worth as
 // soon as it is read (firstRows), the rest with finished; progress reports
 // the rows read so far. A cancelled or abandoned run delivers nothing: its
-// thread finishes reading on its own and drops what it read, so the caller
-// never waits for the database.
+// statement is interrupted on the database (a grouped statement would
+// otherwise go on until its end, returning no row to look for a cancel
+// between), and its thread drops what it read, so the caller never waits for
+// the database and the next run has the processor and the server to itself.
+//
+// Each thread keeps a connection of its own, made from the program
+// connection's settings (its application name too, so the server lists it as
+// this computer's), and made afresh when the program's connection was opened
+// anew since. When the server ended it (a restart, the session ended on the
+// server), it is made afresh and the statement run once more.
 #include "cls_ResultTable.h"
 
 #include <QObject>
 #include <QVariantList>
+#include <exception>
 #include <memory>
+
+// What a window says of a failed run: a lost server connection as such
+// (repeating the action works), any other failure in the window's own words.
+// error: a run's, or an exception's of the statement built before it.
+QString RunFailureText(const QString &error, const QString &ownText);
+QString RunFailureText(const std::exception &error, const QString &ownText);
 
 class TQueryRunner : public QObject
 {
@@ -39,7 +54,8 @@ Q_SIGNALS:
     void progress(qint64 rows);
     // The first kFirstRows rows are in TakeResult (not sent when fewer came).
     void firstRows();
-    // error is empty on success; the rows (after the first part) are in TakeResult.
+    // error is empty on success, kConnectionLostText when the server could
+    // not be reached; the rows (after the first part) are in TakeResult.
     void finished(const QString &error);
 
 public:

@@ -55,7 +55,7 @@ TQueryResultWindow::TQueryResultWindow(const TQueryDescription &query, const TWi
     Memo1->setReadOnly(true);
     Memo1->setFocusPolicy(Qt::NoFocus);
     Memo1->setMaximumHeight(90);
-    m_run = new TRunPanel(QBoxLayout::TopToBottom, this);
+    m_run = new TRunPanel(QBoxLayout::TopToBottom, sgdview->View(), this);
     Animate1 = m_run->Animate1;
     lblprogress = m_run->lblprogress;
     btncancel = m_run->btncancel;
@@ -133,11 +133,12 @@ void TQueryResultWindow::RunQuery(const TQueryValues &values)
         Q_EMIT queryDone();
         return;
     }
+    // Read first: a failure here leaves the window as the last run left it.
+    const QStringList periods =
+        GetPeriodList(values.begin, values.end).split(u';', Qt::SkipEmptyParts);
     m_previousValues = m_values;
     m_previousMemo = Memo1->toPlainText();
     m_values = values;
-    const QStringList periods =
-        GetPeriodList(values.begin, values.end).split(u';', Qt::SkipEmptyParts);
     const TBuiltQuery built = BuildPeriodQuery(m_query, values, periods);
     Memo1->setPlainText(built.memo.join(u'\n'));
     if (built.sql.isEmpty()) {
@@ -189,7 +190,8 @@ void TQueryResultWindow::Finished(const QString &error)
     GuardSlot([&] {
         if (!error.isEmpty()) {
             sgdview->Close();
-            Prompt::Message(m_query.errorMessage, QStringLiteral("提示"), Prompt::Icon::Question);
+            Prompt::Message(RunFailureText(error, m_query.errorMessage), QStringLiteral("提示"),
+                            Prompt::Icon::Question);
         } else {
             if (shownEarly) {
                 sgdview->AppendTable(m_runner->TakeResult());

@@ -4,9 +4,11 @@
 #include "frm_SearchWait.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
-TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *parent) : QWidget(parent)
+TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *home, QWidget *parent)
+    : QWidget(parent), m_home(home)
 {
     Animate1 = new TSearchAnimation(this);
     Animate1->setObjectName(QStringLiteral("Animate1"));
@@ -14,6 +16,8 @@ TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *parent) : QWidget
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
     btncancel = new QPushButton(QStringLiteral("取消"), this);
     btncancel->setObjectName(QStringLiteral("btncancel"));
+    // Enter presses it as Space does, in a window as in a dialog.
+    btncancel->setAutoDefault(true);
     auto *layout = new QBoxLayout(direction, this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool vertical = direction == QBoxLayout::TopToBottom;
@@ -59,6 +63,13 @@ TResultTable TRunPanel::TakeResult()
 
 void TRunPanel::SetRunning(bool running)
 {
+    const bool hadKeyboard = btncancel->hasFocus();
+    if (running && !m_running) {
+        m_focusBefore = FocusInWindow();
+        if (m_focusBefore == btncancel)
+            m_focusBefore = nullptr;
+    }
+    m_running = running;
     // Idle, the panel takes no room: a window's layout would otherwise keep
     // its share of the height empty above the grid.
     setVisible(running);
@@ -67,6 +78,29 @@ void TRunPanel::SetRunning(bool running)
     lblprogress->setVisible(running);
     lblprogress->setText(running ? QStringLiteral("正在查询…") : QString());
     btncancel->setVisible(running);
+    if (running) {
+        btncancel->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Only while the keyboard is still on "取消": a click elsewhere during
+    // the run put it where the operator wanted it, and a window in the
+    // background does not take it from the one in front. A window not shown
+    // yet only learns where it goes when it shows.
+    QWidget *back = m_focusBefore ? m_focusBefore.data() : m_home.data();
+    m_focusBefore = nullptr;
+    const bool notShownYet = !isActiveWindow() && FocusInWindow() == btncancel;
+    if ((hadKeyboard || notShownYet) && back && back->isEnabled())
+        back->setFocus(Qt::OtherFocusReason);
+}
+
+// The widget of the panel's window that has or last had the keyboard; the
+// window is an MDI child or one of its own.
+QWidget *TRunPanel::FocusInWindow() const
+{
+    QWidget *w = parentWidget();
+    while (w && !w->isWindow() && !qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        w = w->parentWidget();
+    return w ? w->focusWidget() : nullptr;
 }
 
 void TRunPanel::ShowRows(qint64 rows)

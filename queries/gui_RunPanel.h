@@ -3,9 +3,14 @@
 // animation, the rows read so far and "取消". Hidden while nothing runs. The
 // query windows of the periods and the statistics windows both carry one;
 // a window whose result shows only whole runs its statement through it.
+//
+// While a run goes, "取消" has the keyboard: a window's grid keeps Tab to
+// itself, so Enter or Space on "取消" is how the keys stop a run. When the run
+// ends the keyboard goes back where it was (Esc still closes the window).
 #include "cls_ResultTable.h"
 
 #include <QBoxLayout>
+#include <QPointer>
 #include <QVariantList>
 #include <QWidget>
 
@@ -18,7 +23,9 @@ class TRunPanel : public QWidget
 {
     Q_OBJECT
 public:
-    TRunPanel(QBoxLayout::Direction direction, QWidget *parent);
+    // home: where the keyboard goes after a run when it was nowhere in the
+    // window before (a window's first run starts before it shows).
+    TRunPanel(QBoxLayout::Direction direction, QWidget *home, QWidget *parent);
 
     TSearchAnimation *Animate1 = nullptr;
     QLabel *lblprogress = nullptr;
@@ -40,5 +47,10 @@ Q_SIGNALS:
     void finished(const QString &error);
 
 private:
+    QWidget *FocusInWindow() const;
+
     TQueryRunner *m_runner = nullptr;
+    QPointer<QWidget> m_home;
+    QPointer<QWidget> m_focusBefore;
+    bool m_running = false;
 };

@@ -1,6 +1,7 @@
 #include "gui_StatLedger.h"
 
 #include "cls_DataSet.h"
+#include "cls_QueryRunner.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -429,7 +430,7 @@ TfrmGoodsDetailAccount::TfrmGoodsDetailAccount(QDialog *criteria, QWidget *paren
     connect(asg, &TTitleStringGrid::CellDblClick, this,
             [this](int, int row) { GuardSlot([&] { OpenLedgerBill(row); }); });
 
-    m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
+    m_run = new TRunPanel(QBoxLayout::LeftToRight, asg, this);
     btncancel = m_run->btncancel;
     connect(btncancel, &QPushButton::clicked, this, &TfrmGoodsDetailAccount::btncancelClick);
     connect(m_run, &TRunPanel::finished, this, &TfrmGoodsDetailAccount::Finished);
@@ -465,8 +466,8 @@ void TfrmGoodsDetailAccount::RunStatistics(const TLedgerChoice &choice)
     m_choice = choice;
     try {
         m_query = BuildLedgerSql(choice.criteria);
-    } catch (const std::exception &) {
-        Finished(QStringLiteral("statement"));
+    } catch (const std::exception &e) {
+        Finished(RunFailureText(e, QStringLiteral("statement")));
         return;
     }
     if (m_query.query.sql.isEmpty()) {
@@ -498,7 +499,7 @@ void TfrmGoodsDetailAccount::Finished(const QString &error)
     lblGoodsName->setText(m_choice.goodsName);
     FillLedgerGrid();
     if (!ok)
-        LedgerInfo(QStringLiteral("初始化数据失败"));
+        LedgerInfo(RunFailureText(error, QStringLiteral("初始化数据失败")));
     else if (m_ledger.rows.isEmpty())
         LedgerInfo(QStringLiteral("没有符合条件的数据"));
     Q_EMIT statisticsDone();

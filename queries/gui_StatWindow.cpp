@@ -1,5 +1,6 @@
 #include "gui_StatWindow.h"
 
+#include "cls_QueryRunner.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -66,7 +67,7 @@ TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget
         header->setSortIndicator(m_sortShown.first, m_sortShown.second);
     });
 
-    m_run = new TRunPanel(QBoxLayout::LeftToRight, this);
+    m_run = new TRunPanel(QBoxLayout::LeftToRight, sgdview->View(), this);
     btncancel = m_run->btncancel;
     Body()->addWidget(m_run);
     connect(btncancel, &QPushButton::clicked, this, &TStatWindow::btncancelClick);
@@ -118,9 +119,9 @@ void TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
     TStatQuery query;
     try {
         query = m_desc.build(criteria);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         m_criteria = criteria;
-        Finished(QStringLiteral("statement"));
+        Finished(RunFailureText(e, QStringLiteral("statement")));
         return;
     }
     m_previousCriteria = m_criteria;
@@ -155,7 +156,8 @@ void TStatWindow::Finished(const QString &error)
     }
     if (!ok) {
         sgdview->Close();
-        Prompt::Message(QStringLiteral("查询出错"), QString::fromUtf8(m_desc.errorTitle),
+        Prompt::Message(RunFailureText(error, QStringLiteral("查询出错")),
+                        QString::fromUtf8(m_desc.errorTitle),
                         m_desc.errorIcon);
         Q_EMIT statisticsDone();
         return;

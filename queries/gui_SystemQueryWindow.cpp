@@ -65,8 +65,8 @@ void TSystemQueryWindow::ShowRowCount()
 
 void TSystemQueryWindow::ApplyStoredLayout()
 {
-    LoadGridLayout(*sgdview, m_columnsKey + u'\\' + kColWidths, m_columnsKey + u'\\' + kColIndex,
-                   m_columnsKey + u'\\' + kColVisible);
+    sgdview->LoadLayout(m_columnsKey + u'\\' + kColWidths, m_columnsKey + u'\\' + kColIndex,
+                        m_columnsKey + u'\\' + kColVisible);
 }
 
 void TSystemQueryWindow::StoreColumnWidths()
@@ -110,7 +110,11 @@ void TSystemQueryWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Fills the MDI client from its top left corner.
     FillMdiClient(this);
-    sgdview->View()->setFocus();
+    // The grid has the keyboard, unless a run that began before the window
+    // showed gave it to its "取消".
+    const QWidget *asked = focusWidget();
+    if (!asked || !asked->isVisibleTo(this))
+        sgdview->View()->setFocus();
 }
 
 void TSystemQueryWindow::closeEvent(QCloseEvent *event)

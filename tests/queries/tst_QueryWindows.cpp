@@ -1,3 +1,4 @@
+#include "WindowChecks.h"
 #include "QueryFixture.h"
 #include "TestRegistry.h"
 
@@ -23,27 +24,6 @@
 
 namespace {
 
-// A result window as the launcher leaves it: its condition dialog answered
-// with the range, the first run finished.
-TQueryResultWindow *Open(const TQueryDescription &q, const QString &begin, const QString &end)
-{
-    TWindowArgs dialogArgs;
-    dialogArgs.date = begin;
-    std::unique_ptr<QWidget> made(CreateWindow(q.conditionClass, dialogArgs));
-    auto *dialog = qobject_cast<TQueryConditionDialog *>(made.get());
-    if (!dialog)
-        return nullptr;
-    dialog->SetDates(begin, end);
-    TWindowArgs args;
-    args.condition = dialog;
-    auto *w = qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
-    QSignalSpy done(w, &TQueryResultWindow::queryDone);
-    ShowAsMdiChild(w);
-    if (w->IsRunning())
-        done.wait(20000);
-    return w;
-}
-
 QStringList Titles(TResultGrid *grid)
 {
     QStringList titles;
@@ -51,14 +31,6 @@ QStringList Titles(TResultGrid *grid)
         if (grid->ColumnVisible(p))
             titles << grid->ColumnTitle(p);
     return titles;
-}
-
-QStringList Texts()
-{
-    QStringList out;
-    for (const Prompt::TShown &s : Prompt::Shown())
-        out << s.text;
-    return out;
 }
 
 QString FooterOf(TQueryResultWindow *w, const QString &field)
@@ -113,9 +85,9 @@ private Q_SLOTS:
     {
         QFETCH(int, index);
         const TQueryDescription &q = *AllPeriodQueries()[index];
-        TQueryResultWindow *w = Open(q, "2003.01.01", "2003.12.31");
+        TQueryResultWindow *w = OpenResultWindow(q, "2003.01.01", "2003.12.31");
         QVERIFY(w);
-        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(Texts().join('|')));
+        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(ShownTexts().join('|')));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("批次")));
         QVERIFY(!Titles(w->sgdview).contains(QStringLiteral("f_scbz")));
         // Every described column shows, whatever letter case the database
@@ -138,6 +110,7 @@ private Q_SLOTS:
                               QPoint(header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2, 5));
             QCOMPARE(w->sgdview->ColumnWidth(1) > narrow, !plain);
         }
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
         // The stock-out window calls its column chooser "选择".
         const QAction *choose = w->findChild<QAction *>("btnchoose");
         QVERIFY(choose);
@@ -151,7 +124,7 @@ private Q_SLOTS:
         w->sgdview->MoveColumn(2, 0);
         w->btnexitClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        w = Open(q, "2003.01.01", "2003.12.31");
+        w = OpenResultWindow(q, "2003.01.01", "2003.12.31");
         QCOMPARE(w->sgdview->ColumnTitle(0), moved);
 
         QTemporaryDir dir;
@@ -186,7 +159,7 @@ private Q_SLOTS:
     // browser, stripped to preview, print and exit.
     void drillDownOpensTheBill()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.12.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
         const TResultModel *m = w->sgdview->Model();
         const int bill = m->FieldIndex("f_djh");
         int row = 0;
@@ -201,7 +174,7 @@ private Q_SLOTS:
         for (QMdiSubWindow *sub : m_area->subWindowList())
             if (sub->widget()->objectName() == QLatin1String("Tfrminstorebillsearch"))
                 browser = qobject_cast<TBillBrowserWindow *>(sub->widget());
-        QVERIFY2(browser, qPrintable(Texts().join('|')));
+        QVERIFY2(browser, qPrintable(ShownTexts().join('|')));
         QCOMPARE(browser->Browser().Period(), QStringLiteral("200301"));
         QCOMPARE(browser->Browser().ShownBillNo(), QStringLiteral("2"));
         int shown = 0;
@@ -215,7 +188,7 @@ private Q_SLOTS:
     // touches no period clears the grid and says so.
     void laterRuns()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         const QString memo = w->Memo1->toPlainText();
         DialogRunner::QueueScript([](QDialog &d) { d.reject(); });
@@ -232,14 +205,14 @@ private Q_SLOTS:
         });
         w->btnsearchClick();
         QCOMPARE(w->sgdview->Model()->rowCount(), 0);
-        QCOMPARE(Texts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("所选日期范围内没有业务期")});
     }
 
     // A begin date after the end date runs nothing; the memo shows the
     // rejected dates and the next 条件 offers them to be put right.
     void rejectedRangeStays()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         DialogRunner::QueueScript([](QDialog &d) {
             auto &c = static_cast<TQueryConditionDialog &>(d);
@@ -247,7 +220,7 @@ private Q_SLOTS:
             c.btnOkClick();
         });
         w->btnsearchClick();
-        QCOMPARE(Texts(), QStringList{QStringLiteral("起始日期不能大于结束日期!")});
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("起始日期不能大于结束日期!")});
         QVERIFY(!w->IsRunning());
         QCOMPARE(w->sgdview->Model()->rowCount(), 3);
         QCOMPARE(w->Memo1->toPlainText(), QStringLiteral("     开始日期：2003.02.10") +
@@ -265,7 +238,7 @@ private Q_SLOTS:
     // Cancelling a running query leaves the rows and the memo of the run before.
     void cancelKeepsThePreviousResult()
     {
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         const QString memo = w->Memo1->toPlainText();
         TQueryValues v = w->Values();
         v.end = "20031231";
@@ -280,11 +253,60 @@ private Q_SLOTS:
         QCOMPARE(w->Values().end, QStringLiteral("20030131"));
     }
 
+    // A sum longer than its column's title and cells widens the column: the
+    // footer shows it whole (not "114…").
+    void footerSumsShowWhole()
+    {
+        QueryFixture::AddMany(1140);
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
+        QCOMPARE(FooterOf(w, "f_sl"), QStringLiteral("1147.00"));
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
+    }
+
+    // "取消" has the keyboard while a run goes (the grid keeps Tab): Enter or
+    // Space on it cancels the run, the rows and the conditions of the run
+    // before stay, and the keyboard goes back to the grid. Esc still closes
+    // the whole window.
+    void cancelByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+    void cancelByKeys()
+    {
+        QFETCH(int, key);
+        QPointer<TQueryResultWindow> w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        const QString memo = w->Memo1->toPlainText();
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QVERIFY(w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (key == Qt::Key_Escape) {
+            QTRY_VERIFY(!w || !w->isVisible());
+            return;
+        }
+        QVERIFY(!w->IsRunning());
+        QVERIFY(!w->btncancel->isVisibleTo(w));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        QTest::qWait(300);
+        QCOMPARE(w->sgdview->Model()->rowCount(), 3);
+        QCOMPARE(w->Memo1->toPlainText(), memo);
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+        QVERIFY(ShownTexts().isEmpty());
+    }
+
     // Cancelled after its first screen was shown: the rows before come back.
     void cancelAfterTheFirstScreen()
     {
         QueryFixture::AddMany(500);
-        TQueryResultWindow *w = Open(InStoreQuery(), "2003.01.01", "2003.01.31");
+        TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         TResultModel *m = w->sgdview->Model();
         QCOMPARE(m->rowCount(), 3);
         int seen = 0;
@@ -333,7 +355,7 @@ private Q_SLOTS:
         d.checks.value("ckbm")->setChecked(ticked);
         d.edits.value("ckbm")->setText(store);
         d.btnOkClick();
-        QCOMPARE(Texts().value(0), message);
+        QCOMPARE(ShownTexts().value(0), message);
         QCOMPARE(d.result() == QDialog::Accepted, message.isEmpty());
     }
 
@@ -344,7 +366,7 @@ private Q_SLOTS:
         d.SetDates("2003.01.01", "2003.03.31");
         d.edits.value("bmbm")->setText("005|001");
         d.btnOkClick();
-        QCOMPARE(Texts(),
+        QCOMPARE(ShownTexts(),
                  QStringList{QStringLiteral("请正确输入编码并将范围规定在同一级,如（001|005）")});
         QVERIFY(d.result() != QDialog::Accepted);
     }

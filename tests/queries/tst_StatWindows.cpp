@@ -1,3 +1,4 @@
+#include "WindowChecks.h"
 #include "StatFixture.h"
 #include "TestRegistry.h"
 
@@ -266,6 +267,55 @@ private Q_SLOTS:
         Done("TfrmJCCStat");
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(w->Criteria().endDate, QString("20030228"));
+    }
+
+    // "取消" has the keyboard while a report runs: Enter on it cancels the
+    // run, the rows and criteria before stay, and the keyboard goes back to
+    // the grid.
+    void cancelByKeys()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.01.31"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(m_area));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        TStatCriteriaValues later = w->Criteria();
+        later.endDate = QStringLiteral("20030228");
+        w->RunStatistics(later);
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        QTest::qWait(300);
+        QCOMPARE(w->sgdview->Model()->rowCount(), 1);
+        QCOMPARE(w->Criteria().endDate, QString("20030131"));
+        QVERIFY(Prompt::Shown().isEmpty());
+    }
+
+    // A report opens with every sum whole in its footer, whatever narrow
+    // widths the window was closed with.
+    void footerSumsShowWhole()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        TResultGrid *grid = w->sgdview;
+        for (int p = 0; p < grid->ColumnCount(); ++p)
+            grid->SetColumnWidth(p, 12);
+        w->btnexitClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        int sums = 0;
+        for (int p = 0; p < w->sgdview->ColumnCount(); ++p)
+            sums += w->sgdview->Model()->FooterKind(w->sgdview->LogicalColumn(p)) == TResultModel::fkSum &&
+                    w->sgdview->ColumnVisible(p);
+        QVERIFY(sums > 3);
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
     }
 
     void noRowsSaysSo()
