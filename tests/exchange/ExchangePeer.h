@@ -15,7 +15,7 @@
 
 namespace {
 
-int ThreadCount()
+[[maybe_unused]] int ThreadCount()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
