@@ -57,11 +57,16 @@ void SeedBranchLines(int lines)
                                   "f_ckbm, f_cwbm, f_clbm%3")
                        .arg(CurTable(QLatin1String(totals)), CurTable("clrk"),
                             QLatin1String(totals) == QLatin1String("clrpc") ? QStringLiteral(", f_pc") : QString()));
-    for (const char *totals : {"clyhj", "clypc"})
+    for (const char *totals : {"clyhj", "clypc"}) {
+        const bool batch = QLatin1String(totals) == QLatin1String("clypc");
         Bench::Run(QStringLiteral("INSERT INTO %1 (f_ckbm, f_cwbm, f_clbm%3, f_rksl, f_rkje) SELECT f_ckbm, f_cwbm, "
-                                  "f_clbm%3, SUM(f_bzsl), SUM(f_je) FROM %2 GROUP BY f_ckbm, f_cwbm, f_clbm%3")
+                                  "f_clbm%3, SUM(f_bzsl), SUM(f_je)%4 FROM %2 GROUP BY f_ckbm, f_cwbm, f_clbm%3")
                        .arg(CurTable(QLatin1String(totals)), CurTable("clrk"),
-                            QLatin1String(totals) == QLatin1String("clypc") ? QStringLiteral(", f_pc") : QString()));
+                            batch ? QStringLiteral(", f_pc") : QString(),
+                            batch ? QStringLiteral(", MAX(f_rkrq), '', 0") : QString())
+                       .replace(QStringLiteral("f_rkje) SELECT"), batch ? QStringLiteral("f_rkje, f_rkrq, f_scrq, f_bzq) SELECT")
+                                                                      : QStringLiteral("f_rkje) SELECT")));
+    }
     t.Commit();
 }
 
