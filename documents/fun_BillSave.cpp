@@ -53,10 +53,12 @@ template <class TPass> bool TakesOut(const std::vector<TPass> &passes)
 
 } // namespace
 
-// An edited or deleted bill posts line by line, one statement per line in
-// the one key order: taking its old lines out only updates rows that exist,
-// and a failure in it reports step 0, as the step numbers have it. A new
-// bill posts each table in one statement.
+// An edited or deleted bill posts line by line in the one key order: taking
+// its old lines out only updates rows that exist, and a failure in it
+// reports step 0, as the step numbers have it. Neighbouring lines of one
+// pass on one row go in one statement, their sums: a merge takes out
+// thousands of lines of a few rows. A new bill posts each table in one
+// statement.
 void TBillSave::PostStockByLine(const QString &period, TStockTotals table,
                                 const std::vector<TStockPass> &passes)
 {
@@ -79,10 +81,21 @@ void TBillSave::PostStockByLine(const QString &period, TStockTotals table,
             keys.push_back(m.key);
         }
     }
-    for (int i : PostingOrder(keys, table)) {
-        const TOp &op = ops[static_cast<size_t>(i)];
+    const std::vector<int> order = PostingOrder(keys, table);
+    for (size_t at = 0; at < order.size();) {
+        const TOp &op = ops[static_cast<size_t>(order[at])];
+        double qty = 0, amount = 0;
+        const TStockMovement *last = op.line;
+        for (; at < order.size(); ++at) {
+            const TOp &same = ops[static_cast<size_t>(order[at])];
+            if (same.posting != op.posting || !SameStockRow(same.line->key, op.line->key, table))
+                break;
+            qty += same.line->qty;
+            amount += same.line->amount;
+            last = same.line;
+        }
         step = op.step;
-        op.posting->Post(op.line->key, op.line->qty, op.line->amount, op.line->info);
+        op.posting->Post(op.line->key, qty, amount, last->info);
     }
 }
 
@@ -112,9 +125,13 @@ void TBillSave::PostPayablesByLine(const QString &period, TPayablesTotals table,
     };
     std::stable_sort(ops.begin(), ops.end(),
                      [&](const TOp &a, const TOp &b) { return key(a) < key(b); });
-    for (const TOp &op : ops) {
+    for (size_t at = 0; at < ops.size();) {
+        const TOp &op = ops[at];
+        double amount = 0;
+        for (; at < ops.size() && ops[at].posting == op.posting && key(ops[at]) == key(op); ++at)
+            amount += ops[at].line->amount;
         step = op.step;
-        op.posting->Post(op.line->date, op.line->supplier, op.line->department, op.line->amount);
+        op.posting->Post(op.line->date, op.line->supplier, op.line->department, amount);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockPosting.h"
 #include "fun_Schema.h"
 #include "fun_instore.h"
 #include "fun_output.h"
@@ -18,7 +19,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <map>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -53,6 +55,15 @@ const TLineItem *LineItem(const QString &item)
         if (item.compare(QLatin1String(l.item), Qt::CaseInsensitive) == 0)
             return &l;
     return nullptr;
+}
+
+// The stock totals table of an item, if it is one.
+std::optional<TStockTotals> StockTotalsOf(const QString &item)
+{
+    for (TStockTotals t : kStockTotalsOrder)
+        if (item == StockTotalsSuffix(t))
+            return t;
+    return std::nullopt;
 }
 
 // Every file of the folder, but those that keep says to keep.
@@ -200,36 +211,33 @@ struct TPackageTable
     QString item;   // lower case suffix
 };
 
-// The order in which a package's tables are written. The partner's lines
-// first: replacing them takes the old ones out of the totals and posts the
-// new ones. Its totals rows after them, so a received row replaces its key
-// whatever the lines posted there.
+// The order in which a package's tables are written: the partner's lines
+// first, then its totals rows, then the rest.
 int MergeRank(const QString &item)
 {
     if (LineItem(item))
         return 0;
-    if (item == QLatin1String("clrhj") || item == QLatin1String("clrpc") || item == QLatin1String("clyhj") ||
-        item == QLatin1String("clypc"))
+    if (StockTotalsOf(item))
         return 1;
     return 2;
 }
 
-// The columns of a received set that the local table has, by the schema's
-// spelling, with their positions in the set. Names from the file never reach
+// The columns of a received file that the local table has, by the schema's
+// spelling, with their positions in the file. Names from the file never reach
 // a statement: only the schema's do.
 struct TColumnMap
 {
     QStringList names;
     QList<int> positions;
 };
-TColumnMap MapColumns(const RecordSetFile::TRecordSet &set, const QString &item)
+TColumnMap MapColumns(const RecordSetFile::TRowReader &file, const QString &item)
 {
     TColumnMap map;
     const TTableDef *def = FindPeriodTableDef(item);
     if (!def)
         return map;
     for (const TColumnDef &c : def->columns) {
-        const int at = set.ColumnIndex(c.name);
+        const int at = file.ColumnIndex(c.name);
         if (at >= 0) {
             map.names << c.name;
             map.positions << at;
@@ -246,12 +254,6 @@ QSqlQuery Prepare(const QString &sql)
     return q;
 }
 
-void Exec(QSqlQuery &q)
-{
-    if (!q.exec())
-        ThrowDatabaseError(q.lastError().text());
-}
-
 QVariant Value(const QVariantList &row, int at)
 {
     return at >= 0 && at < row.size() ? row.at(at) : QVariant();
@@ -265,24 +267,64 @@ QString Marks(qsizetype count)
     return marks.join(u',');
 }
 
-void InsertRows(const QString &table, const RecordSetFile::TRecordSet &set, const TColumnMap &map)
+// The movement columns that the exchanged bill lines post to ("f_rksl",
+// "f_rkje" ...): a totals table holds in them what the lines hold.
+QStringList LinePostedColumns()
 {
-    QSqlQuery insert =
-        Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, map.names.join(u','), Marks(map.names.size())));
-    for (const QVariantList &row : set.rows) {
-        for (int at : map.positions)
-            insert.addBindValue(Value(row, at));
-        Exec(insert);
-    }
+    QStringList columns;
+    for (const TLineItem &l : kLineItems)
+        for (const TKindPass &pass : l.kind().passes)
+            columns << QStringLiteral("f_%1sl").arg(pass.pair) << QStringLiteral("f_%1je").arg(pass.pair);
+    return columns;
 }
 
-// The bills whose local lines a merge replaced, for the log.
+// Lines a merge holds at a time: each batch is read, written and posted
+// before the next is read, so a package of any size takes the memory of one.
+int g_mergeBatchLines = 5000;
+
+// A package's file read a row at a time. Throws EDatabaseError when the
+// file does not read whole: the caller's transaction undoes what was written.
+class TPackageFile
+{
+public:
+    TPackageFile(const QString &file)
+    {
+        if (const QString e = m_reader.Open(file); !e.isEmpty())
+            throw EDatabaseError(e);
+    }
+    const RecordSetFile::TRowReader &Reader() const { return m_reader; }
+    // The next batch of at most g_mergeBatchLines rows; false when no row is left.
+    bool NextBatch(std::vector<QVariantList> &rows)
+    {
+        rows.clear();
+        QVariantList row;
+        while (!m_done && int(rows.size()) < g_mergeBatchLines) {
+            const int more = m_reader.Next(row);
+            if (more < 0)
+                throw EDatabaseError(m_reader.Error());
+            m_done = more == 0;
+            if (!m_done)
+                rows.push_back(row);
+        }
+        return !rows.empty();
+    }
+
+private:
+    RecordSetFile::TRowReader m_reader;
+    bool m_done = false;
+};
+
+// The bills whose local lines a merge replaced, for the log: the first bills
+// by number and how many there were, and the lines received in their place.
 struct TReplacedLines
 {
     QString billWord;
-    std::map<QString, int> linesOfBill;
+    std::vector<std::pair<QString, int>> firstBills;
+    int bills = 0;
     int lines = 0;
+    int received = 0;
 };
+constexpr int kBillsShown = 20;
 
 class TMerge
 {
@@ -292,22 +334,31 @@ public:
     {
     }
 
-    // Every table read and checked, one at a time, before the first statement:
-    // a refused package costs no transaction, and only one table is held.
+    // Every table read and checked, a row at a time, before the first
+    // statement: a refused package costs no transaction and little memory.
     bool Check(const std::vector<TPackageTable> &tables, QString &error) const
     {
-        for (const TPackageTable &t : tables) {
-            RecordSetFile::TRecordSet set;
-            if (!Read(t, set, error))
-                return false;
-            if (kind_ == kBranchItems && !CheckBranchRows(t, set, error))
-                return false;
+        try {
+            for (const TPackageTable &t : tables) {
+                TPackageFile file(FilePath(folder_, t.file));
+                const TRowCheck check = RowCheck(t, file.Reader(), error);
+                if (!check.ok)
+                    return false;
+                std::vector<QVariantList> rows;
+                while (file.NextBatch(rows))
+                    for (const QVariantList &row : rows)
+                        if (!CheckRow(t, check, row, error))
+                            return false;
+            }
+        } catch (const EDatabaseError &e) {
+            error = e.Text();
+            return false;
         }
         return true;
     }
 
-    // Table by table again, each read, checked and written before the next
-    // is read. Throws EDatabaseError.
+    // Table by table again, a batch at a time, each checked and written
+    // before the next is read. Throws EDatabaseError.
     void Apply(const std::vector<TPackageTable> &tables)
     {
         for (const TPackageTable &t : tables) {
@@ -316,45 +367,43 @@ public:
                 ReplaceTable(table, t.file);
                 continue;
             }
-            RecordSetFile::TRecordSet set;
+            TPackageFile file(FilePath(folder_, t.file));
             QString error;
-            if (!Read(t, set, error) || (kind_ == kBranchItems && !CheckBranchRows(t, set, error)))
+            const TRowCheck check = RowCheck(t, file.Reader(), error);
+            if (!check.ok)
                 throw EDatabaseError(error);
-            if (t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc"))
-                ReplaceByKey(table, set, t.item,
-                             t.item == QLatin1String("clrhj")
-                                 ? QStringList{"f_rq", "f_ckbm", "f_clbm", "f_cwbm"}
-                                 : QStringList{"f_rq", "f_ckbm", "f_clbm", "f_cwbm", "f_pc"});
-            else if (t.item == QLatin1String("clyhj") || t.item == QLatin1String("clypc"))
-                ReplaceByKey(table, set, t.item,
-                             t.item == QLatin1String("clyhj")
-                                 ? QStringList{"f_ckbm", "f_clbm", "f_cwbm"}
-                                 : QStringList{"f_ckbm", "f_clbm", "f_cwbm", "f_pc"});
-            else if (const TLineItem *line = LineItem(t.item))
-                MergeLines(t, set, *line);
+            auto checked = [&](std::vector<QVariantList> &rows) {
+                if (!file.NextBatch(rows))
+                    return false;
+                for (const QVariantList &row : rows)
+                    if (!CheckRow(t, check, row, error))
+                        throw EDatabaseError(error);
+                return true;
+            };
+            if (const TLineItem *line = LineItem(t.item))
+                MergeLines(t, file.Reader(), checked, *line);
+            else
+                ReplaceTotalsRows(table, file.Reader(), checked, t.item);
         }
     }
 
-    // "============== 本地入库单共12行被替换：R000001（10行）、R000002（2行）"
+    // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行"
     QStringList ReplacedText() const
     {
-        constexpr int kBillsShown = 20;
         QStringList lines;
         for (const TReplacedLines &r : replaced_) {
             if (r.lines == 0)
                 continue;
             QStringList bills;
-            for (const auto &[bill, count] : r.linesOfBill) {
-                if (bills.size() == kBillsShown) {
-                    bills << QStringLiteral("等%1张单据").arg(r.linesOfBill.size());
-                    break;
-                }
+            for (const auto &[bill, count] : r.firstBills)
                 bills << QStringLiteral("%1（%2行）").arg(bill).arg(count);
-            }
-            lines << QStringLiteral("============== 本地%1共%2行被替换：%3")
+            if (r.bills > int(r.firstBills.size()))
+                bills << QStringLiteral("等%1张单据").arg(r.bills);
+            lines << QStringLiteral("============== 本地%1共%2行被删除：%3；代之以对方传来的%4行")
                          .arg(r.billWord)
                          .arg(r.lines)
-                         .arg(bills.join(QStringLiteral("、")));
+                         .arg(bills.join(QStringLiteral("、")))
+                         .arg(r.received);
         }
         return lines;
     }
@@ -362,130 +411,200 @@ public:
     bool conflict = false;
 
 private:
-    bool Read(const TPackageTable &t, RecordSetFile::TRecordSet &set, QString &error) const
+    using TBatch = std::function<bool(std::vector<QVariantList> &rows)>;
+
+    // Where a branch's rows keep their store room and date.
+    struct TRowCheck
     {
-        const TFileResult r = RecordSetFile::Read(FilePath(folder_, t.file), set);
-        if (!r)
-            error = r.error;
-        return r.ok;
+        bool ok = false;
+        int store = -1;
+        int date = -1;
+        bool dated = false;
+    };
+    TRowCheck RowCheck(const TPackageTable &t, const RecordSetFile::TRowReader &file, QString &error) const
+    {
+        TRowCheck check;
+        check.ok = true;
+        if (kind_ != kBranchItems)
+            return check;
+        const TLineItem *line = LineItem(t.item);
+        check.store = file.ColumnIndex(QStringLiteral("f_ckbm"));
+        check.date = line ? file.ColumnIndex(QLatin1String(line->dateColumn)) : file.ColumnIndex(QStringLiteral("f_rq"));
+        check.dated = line || t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc");
+        if (check.store < 0 || (check.dated && check.date < 0)) {
+            error = QStringLiteral("============== 数据表%1缺少仓库编码或日期").arg(t.file);
+            check.ok = false;
+        }
+        return check;
     }
 
     // A branch sends only its own store room's rows, and lines of the range.
     // The texts are taken as they are stored: a code or date with a blank
     // would be stored with it and missed by the next merge's deletion.
-    bool CheckBranchRows(const TPackageTable &t, const RecordSetFile::TRecordSet &set, QString &error) const
+    bool CheckRow(const TPackageTable &t, const TRowCheck &check, const QVariantList &row, QString &error) const
     {
-        const int store = set.ColumnIndex(QStringLiteral("f_ckbm"));
-        const TLineItem *line = LineItem(t.item);
-        const int date = line ? set.ColumnIndex(QLatin1String(line->dateColumn))
-                              : set.ColumnIndex(QStringLiteral("f_rq"));
-        const bool dated = line || t.item == QLatin1String("clrhj") || t.item == QLatin1String("clrpc");
-        if (store < 0 || (dated && date < 0)) {
-            error = QStringLiteral("============== 数据表%1缺少仓库编码或日期").arg(t.file);
+        if (kind_ != kBranchItems)
+            return true;
+        if (Value(row, check.store).toString() != code_) {
+            error = QStringLiteral("============== 数据表%1含有其他仓库（%2）的数据，不能加载")
+                        .arg(t.file, Value(row, check.store).toString());
             return false;
         }
-        for (const QVariantList &row : set.rows) {
-            if (Value(row, store).toString() != code_) {
-                error = QStringLiteral("============== 数据表%1含有其他仓库（%2）的数据，不能加载")
-                            .arg(t.file, Value(row, store).toString());
+        if (check.dated) {
+            const QString d = Value(row, check.date).toString();
+            if (!IsDateRange(d, d) || d < start_ || d > end_) {
+                error = QStringLiteral("============== 数据表%1含有通讯日期以外的数据，不能加载").arg(t.file);
                 return false;
-            }
-            if (dated) {
-                const QString d = Value(row, date).toString();
-                if (!IsDateRange(d, d) || d < start_ || d > end_) {
-                    error = QStringLiteral("============== 数据表%1含有通讯日期以外的数据，不能加载").arg(t.file);
-                    return false;
-                }
             }
         }
         return true;
     }
 
-    // Every received row replaces the local row of its key.
-    void ReplaceByKey(const QString &table, const RecordSetFile::TRecordSet &set,
-                      const QString &item, const QStringList &key)
+    // A received totals row takes the place of the local row of its key, but
+    // for the movements of the exchanged bill lines: those the local row
+    // keeps, as the local lines posted them (a new row gets 0), so the totals
+    // go with the lines whatever lines of its own the partner counted and
+    // whatever lines of the key this side keeps outside the range.
+    void ReplaceTotalsRows(const QString &table, const RecordSetFile::TRowReader &file, const TBatch &next,
+                           const QString &item)
     {
-        if (set.rows.empty())
-            return;
-        const TColumnMap map = MapColumns(set, item);
-        QList<int> keyAt;
-        QStringList where;
-        for (const QString &k : key) {
-            keyAt << set.ColumnIndex(k);
-            where << k + QStringLiteral(" = ?");
+        const TStockTotals totals = *StockTotalsOf(item);
+        const QStringList keys = StockTotalsKeys(totals);
+        const QStringList posted = LinePostedColumns();
+        const TColumnMap map = MapColumns(file, item);
+        QStringList names, sets;
+        QList<int> positions;
+        for (int i = 0; i < map.names.size(); ++i) {
+            const QString name = map.names.at(i).toLower();
+            if (posted.contains(name))
+                continue;
+            names << name;
+            positions << map.positions.at(i);
+            if (!keys.contains(name))
+                sets << QStringLiteral("%1 = excluded.%1").arg(name);
         }
-        QSqlQuery del = Prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where.join(QStringLiteral(" AND "))));
-        for (const QVariantList &row : set.rows) {
-            for (int at : keyAt)
-                del.addBindValue(Value(row, at));
-            Exec(del);
-        }
-        InsertRows(table, set, map);
+        QStringList zeroed;
+        if (const TTableDef *def = FindPeriodTableDef(item))
+            for (const TColumnDef &c : def->columns)
+                if (posted.contains(c.name.toLower()))
+                    zeroed << c.name.toLower();
+        QSqlQuery upsert = Prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
+                .arg(table, (names + zeroed).join(u','),
+                     Marks(names.size()) + QStringLiteral(",0").repeated(zeroed.size()), keys.join(u','),
+                     sets.isEmpty() ? QStringLiteral("NOTHING")
+                                    : QStringLiteral("UPDATE SET ") + sets.join(u',')));
+        std::vector<QVariantList> rows;
+        while (next(rows))
+            for (const QVariantList &row : rows) {
+                for (int at : positions)
+                    upsert.addBindValue(Value(row, at));
+                if (!upsert.exec())
+                    ThrowDatabaseError(upsert.lastError().text());
+            }
     }
 
     // The partner's lines of the range are replaced: the old ones are taken
-    // out of the totals and the new ones posted, as a bill's save does. A
-    // line that exists as a live line of another store room refuses the
-    // package.
-    void MergeLines(const TPackageTable &t, const RecordSetFile::TRecordSet &set, const TLineItem &line)
+    // out of the totals and the new ones posted, as a bill's save does, a
+    // batch at a time. A line that exists as a live line of another store
+    // room refuses the package.
+    void MergeLines(const TPackageTable &t, const RecordSetFile::TRowReader &file, const TBatch &next,
+                    const TLineItem &line)
     {
         const TBillKind &kind = line.kind();
         const QString table = PeriodTable(t.period, t.item);
-        const QStringList columns = BillLineColumns(kind);
-        const int flagAt = int(columns.indexOf(QStringLiteral("f_scbz")));
-        const int billAt = int(columns.indexOf(QStringLiteral("f_djh")));
-        // Removed and read back in one statement: a line another workstation
-        // saves meanwhile is either removed here and taken out of the totals,
-        // or stays with its posting.
-        QSqlQuery removed = ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? RETURNING %3")
-                                        .arg(table, QLatin1String(line.dateColumn), columns.join(u',')),
-                                    {code_, start_, end_});
-        TBillRows oldLines;
         TReplacedLines &replaced = ReplacedOf(kind);
-        while (removed.next()) {
-            if (removed.value(flagAt).toString() != QLatin1String("0"))
-                continue; // a deleted line is in no total
-            TBillRow row;
-            for (int i = 0; i < columns.size(); ++i)
-                row.insert(columns.at(i), removed.value(i));
-            ++replaced.linesOfBill[removed.value(billAt).toString()];
-            ++replaced.lines;
-            oldLines.push_back(std::move(row));
-        }
-        if (removed.lastError().isValid())
-            ThrowDatabaseError(removed.lastError().text());
-        removed.finish();
-        InsertLines(table, set, t.item, line);
-        const TColumnMap map = MapColumns(set, t.item);
-        const int flag = set.ColumnIndex(QStringLiteral("f_scbz"));
-        TBillRows newLines;
-        for (const QVariantList &received : set.rows) {
-            if (Value(received, flag).toString() != QLatin1String("0"))
-                continue;
-            TBillRow row;
-            for (int i = 0; i < map.names.size(); ++i)
-                row.insert(map.names.at(i).toLower(), Value(received, map.positions.at(i)));
-            newLines.push_back(std::move(row));
-        }
-        RepostLines(kind, t.period, oldLines, newLines, line.rules());
-    }
+        NameReplacedBills(table, line, replaced);
+        RemoveLines(table, t.period, line, replaced);
 
-    void InsertLines(const QString &table, const RecordSetFile::TRecordSet &set, const QString &item,
-                     const TLineItem &line)
-    {
-        if (set.rows.empty())
-            return;
-        // The key of a line is its bill number, line number and deletion
-        // mark, so the database itself refuses a line that exists as a live
-        // one. The inserts run under a savepoint: when one is refused, the
-        // transaction is usable again to find out which line it was.
-        const int bill = set.ColumnIndex(QStringLiteral("f_djh"));
-        const int lineNo = set.ColumnIndex(QStringLiteral("f_dnxh"));
-        ExecSql(QStringLiteral("SAVEPOINT exchange_lines"));
-        const TColumnMap map = MapColumns(set, item);
+        const TColumnMap map = MapColumns(file, t.item);
+        const int flag = file.ColumnIndex(QStringLiteral("f_scbz"));
         QSqlQuery insert =
             Prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, map.names.join(u','), Marks(map.names.size())));
-        for (const QVariantList &row : set.rows) {
+        std::vector<QVariantList> rows;
+        while (next(rows)) {
+            InsertLines(insert, table, rows, file, map, line);
+            TBillRows received;
+            for (const QVariantList &row : rows) {
+                if (Value(row, flag).toString() != QLatin1String("0"))
+                    continue;
+                TBillRow r;
+                for (int i = 0; i < map.names.size(); ++i)
+                    r.insert(map.names.at(i).toLower(), Value(row, map.positions.at(i)));
+                received.push_back(std::move(r));
+            }
+            replaced.received += int(received.size());
+            RepostLines(kind, t.period, {}, received, line.rules());
+        }
+    }
+
+    // The bills of the local live lines the merge is to replace, for the log.
+    void NameReplacedBills(const QString &table, const TLineItem &line, TReplacedLines &replaced)
+    {
+        const QString where = QStringLiteral(" FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? AND f_scbz = '0'")
+                                  .arg(table, QLatin1String(line.dateColumn));
+        replaced.bills += SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh)") + where, {code_, start_, end_}).toInt();
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_djh, COUNT(*)") + where +
+                                  QStringLiteral(" GROUP BY f_djh ORDER BY f_djh LIMIT %1").arg(kBillsShown),
+                              {code_, start_, end_});
+        while (q.next() && int(replaced.firstBills.size()) < kBillsShown)
+            replaced.firstBills.emplace_back(q.value(0).toString(), q.value(1).toInt());
+    }
+
+    // The local lines of the partner's store room in the range, a batch at a
+    // time, each removed and read back in one statement and taken out of the
+    // totals: a line another workstation saves meanwhile is either removed
+    // by a later batch and taken out, or stays with its posting.
+    void RemoveLines(const QString &table, const QString &period, const TLineItem &line, TReplacedLines &replaced)
+    {
+        const TBillKind &kind = line.kind();
+        const QStringList columns = BillLineColumns(kind);
+        const int flagAt = int(columns.indexOf(QStringLiteral("f_scbz")));
+        const QString date = QLatin1String(line.dateColumn);
+        QSqlQuery remove = Prepare(
+            QStringLiteral("DELETE FROM %1 WHERE (f_djh, f_dnxh, f_scbz) IN (SELECT f_djh, f_dnxh, f_scbz FROM %1 "
+                           "WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? LIMIT %3) RETURNING %4")
+                .arg(table, date)
+                .arg(g_mergeBatchLines)
+                .arg(columns.join(u',')));
+        for (;;) {
+            remove.addBindValue(code_);
+            remove.addBindValue(start_);
+            remove.addBindValue(end_);
+            if (!remove.exec())
+                ThrowDatabaseError(remove.lastError().text());
+            int removed = 0;
+            TBillRows oldLines;
+            while (remove.next()) {
+                ++removed;
+                if (remove.value(flagAt).toString() != QLatin1String("0"))
+                    continue; // a deleted line is in no total
+                TBillRow row;
+                for (int i = 0; i < columns.size(); ++i)
+                    row.insert(columns.at(i), remove.value(i));
+                oldLines.push_back(std::move(row));
+            }
+            if (remove.lastError().isValid())
+                ThrowDatabaseError(remove.lastError().text());
+            remove.finish();
+            replaced.lines += int(oldLines.size());
+            RepostLines(kind, period, oldLines, {}, line.rules());
+            if (removed < g_mergeBatchLines)
+                return;
+        }
+    }
+
+    // The key of a line is its bill number, line number and deletion mark,
+    // so the database itself refuses a line that exists as a live one. The
+    // inserts run under a savepoint: when one is refused, the transaction is
+    // usable again to find out which line it was.
+    void InsertLines(QSqlQuery &insert, const QString &table, const std::vector<QVariantList> &rows,
+                     const RecordSetFile::TRowReader &file, const TColumnMap &map, const TLineItem &line)
+    {
+        const int bill = file.ColumnIndex(QStringLiteral("f_djh"));
+        const int lineNo = file.ColumnIndex(QStringLiteral("f_dnxh"));
+        ExecSql(QStringLiteral("SAVEPOINT exchange_lines"));
+        for (const QVariantList &row : rows) {
             for (int at : map.positions)
                 insert.addBindValue(Value(row, at));
             if (insert.exec())
@@ -510,7 +629,7 @@ private:
         for (TReplacedLines &r : replaced_)
             if (r.billWord == kind.name)
                 return r;
-        replaced_.push_back({kind.name, {}, 0});
+        replaced_.push_back({kind.name, {}, 0, 0, 0});
         return replaced_.back();
     }
 
@@ -643,6 +762,16 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
         return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(targetFolder));
     return OrvaneUnZip(FilePath(archiveFolder, QStringLiteral("SendDataFile")), targetFolder,
                        QStringLiteral("正在解压..."), kVrxOverwrite);
+}
+
+int MergeBatchLines()
+{
+    return g_mergeBatchLines;
+}
+
+void SetMergeBatchLines(int lines)
+{
+    g_mergeBatchLines = std::max(lines, 1);
 }
 
 bool ReadPackageDates(const QString &folder, QString &start, QString &end)

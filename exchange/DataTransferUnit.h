@@ -44,13 +44,22 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // Every table name of the package is checked, and every table read and
 // checked, before anything is written: a table that is not of the kind, or a
 // row of another store room or outside the range, refuses the whole package.
-// A bill line that exists already refuses it too. The partner's lines that
-// are replaced are taken out of the totals and the received ones posted, as
-// their bills' saves do, so the totals always go with the lines; the log
-// tells how many lines of which bills were replaced. Refusals are told to
-// log; the database is left as it was.
+// A bill line that exists already refuses it too. Lines are merged a batch
+// at a time (MergeBatchLines), so memory does not grow with their number:
+// the partner's lines that are replaced are taken out of the totals and the
+// received ones posted, as their bills' saves do, summed by key. A received
+// totals row replaces its key's row but for the movements of the exchanged
+// bill kinds, which stay as the local lines posted them: every totals table
+// holds what the lines hold. The log tells how many lines of which bills
+// were removed and how many were received in their place. Refusals are told
+// to log; the database is left as it was.
 TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
                          const QString &askedEnd, const TExchangeLog &log = {});
+
+// The lines a merge reads, writes and posts at a time; a test sets a small
+// number to run several batches.
+int MergeBatchLines();
+void SetMergeBatchLines(int lines);
 
 // The start and end dates of an unpacked package's list file; false when it
 // has none.

@@ -582,6 +582,39 @@ QVariant NullReplacement(const QSqlField &field, TNullRule nulls)
 
 } // namespace
 
+struct TRowReader::TState
+{
+    TRecordReader reader;
+};
+
+TRowReader::TRowReader() : m_state(std::make_unique<TState>()) {}
+TRowReader::~TRowReader() = default;
+
+QString TRowReader::Open(const QString &file)
+{
+    return m_state->reader.Open(file);
+}
+
+const std::vector<TColumn> &TRowReader::Columns() const
+{
+    return m_state->reader.Columns();
+}
+
+int TRowReader::ColumnIndex(const QString &name) const
+{
+    return IndexOf(Columns(), name);
+}
+
+int TRowReader::Next(QVariantList &row)
+{
+    return m_state->reader.Next(row);
+}
+
+QString TRowReader::Error() const
+{
+    return m_state->reader.Error();
+}
+
 int TRecordSet::ColumnIndex(const QString &name) const
 {
     return IndexOf(columns, name);

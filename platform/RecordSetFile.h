@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 namespace RecordSetFile {
@@ -83,6 +84,29 @@ constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
 // a writer refuses such a value rather than make a file that no reader takes.
 constexpr qint64 kMaxValueBytes = qint64(16) * 1024 * 1024;
 constexpr qint64 kMaxRowBytes = qint64(32) * 1024 * 1024;
+
+// Reads a file a row at a time, for a caller that takes a table of any size
+// in batches and holds no more than one. The trailer is checked after the
+// last row: a row read counts only once Next has returned 0.
+class TRowReader
+{
+public:
+    TRowReader();
+    ~TRowReader();
+    // Reads the header; an error text, empty when the rows can be read.
+    QString Open(const QString &file);
+    const std::vector<TColumn> &Columns() const;
+    // The column's position, its name compared without regard to case; -1 when missing.
+    int ColumnIndex(const QString &name) const;
+    // 1: row holds the next row; 0: no more rows, the file checked out
+    // whole; -1: the file is bad, see Error().
+    int Next(QVariantList &row);
+    QString Error() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m_state;
+};
 
 // Writes and reads a record set held in memory.
 TFileResult Write(const QString &file, const TRecordSet &set);

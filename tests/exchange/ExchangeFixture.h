@@ -54,6 +54,8 @@ inline void SeedHeadOffice(int materials)
 
 // lines stock-in and as many stock-out lines of the store over the first five
 // days of the period, bills of ten lines, and the totals that go with them.
+// The standard quantity is the quantity, as the entry windows store it: the
+// totals hold the standard quantities of the lines.
 inline void SeedBranch(const QString &store, int lines, const QString &billPrefix = QString())
 {
     const QString prefix = billPrefix.isEmpty() ? store : billPrefix;
@@ -62,18 +64,18 @@ inline void SeedBranch(const QString &store, int lines, const QString &billPrefi
         const QString material = QStringLiteral("M%1").arg(i % 50, 5, 10, QChar(u'0'));
         const double qty = 1 + i % 7;
         ExecSql(QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, "
-                               "f_cwbm, f_sl, f_dj, f_je) VALUES (?, 'D1', ?, 'S1', ?, ?, ?, 'A', ?, 2, ?)")
+                               "f_cwbm, f_sl, f_bzsl, f_dj, f_je) VALUES (?, 'D1', ?, 'S1', ?, ?, ?, 'A', ?, ?, 2, ?)")
                     .arg(CurTable("clrk")),
                 {Day(i % 5), material, prefix + QStringLiteral("R%1").arg(i / 10, 6, 10, QChar(u'0')), i % 10 + 1,
-                 store, qty, qty * 2});
+                 store, qty, qty, qty * 2});
         ExecSql(QStringLiteral("INSERT INTO %1 (f_ckrq, f_bmbm, f_clbm, f_cklxbm, f_djh, f_dnxh, f_ckbm, "
-                               "f_cwbm, f_sl, f_dj, f_cb) VALUES (?, 'D1', ?, 0, ?, ?, ?, 'B', ?, 2, ?)")
+                               "f_cwbm, f_sl, f_bzsl, f_dj, f_cb) VALUES (?, 'D1', ?, 0, ?, ?, ?, 'B', ?, ?, 2, ?)")
                     .arg(CurTable("clck")),
                 {Day(i % 5), material, prefix + QStringLiteral("C%1").arg(i / 10, 6, 10, QChar(u'0')), i % 10 + 1,
-                 store, qty, qty * 2});
+                 store, qty, qty, qty * 2});
     }
-    ExecSql(QStringLiteral("INSERT INTO %1 (f_syrq, f_clbm, f_djh, f_dnxh, f_sylx, f_ckbm, f_cwbm, f_sl) "
-                           "VALUES (?, 'M00001', ?, 1, 0, ?, 'A', 1)")
+    ExecSql(QStringLiteral("INSERT INTO %1 (f_syrq, f_clbm, f_djh, f_dnxh, f_sylx, f_ckbm, f_cwbm, f_sl, f_bzsl) "
+                           "VALUES (?, 'M00001', ?, 1, 0, ?, 'A', 1, 1)")
                 .arg(CurTable("clsy")),
             {Day(1), prefix + QStringLiteral("S000001"), store});
     ExecSql(QStringLiteral("INSERT INTO %1 (f_rq, f_ckbm, f_cwbm, f_clbm, f_rksl, f_rkje) SELECT f_rkrq, "

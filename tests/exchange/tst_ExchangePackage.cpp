@@ -82,22 +82,28 @@ QMap<QString, qint64> ByKey(const QString &sql)
     return values;
 }
 
-// Every totals table holds, by material, what the live lines hold; the
-// payables, by supplier, the lines' tax-included amounts.
+// Every totals table holds, row by row, what the live lines of its key
+// hold; the payables, by supplier, the lines' tax-included amounts.
 void CompareTotalsWithLines()
 {
     struct TPair
     {
-        const char *lines, *qty, *amount, *pair;
+        const char *lines, *date, *qty, *amount, *pair;
     };
-    for (const TPair &p : {TPair{"clrk", "f_bzsl", "f_je", "rk"}, TPair{"clck", "f_bzsl", "f_cb", "ck"}}) {
-        const QString where = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY f_clbm").arg(CurTable(p.lines));
-        const auto qty = ByKey(QStringLiteral("SELECT f_clbm, SUM(%1)").arg(QLatin1String(p.qty)) + where);
-        const auto amount = ByKey(QStringLiteral("SELECT f_clbm, SUM(%1)").arg(QLatin1String(p.amount)) + where);
+    for (const TPair &p : {TPair{"clrk", "f_rkrq", "f_bzsl", "f_je", "rk"}, TPair{"clck", "f_ckrq", "f_bzsl", "f_cb", "ck"}}) {
         for (const char *totals : {"clrhj", "clyhj", "clrpc", "clypc"}) {
-            const QString from = QStringLiteral(" FROM %1 GROUP BY f_clbm").arg(CurTable(QLatin1String(totals)));
-            QCOMPARE(ByKey(QStringLiteral("SELECT f_clbm, SUM(f_%1sl)").arg(QLatin1String(p.pair)) + from), qty);
-            QCOMPARE(ByKey(QStringLiteral("SELECT f_clbm, SUM(f_%1je)").arg(QLatin1String(p.pair)) + from), amount);
+            const QString t = QLatin1String(totals);
+            const bool daily = t.endsWith(QLatin1String("rhj")) || t.endsWith(QLatin1String("rpc"));
+            const QString batch = t.endsWith(QLatin1String("pc")) ? QStringLiteral(" || '|' || f_pc") : QString();
+            const QString key = QStringLiteral("f_ckbm || '|' || f_cwbm || '|' || f_clbm") + batch;
+            const QString lineKey = (daily ? QLatin1String(p.date) + QStringLiteral(" || '|' || ") : QString()) + key;
+            const QString totalsKey = (daily ? QStringLiteral("f_rq || '|' || ") : QString()) + key;
+            const QString lines = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY %2").arg(CurTable(p.lines), lineKey);
+            const QString from = QStringLiteral(" FROM %1 GROUP BY %2").arg(CurTable(t), totalsKey);
+            QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2sl)").arg(totalsKey, QLatin1String(p.pair)) + from),
+                     ByKey(QStringLiteral("SELECT %1, SUM(%2)").arg(lineKey, QLatin1String(p.qty)) + lines));
+            QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2je)").arg(totalsKey, QLatin1String(p.pair)) + from),
+                     ByKey(QStringLiteral("SELECT %1, SUM(%2)").arg(lineKey, QLatin1String(p.amount)) + lines));
         }
     }
     QMap<QString, qint64> payable;
@@ -207,8 +213,9 @@ private slots:
         QVERIFY(!BuildPackage(Day(0), Day(1), "czyda;", kHeadItems, Tables(), Out()).ok);
     }
 
-    // Daily totals replace exactly the rows of the received keys; lines of the
-    // partner in the range are replaced, other rows stay.
+    // Daily totals replace exactly the rows of the received keys (but for the
+    // lines' movements, which the lines post); lines of the partner in the
+    // range are replaced, other rows stay.
     void mergeReplacesTheRangeOnly()
     {
         SeedBranch("02", 30);
@@ -216,13 +223,13 @@ private slots:
         QVERIFY(UnpackPackage(Out(), In()).ok);
         const int lines = Count("clrk", "WHERE f_rkrq >= ? AND f_rkrq <= ?", {Day(1), Day(2)});
         QCOMPARE(lines, 12);
-        ExecSql(QStringLiteral("UPDATE %1 SET f_rksl = 999").arg(CurTable("clrhj")));
+        ExecSql(QStringLiteral("UPDATE %1 SET f_qtsrsl = 999").arg(CurTable("clrhj")));
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_rkrq = ?").arg(CurTable("clrk")), {Day(1)});
         QVERIFY(MergePackage("02", In(), kBranchItems, Day(1), Day(2)).ok);
         QCOMPARE(Count("clrk"), 30);
-        QCOMPARE(Count("clrhj", "WHERE f_rksl = 999 AND f_rq >= ? AND f_rq <= ?", {Day(1), Day(2)}), 0);
-        QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(0)}) > 0);
-        QVERIFY(Count("clrhj", "WHERE f_rksl = 999 AND f_rq = ?", {Day(3)}) > 0);
+        QCOMPARE(Count("clrhj", "WHERE f_qtsrsl = 999 AND f_rq >= ? AND f_rq <= ?", {Day(1), Day(2)}), 0);
+        QVERIFY(Count("clrhj", "WHERE f_qtsrsl = 999 AND f_rq = ?", {Day(0)}) > 0);
+        QVERIFY(Count("clrhj", "WHERE f_qtsrsl = 999 AND f_rq = ?", {Day(3)}) > 0);
     }
 
     // A bill the head office saved for the branch's store room is among the
@@ -251,8 +258,80 @@ private slots:
         QCOMPARE(Count("clrk"), 2);
         QCOMPARE(Count("clck"), 1);
         CompareTotalsWithLines();
-        QCOMPARE(log, (QStringList{QStringLiteral("============== 本地出库单共2行被替换：02C1（1行）、HQC1（1行）"),
-                                   QStringLiteral("============== 本地入库单共4行被替换：02R1（2行）、HQR1（2行）")}));
+        QCOMPARE(log, (QStringList{QStringLiteral("============== 本地出库单共2行被删除：02C1（1行）、HQC1（1行）；代之以对方传来的1行"),
+                                   QStringLiteral("============== 本地入库单共4行被删除：02R1（2行）、HQR1（2行）；代之以对方传来的2行")}));
+    }
+
+    // The head office keeps a bill of the branch's store room dated after the
+    // asked range, or the branch's period totals count a bill of its own
+    // there that the package does not carry: either way every totals table
+    // holds what the lines hold after the merge.
+    void mergeKeepsLinesOutsideTheRange_data()
+    {
+        QTest::addColumn<bool>("headOffice");
+        QTest::newRow("head office's line after the range") << true;
+        QTest::newRow("branch's line after the range") << false;
+    }
+    void mergeKeepsLinesOutsideTheRange()
+    {
+        QFETCH(bool, headOffice);
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00001", 10, 20, 17}}), -1);
+        QCOMPARE(SaveOut("02C1", Day(2), "M00001", 4, 8), -1);
+        if (!headOffice)
+            QCOMPARE(SaveIn("02R2", Day(8), {{"M00001", 5, 15, 17}}), -1);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        if (headOffice)
+            QCOMPARE(SaveIn("HQR1", Day(8), {{"M00001", 5, 15, 17}}), -1);
+        else
+            QVERIFY(DeleteInStoreBill(g_sCurPeriod, "02R2"));
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
+        QCOMPARE(Count("clrk", "WHERE f_scbz = '0'"), headOffice ? 2 : 1);
+        CompareTotalsWithLines();
+    }
+
+    // A package of many lines merged a few at a time into a head office that
+    // holds bills of its own for the branch's store room, then again over the
+    // lines it wrote, then a package without lines over a bill of the head
+    // office's: the totals hold what the lines hold after each, and the log
+    // tells the lines removed and those received in their place.
+    void mergeInBatches()
+    {
+        SeedBranch("02", 95);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        const QString none = dir_.filePath("none");
+        QVERIFY(BuildPackage(Day(5), Day(6), "clrk;", kBranchItems, Tables(), none).ok);
+        QVERIFY(UnpackPackage(none, none + "/in").ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00001", 3, 9, 17}, {"M00002", 5, 15, 13}}), -1);
+        QCOMPARE(SaveIn("HQR2", Day(5), {{"M00001", 7, 70, 13}}), -1);
+        const int batch = MergeBatchLines();
+        SetMergeBatchLines(7);
+        QStringList log;
+        auto merge = [&](const QString &folder, const QString &start, const QString &end) {
+            log.clear();
+            return MergePackage("02", folder, kBranchItems, start, end, [&](const QString &l) { log << l; }).ok;
+        };
+        const bool first = merge(In(), Day(0), Day(4));
+        const QStringList firstLog = log;
+        const bool again = first && merge(In(), Day(0), Day(4));
+        const QStringList againLog = log;
+        SetMergeBatchLines(batch);
+        QVERIFY(first && again);
+        QCOMPARE(firstLog, QStringList{"============== 本地入库单共2行被删除：HQR1（2行）；代之以对方传来的95行"});
+        QCOMPARE(againLog.size(), 3);
+        const QString stockIn = againLog.filter("本地入库单").value(0);
+        QVERIFY2(stockIn.startsWith("============== 本地入库单共95行被删除：02R000000（10行）、02R000001（10行）、") &&
+                     stockIn.endsWith("02R000009（5行）；代之以对方传来的95行"),
+                 qPrintable(stockIn));
+        QCOMPARE(Count("clrk", "WHERE f_ckbm = '02' AND f_rkrq <= ?", {Day(4)}), 95);
+        QCOMPARE(Count("clck"), 95);
+        CompareTotalsWithLines();
+        QVERIFY(merge(none + "/in", Day(5), Day(6)));
+        QCOMPARE(log, QStringList{"============== 本地入库单共1行被删除：HQR2（1行）；代之以对方传来的0行"});
+        CompareTotalsWithLines();
     }
 
     // The range is this side's: a package claiming more replaces the asked
