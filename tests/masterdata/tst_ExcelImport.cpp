@@ -4,10 +4,13 @@
 #include "test_paths.h"
 
 #include "Worksheet.h"
+#include "dmd_DataModule.h"
 #include "fun_ImportLayouts.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -362,6 +365,34 @@ private slots:
         QCOMPARE(r.title, QStringLiteral("错误"));
         QVERIFY(!r.text.isEmpty());
         QCOMPARE(Dump("clyda", "f_clybm"), (QList<QStringList>{{"0001", "老张", ""}}));
+    }
+
+    // The server ended the program's session: the import says so, and the
+    // same import repeated writes its rows.
+    void repeatedAfterTheServerEndedTheSession()
+    {
+        if (TestDatabase::Kind() != TDM::kServer)
+            QSKIP("only a server session can be ended");
+        const QVariant pid = SelectValue("SELECT pg_backend_pid()");
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, "ender");
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery q(other);
+            QVERIFY(q.exec("SELECT pg_terminate_backend(" + pid.toString() + ")"));
+            QVERIFY(QTest::qWaitFor([&] {
+                return q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid.toString()) &&
+                       q.next() && q.value(0).toInt() == 0;
+            }));
+        }
+        QSqlDatabase::removeDatabase("ender");
+        const QString file =
+            Write("pos.xlsx", {Texts({"仓库编码", "仓位编码", "备注"}), Texts({"01", "A1", "甲"})});
+        TImportResult r = Import(file, StoreRoomPositionImportLayout(), TImportMode::Skip);
+        QCOMPARE(r.status, TImportResult::TStatus::Failed);
+        QCOMPARE(r.text, kConnectionLostText);
+        r = Import(file, StoreRoomPositionImportLayout(), TImportMode::Skip);
+        QCOMPARE(r.status, TImportResult::TStatus::Done);
+        QCOMPARE(Dump("cwda", "f_ckbm, f_cwbm"), (QList<QStringList>{{"01", "A1", "甲"}}));
     }
 };
 
