@@ -20,14 +20,10 @@
 #include "gui_MasterDataWindows.h"
 #include "gui_ProgramHooks.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 #include <QtWidgets>
 
 namespace {
-
-const QString kHand = QStringLiteral("server_hand");
 
 QStringList Messages()
 {
@@ -36,24 +32,6 @@ QStringList Messages()
         if (s.icon != Prompt::Icon::Question)
             t << s.text;
     return t;
-}
-
-// The test's own connection to the program's database.
-int HandCount(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database(kHand));
-    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-}
-
-// Ends every session of the program, and waits until the server let them go.
-bool EndProgramSessions()
-{
-    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
-    QSqlQuery q(QSqlDatabase::database(kHand));
-    if (!q.exec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others))
-        return false;
-    return QTest::qWaitFor([&] { return HandCount(QStringLiteral("SELECT COUNT(*) ") + others) == 0; });
 }
 
 void TypeField(QWidget &w, const char *name, const QString &text)
@@ -119,8 +97,6 @@ private Q_SLOTS:
     void everyWindowRepeatsItsAction()
     {
         ENTRY_OPEN_DB();
-        QSqlDatabase hand = QSqlDatabase::cloneDatabase(DM.g_conn, kHand);
-        QVERIFY2(hand.open(), qPrintable(hand.lastError().text()));
         QStringList failures;
         {
             TFrmOrvaneTessik w;
@@ -133,8 +109,7 @@ private Q_SLOTS:
                     failures << what + QStringLiteral(": ") + failure;
             };
             const auto open = [&](const char *action, const char *window) {
-                if (!EndProgramSessions())
-                    failures << QStringLiteral("the sessions were not ended");
+                failures << TestDatabase::EndServerSessions();
                 check(QLatin1String(action),
                       Repeated([&] { w.Action(QLatin1String(action))->trigger(); },
                                [&] { return FormVariable(QLatin1String(window)) != nullptr; }));
@@ -159,11 +134,12 @@ private Q_SLOTS:
                 entry->RunCommand(TBillEntryWindow::cmSave);
             };
             const auto bills = [] {
-                return HandCount(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1")
-                                     .arg(CurTable(QStringLiteral("clrk"))));
+                return TestDatabase::ServerValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1")
+                                                     .arg(CurTable(QStringLiteral("clrk"))))
+                    .toInt();
             };
             typeBill();
-            QVERIFY(EndProgramSessions());
+            QCOMPARE(TestDatabase::EndServerSessions(), QString());
             check(QStringLiteral("entry save"), Repeated(save, [&] { return bills() == 1; }));
             // A second bill, so that the browser has one to go back to.
             typeBill();
@@ -172,7 +148,7 @@ private Q_SLOTS:
 
             auto *browser = qobject_cast<TBillBrowserWindow *>(open("inputsearchAction", "Tfrminstorebillsearch"));
             QVERIFY2(browser, qPrintable(failures.join(u'\n')));
-            QVERIFY(EndProgramSessions());
+            QCOMPARE(TestDatabase::EndServerSessions(), QString());
             check(QStringLiteral("browser"),
                   Repeated([&] { browser->RunCommand(TBillBrowserWindow::cmFirst); },
                            [&] { return browser->Browser().CurrentBillNo() == QStringLiteral("00000001"); }));
@@ -183,16 +159,14 @@ private Q_SLOTS:
             archive->RunCommand(TCodeTreeArchive::tgAdd);
             const QString code = archive->edtBmbm->text();
             archive->edtBmmc->setText(QStringLiteral("仓储部"));
-            QVERIFY(EndProgramSessions());
+            QCOMPARE(TestDatabase::EndServerSessions(), QString());
             const QString department = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_bmbm = '%2'")
                                            .arg(CurTable(QStringLiteral("bmda")), code);
             check(QStringLiteral("archive save"),
                   Repeated([&] { archive->RunCommand(TCodeTreeArchive::tgSave); },
-                           [&] { return HandCount(department) == 1; }));
+                           [&] { return TestDatabase::ServerValue(department).toInt() == 1; }));
         }
-        hand.close();
-        hand = QSqlDatabase();
-        QSqlDatabase::removeDatabase(kHand);
+        failures.removeAll(QString());
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     }
 };

@@ -10,7 +10,6 @@
 #include "fun_SeedData.h"
 #include "var_GlobeUnit.h"
 
-#include <QSqlError>
 #include <QtTest>
 
 class tst_Rights : public QObject
@@ -108,19 +107,6 @@ private Q_SLOTS:
             QSKIP("only a server session can be ended");
         PELLAM_OPEN_NEW_DB();
         g_sOperatorCode = "000";
-        const auto endSession = [] {
-            const QVariant pid = SelectValue("SELECT pg_backend_pid()");
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, "ender");
-            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QSqlQuery q(other);
-            QVERIFY(q.exec("SELECT pg_terminate_backend(" + pid.toString() + ")"));
-            QVERIFY(QTest::qWaitFor([&] {
-                return q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid.toString()) &&
-                       q.next() && q.value(0).toInt() == 0;
-            }));
-            q.finish();
-            other.close();
-        };
         const auto lost = [](const char *sql) {
             try {
                 ExecSql(QString::fromLatin1(sql));
@@ -131,8 +117,7 @@ private Q_SLOTS:
             }
             return QStringLiteral("ran");
         };
-        endSession();
-        QSqlDatabase::removeDatabase("ender");
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
         QCOMPARE(lost("SELECT 1"), QString("lost"));
         QVERIFY(!DM.IsOpen());
         QVERIFY(CheckRight("020101", BoxPrompter()));
@@ -141,11 +126,10 @@ private Q_SLOTS:
 
         {
             TTransaction transaction;
-            endSession();
+            QCOMPARE(TestDatabase::EndServerSessions(), QString());
             QCOMPARE(lost("SELECT 1"), QString("lost"));
             QCOMPARE(lost("SELECT 1"), QString("lost"));
         }
-        QSqlDatabase::removeDatabase("ender");
         QCOMPARE(lost("SELECT 1"), QString("ran"));
     }
 

@@ -9,8 +9,6 @@
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -373,18 +371,7 @@ private slots:
     {
         if (TestDatabase::Kind() != TDM::kServer)
             QSKIP("only a server session can be ended");
-        const QVariant pid = SelectValue("SELECT pg_backend_pid()");
-        {
-            QSqlDatabase other = QSqlDatabase::cloneDatabase(DM.g_conn, "ender");
-            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
-            QSqlQuery q(other);
-            QVERIFY(q.exec("SELECT pg_terminate_backend(" + pid.toString() + ")"));
-            QVERIFY(QTest::qWaitFor([&] {
-                return q.exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + pid.toString()) &&
-                       q.next() && q.value(0).toInt() == 0;
-            }));
-        }
-        QSqlDatabase::removeDatabase("ender");
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
         const QString file =
             Write("pos.xlsx", {Texts({"仓库编码", "仓位编码", "备注"}), Texts({"01", "A1", "甲"})});
         TImportResult r = Import(file, StoreRoomPositionImportLayout(), TImportMode::Skip);

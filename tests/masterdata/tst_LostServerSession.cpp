@@ -15,8 +15,6 @@
 #include "gui_MaterialPanel.h"
 #include "var_GlobeUnit.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QtTest>
 #include <QtWidgets>
@@ -24,8 +22,6 @@
 namespace {
 
 using W = TCodeTreeArchive;
-
-const QString kHand = QStringLiteral("server_hand");
 
 QStringList Messages()
 {
@@ -36,59 +32,32 @@ QStringList Messages()
     return t;
 }
 
-// A connection of the test's own to the program's database: it ends the
-// program's sessions, sets the trap and counts rows while the program's
-// own connection is broken.
-QSqlQuery Hand(const QString &sql, const QVariantList &params = {})
+int Count(const QString &table, const QString &codeColumn, const QString &code)
 {
-    QSqlQuery q(QSqlDatabase::database(kHand));
-    bool ok;
-    if (params.isEmpty()) {
-        ok = q.exec(sql); // the server prepares no DDL
-    } else {
-        q.prepare(sql);
-        for (const QVariant &p : params)
-            q.addBindValue(p);
-        ok = q.exec();
-    }
-    if (!ok)
-        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-    return q;
-}
-
-int HandCount(const QString &table, const QString &codeColumn, const QString &code)
-{
-    QSqlQuery q = Hand(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, codeColumn), {code});
-    return q.next() ? q.value(0).toInt() : -1;
-}
-
-// Ends every session of the program, and waits until the server let them go.
-bool EndProgramSessions()
-{
-    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() "
-                                          "AND pid <> pg_backend_pid() AND backend_type = 'client backend'");
-    Hand(QStringLiteral("SELECT pg_terminate_backend(pid) ") + others);
-    return QTest::qWaitFor([&] {
-        QSqlQuery q = Hand(QStringLiteral("SELECT COUNT(*) ") + others);
-        return q.next() && q.value(0).toInt() == 0;
-    });
+    return TestDatabase::ServerValue(
+               QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(table, codeColumn, code))
+        .toInt();
 }
 
 // From now on a row written to the table ends the session that writes it,
 // inside its transaction, as a server restart at that moment does.
-void EndSessionOnWrite(const QString &table)
+bool EndSessionOnWrite(const QString &table)
 {
-    Hand(QStringLiteral("CREATE OR REPLACE FUNCTION end_own_session() RETURNS trigger AS $$ BEGIN "
-                        "PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; END $$ "
-                        "LANGUAGE plpgsql"));
-    Hand(QStringLiteral("CREATE TRIGGER end_own_session BEFORE INSERT OR UPDATE OR DELETE ON %1 "
-                        "FOR EACH ROW EXECUTE FUNCTION end_own_session()")
-             .arg(table));
+    return TestDatabase::ServerExec(
+               QStringLiteral("CREATE OR REPLACE FUNCTION end_own_session() RETURNS trigger AS $$ "
+                              "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; "
+                              "END $$ LANGUAGE plpgsql"))
+               .isEmpty() &&
+           TestDatabase::ServerExec(
+               QStringLiteral("CREATE TRIGGER end_own_session BEFORE INSERT OR UPDATE OR DELETE ON %1 "
+                              "FOR EACH ROW EXECUTE FUNCTION end_own_session()")
+                   .arg(table))
+               .isEmpty();
 }
 
-void WriteNormally(const QString &table)
+bool WriteNormally(const QString &table)
 {
-    Hand(QStringLiteral("DROP TRIGGER end_own_session ON %1").arg(table));
+    return TestDatabase::ServerExec(QStringLiteral("DROP TRIGGER end_own_session ON %1").arg(table)).isEmpty();
 }
 
 } // namespace
@@ -102,15 +71,11 @@ private Q_SLOTS:
         if (TestDatabase::Kind() != TDM::kServer)
             QSKIP("only a server session can be ended");
         PELLAM_OPEN_NEW_DB();
-        QSqlDatabase hand = QSqlDatabase::cloneDatabase(DM.g_conn, kHand);
-        QVERIFY2(hand.open(), qPrintable(hand.lastError().text()));
         DialogRunner::SetScripted(true);
     }
     void cleanupTestCase()
     {
         DialogRunner::SetScripted(false);
-        QSqlDatabase::database(kHand, false).close();
-        QSqlDatabase::removeDatabase(kHand);
         TestDatabase::CloseAndDrop();
     }
     void init() { Prompt::ClearShown(); }
@@ -125,34 +90,34 @@ private Q_SLOTS:
         w.RunCommand(W::tgAdd);
         QCOMPARE(w.edtBmbm->text(), QString("001"));
         w.edtBmmc->setText(QStringLiteral("采购部"));
-        EndSessionOnWrite(table);
+        QVERIFY(EndSessionOnWrite(table));
         w.RunCommand(W::tgSave);
         QCOMPARE(Messages(), QStringList{kConnectionLostText});
-        QCOMPARE(HandCount(table, "f_bmbm", "001"), 0);
+        QCOMPARE(Count(table, "f_bmbm", "001"), 0);
 
-        WriteNormally(table);
+        QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         w.RunCommand(W::tgSave);
         QCOMPARE(Messages(), QStringList());
         QCOMPARE(w.SaveResult(), 1);
-        QCOMPARE(HandCount(table, "f_bmbm", "001"), 1);
+        QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
-        EndSessionOnWrite(table);
+        QVERIFY(EndSessionOnWrite(table));
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgDelete);
         QCOMPARE(Messages(), QStringList{kConnectionLostText});
         QVERIFY(w.FindNode(QStringLiteral("001")));
-        QCOMPARE(HandCount(table, "f_bmbm", "001"), 1);
+        QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
-        WriteNormally(table);
+        QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgDelete);
         QCOMPARE(Messages(), QStringList());
         QVERIFY(!w.FindNode(QStringLiteral("001")));
-        QCOMPARE(HandCount(table, "f_bmbm", "001"), 0);
+        QCOMPARE(Count(table, "f_bmbm", "001"), 0);
     }
 
     // Every session of the program ended before a material is shown: the
@@ -165,7 +130,7 @@ private Q_SLOTS:
         w.show();
         QTreeWidgetItem *node = w.FindNode(QStringLiteral("001"));
         QVERIFY(node);
-        QVERIFY(EndProgramSessions());
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
         w.Tree()->setCurrentItem(node);
         QCOMPARE(Messages(), QStringList{kConnectionLostText});
         QCOMPARE(w.Panel()->edtclmc->text(), QString());
@@ -190,30 +155,30 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(w.Grid()->currentColumn(), 1);
         editor->setText(QStringLiteral("一号库"));
-        EndSessionOnWrite(table);
+        QVERIFY(EndSessionOnWrite(table));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(Messages(), QStringList{kConnectionLostText});
-        QCOMPARE(HandCount(table, "f_ckbm", "0001"), 0);
+        QCOMPARE(Count(table, "f_ckbm", "0001"), 0);
 
-        WriteNormally(table);
+        QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(Messages(), QStringList());
-        QCOMPARE(HandCount(table, "f_ckbm", "0001"), 1);
+        QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
         w.Grid()->setCurrentCell(0, 0);
-        EndSessionOnWrite(table);
+        QVERIFY(EndSessionOnWrite(table));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();
         QCOMPARE(Messages(), QStringList{kConnectionLostText});
-        QCOMPARE(HandCount(table, "f_ckbm", "0001"), 1);
+        QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
-        WriteNormally(table);
+        QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();
         QCOMPARE(Messages(), QStringList());
-        QCOMPARE(HandCount(table, "f_ckbm", "0001"), 0);
+        QCOMPARE(Count(table, "f_ckbm", "0001"), 0);
     }
 };
 
