@@ -90,6 +90,26 @@ bool RunExitCommand(QWidget *window)
             }
     return false;
 }
+// The program's main window with its hooks, operator "000" signed on, the
+// dialogs answered by the test.
+struct TMainWindow
+{
+    TFrmOrvaneTessik w;
+    TProgramHooks hooks{w, TProgramHooks::Scope::MainWindow};
+
+    // Shown and active.
+    bool Show()
+    {
+        DialogRunner::SetScripted(true);
+        w.resize(1024, 768);
+        w.show();
+        g_sOperatorCode = QStringLiteral("000");
+        g_sOperatorName = QStringLiteral("管理员");
+        w.RefreshStatusBar();
+        return QTest::qWaitForWindowActive(&w);
+    }
+};
+
 // Every push and tool button of the window that the keyboard can reach:
 // Space presses it once, and Enter and the keypad's Enter do the same. What
 // the buttons run is cut off first, so that pressing them changes nothing.
@@ -187,15 +207,9 @@ private Q_SLOTS:
     void everyWindowClosesWholeAndHandsOnTheKeyboard()
     {
         PELLAM_OPEN_NEW_DB();
-        DialogRunner::SetScripted(true);
-        TFrmOrvaneTessik w;
-        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
-        w.resize(1024, 768);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        g_sOperatorCode = QStringLiteral("000");
-        g_sOperatorName = QStringLiteral("管理员");
-        w.RefreshStatusBar();
+        TMainWindow main;
+        QVERIFY(main.Show());
+        TFrmOrvaneTessik &w = main.w;
 
         QStringList failures, handOver;
         QPointer<QMdiSubWindow> under;
@@ -303,14 +317,8 @@ private Q_SLOTS:
     void enterOnAFocusedButtonActsAsSpace()
     {
         PELLAM_OPEN_NEW_DB();
-        DialogRunner::SetScripted(true);
-        TFrmOrvaneTessik w;
-        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
-        w.resize(1024, 768);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        g_sOperatorCode = QStringLiteral("000");
-        g_sOperatorName = QStringLiteral("管理员");
+        TMainWindow main;
+        QVERIFY(main.Show());
 
         QStringList failures;
         QSet<QString> checked;

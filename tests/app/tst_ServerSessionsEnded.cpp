@@ -3,6 +3,7 @@
 // actions in them work when repeated; at most the first try says the
 // connection was lost. Only a server session can be ended: PostgreSQL only.
 #include "../documents/EntryFixture.h"
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -25,15 +26,6 @@
 
 namespace {
 
-QStringList Messages()
-{
-    QStringList t;
-    for (const Prompt::TShown &s : Prompt::Shown())
-        if (s.icon != Prompt::Icon::Question)
-            t << s.text;
-    return t;
-}
-
 void TypeField(QWidget &w, const char *name, const QString &text)
 {
     auto *e = w.findChild<QLineEdit *>(QLatin1String(name));
@@ -55,14 +47,14 @@ QString Repeated(const std::function<void()> &action, const std::function<bool()
 {
     Prompt::ClearShown();
     action();
-    if (!Messages().isEmpty()) {
-        if (Messages() != QStringList{kConnectionLostText})
-            return QStringLiteral("the first try said: ") + Messages().join(u'|');
+    if (!ShownMessages().isEmpty()) {
+        if (ShownMessages() != QStringList{kConnectionLostText})
+            return QStringLiteral("the first try said: ") + ShownMessages().join(u'|');
         Prompt::ClearShown();
         action();
     }
-    if (!Messages().isEmpty())
-        return QStringLiteral("the repeat said: ") + Messages().join(u'|');
+    if (!ShownMessages().isEmpty())
+        return QStringLiteral("the repeat said: ") + ShownMessages().join(u'|');
     if (!done())
         return QStringLiteral("not done");
     return QString();

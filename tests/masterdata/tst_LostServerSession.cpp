@@ -2,6 +2,7 @@
 // save, load or deletion: every kind of archive window tells the operator in
 // the program's one text for it, and the same action repeated works. Only a
 // server session can be ended: the suite runs on PostgreSQL.
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -22,15 +23,6 @@
 namespace {
 
 using W = TCodeTreeArchive;
-
-QStringList Messages()
-{
-    QStringList t;
-    for (const Prompt::TShown &s : Prompt::Shown())
-        if (s.icon != Prompt::Icon::Question)
-            t << s.text;
-    return t;
-}
 
 int Count(const QString &table, const QString &codeColumn, const QString &code)
 {
@@ -92,13 +84,13 @@ private Q_SLOTS:
         w.edtBmmc->setText(QStringLiteral("采购部"));
         QVERIFY(EndSessionOnWrite(table));
         w.RunCommand(W::tgSave);
-        QCOMPARE(Messages(), QStringList{kConnectionLostText});
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_bmbm", "001"), 0);
 
         QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         w.RunCommand(W::tgSave);
-        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(w.SaveResult(), 1);
         QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
@@ -106,7 +98,7 @@ private Q_SLOTS:
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgDelete);
-        QCOMPARE(Messages(), QStringList{kConnectionLostText});
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QVERIFY(w.FindNode(QStringLiteral("001")));
         QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
@@ -115,7 +107,7 @@ private Q_SLOTS:
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgDelete);
-        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ShownMessages(), QStringList());
         QVERIFY(!w.FindNode(QStringLiteral("001")));
         QCOMPARE(Count(table, "f_bmbm", "001"), 0);
     }
@@ -132,13 +124,13 @@ private Q_SLOTS:
         QVERIFY(node);
         QCOMPARE(TestDatabase::EndServerSessions(), QString());
         w.Tree()->setCurrentItem(node);
-        QCOMPARE(Messages(), QStringList{kConnectionLostText});
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(w.Panel()->edtclmc->text(), QString());
 
         Prompt::ClearShown();
         w.Tree()->setCurrentItem(w.Root());
         w.Tree()->setCurrentItem(node);
-        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(w.Panel()->edtclmc->text(), QStringLiteral("螺丝"));
     }
 
@@ -157,27 +149,27 @@ private Q_SLOTS:
         editor->setText(QStringLiteral("一号库"));
         QVERIFY(EndSessionOnWrite(table));
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(Messages(), QStringList{kConnectionLostText});
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_ckbm", "0001"), 0);
 
         QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         QTest::keyClick(editor, Qt::Key_Return);
-        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
         w.Grid()->setCurrentCell(0, 0);
         QVERIFY(EndSessionOnWrite(table));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();
-        QCOMPARE(Messages(), QStringList{kConnectionLostText});
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
         QVERIFY(WriteNormally(table));
         Prompt::ClearShown();
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();
-        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(Count(table, "f_ckbm", "0001"), 0);
     }
 };
