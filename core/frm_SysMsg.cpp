@@ -325,4 +325,6 @@ void TFrmSysMsg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     PageControl1->setCurrentIndex(0);
+    // The keys begin where Enter walks from, not on the page tabs.
+    edtCompany[0]->setFocus();
 }

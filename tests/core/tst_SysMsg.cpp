@@ -134,15 +134,16 @@ private Q_SLOTS:
         QCOMPARE(GetSysParam("PCHS"), QString("0"));
     }
 
-    // By keys alone: Enter walks the company edits in their order, the unit
-    // code after the name, to "确认", and Enter there saves and closes; Enter
-    // on "取消" closes without saving.
+    // By keys alone, from the company name where the window opens: Enter
+    // walks the company edits in their order, the unit code after the name,
+    // to "确认", and Enter there saves and closes; Enter on "取消" closes
+    // without saving.
     void enterWalksTheEditsAndPressesTheButtons()
     {
         QPointer<TFrmSysMsg> w = new TFrmSysMsg;
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->edtCompany[0]->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w->edtCompany[0]);
         QTest::keyClick(w->edtCompany[0], Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), w->edtCompany[1]);
         QTest::keyClicks(w->edtCompany[1], "u02");
