@@ -4,6 +4,7 @@
 // window's first activation opens or creates the database and signs an
 // operator on.
 #include "frm_MDIMain.h"
+#include "gui_EnterPressesButton.h"
 #include "frm_StockGoodsInit.h"
 #include "gui_BillBrowserWindows.h"
 #include "gui_BillWindows.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pellam"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     InstallQtTranslations(app);
+    InstallEnterPressesButton(app);
     QFont font;
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);

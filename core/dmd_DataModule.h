@@ -30,6 +30,11 @@ public:
     // Closes the connection; the data module stays.
     void Close();
     bool IsOpen() const;
+    // True while there is a connection to work on: an open one, or a server
+    // connection that broke (a restart, the session ended on the server),
+    // which the next statement opens again. Not IsOpen: the server driver
+    // takes a broken connection for a closed one.
+    bool InUse() const { return IsOpen() || ConnectionBroken(); }
     // True when the server connection opened last broke (or its reopening
     // failed) and was not closed on purpose since.
     bool ConnectionBroken() const;

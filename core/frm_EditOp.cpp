@@ -88,10 +88,6 @@ bool TEditOpForm::eventFilter(QObject *watched, QEvent *event)
         LookupStoreRoom();
         return true;
     }
-    if (watched == BitBtn1) {
-        BitBtn1->click();
-        return true;
-    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -269,7 +269,7 @@ void TFrmOrvaneTessik::UpdateActions()
 QString TFrmOrvaneTessik::GetActionRightCode(QObject *sender) const
 {
     auto *a = qobject_cast<QAction *>(sender);
-    if (!a || g_sDBName.isEmpty() || !DM.IsOpen())
+    if (!a || g_sDBName.isEmpty() || !DM.InUse())
         return QString();
     return GetRightCode(a->text().trimmed());
 }

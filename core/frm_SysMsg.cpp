@@ -3,13 +3,13 @@
 #include "frm_SetLevel.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
+#include "gui_FocusChain.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +105,12 @@ TFrmSysMsg::TFrmSysMsg(QWidget *owner)
                 UpdateAutoBatchPanel();
             });
 
+    // Enter walks the company edits in their order, the unit code the
+    // exchange needs after the name, then to "确认".
+    QList<QWidget *> chain(edtCompany.begin(), edtCompany.end());
+    chain << btnOK;
+    new TFocusChain(this, chain, false);
+
     LoadParams();
 }
 
@@ -122,7 +128,6 @@ QWidget *TFrmSysMsg::CompanyPage()
         edtCompany[i] = new QLineEdit(page);
         edtCompany[i]->setObjectName(QLatin1String(names[i]));
         edtCompany[i]->setMaxLength(255);
-        edtCompany[i]->installEventFilter(this);
         form->addRow(QString::fromUtf8(labels[i]), edtCompany[i]);
     }
     return page;
@@ -320,26 +325,6 @@ void TFrmSysMsg::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     PageControl1->setCurrentIndex(0);
-}
-
-bool TFrmSysMsg::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter walks the company edits (the unit code is left out), then to "确认".
-            static const int order[] = {0, 2, 3, 4, 5, 6, 7, 8, 9};
-            const auto *it = std::find_if(std::begin(order), std::end(order),
-                                          [&](int i) { return edtCompany[i] == watched; });
-            if (it != std::end(order)) {
-                const auto next = it + 1;
-                if (next == std::end(order))
-                    btnOK->setFocus();
-                else
-                    edtCompany[*next]->setFocus();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    // The keys begin where Enter walks from, not on the page tabs.
+    edtCompany[0]->setFocus();
 }

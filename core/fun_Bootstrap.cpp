@@ -73,6 +73,12 @@ void EndAfter(const QString &message, const TPrompter &prompter)
     EndProgram();
 }
 
+// The start-period dialog: on OK it has set g_sCurPeriod and g_sCompanyName.
+bool AskStartPeriod()
+{
+    return Ui().askStartPeriod && Ui().askStartPeriod();
+}
+
 void RemoveDesktopFiles(const QString &file)
 {
     // The write-ahead log and its index belong to the file.
@@ -169,7 +175,7 @@ TBootstrapResult OpenDesktopDatabase(const TPrompter &prompter)
         return TBootstrapResult::Opened;
     }
 
-    if (!Ui().askStartPeriod || !Ui().askStartPeriod()) {
+    if (!AskStartPeriod()) {
         EndProgram();
         return TBootstrapResult::EndProgram;
     }
@@ -207,13 +213,23 @@ TBootstrapResult OpenServerDatabase(const TPrompter &prompter)
             EndProgram();
             return TBootstrapResult::EndProgram;
         }
+        // The server dialog asks for the start period and the company with
+        // the server when the server is known to lack the database.
+        const bool startAsked = ServerDatabaseMissing();
         // Without a database nothing after this can run: a cancelled set-up
         // ends the program, as the cancelled start-period dialog does.
-        if (!ShowServerSetup()) {
+        if (!ShowServerSetup(startAsked)) {
             EndProgram();
             return TBootstrapResult::EndProgram;
         }
         ++attempts;
+        // On a fresh machine no server was known before the dialog: when the
+        // one given there lacks the database, it is about to be created, and
+        // its start is asked now, as the desktop's first start asks it.
+        if (!startAsked && ServerDatabaseMissing() && !AskStartPeriod()) {
+            EndProgram();
+            return TBootstrapResult::EndProgram;
+        }
         if (!CreateServerDatabase())
             prompter.Message(QStringLiteral("数据库建立失败,请检查参数是否正确！"),
                              kApplicationTitle, Prompt::Icon::None);
@@ -241,10 +257,13 @@ bool ProbeServer()
     return false;
 }
 
-bool ShowServerSetup()
+bool ServerDatabaseMissing()
 {
-    // The server answers but the database is not there: offer to create it.
-    const bool createDatabase = ProbeServer() && !ConnectServerDatabase();
+    return ProbeServer() && !ConnectServerDatabase();
+}
+
+bool ShowServerSetup(bool createDatabase)
+{
     return Ui().showServerSetup && Ui().showServerSetup(createDatabase);
 }
 

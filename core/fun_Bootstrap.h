@@ -61,7 +61,10 @@ bool ConnectServerDatabase();
 // Reaches the server itself (its maintenance database) with the stored
 // login; on failure marks the database as still to be created.
 bool ProbeServer();
-bool ShowServerSetup();
+// The stored server answers, and the account database is not there.
+bool ServerDatabaseMissing();
+// The server dialog; createDatabase shows its start-period panel.
+bool ShowServerSetup(bool createDatabase);
 bool CreateServerDatabase();
 
 // What the server dialog stores on OK: the process-wide settings and the

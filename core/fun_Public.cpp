@@ -118,7 +118,7 @@ QDateTime GetServerNow()
 {
     if (TestNow().isValid())
         return TestNow();
-    if (DM.IsOpen() && SqlDialect::IsServer()) {
+    if (DM.InUse() && SqlDialect::IsServer()) {
         QDateTime t = SelectValue(SqlDialect::ServerNowSql()).toDateTime();
         t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
         return t;

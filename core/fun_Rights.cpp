@@ -34,7 +34,7 @@ QString GetRightCode(const QString &rightName)
 
 bool CheckDatabase(const TPrompter &prompter)
 {
-    if (!g_sDBName.isEmpty() && DM.IsOpen())
+    if (!g_sDBName.isEmpty() && DM.InUse())
         return true;
     prompter.Message(kNoDatabaseText, QStringLiteral("提示窗口"), Prompt::Icon::Information);
     return false;

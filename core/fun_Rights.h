@@ -8,7 +8,9 @@
 // catalogue has no such name. Throws EDatabaseError.
 QString GetRightCode(const QString &rightName);
 // Is there a database to work on? Without one (none created yet, or the
-// account set deleted) shows "请先建立数据库" and returns false.
+// account set deleted) shows "请先建立数据库" and returns false. A server
+// connection that broke is the database still: the next statement opens it
+// again (DM.InUse).
 bool CheckDatabase(const TPrompter &prompter);
 // May the signed-on operator use the command? Shows the refusal itself.
 // Runs the sign-on first when nobody is signed on.

@@ -47,6 +47,23 @@ void ReopenLostConnection()
         throw EConnectionLost(error);
 }
 
+namespace {
+// Before a statement or a transaction: a broken connection opened again, or
+// the reason there is none to run on.
+void RequireConnection()
+{
+    ReopenLostConnection();
+    if (DM.IsOpen())
+        return;
+    // Broken under an open transaction, which went with it: the operator
+    // repeats the action, there is a database all the same.
+    if (DM.ConnectionBroken())
+        throw EConnectionLost(QStringLiteral("the connection broke during a transaction"));
+    // The driver's own words for a closed connection mean nothing to an operator.
+    throw EDatabaseError(kNoDatabaseText);
+}
+} // namespace
+
 EInvalidPeriod::EInvalidPeriod(const QString &code)
     : EDatabaseError(QStringLiteral("会计期间代码无效：\"%1\"（应为六位数字）").arg(code))
 {
@@ -54,10 +71,7 @@ EInvalidPeriod::EInvalidPeriod(const QString &code)
 
 QSqlQuery ExecSql(const QString &sql, const QVariantList &params)
 {
-    ReopenLostConnection();
-    // The driver's own words for a closed connection mean nothing to an operator.
-    if (!DM.IsOpen())
-        throw EDatabaseError(kNoDatabaseText);
+    RequireConnection();
     QSqlQuery q(DM.g_conn);
     if (params.isEmpty()) {
         // Not prepared: the server cannot prepare DDL.
@@ -155,9 +169,7 @@ QString CurTable(const QString &suffix)
 
 TTransaction::TTransaction()
 {
-    ReopenLostConnection();
-    if (!DM.IsOpen())
-        throw EDatabaseError(kNoDatabaseText);
+    RequireConnection();
     try {
         SqlDialect::BeginTransaction();
     } catch (const EConnectionLost &) {

@@ -229,6 +229,13 @@ bool IsWindowRegistered(const QString &windowClass)
     return LaunchState().factories.contains(windowClass);
 }
 
+QStringList RegisteredWindows()
+{
+    QStringList names = LaunchState().factories.keys();
+    names.sort();
+    return names;
+}
+
 QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args)
 {
     const auto it = LaunchState().factories.constFind(windowClass);

@@ -42,6 +42,8 @@ using TWindowFactory = std::function<QWidget *(const TWindowArgs &args)>;
 void RegisterWindow(const QString &windowClass, TWindowFactory create);
 void UnregisterWindow(const QString &windowClass);
 bool IsWindowRegistered(const QString &windowClass);
+// The class names of the registered windows, sorted.
+QStringList RegisteredWindows();
 // Creates a registered window; throws std::logic_error for one not registered.
 QWidget *CreateWindow(const QString &windowClass, const TWindowArgs &args = {});
 

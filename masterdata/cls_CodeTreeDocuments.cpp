@@ -50,7 +50,7 @@ std::vector<TTreeRow> TCodeTreeDocuments::ReadLevel(int level, const QString &pa
 QString TCodeTreeDocuments::NextCode(const QString &parentCode, int partLength)
 {
     const TCodeTreeKind &k = Kind();
-    try {
+    return AnswerFailure(QString(), m_query, [&] {
         const QString *level = Field(QStringLiteral("f_jb"));
         QString where = QStringLiteral("f_jb = ?");
         QVariantList params{BindValue(QStringLiteral("f_jb"), level ? *level : QString())};
@@ -65,10 +65,7 @@ QString TCodeTreeDocuments::NextCode(const QString &parentCode, int partLength)
         const QString highest = m_query.Text(0);
         m_query.Close();
         return NextLevelCode(parentCode, partLength, highest);
-    } catch (const std::exception &) {
-        m_query.Close();
-        return {};
-    }
+    });
 }
 
 void TCodeTreeDocuments::SetLeafFlag(const QString &code, bool hasChildren)

@@ -28,7 +28,7 @@ bool Is(const QString &column, const char *name)
     return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+} // namespace // namespace
 
 TDocuments::TDocuments(TArchiveQuery &query, QString tableInfix)
     : m_query(query), m_infix(std::move(tableInfix))
@@ -89,7 +89,7 @@ QString TDocuments::KeyCondition(QVariantList &params)
 
 int TDocuments::Save()
 {
-    try {
+    return AnswerFailure(0, m_query, [this] {
         const TTableDef &def = TableDef();
         const QString table = TableName();
         QVariantList keyParams;
@@ -128,15 +128,12 @@ int TDocuments::Save()
                                      .arg(table, columns.join(QStringLiteral(", ")), where),
                                  params + keyParams);
         return 2;
-    } catch (const std::exception &) {
-        m_query.Close();
-        return 0;
-    }
+    });
 }
 
 int TDocuments::Load()
 {
-    try {
+    return AnswerFailure(0, m_query, [this] {
         QStringList columns;
         const TRecordFields fields = Fields();
         for (const TRecordField &f : fields)
@@ -155,23 +152,17 @@ int TDocuments::Load()
             *fields[i].value = m_query.Text(int(i));
         m_query.Close();
         return 1;
-    } catch (const std::exception &) {
-        m_query.Close();
-        return 0;
-    }
+    });
 }
 
 bool TDocuments::Delete()
 {
-    try {
+    CreatePOSDM();
+    return AnswerFailure(false, POSDM->POSUpdate, [this] {
         QVariantList keyParams;
         const QString where = KeyCondition(keyParams);
         ExecArchiveStatement(QStringLiteral("DELETE FROM %1 WHERE %2").arg(TableName(), where),
                              keyParams);
         return true;
-    } catch (const std::exception &) {
-        if (POSDM)
-            POSDM->POSUpdate.Close();
-        return false;
-    }
+    });
 }

@@ -8,10 +8,12 @@
 // objects are never kept between commands. The operations run in the
 // connection's own commit mode: a caller that needs several statements to
 // stand or fall together wraps them in a transaction.
+#include "dmd_POSDM.h"
+#include "fun_SQLPublic.h"
+
 #include <QString>
 #include <vector>
 
-class TArchiveQuery;
 struct TTableDef;
 
 // One column of a record: the column's name and the record's text for it.
@@ -59,6 +61,24 @@ protected:
     QVariant BindValue(const QString &column, const QString &text) const;
     // "f_a = ? AND f_b = ?" over the key and the values it binds.
     QString KeyCondition(QVariantList &params);
+
+    // An operation's failure is its own answer (0, false, an empty text),
+    // after the query it used is closed. A lost server connection is not the
+    // record's failure: it goes on to the caller's slot guard, the one place
+    // that tells the operator to repeat the action.
+    template <typename T, typename Body>
+    static T AnswerFailure(T failed, TArchiveQuery &query, Body body)
+    {
+        try {
+            return body();
+        } catch (const EConnectionLost &) {
+            query.Close();
+            throw;
+        } catch (const std::exception &) {
+            query.Close();
+            return failed;
+        }
+    }
 
     TArchiveQuery &m_query;
     const QString m_infix;

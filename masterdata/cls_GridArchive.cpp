@@ -142,6 +142,9 @@ bool TGridArchive::SaveRow(int row)
             failure = m_def.codeLabel + replaced + QStringLiteral("删除失败！");
         if (failure.isEmpty())
             transaction.Commit();
+    } catch (const EConnectionLost &) {
+        // Told by the slot guard, as everywhere: the operator repeats the action.
+        throw;
     } catch (const EDatabaseError &e) {
         failure = m_def.codeLabel + code + QStringLiteral("保存失败！\n") + e.Text();
     }

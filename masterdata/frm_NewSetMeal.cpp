@@ -37,10 +37,6 @@ TfrmNewSetMeal::TfrmNewSetMeal(QWidget *parent) : QDialog(parent)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnExit);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    // Enter in the boxes only moves on (the filter below); on a button it
-    // presses that button.
-    btnOK->setAutoDefault(true);
-    btnExit->setAutoDefault(true);
     edtTcbm->installEventFilter(this);
     edtTcmc->installEventFilter(this);
     connect(btnOK, &QPushButton::clicked, this, &TfrmNewSetMeal::Button1Click);

@@ -229,7 +229,9 @@ TImportResult ImportWorksheet(const TWorksheet &sheet, const TImportLayout &layo
         }
 
         // Prepared before the transaction opens, so they are freed after it
-        // ended: a failed statement leaves a server transaction that frees nothing.
+        // ended: a failed statement leaves a server transaction that frees
+        // nothing. A connection the server dropped is opened again first.
+        ReopenLostConnection();
         QSqlQuery insert(DM.g_conn);
         Prepare(insert, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(table, columns.join(u','), marks.join(u',')));

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -100,36 +99,13 @@ void SetUpSafekeepingDialog(QDialog *dialog, const QString &objectName, const QS
     dialog->setAttribute(Qt::WA_DeleteOnClose);
 }
 
-namespace {
-// Enter on a focused button presses it, as Space does. The buttons are no
-// automatic default buttons (that would let Enter in a field press the
-// first of them, "浏览"), so the button itself takes the key.
-class TEnterPressesButton : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
-            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-            return false;
-        static_cast<QPushButton *>(watched)->click();
-        return true;
-    }
-};
-} // namespace
-
 QPushButton *MakeButton(QWidget *owner, const QString &text, const char *name)
 {
     auto *b = new QPushButton(text, owner);
     b->setObjectName(QLatin1String(name));
+    // No automatic default button: Enter in a field would press the first
+    // of them, "浏览". Enter on a button presses it (InstallEnterPressesButton).
     b->setAutoDefault(false);
-    b->installEventFilter(new TEnterPressesButton(b));
     return b;
 }
 

@@ -48,8 +48,6 @@ TStocktakingRunWindow::TStocktakingRunWindow(const QString &caption, const QStri
     Gauge1->setValue(0);
     BitBtn1 = named(new QPushButton(runCaption, this), "BitBtn1");
     BitBtn2 = named(new QPushButton(QStringLiteral("取消"), this), "BitBtn2");
-    BitBtn1->setDefault(true);
-    BitBtn2->setAutoDefault(false);
 
     m_fields = new QGridLayout;
     auto withButton = [this](QLineEdit *edit, QToolButton *button) {

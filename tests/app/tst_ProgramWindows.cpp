@@ -6,17 +6,22 @@
 
 #include "fun_MainCommands.h"
 #include "fun_Navigation.h"
+#include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -85,6 +90,78 @@ bool RunExitCommand(QWidget *window)
             }
     return false;
 }
+// The program's main window with its hooks, operator "000" signed on, the
+// dialogs answered by the test.
+struct TMainWindow
+{
+    TFrmOrvaneTessik w;
+    TProgramHooks hooks{w, TProgramHooks::Scope::MainWindow};
+
+    // Shown and active.
+    bool Show()
+    {
+        DialogRunner::SetScripted(true);
+        w.resize(1024, 768);
+        w.show();
+        g_sOperatorCode = QStringLiteral("000");
+        g_sOperatorName = QStringLiteral("管理员");
+        w.RefreshStatusBar();
+        return QTest::qWaitForWindowActive(&w);
+    }
+};
+
+// Every push and tool button of the window that the keyboard can reach:
+// Space presses it once, and Enter and the keypad's Enter do the same. What
+// the buttons run is cut off first, so that pressing them changes nothing.
+QStringList EnterFailures(QWidget *window, const QString &windowClass)
+{
+    const QList<QAbstractButton *> all = window->findChildren<QAbstractButton *>();
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : all) {
+        QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::disconnect(b, &QAbstractButton::pressed, nullptr, nullptr);
+        QObject::disconnect(b, &QAbstractButton::released, nullptr, nullptr);
+        QObject::disconnect(b, &QAbstractButton::toggled, nullptr, nullptr);
+        if (auto *tool = qobject_cast<QToolButton *>(b)) {
+            QObject::disconnect(tool, &QToolButton::triggered, nullptr, nullptr);
+            if (QAction *a = tool->defaultAction())
+                QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        }
+        if ((qobject_cast<QPushButton *>(b) || qobject_cast<QToolButton *>(b)) &&
+            b->focusPolicy() != Qt::NoFocus && b->isEnabled())
+            buttons << b;
+    }
+    QStringList failures;
+    for (QAbstractButton *b : std::as_const(buttons)) {
+        int clicks = 0;
+        const auto counter = QObject::connect(b, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        b->setFocus();
+        QStringList wrong;
+        for (const auto &[key, modifiers, name] :
+             {std::tuple{Qt::Key_Space, Qt::NoModifier, "Space"},
+              std::tuple{Qt::Key_Return, Qt::NoModifier, "Enter"},
+              std::tuple{Qt::Key_Enter, Qt::KeypadModifier, "keypad Enter"}}) {
+            clicks = 0;
+            QTest::keyClick(b, key, modifiers);
+            if (clicks != 1)
+                wrong << QStringLiteral("%1 pressed it %2 times").arg(QLatin1String(name)).arg(clicks);
+        }
+        QObject::disconnect(counter);
+        if (!wrong.isEmpty())
+            failures << windowClass + u' ' + (b->objectName().isEmpty() ? b->text() : b->objectName()) +
+                            QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
+    }
+    return failures;
+}
+
+// Frees a window the test made, with its MDI frame.
+void Free(QWidget *window)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        delete frame;
+    else
+        delete window;
+}
 } // namespace
 
 class tst_ProgramWindows : public QObject
@@ -130,15 +207,9 @@ private Q_SLOTS:
     void everyWindowClosesWholeAndHandsOnTheKeyboard()
     {
         PELLAM_OPEN_NEW_DB();
-        DialogRunner::SetScripted(true);
-        TFrmOrvaneTessik w;
-        TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
-        w.resize(1024, 768);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        g_sOperatorCode = QStringLiteral("000");
-        g_sOperatorName = QStringLiteral("管理员");
-        w.RefreshStatusBar();
+        TMainWindow main;
+        QVERIFY(main.Show());
+        TFrmOrvaneTessik &w = main.w;
 
         QStringList failures, handOver;
         QPointer<QMdiSubWindow> under;
@@ -237,6 +308,62 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::activeWindow(), &w);
         QVERIFY(WindowMenuEntries(w).isEmpty());
         DialogRunner::SetScripted(false);
+        TestDatabase::CloseAndDrop();
+    }
+
+    // Enter on a focused button presses it, as Space does, in every window
+    // and dialog the program registers. Each is made as its launcher makes
+    // it: a result window from its condition dialog.
+    void enterOnAFocusedButtonActsAsSpace()
+    {
+        PELLAM_OPEN_NEW_DB();
+        TMainWindow main;
+        QVERIFY(main.Show());
+
+        QStringList failures;
+        QSet<QString> checked;
+        const auto check = [&](const QString &windowClass, const TWindowArgs &args) -> QWidget * {
+            QWidget *window = nullptr;
+            if (!GuardSlot([&] { window = CreateWindow(windowClass, args); }))
+                failures << windowClass + QStringLiteral(": not made");
+            if (!window)
+                return nullptr;
+            if (qobject_cast<QDialog *>(window))
+                window->show();
+            else
+                ShowAsMdiChild(window);
+            failures << EnterFailures(window, windowClass);
+            checked << windowClass;
+            return window;
+        };
+        QStringList byLaunchers;
+        for (const QString &launcher : LauncherNames()) {
+            QList<QWidget *> made;
+            TWindowArgs args;
+            args.date = ConditionDate();
+            for (const QString &windowClass : LauncherWindows(launcher)) {
+                QWidget *window = check(windowClass, args);
+                if (!window)
+                    continue;
+                made.prepend(window);
+                if (auto *dialog = qobject_cast<QDialog *>(window))
+                    args.condition = dialog;
+                byLaunchers << windowClass;
+            }
+            for (QWidget *window : std::as_const(made))
+                Free(window);
+        }
+        for (const QString &windowClass : RegisteredWindows())
+            if (!byLaunchers.contains(windowClass))
+                if (QWidget *window = check(windowClass, {}))
+                    Free(window);
+        for (const QString &f : std::as_const(failures))
+            qWarning("%s", qPrintable(f));
+        QCOMPARE(checked.size(), RegisteredWindows().size());
+        QVERIFY2(checked.size() > 40, qPrintable(QString::number(checked.size())));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        DialogRunner::SetScripted(false);
+        Prompt::ClearShown();
         TestDatabase::CloseAndDrop();
     }
 };

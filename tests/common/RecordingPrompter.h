@@ -24,3 +24,13 @@ struct TRecordingPrompter
                 }};
     }
 };
+
+// The texts of the boxes Prompt showed that asked nothing, in their order.
+inline QStringList ShownMessages()
+{
+    QStringList texts;
+    for (const Prompt::TShown &s : Prompt::Shown())
+        if (s.icon != Prompt::Icon::Question)
+            texts << s.text;
+    return texts;
+}

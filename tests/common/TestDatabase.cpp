@@ -147,4 +147,67 @@ void CloseAndDrop()
     DropServerDb();
 }
 
+namespace {
+// A connection of the test's own to the server database opened last, open
+// again after the server ended it.
+QSqlQuery OwnQuery(const QString &sql, QString *error)
+{
+    const QString name = QStringLiteral("pellam_test_own");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::cloneDatabase(DM.g_conn, name);
+    if (db.databaseName() != g_serverDb) {
+        db.close();
+        db.setDatabaseName(g_serverDb);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!db.isOpen() && !db.open()) {
+            *error = db.lastError().text();
+            continue;
+        }
+        QSqlQuery q(db);
+        if (q.exec(sql)) {
+            error->clear();
+            return q;
+        }
+        *error = q.lastError().text();
+        db.close();
+    }
+    return QSqlQuery();
+}
+} // namespace
+
+QString ServerExec(const QString &sql)
+{
+    QString error;
+    OwnQuery(sql, &error);
+    return error;
+}
+
+QVariant ServerValue(const QString &sql)
+{
+    QString error;
+    QSqlQuery q = OwnQuery(sql, &error);
+    if (!error.isEmpty())
+        qWarning("%s: %s", qPrintable(sql), qPrintable(error));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QString EndServerSessions()
+{
+    if (g_serverDb.isEmpty())
+        return QStringLiteral("no server database is open");
+    const QString sessions = QStringLiteral("FROM pg_stat_activity WHERE datname = '%1' AND "
+                                            "backend_type = 'client backend'")
+                                 .arg(g_serverDb);
+    const QString error = AdminExec(QStringLiteral("SELECT pg_terminate_backend(pid) ") + sessions);
+    if (!error.isEmpty())
+        return error;
+    // Ended is not yet gone: the next statement has to meet a closed session.
+    QSqlQuery q(QSqlDatabase::database(AdminConnectionName(), false));
+    const bool gone = QTest::qWaitFor([&] {
+        return q.exec(QStringLiteral("SELECT COUNT(*) ") + sessions) && q.next() && q.value(0).toInt() == 0;
+    });
+    return gone ? QString() : QStringLiteral("the sessions of %1 did not end").arg(g_serverDb);
+}
+
 } // namespace TestDatabase

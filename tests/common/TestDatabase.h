@@ -26,6 +26,17 @@ QString OpenNew(const QString &startPeriod = QStringLiteral("200301"),
 // Closes DM.g_conn and drops the server database.
 void CloseAndDrop();
 
+// The server database opened last as an administrator sees it, from a
+// connection of the test's own: the program's connection is left as it is,
+// broken or not. ServerExec gives the error text, empty on success;
+// ServerValue the first value of the first row, invalid on failure.
+QString ServerExec(const QString &sql);
+QVariant ServerValue(const QString &sql);
+// Ends every session of the server database opened last, the program's own
+// among them, as a server restart or an administrator does, and waits until
+// the server has let them go. Returns an error text, empty on success.
+QString EndServerSessions();
+
 // A private folder for the test process (removed at exit).
 QString TempDir();
 

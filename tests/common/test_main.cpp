@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "TestDatabase.h"
 #include "fun_Password.h"
+#include "gui_EnterPressesButton.h"
 #include "gui_Launcher.h"
 
 #include <QDir>
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
     if (processTemp.isValid())
         qputenv("TMPDIR", QFile::encodeName(processTemp.path()));
     QApplication app(argc, argv);
+    // The program's own key rules hold in every window a test opens.
+    InstallEnterPressesButton(app);
     // Every database a test makes hashes passwords; at the program's own
     // strength that alone would take most of a run. tst_Login proves it.
     SetPasswordIterationsForTests(1000);

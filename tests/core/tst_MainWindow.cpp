@@ -178,10 +178,13 @@ class tst_MainWindow : public QObject
         return list;
     }
 
-    // The first start of the program as a user goes through it.
-    void ScriptFirstStart(const QString &serverDatabase)
+    // The first start of the program as a user goes through it. On the
+    // server edition the server dialog asks for the start period itself when
+    // the stored server is known to lack the database; on a fresh machine,
+    // where no server is stored, the start-period dialog follows it.
+    void ScriptFirstStart(const QString &serverDatabase, bool serverKnown = true)
     {
-        if (Desktop()) {
+        const auto askStart = [] {
             DialogRunner::QueueScript([](QDialog &d) {
                 auto &set = static_cast<TFrmSetDBAccess &>(d);
                 QCOMPARE(set.windowTitle(), QString("设置启用期"));
@@ -190,20 +193,27 @@ class tst_MainWindow : public QObject
                 set.edtDWMC->setText(QStringLiteral("测试单位"));
                 QTest::mouseClick(set.BitBtn1, Qt::LeftButton);
             });
+        };
+        if (Desktop()) {
+            askStart();
         } else {
-            DialogRunner::QueueScript([serverDatabase](QDialog &d) {
+            DialogRunner::QueueScript([serverDatabase, serverKnown](QDialog &d) {
                 auto &set = static_cast<TFrmSetServer &>(d);
-                QCOMPARE(set.windowTitle(), QString("创建数据库"));
-                QVERIFY(set.pnlStart->isVisibleTo(&set));
+                QCOMPARE(set.windowTitle(), serverKnown ? QString("创建数据库") : QString("设置数据库连接信息"));
+                QCOMPARE(set.pnlStart->isVisibleTo(&set), serverKnown);
                 set.edtDBServer->setText(qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
                                          qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
                 set.edtDBName->setText(serverDatabase);
                 set.edtUser->setText(QStringLiteral("postgres"));
-                set.speQyn->setValue(2003);
-                set.speQyy->setValue(1);
-                set.edtDWMC->setText(QStringLiteral("测试单位"));
+                if (serverKnown) {
+                    set.speQyn->setValue(2003);
+                    set.speQyy->setValue(1);
+                    set.edtDWMC->setText(QStringLiteral("测试单位"));
+                }
                 QTest::mouseClick(set.btnOK, Qt::LeftButton);
             });
+            if (!serverKnown)
+                askStart();
         }
         DialogRunner::QueueScript([](QDialog &d) {
             auto &login = static_cast<TFrmLogin &>(d);
@@ -323,8 +333,17 @@ private Q_SLOTS:
         ResetGlobals();
     }
 
+    void firstStartCreatesTheDatabaseAndSignsOn_data()
+    {
+        QTest::addColumn<bool>("serverKnown");
+        QTest::newRow("fresh machine") << false;
+        QTest::newRow("server stored") << true;
+    }
     void firstStartCreatesTheDatabaseAndSignsOn()
     {
+        QFETCH(bool, serverKnown);
+        if (Desktop() && serverKnown)
+            QSKIP("the desktop edition stores no server");
         TestDatabase::CloseAndDrop();
         ResetGlobals();
         m_work = std::make_unique<QTemporaryDir>();
@@ -336,13 +355,17 @@ private Q_SLOTS:
                 QSKIP("no PostgreSQL server for the tests");
             g_iEdition = TDM::kServer;
             serverDatabase =
-                QStringLiteral("pellam_first_%1").arg(QCoreApplication::applicationPid());
-            WriteDBConfig("DBServerName", qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
-                                              qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
-            WriteDBConfig("UserName", "postgres");
-            WriteDBConfig("DBName", serverDatabase);
+                QStringLiteral("pellam_first_%1_%2").arg(QCoreApplication::applicationPid()).arg(int(serverKnown));
+            if (serverKnown) {
+                WriteDBConfig("DBServerName", qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
+                                                  qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
+                WriteDBConfig("UserName", "postgres");
+                WriteDBConfig("DBName", serverDatabase);
+            }
         }
-        ScriptFirstStart(serverDatabase);
+        ScriptFirstStart(serverDatabase, serverKnown);
+        // Every dialog of the start, the sign-on the last.
+        const int dialogs = Desktop() || serverKnown ? 2 : 3;
         {
             TFrmOrvaneTessik w;
             TProgramHooks hooks(w, TProgramHooks::Scope::MainWindow);
@@ -351,7 +374,7 @@ private Q_SLOTS:
             Activate(w);
             QVERIFY(w.FirstActivationDone());
             QVERIFY(DialogRunner::Unscripted().isEmpty());
-            QCOMPARE(DialogRunner::Shown().size(), 2);
+            QCOMPARE(DialogRunner::Shown().size(), dialogs);
             QCOMPARE(m_endRequests, 0);
             QVERIFY(Prompt::Shown().isEmpty());
             if (Desktop())
@@ -370,7 +393,7 @@ private Q_SLOTS:
 
             // Coming back to the window runs nothing again.
             Activate(w);
-            QCOMPARE(DialogRunner::Shown().size(), 2);
+            QCOMPARE(DialogRunner::Shown().size(), dialogs);
         }
         if (!Desktop())
             QVERIFY(DeleteAccountSet(serverDatabase, BoxPrompter()));

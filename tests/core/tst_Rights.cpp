@@ -1,6 +1,8 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
+#include "dmd_DataModule.h"
+
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -93,6 +95,42 @@ private Q_SLOTS:
             QCOMPARE(Prompt::Shown().size(), 1);
             QCOMPARE(Prompt::Shown().at(0).text, message);
         }
+    }
+
+    // The server ended the program's session: the connection is broken, not
+    // closed. Checks take it for the database it is, and the next statement
+    // opens it again; under a transaction every statement says the connection
+    // was lost, never that there is no database.
+    void brokenConnectionIsNoMissingDatabase()
+    {
+        if (TestDatabase::Kind() != TDM::kServer)
+            QSKIP("only a server session can be ended");
+        PELLAM_OPEN_NEW_DB();
+        g_sOperatorCode = "000";
+        const auto lost = [](const char *sql) {
+            try {
+                ExecSql(QString::fromLatin1(sql));
+            } catch (const EConnectionLost &) {
+                return QStringLiteral("lost");
+            } catch (const EDatabaseError &e) {
+                return e.Text();
+            }
+            return QStringLiteral("ran");
+        };
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
+        QCOMPARE(lost("SELECT 1"), QString("lost"));
+        QVERIFY(!DM.IsOpen());
+        QVERIFY(CheckRight("020101", BoxPrompter()));
+        QVERIFY(Prompt::Shown().isEmpty());
+        QCOMPARE(lost("SELECT 1"), QString("ran"));
+
+        {
+            TTransaction transaction;
+            QCOMPARE(TestDatabase::EndServerSessions(), QString());
+            QCOMPARE(lost("SELECT 1"), QString("lost"));
+            QCOMPARE(lost("SELECT 1"), QString("lost"));
+        }
+        QCOMPARE(lost("SELECT 1"), QString("ran"));
     }
 
     void checkRightSignsOnFirst()

@@ -134,6 +134,39 @@ private Q_SLOTS:
         QCOMPARE(GetSysParam("PCHS"), QString("0"));
     }
 
+    // By keys alone, from the company name where the window opens: Enter
+    // walks the company edits in their order, the unit code after the name,
+    // to "确认", and Enter there saves and closes; Enter on "取消" closes
+    // without saving.
+    void enterWalksTheEditsAndPressesTheButtons()
+    {
+        QPointer<TFrmSysMsg> w = new TFrmSysMsg;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), w->edtCompany[0]);
+        QTest::keyClick(w->edtCompany[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->edtCompany[1]);
+        QTest::keyClicks(w->edtCompany[1], "u02");
+        for (int i = 1; i < kCompanyFieldCount; ++i) {
+            QCOMPARE(QApplication::focusWidget(), w->edtCompany[i]);
+            QTest::keyClick(w->edtCompany[i], Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), w->btnOK);
+        QCOMPARE(GetSysParam("DWBM"), QString());
+        QTest::keyClick(w->btnOK, Qt::Key_Return);
+        QTRY_VERIFY(!w);
+        QCOMPARE(GetSysParam("DWBM"), QString("U02"));
+
+        QPointer<TFrmSysMsg> again = new TFrmSysMsg;
+        again->show();
+        QVERIFY(QTest::qWaitForWindowActive(again));
+        again->edtCompany[1]->setText("u03");
+        again->btnCancel->setFocus();
+        QTest::keyClick(again->btnCancel, Qt::Key_Return);
+        QTRY_VERIFY(!again);
+        QCOMPARE(GetSysParam("DWBM"), QString("U02"));
+    }
+
     void missingPeriodIsEditableButNotSaved()
     {
         ExecSql("DELETE FROM tbSysMsg WHERE f_Csmc = 'DQYWQ'");

@@ -4,6 +4,7 @@
 #include "test_paths.h"
 
 #include "Worksheet.h"
+#include "dmd_DataModule.h"
 #include "fun_ImportLayouts.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -362,6 +363,23 @@ private slots:
         QCOMPARE(r.title, QStringLiteral("错误"));
         QVERIFY(!r.text.isEmpty());
         QCOMPARE(Dump("clyda", "f_clybm"), (QList<QStringList>{{"0001", "老张", ""}}));
+    }
+
+    // The server ended the program's session: the import says so, and the
+    // same import repeated writes its rows.
+    void repeatedAfterTheServerEndedTheSession()
+    {
+        if (TestDatabase::Kind() != TDM::kServer)
+            QSKIP("only a server session can be ended");
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
+        const QString file =
+            Write("pos.xlsx", {Texts({"仓库编码", "仓位编码", "备注"}), Texts({"01", "A1", "甲"})});
+        TImportResult r = Import(file, StoreRoomPositionImportLayout(), TImportMode::Skip);
+        QCOMPARE(r.status, TImportResult::TStatus::Failed);
+        QCOMPARE(r.text, kConnectionLostText);
+        r = Import(file, StoreRoomPositionImportLayout(), TImportMode::Skip);
+        QCOMPARE(r.status, TImportResult::TStatus::Done);
+        QCOMPARE(Dump("cwda", "f_ckbm, f_cwbm"), (QList<QStringList>{{"01", "A1", "甲"}}));
     }
 };
 
