@@ -158,16 +158,14 @@ void Tfrmsearchcondition::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Only the bill number confirms; Enter on a button presses it, and
-        // a date edit hands on to the next field.
+        // Only the bill number confirms, and a date edit hands on to the
+        // next field (a focused button takes Enter before the dialog sees it).
         if (focusWidget() == edtBillNo)
             BitBtn1Click();
         else if (focusWidget() == edtDjrqBegin)
             edtDjrqEnd->setFocus(Qt::TabFocusReason);
         else if (focusWidget() == edtDjrqEnd)
             edtBillNo->setFocus(Qt::TabFocusReason);
-        else if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
-            button->click();
         return;
     }
     if (key == Qt::Key_Escape) {

@@ -72,9 +72,9 @@ TSetPieceDialog::TSetPieceDialog(TDataSet &kit, TEmptyResult onEmpty, const QStr
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {btnOk, btnCancel}) {
-        // Enter on a button presses it; the edits keep Enter to their own
-        // routes (the filter below), so no default button takes it from them.
-        b->setAutoDefault(true);
+        // The edits keep Enter to their own routes (the filter below), so no
+        // default button takes it from them.
+        b->setAutoDefault(false);
         b->setFixedSize(64, 22);
         buttons->addWidget(b);
     }

@@ -235,6 +235,28 @@ private Q_SLOTS:
         QCOMPARE(shown, 2);
     }
 
+    // After the server ended the program's session, printing again works:
+    // the print layer is handed a connection opened anew, not the dead one.
+    void printAgainAfterTheServerEndedTheSession()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("only a server session can be ended");
+        AddStockInScheme();
+        const auto drop = qScopeGuard([] { DropStockInScheme(); });
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
+        const QString pdf = m_dir.filePath("again.pdf");
+        // The first try may only learn that the session is gone.
+        if (!PrintBill(PrintLayer::TPrintTarget::ToPdf(pdf), StockInHead(), StockInLines(3),
+                       kBillKindStockIn))
+            Prompt::ClearShown();
+        QFile::remove(pdf);
+        QVERIFY(PrintBill(PrintLayer::TPrintTarget::ToPdf(pdf), StockInHead(), StockInLines(3),
+                          kBillKindStockIn));
+        QVERIFY(Prompt::Shown().isEmpty());
+        QString error;
+        QVERIFY(PdfText::Pages(pdf, &error).join('\n').contains("RK20030115"));
+    }
+
     void failureIsShownAndReported()
     {
         const QString missing = m_dir.filePath("no/such/folder/bill.pdf");
