@@ -59,11 +59,19 @@ private:
     QWidget *m_window;
 };
 
+} // namespace
+
+// Named, not anonymous: the registry keeper outside this file holds these.
+namespace LauncherDetail {
 struct TLauncherDef
 {
     TLauncher run;
     QStringList windows;
 };
+} // namespace LauncherDetail
+using LauncherDetail::TLauncherDef;
+
+namespace {
 
 struct TLaunchState
 {
