@@ -30,7 +30,12 @@ bool TFocusChain::eventFilter(QObject *watched, QEvent *event)
     const auto passed = [](const QWidget *w) { return !w->isEnabled() || !w->isVisibleTo(w->window()); };
     while (to < m_chain.size() && to >= 0 && passed(m_chain.at(to)))
         to += to > i ? 1 : -1;
-    if (to >= 0 && to < m_chain.size())
-        m_chain.at(to)->setFocus(Qt::TabFocusReason);
+    if (to >= 0 && to < m_chain.size()) {
+        // Qt draws the focus of a button only after a keyboard move, which
+        // it tells by the Tab key alone: Enter moves by the keyboard too.
+        QWidget *next = m_chain.at(to);
+        next->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        next->setFocus(Qt::TabFocusReason);
+    }
     return true;
 }

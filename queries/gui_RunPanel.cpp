@@ -79,6 +79,8 @@ void TRunPanel::SetRunning(bool running)
     lblprogress->setText(running ? QStringLiteral("正在查询…") : QString());
     btncancel->setVisible(running);
     if (running) {
+        // Shown as focused, so the operator sees that Enter or Space cancels.
+        btncancel->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         btncancel->setFocus(Qt::OtherFocusReason);
         return;
     }

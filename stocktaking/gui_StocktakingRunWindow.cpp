@@ -120,6 +120,19 @@ void TStocktakingRunWindow::showEvent(QShowEvent *event)
     m_shown = true;
     // Every row is in by now, the window's own ones too.
     new TFocusChain(this, m_enterChain + QList<QWidget *>{BitBtn1}, false);
+    // Tab goes down the rows as they stand, each edit before its "..."
+    // button, then to the buttons: made in another order, the subclass's
+    // rows would come after "取消".
+    QList<QWidget *> tabs;
+    for (QWidget *w : std::as_const(m_enterChain)) {
+        tabs << w;
+        if (w->parentWidget() != this)
+            for (QToolButton *b : w->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                tabs << b;
+    }
+    tabs << BitBtn1 << BitBtn2;
+    for (qsizetype i = 0; i + 1 < tabs.size(); ++i)
+        setTabOrder(tabs.at(i), tabs.at(i + 1));
     CentreInMdiClient(this);
 }
 

@@ -106,6 +106,22 @@ private slots:
         }
         QCOMPARE(QApplication::focusWidget(), chain.last());
         QVERIFY(Prompt::Shown().isEmpty());
+
+        // Tab goes down the rows as they stand, each "..." after its edit.
+        QStringList tabs{"edtpdrq", "btnpdrq", "edtlsd", "btnlsd", "edtsp", "btnsp"};
+        if (conversion) {
+            qobject_cast<TfrmInventoryMoveProLoss *>(w.data())->cbboxjzfa->setCurrentIndex(0);
+            tabs << "cbboxjzfa" << "edtnumber";
+        }
+        tabs << "BitBtn1" << "BitBtn2" << "edtpdrq";
+        w->edtpdrq->setFocus();
+        QStringList walked{QApplication::focusWidget()->objectName()};
+        for (int i = 1; i < tabs.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, tabs);
+
         w->edtlsd->setFocus();
         QTest::keyClick(w->edtlsd, Qt::Key_Escape);
         QTRY_VERIFY(!w);
