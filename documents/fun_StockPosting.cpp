@@ -3,10 +3,12 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 
+#include <QHashFunctions>
 #include <QSqlError>
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -232,9 +234,6 @@ bool SameStockRow(const TStockKey &a, const TStockKey &b, TStockTotals table)
 
 std::vector<int> PostingOrder(const std::vector<TStockKey> &keys, TStockTotals table)
 {
-    std::vector<int> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
     const bool date = HasDate(table);
     const bool batch = HasBatch(table);
     static const QString none;
@@ -242,7 +241,48 @@ std::vector<int> PostingOrder(const std::vector<TStockKey> &keys, TStockTotals t
         return std::tie(date ? k.date : none, k.store, k.position, k.material,
                         batch ? k.batch : none);
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return tie(keys[a]) < tie(keys[b]); });
+    // The lines of one row are found by hash and only the rows are sorted: a
+    // merge posts thousands of lines to a few hundred rows, and comparing
+    // their texts line by line took longer than the statements.
+    struct TRowKey
+    {
+        const TStockKey *key;
+        size_t hash;
+    };
+    struct THash
+    {
+        size_t operator()(const TRowKey &k) const { return k.hash; }
+    };
+    auto same = [&](const TRowKey &a, const TRowKey &b) { return tie(*a.key) == tie(*b.key); };
+    std::unordered_map<TRowKey, int, THash, decltype(same)> rowOf(keys.size(), THash{}, same);
+    std::vector<int> rowOfLine(keys.size());
+    std::vector<const TStockKey *> rows;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const TStockKey &k = keys[i];
+        const size_t h = qHashMulti(0, date ? k.date : none, k.store, k.position, k.material,
+                                    batch ? k.batch : none);
+        const auto [it, added] = rowOf.try_emplace(TRowKey{&k, h}, int(rows.size()));
+        if (added)
+            rows.push_back(&k);
+        rowOfLine[i] = it->second;
+    }
+    std::vector<int> rowOrder(rows.size());
+    for (size_t r = 0; r < rowOrder.size(); ++r)
+        rowOrder[r] = int(r);
+    std::sort(rowOrder.begin(), rowOrder.end(),
+              [&](int a, int b) { return tie(*rows[size_t(a)]) < tie(*rows[size_t(b)]); });
+    // Each row's lines in line order, the rows in key order.
+    std::vector<int> lines(rows.size(), 0);
+    for (int r : rowOfLine)
+        ++lines[size_t(r)];
+    std::vector<int> start(rows.size());
+    int at = 0;
+    for (int r : rowOrder) {
+        start[size_t(r)] = at;
+        at += lines[size_t(r)];
+    }
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        order[size_t(start[size_t(rowOfLine[i])]++)] = int(i);
     return order;
 }
