@@ -287,6 +287,28 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
+    // The lines of one totals row go together, in line order (the last
+    // line's batch info wins), the rows in the table's key order.
+    void postingOrderGroupsRowsInKeyOrder_data()
+    {
+        QTest::addColumn<int>("table");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("daily") << int(TStockTotals::Daily) << QList<int>{3, 1, 4, 0, 2, 5};
+        QTest::newRow("period: the date is no key") << int(TStockTotals::Period) << QList<int>{0, 2, 3, 5, 1, 4};
+        QTest::newRow("period batch") << int(TStockTotals::PeriodBatch) << QList<int>{5, 0, 2, 3, 1, 4};
+        QTest::newRow("daily batch") << int(TStockTotals::DailyBatch) << QList<int>{3, 1, 4, 5, 0, 2};
+    }
+    void postingOrderGroupsRowsInKeyOrder()
+    {
+        QFETCH(int, table);
+        QFETCH(QList<int>, order);
+        const std::vector<TStockKey> keys{{"20030102", "01", "A", "M1", "P1"}, {"20030101", "01", "A", "M2", ""},
+                                          {"20030102", "01", "A", "M1", "P1"}, {"20030101", "01", "A", "M1", "P1"},
+                                          {"20030101", "01", "A", "M2", ""},   {"20030102", "01", "A", "M1", "P0"}};
+        const std::vector<int> got = PostingOrder(keys, TStockTotals(table));
+        QCOMPARE(QList<int>(got.begin(), got.end()), order);
+    }
+
     void savePostsEveryPassAndDeleteTakesItBack_data() { AddKindCases(); }
     void savePostsEveryPassAndDeleteTakesItBack()
     {
