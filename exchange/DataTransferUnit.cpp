@@ -182,7 +182,7 @@ TFileResult WriteAndPack(const QString &start, const QString &end, const QString
                          const QString &packageFolder, TBuildSteps &steps)
 {
     QFile list(FilePath(tableFolder, kListFile));
-    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!list.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner))
         return TFileResult::Fail(QStringLiteral("不能写入文件：%1").arg(list.fileName()));
     QStringList names = QDir(tableFolder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     if (!names.contains(kListFile))

@@ -224,6 +224,16 @@ bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg)
     return file.commit();
 }
 
+bool WriteIdentityFile(const QString &path, const QString &unitCode)
+{
+    // Made anew, so an older one left open to others goes with its mode.
+    QFile::remove(path);
+    QFile file(path);
+    const QByteArray text = ('@' + unitCode + '@' + '\n').toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) &&
+           file.write(text) == text.size();
+}
+
 bool ReadSetupCfg(const QString &path, TSetupCfg &cfg)
 {
     QFile file(path);

@@ -75,6 +75,9 @@ bool DecodeSetupCfg(const QByteArray &bytes, TSetupCfg &cfg);
 // Written whole under a temporary name and renamed, readable by its owner
 // only; false when it cannot be.
 bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg);
+// The branch's identity file ("@code@"), owner-only from its first byte;
+// false when it cannot be written whole.
+bool WriteIdentityFile(const QString &path, const QString &unitCode);
 // False when the file is missing or not a whole record; cfg then stays as it was.
 bool ReadSetupCfg(const QString &path, TSetupCfg &cfg);
 // The dates of a record read from a peer are eight digits each, in order.

@@ -144,11 +144,8 @@ void TExchangeDialogue::Start(TMode mode)
         break;
     }
     case TMode::BranchCalls: {
-        QFile identity(config_.folders.IdentityFile());
-        if (!identity.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) < 0)
+        if (!WriteIdentityFile(config_.folders.IdentityFile(), config_.unitCode))
             return Fail(MarkLine(QStringLiteral("数据打包失败")));
-        identity.close();
         Send("ZD_RECVTEST");
         break;
     }

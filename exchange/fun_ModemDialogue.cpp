@@ -243,10 +243,8 @@ void TModemDialogue::OnReceived(const QString &name)
             return HangUp(ModemMarkLine(QStringLiteral("断开连接重新通讯")));
         }
         Line(ModemMarkLine(QStringLiteral("数据下载打包")));
-        QFile identity(f.SendTables() + QStringLiteral("/qmr.txt"));
-        const bool written = identity.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                             identity.write(('@' + config_.unitCode + '@' + '\n').toUtf8()) > 0;
-        identity.close();
+        const bool written =
+            WriteIdentityFile(f.SendTables() + QStringLiteral("/qmr.txt"), config_.unitCode);
         if (!written || !BuildPackage(received_.startDate, received_.endDate, received_.branchItems,
                                       kBranchItems, f.SendTables(), f.SendFile(), Packing())
                              .ok) {

@@ -30,6 +30,12 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_ExchangeSettings : public QObject
@@ -127,15 +133,18 @@ private slots:
         const TExchangeFolders f{dir.filePath("database/exchange")};
         QVERIFY(f.Create());
         if (existing)
-            for (const QString &path : {f.CommIni(), f.SetupCfg()}) {
+            for (const QString &path : {f.CommIni(), f.SetupCfg(), f.IdentityFile()}) {
                 WriteAll(path, QByteArray());
                 QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                                         QFile::ReadOther));
             }
         QVERIFY(WriteCommItem(f.CommIni(), "clda", true));
         QVERIFY(WriteSetupCfg(f.SetupCfg(), {"20030101", "20030131", "02", "n", "clrk;", "clda;"}));
+        QVERIFY(WriteIdentityFile(f.IdentityFile(), "02"));
         QCOMPARE(Mode(f.CommIni()), 0600);
         QCOMPARE(Mode(f.SetupCfg()), 0600);
+        QCOMPARE(Mode(f.IdentityFile()), 0600);
+        QCOMPARE(ReadAll(f.IdentityFile()), QByteArray("@02@\n"));
         // Saved again, they stay so.
         QVERIFY(WriteCommItem(f.CommIni(), "bmda", true));
         QVERIFY(WriteSetupCfg(f.SetupCfg(), {"20030101", "20030131", "03", "n", "clrk;", "clda;"}));
