@@ -16,11 +16,12 @@ TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *home, QWidget *pa
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
     btncancel = new QPushButton(QStringLiteral("取消"), this);
     btncancel->setObjectName(QStringLiteral("btncancel"));
-    // Enter presses it as Space does, in a window as in a dialog.
-    btncancel->setAutoDefault(true);
     auto *layout = new QBoxLayout(direction, this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool vertical = direction == QBoxLayout::TopToBottom;
+    // A strip above the grid is one row high: the grid keeps the rest.
+    if (!vertical)
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     layout->addWidget(Animate1, 0, vertical ? Qt::AlignHCenter : Qt::AlignVCenter);
     layout->addWidget(lblprogress);
     layout->addWidget(btncancel);
