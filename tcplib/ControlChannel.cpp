@@ -1,6 +1,7 @@
 // The control channel: short texts in frames of 256 bytes between two
 // workstations. One side listens (its peer is accepted by a thread), the other
 // connects; both send with SendX and poll with RecvX.
+#include "Messages.h"
 #include "SocketServices.h"
 
 #include <arpa/inet.h>
@@ -39,6 +40,8 @@ protected:
                 return;
             m.controlSide[kAcceptedSide] = socket;
             Release(m.controlPending[kAcceptedSide]);
+            m.firstFrameDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstFrameMs());
+            m.firstFrameSeen = false;
             return;
         }
     }
@@ -63,6 +66,43 @@ bool ListeningIdleOn(const TModuleState &m, int32_t port)
     socklen_t size = sizeof address;
     return ::getsockname(m.controlListening->Fd(), reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
            address.sin_family == AF_INET && ntohs(address.sin_port) == static_cast<uint16_t>(port);
+}
+
+// Starts a thread that accepts the next peer on the listening socket; false
+// (and nothing listening) when no thread could be started.
+bool StartAccepting(TModuleState &m, TSocketRef listening)
+{
+    StopWorker(m.acceptThread);
+    auto accept = std::make_shared<TListenThreadX>(listening);
+    m.controlListening = std::move(listening);
+    m.acceptThread = accept;
+    try {
+        TWorker::Start(accept);
+    } catch (...) {
+        StopWorker(m.acceptThread);
+        CloseSocket(m.controlListening);
+        return false;
+    }
+    return true;
+}
+
+// A caller that connects and stays silent would hold the answering side
+// forever, and the program cannot tell it was accepted: once its first frame
+// is overdue it is closed and the next caller is taken. After the first frame
+// the program's own waits bound the dialogue.
+void DropSilentPeer(TModuleState &m)
+{
+    if (!m.controlSide[kAcceptedSide] || m.firstFrameSeen)
+        return;
+    if (m.controlPending[kAcceptedSide].size() >= kFrameSize) {
+        m.firstFrameSeen = true;
+        return;
+    }
+    if (std::chrono::steady_clock::now() < m.firstFrameDue)
+        return;
+    CloseSide(m, kAcceptedSide);
+    if (m.controlListening)
+        StartAccepting(m, m.controlListening);
 }
 
 } // namespace
@@ -92,18 +132,7 @@ int32_t ListenX(int32_t port)
             if (::listen(fd, 1) != 0)
                 return -1;
         }
-        StopWorker(m.acceptThread);
-        auto accept = std::make_shared<TListenThreadX>(listening);
-        m.controlListening = listening;
-        m.acceptThread = accept;
-        try {
-            TWorker::Start(accept);
-        } catch (...) {
-            StopWorker(m.acceptThread);
-            CloseSocket(m.controlListening);
-            return -2;
-        }
-        return 0;
+        return StartAccepting(m, listening) ? 0 : -2;
     });
 }
 
@@ -170,6 +199,8 @@ const char *RecvX(int32_t side)
                 CloseSide(m, static_cast<TControlSide>(side));
                 return empty;
             }
+            if (side == kAcceptedSide)
+                DropSilentPeer(m);
         }
         // One whole frame at a time: what follows it waits for the next call,
         // and a frame that TCP split is handed over once it is complete.

@@ -11,12 +11,28 @@ namespace {
 // appears in a log or a message.
 constexpr char kDefaultToken[] = "SVKTCP";
 constexpr int kDefaultHelloWaitMs = 10000;
+// A calling head office packs its data between connecting and its first
+// command, and the program waits two minutes for a partner's next command.
+constexpr int kDefaultFirstFrameMs = 120000;
 // A month's exchange package of a busy store room is a few megabytes.
 constexpr int64_t kDefaultMaxFileBytes = int64_t(256) * 1024 * 1024;
 
 bool IsTrimmed(unsigned char c)
 {
     return c <= ' ';
+}
+
+// Milliseconds from the environment: above zero and ten minutes at most, else
+// the default.
+int WaitMs(const char *variable, int fallback)
+{
+    const char *value = std::getenv(variable);
+    if (!value)
+        return fallback;
+    const std::optional<int64_t> ms = ToNumber(value);
+    if (!ms || *ms <= 0 || *ms > 600000)
+        return fallback;
+    return static_cast<int>(*ms);
 }
 } // namespace
 
@@ -36,13 +52,12 @@ std::string HelloToken()
 
 int HelloWaitMs()
 {
-    const char *value = std::getenv(SORVAK_HELLO_WAIT_VARIABLE);
-    if (!value)
-        return kDefaultHelloWaitMs;
-    const std::optional<int64_t> ms = ToNumber(value);
-    if (!ms || *ms <= 0 || *ms > 600000)
-        return kDefaultHelloWaitMs;
-    return static_cast<int>(*ms);
+    return WaitMs(SORVAK_HELLO_WAIT_VARIABLE, kDefaultHelloWaitMs);
+}
+
+int FirstFrameMs()
+{
+    return WaitMs(SORVAK_FIRST_FRAME_VARIABLE, kDefaultFirstFrameMs);
 }
 
 int64_t MaxReceivedFileBytes()

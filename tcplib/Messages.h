@@ -35,6 +35,9 @@ enum TProgressCode : uintptr_t {
 // hello's answer; both can be set in the environment (Sorvak.h).
 std::string HelloToken();
 int HelloWaitMs();
+// How long an accepted control peer may stay silent before its first whole
+// frame; can be set in the environment (Sorvak.h).
+int FirstFrameMs();
 // The largest file a receiver takes; can be set in the environment (Sorvak.h).
 int64_t MaxReceivedFileBytes();
 

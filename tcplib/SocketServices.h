@@ -4,6 +4,7 @@
 #include "Sorvak.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,11 +79,14 @@ struct TModuleState
     TWorkerRef clientThread;
     // Control channel: the sockets of both sides, the bytes read from each
     // that do not yet make a whole frame, and the text RecvX returned last.
+    // The accepted side is dropped when its first frame is overdue.
     TSocketRef controlListening;
     TSocketRef controlSide[2];
     TWorkerRef acceptThread;
     std::string controlPending[2];
     std::string controlText;
+    std::chrono::steady_clock::time_point firstFrameDue;
+    bool firstFrameSeen = false;
 };
 TModuleState &Module();
 

@@ -34,7 +34,10 @@ SORVAK_API TCloseFn CloseClient;
 /* Control channel. ListenX: 0 listening; -3 sockets service; -2 no socket or
    bind failed; -1 listen failed. ListenX closes the peer it accepted; called
    again on the port it listens on once that peer was taken, it keeps the
-   listening socket, so a caller that waited meanwhile is taken next. ConnectX: 0 connected; -5 sockets service;
+   listening socket, so a caller that waited meanwhile is taken next. A peer
+   ListenX accepted that has not sent one whole frame within the first-frame
+   wait (SORVAK_FIRST_FRAME_MS, 120000 unless set) is closed by RecvX(0), and
+   the next caller on the port is taken. ConnectX: 0 connected; -5 sockets service;
    -1 no socket; -2 connect failed. SendX (side 1 the connection ConnectX made,
    side 0 the one ListenX accepted): 0 frame sent; -1 bad side or side not open.
    RecvX: the text of the next whole frame, or an empty text; valid until the

@@ -20,10 +20,12 @@ typedef struct TMessageWindow
 } TMessageWindow;
 
 /* Settings read from the environment when a transfer starts: the six-letter
-   hello token (both ends must agree), the wait for the hello's answer, and the
+   hello token (both ends must agree), the wait for the hello's answer, the
+   wait for an accepted control peer's first frame (milliseconds), and the
    largest file a receiver takes (bytes; 256 MiB unless set). */
 #define SORVAK_TOKEN_VARIABLE "SORVAK_HELLO_TOKEN"
 #define SORVAK_HELLO_WAIT_VARIABLE "SORVAK_HELLO_WAIT_MS"
+#define SORVAK_FIRST_FRAME_VARIABLE "SORVAK_FIRST_FRAME_MS"
 #define SORVAK_MAX_FILE_VARIABLE "SORVAK_MAX_FILE_BYTES"
 
 #ifdef __cplusplus

@@ -46,6 +46,7 @@ class tst_ControlChannel : public QObject
 private slots:
     void cleanup()
     {
+        qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
         CloseSX();
         CloseCX();
     }
@@ -202,6 +203,29 @@ private slots:
         first.ReadToEnd(&closed);
         QVERIFY(closed);
         QCOMPARE(Poll(0), QByteArray("second@"));
+        QCOMPARE(SendX(0, "ok@"), 0);
+        QCOMPARE(second.Read(256), Frame("ok@"));
+    }
+
+    // A caller that connects and never speaks is dropped once its first
+    // frame is overdue, and the caller behind it is taken with no new
+    // ListenX; one that spoke in time is kept past the limit.
+    void silentCallerGivesWay()
+    {
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "300");
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        TRawSocket silent = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(silent.IsOpen());
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.IsOpen());
+        QVERIFY(second.Write(Frame("second@")));
+        QCOMPARE(Poll(0), QByteArray("second@"));
+        bool closed = false;
+        silent.ReadToEnd(&closed);
+        QVERIFY(closed);
+
+        QCOMPARE(Poll(0, 600), QByteArray());
         QCOMPARE(SendX(0, "ok@"), 0);
         QCOMPARE(second.Read(256), Frame("ok@"));
     }
