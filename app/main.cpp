@@ -30,6 +30,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
+
 #ifndef PELLAM_EDITION
 #define PELLAM_EDITION 0
 #endif
@@ -56,12 +58,33 @@ void RegisterProgramWindows()
 }
 } // namespace
 
+// The running program's parts, alive while its message loop runs.
+struct TProgram
+{
+    explicit TProgram(const QString &folder) : feedback(folder) {}
+    TFeedbackLibrary feedback;
+    TFrmOrvaneTessik mainWindow;
+    TProgramHooks hooks{mainWindow, TProgramHooks::Scope::Program, &MakeLinkDropDown};
+};
+
+// The program's start up to its message loop (below main); tests/app runs it.
+std::unique_ptr<TProgram> StartProgram(QApplication &app);
+
 int main(int argc, char **argv)
 {
     g_iEdition = PELLAM_EDITION;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellam"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
+    const std::unique_ptr<TProgram> program = StartProgram(app);
+    return app.exec();
+}
+
+// The translations, the key rules of every window, the font, the feedback
+// library, the windows, the main window with the program's hooks, shown, and
+// its start-up steps queued.
+std::unique_ptr<TProgram> StartProgram(QApplication &app)
+{
     InstallQtTranslations(app);
     InstallEnterPressesButton(app);
     QFont font;
@@ -69,11 +92,11 @@ int main(int argc, char **argv)
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    TFeedbackLibrary feedback(QCoreApplication::applicationDirPath());
+    // The windows first: the main window enables the commands whose windows
+    // are registered.
     RegisterProgramWindows();
-
-    TFrmOrvaneTessik mainWindow;
-    TProgramHooks hooks(mainWindow, TProgramHooks::Scope::Program, &MakeLinkDropDown);
+    auto program = std::make_unique<TProgram>(QCoreApplication::applicationDirPath());
+    TFrmOrvaneTessik &mainWindow = program->mainWindow;
     // Maximising is the window manager's work; without one the frame would
     // keep its natural size, so it starts as large as the screen.
     if (QScreen *screen = mainWindow.screen())
@@ -83,5 +106,5 @@ int main(int argc, char **argv)
     // first activation alone: without a window manager nothing activates it.
     mainWindow.activateWindow();
     QTimer::singleShot(0, &mainWindow, &TFrmOrvaneTessik::FirstActivation);
-    return app.exec();
+    return program;
 }

@@ -43,9 +43,6 @@ TFrmLogin::TFrmLogin(QWidget *owner)
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnClose = new QPushButton(QStringLiteral("取消"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    // Enter never means "取消": OK is the one default button.
-    btnOK->setDefault(true);
-    btnClose->setAutoDefault(false);
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("工号："), this), 0, 0);
@@ -98,8 +95,11 @@ void TFrmLogin::FormShow()
 void TFrmLogin::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // "确定" is no default button: its focus frame shows where Enter goes.
+    if (m_firstFocus == btnOK)
+        setAttribute(Qt::WA_KeyboardFocusChange);
     if (m_firstFocus)
-        m_firstFocus->setFocus();
+        m_firstFocus->setFocus(Qt::TabFocusReason);
 }
 
 void TFrmLogin::btnOKClick()
@@ -135,7 +135,8 @@ bool TFrmLogin::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (enter && watched == edtKl) {
-            btnOK->setFocus();
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            btnOK->setFocus(Qt::TabFocusReason);
             return true;
         }
     }

@@ -2,11 +2,11 @@
 
 #include "fun_Bootstrap.h"
 #include "fun_Public.h"
+#include "gui_FocusChain.h"
 #include "var_GlobeUnit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +38,6 @@ TFrmSetDBAccess::TFrmSetDBAccess(QWidget *owner)
         s->setEnabled(false);
     edtDWMC = new QLineEdit(this);
     edtDWMC->setObjectName(QStringLiteral("edtDWMC"));
-    edtDWMC->installEventFilter(this);
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
@@ -67,6 +66,11 @@ TFrmSetDBAccess::TFrmSetDBAccess(QWidget *owner)
     layout->addLayout(buttons);
     setFixedSize(sizeHint());
 
+    // Enter walks the fields the operator fills: the year, the period, the
+    // company name, then "确定", which Enter presses (InstallEnterPressesButton).
+    // The dialog names no default button: Enter in a field never creates the
+    // database.
+    new TFocusChain(this, {speYear, SpeMonth, edtDWMC, BitBtn1}, false);
     connect(BitBtn1, &QPushButton::clicked, this, &TFrmSetDBAccess::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -76,16 +80,4 @@ void TFrmSetDBAccess::BitBtn1Click()
     g_sCurPeriod = StartPeriodCode(speYear->value(), SpeMonth->value());
     g_sCompanyName = edtDWMC->text();
     accept();
-}
-
-bool TFrmSetDBAccess::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == edtDWMC && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn1->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

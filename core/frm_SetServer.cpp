@@ -57,6 +57,8 @@ TFrmSetServer::TFrmSetServer(bool createDatabase, QWidget *owner)
     speQyy->setObjectName(QStringLiteral("speQyy"));
     speQyy->setRange(1, 99);
     speQyy->setValue(1);
+    speQyn->installEventFilter(this);
+    speQyy->installEventFilter(this);
     edtDWMC = edit("edtDWMC", QString());
 
     btnOK = new QPushButton(QStringLiteral("确认"), this);
@@ -147,12 +149,21 @@ bool TFrmSetServer::eventFilter(QObject *watched, QEvent *event)
             next = edtDWMC->isVisibleTo(this) ? static_cast<QWidget *>(edtDWMC) : btnOK;
         else if (key == Qt::Key_Up)
             next = edtUser;
+    } else if (watched == speQyn) {
+        // The start period as in "设置启用期": Enter moves on, never confirms.
+        if (enter)
+            next = speQyy;
+    } else if (watched == speQyy) {
+        if (enter)
+            next = edtDWMC;
     } else if (watched == edtDWMC) {
         if (enter)
             next = btnOK;
     }
     if (!next)
         return QDialog::eventFilter(watched, event);
-    next->setFocus();
+    // A move by the keyboard: "确认" shows its focus frame, where Enter goes.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    next->setFocus(Qt::TabFocusReason);
     return true;
 }

@@ -34,7 +34,6 @@ TfrmHandSetup::TfrmHandSetup(QWidget *owner) : QDialog(owner)
     layout->addLayout(dates);
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnOk->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);

@@ -40,7 +40,6 @@ TfrmGoodsSearch::TfrmGoodsSearch(QWidget *parent) : QDialog(parent)
     edtGysmc = add(QStringLiteral("规格型号"), "edtGysmc");
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     auto *buttons = new QHBoxLayout;

@@ -17,7 +17,6 @@ TfrmImportCondition::TfrmImportCondition(QWidget *owner) : QDialog(owner)
     rbCover->setObjectName(QStringLiteral("rbCover"));
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);

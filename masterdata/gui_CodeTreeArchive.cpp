@@ -539,10 +539,16 @@ void TCodeTreeArchive::AddChild()
         Info(m_texts.childExhausted);
         return;
     }
-    CodeEdit()->setText(next);
-    CodeEdit()->setFocus();
-    CodeEdit()->end(false);
+    ProposeCode(next);
     CodeProposed();
+}
+
+void TCodeTreeArchive::ProposeCode(const QString &code)
+{
+    // Selected, so that a code typed over it replaces it.
+    CodeEdit()->setText(code);
+    CodeEdit()->setFocus();
+    CodeEdit()->selectAll();
 }
 
 void TCodeTreeArchive::AddSibling(bool copy)
@@ -565,9 +571,7 @@ void TCodeTreeArchive::AddSibling(bool copy)
     }
     if (copy)
         m_tree->setCurrentItem(node); // its record fills the panel
-    CodeEdit()->setText(next);
-    CodeEdit()->setFocus();
-    CodeEdit()->end(false);
+    ProposeCode(next);
     if (!copy)
         CodeProposed();
 }

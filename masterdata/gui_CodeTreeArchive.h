@@ -177,6 +177,8 @@ private:
     void Down();
     void AddChild();
     void AddSibling(bool copy);
+    // The next code into the code edit, focused and selected.
+    void ProposeCode(const QString &code);
     void Delete();
     void Save();
     QString CodeTakenMessage(const QString &code) const;

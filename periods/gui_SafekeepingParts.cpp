@@ -114,6 +114,11 @@ QProgressBar *MakeProgressBar(QWidget *owner)
     auto *bar = new QProgressBar(owner);
     bar->setObjectName(QStringLiteral("ProgressBar1"));
     bar->setRange(0, 100);
+    // It keeps its place while hidden: shown for a run and hidden after it,
+    // failed or not, it leaves the dialog's size as it was.
+    QSizePolicy policy = bar->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    bar->setSizePolicy(policy);
     bar->hide();
     return bar;
 }

@@ -581,8 +581,9 @@ bool TfrmPrintDesigner::LoadKind(const QString &invKind)
     if (index >= 0)
         cbKind->setCurrentIndex(index);
     ShowScheme(scheme ? *scheme : DefaultBillScheme(dict, invKind, m_features));
-    // A kind shown in its default layout has not been saved yet.
-    SetModified(!scheme.has_value());
+    // Nothing is changed yet, also in a kind's default layout (printing uses
+    // that layout while no scheme is saved): leaving asks nothing.
+    SetModified(false);
     return true;
 }
 

@@ -44,7 +44,6 @@ TDateRangeDialog::TDateRangeDialog(const QString &objectName, const QString &cap
 
     btnOk = new QPushButton(QStringLiteral("确定"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnOk, &QPushButton::clicked, this, [this] { GuardSlot([this] { btnOkClick(); }); });

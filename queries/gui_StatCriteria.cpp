@@ -119,7 +119,6 @@ TStatCriteriaDialog::TStatCriteriaDialog(const TStatDialogDesc &desc, QWidget *p
     QPushButton *none = button("btnallclear", "全清");
     QPushButton *ok = button("btnOk", "确定");
     QPushButton *cancel = button("btnCancel", "取消");
-    ok->setDefault(true);
     connect(all, &QPushButton::clicked, this, &TStatCriteriaDialog::btnallselectClick);
     connect(none, &QPushButton::clicked, this, &TStatCriteriaDialog::btnallclearClick);
     connect(ok, &QPushButton::clicked, this, [this] { GuardSlot([this] { btnOkClick(); }); });

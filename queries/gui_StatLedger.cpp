@@ -59,7 +59,6 @@ QHBoxLayout *OkCancelRow(QDialog *dialog, std::function<void()> onOk)
 {
     QPushButton *ok = Button(dialog, "btnOk", "确定");
     QPushButton *cancel = Button(dialog, "btnCancel", "取消");
-    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, [onOk] { GuardSlot(onOk); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -4,16 +4,53 @@
 #include "main.cpp"
 #undef main
 
+#include "cls_Com.h"
+#include "cls_DataSet.h"
+#include "dmd_DataModule.h"
+#include "frm_CsSetup.h"
+#include "frm_EditBill.h"
+#include "frm_EditOp.h"
+#include "frm_GoodsSearch.h"
+#include "frm_HandSetup.h"
+#include "frm_ImportCondition.h"
+#include "frm_InputSetPiece.h"
+#include "frm_InventoryUpdateSel.h"
+#include "frm_ListHelpUnit.h"
+#include "frm_Login.h"
+#include "frm_NewSetMeal.h"
+#include "frm_SelectSettPiece.h"
+#include "frm_SetDBAccess.h"
+#include "frm_SetLevel.h"
+#include "frm_SetServer.h"
+#include "frm_Setup.h"
+#include "frm_TreeHelpUnit.h"
+#include "frm_Update.h"
+#include "frm_ZbSetup.h"
+#include "frm_chooseUnit.h"
+#include "frm_searchcondition.h"
+#include "fun_Bootstrap.h"
+#include "fun_HelpData.h"
 #include "fun_MainCommands.h"
 #include "fun_Navigation.h"
 #include "fun_Prompt.h"
+#include "fun_SysMsg.h"
+#include "gui_ArchivesShareFunction.h"
+#include "gui_CalendarPicker.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
+#include "gui_ResultGrid.h"
+#include "gui_StatLedger.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -151,6 +188,63 @@ QStringList EnterFailures(QWidget *window, const QString &windowClass)
             failures << windowClass + u' ' + (b->objectName().isEmpty() ? b->text() : b->objectName()) +
                             QStringLiteral(": ") + wrong.join(QStringLiteral(", "));
     }
+    return failures;
+}
+
+// The dialogs that have a default button, by class or, for a plain QDialog,
+// by object name, and its caption. Every other dialog has none.
+const std::vector<std::pair<const char *, const char *>> kNamedDefaults = {
+    {"TfrmUpdate", "取消"},           {"TFrmSetLevel", "确定"},
+    {"TAboutBox", "确定"},            {"InputQueryDlg", "确定"},
+    {"Tfrmstoretakingdownload", "确定"}, {"TQueryConditionDialog", "确定"},
+    {"TFrmCarry", "开始"},            {"TfrmDataRestore", "确定"},
+};
+
+QString ButtonName(const QAbstractButton *b)
+{
+    return b->text().remove(u' ').remove(u'&');
+}
+
+// Enter that a dialog's field leaves to its dialog (a line edit, a spin box,
+// a check box or a radio button takes none of its own) presses the default
+// button a dialog has, and nothing in a dialog that has none.
+// What the buttons run is cut off first.
+QStringList DefaultButtonFailures(QDialog *dialog, const QString &name)
+{
+    QString named;
+    for (const auto &[key, button] : kNamedDefaults)
+        if (dialog->inherits(key) || dialog->objectName() == QLatin1String(key))
+            named = QString::fromUtf8(button);
+    dialog->show();
+    QStringList pressed;
+    QList<QWidget *> fields{dialog};
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+        if (b->window() != dialog)
+            continue;
+        QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::disconnect(b, &QAbstractButton::pressed, nullptr, nullptr);
+        QObject::disconnect(b, &QAbstractButton::released, nullptr, nullptr);
+        QObject::connect(b, &QAbstractButton::clicked, [&pressed, b] { pressed << ButtonName(b); });
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) &&
+            b->isVisibleTo(dialog) && b->isEnabled())
+            fields << b;
+    }
+    QStringList failures;
+    const QStringList expected = named.isEmpty() ? QStringList() : QStringList{named};
+    for (QWidget *field : std::as_const(fields)) {
+        pressed.clear();
+        if (field != dialog)
+            field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        if (pressed != expected)
+            failures << QStringLiteral("%1, Enter in %2: pressed [%3], not [%4]")
+                            .arg(name,
+                                 field == dialog ? QStringLiteral("a field")
+                                                 : field->metaObject()->className() + QString(u' ') +
+                                                       ButtonName(static_cast<QAbstractButton *>(field)),
+                                 pressed.join(u','), expected.join(u','));
+    }
+    dialog->hide();
     return failures;
 }
 
@@ -365,6 +459,212 @@ private Q_SLOTS:
         DialogRunner::SetScripted(false);
         Prompt::ClearShown();
         TestDatabase::CloseAndDrop();
+    }
+
+    // Enter in a field or on a check box presses a default button only in
+    // the dialogs of kNamedDefaults, and nothing in any other dialog of the
+    // program: those the program registers, made as their launchers make
+    // them, and those its windows open themselves.
+    void enterInAFieldPressesOnlyANamedDefaultButton()
+    {
+        PELLAM_OPEN_NEW_DB();
+        TMainWindow main;
+        QVERIFY(main.Show());
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+
+        QStringList failures;
+        QSet<QString> checked;
+        const auto check = [&](const QString &name, QDialog *dialog) {
+            failures << DefaultButtonFailures(dialog, name);
+            checked << QString::fromLatin1(dialog->metaObject()->className()) + u' ' +
+                           dialog->objectName();
+        };
+        int registered = 0;
+        for (const QString &launcher : LauncherNames()) {
+            QList<QWidget *> made;
+            TWindowArgs args;
+            args.date = ConditionDate();
+            for (const QString &windowClass : LauncherWindows(launcher)) {
+                QWidget *window = nullptr;
+                if (!GuardSlot([&] { window = CreateWindow(windowClass, args); }) || !window)
+                    continue;
+                made.prepend(window);
+                if (auto *dialog = qobject_cast<QDialog *>(window)) {
+                    check(windowClass, dialog);
+                    args.condition = dialog;
+                    ++registered;
+                }
+            }
+            for (QWidget *window : std::as_const(made))
+                Free(window);
+        }
+        for (const QString &windowClass : RegisteredWindows()) {
+            QWidget *window = nullptr;
+            if (!GuardSlot([&] { window = CreateWindow(windowClass, {}); }) || !window)
+                continue;
+            if (auto *dialog = qobject_cast<QDialog *>(window)) {
+                check(windowClass, dialog);
+                ++registered;
+            }
+            Free(window);
+        }
+
+        // The dialogs that windows open themselves.
+        QLineEdit target;
+        TDataSet kit;
+        TLsdRecords partners;
+        TExchangeState state;
+        TResultGrid grid;
+        const QString commIni = work.filePath(QStringLiteral("Comm.ini"));
+        const std::vector<std::pair<const char *, std::function<QDialog *()>>> own = {
+            {"设置启用期", [] { return new TFrmSetDBAccess; }},
+            {"设置数据库连接信息", [] { return new TFrmSetServer(false); }},
+            {"创建数据库", [] { return new TFrmSetServer(true); }},
+            {"操作员登陆", [] { return new TFrmLogin; }},
+            {"数据库升级", [] { return new TfrmUpdate(QStringLiteral("8.1.1")); }},
+            {"编辑操作员", [] { return new TEditOpForm; }},
+            {"设置级别",
+             [&] {
+                 return TFrmSetLevel::CreateForEdit(nullptr, &target, 12, QStringLiteral("clda"),
+                                                    QStringLiteral("货物"));
+             }},
+            {"货物帮助", [] { return new TfrmTreeHelp(nullptr, hkGoods); }},
+            {"保管员帮助", [] { return new TfrmListHelp(nullptr, QString(), hkKeeper); }},
+            {"日历", [&] { return new TCalendarPicker(nullptr, &target, true); }},
+            {"选择", [&] { return new TfrmChoose(grid, QStringLiteral("a"), QStringLiteral("b")); }},
+            {"查找单据", [] { return new TfrmEditBill; }},
+            {"选择盘点单据号", [] { return new TfrmInventoryUpdateSel(QString()); }},
+            {"导入选项", [] { return new TfrmImportCondition; }},
+            {"商品查询", [] { return new TfrmGoodsSearch; }},
+            {"新增套件", [] { return new TfrmNewSetMeal; }},
+            {"单据查询", [] { return new Tfrmsearchcondition; }},
+            {"入库选择套件", [&] { return new TfrmInputSetPiece(kit); }},
+            {"出库选择套件", [&] { return new TfrmSelectSetPiece(kit); }},
+            {"连锁店选择", [&] { return new TfrmCsSetup(QStringLiteral("01"), partners); }},
+            {"通讯设置", [&] { return new TfrmSetup(state, commIni, QStringLiteral("01")); }},
+            {"传送数据设置", [&] { return new TfrmZbSetup(commIni); }},
+            {"分店下载数据项选择", [] { return new TfrmHandSetup; }},
+            {"货物搜索", [] { return new TfrmGoodsLookup; }},
+        };
+        for (const auto &[name, make] : own) {
+            QDialog *dialog = nullptr;
+            if (!GuardSlot([&] { dialog = make(); }) || !dialog) {
+                failures << QString::fromUtf8(name) + QStringLiteral(": not made");
+                continue;
+            }
+            dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+            check(QString::fromUtf8(name), dialog);
+            delete dialog;
+        }
+        // The one-line input box is made and run in one call.
+        DialogRunner::QueueScript([&](QDialog &d) { check(QStringLiteral("InputQueryDlg"), &d); });
+        QString value;
+        InputQueryDlg(QStringLiteral("输入"), QStringLiteral("名称"), value);
+
+        for (const QString &f : std::as_const(failures))
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(registered > 15, qPrintable(QString::number(registered)));
+        qInfo("%d dialogs, %d of them registered windows", int(checked.size()), registered);
+        QVERIFY2(checked.size() > 35, qPrintable(QString::number(checked.size())));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        DialogRunner::SetScripted(false);
+        Prompt::ClearShown();
+        TestDatabase::CloseAndDrop();
+    }
+
+    // The program's own start (StartProgram of app/main.cpp) installs the
+    // key rules: taken out of the suite's application first, they hold again
+    // after it. Its first start walked by keys: Enter moves 设置启用期 from
+    // the year to the period, the company name and 确定, creating nothing on
+    // the way, and Enter on 确定 creates the database for the period typed.
+    void theProgramsStartInstallsTheKeyRules()
+    {
+        if (TestDatabase::Kind() != TDM::kDesktop)
+            QSKIP("the desktop edition's first start; the server's is tst_MainWindow's");
+        TestDatabase::CloseAndDrop();
+        ResetGlobals();
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString oldCurrent = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        const QString database = work.filePath(QStringLiteral("database/OrvaneCK.db"));
+        g_iEdition = TDM::kDesktop;
+        SetBootstrapWait([](int) {});
+        RemoveEnterPressesButton(*qApp);
+        DialogRunner::Clear();
+        DialogRunner::SetScripted(true);
+        std::unique_ptr<TProgram> program;
+        const auto restore = qScopeGuard([&] {
+            program.reset();
+            DialogRunner::SetScripted(false);
+            SetBootstrapWait({});
+            InstallEnterPressesButton(*qApp);
+            QDir::setCurrent(oldCurrent);
+            TestDatabase::CloseAndDrop();
+        });
+
+        bool walked = false;
+        DialogRunner::QueueScript([&](QDialog &d) {
+            auto *set = qobject_cast<TFrmSetDBAccess *>(&d);
+            QVERIFY2(set, d.metaObject()->className());
+            QVERIFY(QTest::qWaitForWindowActive(set));
+            set->speYear->setFocus();
+            set->speYear->selectAll();
+            QTest::keyClicks(set->speYear, QStringLiteral("2025"));
+            QTest::keyClick(set->speYear, Qt::Key_Return);
+            QVERIFY(set->isVisible());
+            QCOMPARE(QApplication::focusWidget(), set->SpeMonth);
+            QTest::keyClicks(set->SpeMonth, QStringLiteral("3"));
+            QTest::keyClick(set->SpeMonth, Qt::Key_Enter, Qt::KeypadModifier);
+            QVERIFY(set->isVisible());
+            QCOMPARE(QApplication::focusWidget(), set->edtDWMC);
+            QTest::keyClicks(set->edtDWMC, QStringLiteral("KEYS LTD"));
+            QTest::keyClick(set->edtDWMC, Qt::Key_Return);
+            QVERIFY(set->isVisible());
+            QCOMPARE(QApplication::focusWidget(), set->BitBtn1);
+            QVERIFY(!QFileInfo::exists(database));
+            QTest::keyClick(set->BitBtn1, Qt::Key_Return);
+            QVERIFY(!set->isVisible());
+            QCOMPARE(set->result(), int(QDialog::Accepted));
+            walked = true;
+        });
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto *login = qobject_cast<TFrmLogin *>(&d);
+            QVERIFY2(login, d.metaObject()->className());
+            login->btnOK->setFocus();
+            QTest::keyClick(login->btnOK, Qt::Key_Return);
+        });
+        program = StartProgram(*qApp);
+        // The suite answers the boxes itself.
+        Prompt::SetBackend({});
+        QTRY_VERIFY(program->mainWindow.FirstActivationDone());
+        QVERIFY(walked);
+        QCOMPARE(DialogRunner::Unscripted(), QStringList());
+        QCOMPARE(g_sCurPeriod, QStringLiteral("202503"));
+        QCOMPARE(g_sCompanyName, QStringLiteral("KEYS LTD"));
+        QCOMPARE(g_sOperatorCode, QStringLiteral("000"));
+        QVERIFY(QFileInfo::exists(database));
+
+        // Enter on a focused button presses it, in a window that is no dialog too.
+        QWidget window;
+        auto *button = new QPushButton(QStringLiteral("确认"), &window);
+        window.show();
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+        // A dialog that names no default button: Enter in a field presses none.
+        QDialog dialog;
+        auto *field = new QLineEdit(&dialog);
+        auto *ok = new QPushButton(QStringLiteral("确定"), &dialog);
+        new QPushButton(QStringLiteral("取消"), &dialog);
+        QObject::connect(ok, &QPushButton::clicked, [&clicks] { ++clicks; });
+        dialog.show();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(clicks, 1);
     }
 };
 

@@ -206,6 +206,13 @@ class tst_MainWindow : public QObject
                 set.edtDBName->setText(serverDatabase);
                 set.edtUser->setText(QStringLiteral("postgres"));
                 if (serverKnown) {
+                    // Enter moves through the start period, as in 设置启用期.
+                    set.speQyn->setFocus();
+                    QTest::keyClick(set.speQyn, Qt::Key_Return);
+                    QCOMPARE(set.focusWidget(), set.speQyy);
+                    QTest::keyClick(set.speQyy, Qt::Key_Return);
+                    QCOMPARE(set.focusWidget(), set.edtDWMC);
+                    QVERIFY(set.isVisible());
                     set.speQyn->setValue(2003);
                     set.speQyy->setValue(1);
                     set.edtDWMC->setText(QStringLiteral("测试单位"));

@@ -205,7 +205,11 @@ private slots:
                 QTest::keyClicks(edit, QDate::fromString(Day(day), "yyyyMMdd").toString(edit->displayFormat()));
             }
             chosen = HandDownloadItems(setup->Choice());
+            // Enter in a field presses nothing: the operator goes on to 确定.
             QTest::keyClick(setup->dtpEnd, Qt::Key_Return);
+            QVERIFY(setup->isVisible());
+            setup->btnOk->setFocus();
+            QTest::keyClick(setup->btnOk, Qt::Key_Return);
         });
         DialogRunner::QueueScript([&](QDialog &d) {
             QCOMPARE(d.windowTitle(), QStringLiteral("选择压缩文件存放路径"));
@@ -276,7 +280,10 @@ private slots:
             auto *setup = qobject_cast<TfrmHandSetup *>(&d);
             QVERIFY(setup);
             QTest::keyClick(setup->chkOutLines, Qt::Key_Space);
-            QTest::keyClick(setup->chkOutLines, atFolder ? Qt::Key_Return : Qt::Key_Escape);
+            if (atFolder)
+                setup->btnOk->setFocus();
+            QTest::keyClick(atFolder ? static_cast<QWidget *>(setup->btnOk) : setup->chkOutLines,
+                            atFolder ? Qt::Key_Return : Qt::Key_Escape);
         });
         DialogRunner::QueueScript([&](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); });
         w->actDownload->trigger();

@@ -157,11 +157,16 @@ private Q_SLOTS:
 
         w->RunCommand(W::tgAdd);
         QCOMPARE(code->text(), QString("001"));
+        QCOMPARE(code->selectedText(), QString("001"));
         name->setText(QStringLiteral("五金"));
         w->RunCommand(W::tgSave);
         QCOMPARE(w->SaveResult(), 1);
         QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:1"));
         QCOMPARE(code->text(), QString("002")); // the next sibling at once
+        // Proposed codes are selected: the code typed replaces them.
+        QCOMPARE(code->selectedText(), QString("002"));
+        QTest::keyClicks(code, QStringLiteral("005"));
+        QCOMPARE(code->text(), QString("005"));
         QTreeWidgetItem *n001 = w->FindNode(QStringLiteral("001"));
         QVERIFY(n001);
         QCOMPARE(Kind(n001), int(W::nkLeaf));
@@ -176,6 +181,7 @@ private Q_SLOTS:
         QCOMPARE(Kind(n001), int(W::nkGroup));
         QVERIFY(w->FindNode(QStringLiteral("001001")));
         QCOMPARE(code->text(), QString("001002")); // proposed under the parent
+        QCOMPARE(code->selectedText(), QString("001002"));
         QCOMPARE(w->Tree()->currentItem(), n001);
 
         // Saving an existing code renames its node and keeps level and flag.

@@ -166,6 +166,12 @@ private Q_SLOTS:
         QVERIFY(w->isVisible());
         QCOMPARE(w->start.Code(), kCur);
         QVERIFY(!w->edtFile->isEnabled() && !w->btnBrowseFile->isEnabled());
+        // A failed restore leaves the dialog's size as it was.
+        const QSize size = w->size();
+        const auto sizeKept = [&] {
+            QCoreApplication::processEvents();
+            return w->size() == size;
+        };
 
         // Archives only swaps the fields that count.
         w->chkArchivesOnly->setChecked(true);
@@ -199,6 +205,7 @@ private Q_SLOTS:
         QCOMPARE(Texts(),
                  QStringList({"没有业务期200311的备份数据，无法恢复！", "恢复数据失败！"}));
         QVERIFY(w->ProgressBar1->isHidden());
+        QVERIFY2(sizeKept(), qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
 
         // A file that is no backup of ours: its box has a title of its own.
         {
@@ -213,6 +220,7 @@ private Q_SLOTS:
         QCOMPARE(Texts().last(), QStringLiteral("恢复数据失败！"));
         QCOMPARE(Prompt::Shown().first().title, QStringLiteral("提示 "));
         QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
+        QVERIFY2(sizeKept(), qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
         QVERIFY(QFile::remove(QDir(m_dir->path()).filePath(QStringLiteral("200311.Vrx"))));
 
         ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clda")));

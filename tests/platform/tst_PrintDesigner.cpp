@@ -10,6 +10,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -156,7 +157,7 @@ private Q_SLOTS:
         TfrmPrintDesigner d(DM.g_conn, prompts.Make());
         QCOMPARE(d.CurrentKind(), QString("001"));
         QCOMPARE(d.cbKind->count(), 5);
-        QVERIFY(d.IsModified());
+        QVERIFY(!d.IsModified());
         QVERIFY(d.TableItem());
         const TBillScheme shown = d.Scheme();
         QCOMPARE(shown.columns.size(), 19);
@@ -343,12 +344,53 @@ private Q_SLOTS:
         QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbPrnCell").toInt(), cells);
     }
 
+    // A designer that nothing changed opens unmarked, also on a kind with no
+    // saved scheme, and Esc leaves it without a question. Changed, it is
+    // marked, and Esc asks; the question's Esc ("stay") keeps the designer
+    // with the change, and Esc asks again.
+    void unchangedDesignerOpensUnmarkedAndEscLeavesIt()
+    {
+        TPrompts prompts;
+        auto *d = new TfrmPrintDesigner(DM.g_conn, prompts.Make());
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<TfrmPrintDesigner> open = d;
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印单据设计 - 入库单"));
+        QVERIFY(!d->IsModified());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                        Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+        QCOMPARE(prompts.asked, 0);
+
+        d = new TfrmPrintDesigner(DM.g_conn, prompts.Make());
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        open = d;
+        d->show();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        d->SelectItem(d->CellItem(0));
+        d->btnDelete->click();
+        QCOMPARE(d->windowTitle(), QStringLiteral("打印单据设计 - 入库单 *"));
+        prompts.answers << TPrintDesignerPrompts::Stay;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                        Qt::Key_Escape);
+        QCOMPARE(prompts.asked, 1);
+        QVERIFY(open && d->isVisible() && d->IsModified());
+        prompts.answers << TPrintDesignerPrompts::Discard;
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d,
+                        Qt::Key_Escape);
+        QCOMPARE(prompts.asked, 2);
+        QTRY_VERIFY(!open);
+    }
+
     // Leaving a changed kind asks; "stay" keeps it, "discard" loads the other.
     void changedSchemeAsksBeforeLeaving()
     {
         TPrompts prompts;
         TfrmPrintDesigner d(DM.g_conn, prompts.Make());
         d.show();
+        d.SelectItem(d.CellItem(0));
+        d.btnDelete->click();
         d.cbKind->setCurrentIndex(1);
         emit d.cbKind->activated(1);
         QCOMPARE(prompts.asked, 1);
@@ -363,6 +405,9 @@ private Q_SLOTS:
         QCOMPARE(LoadBillScheme(DM.g_conn, "001", &saved), QString());
         QVERIFY(!saved);
 
+        QVERIFY(!d.IsModified());
+        d.SelectItem(d.CellItem(0));
+        d.btnDelete->click();
         prompts.answers << TPrintDesignerPrompts::Save;
         d.close();
         QCOMPARE(prompts.asked, 3);
