@@ -394,15 +394,8 @@ bool TExchangeDialogue::ReadReceivedCfg(const QString &path)
 bool TExchangeDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
-    if (unpack) {
-        if (!QFile::exists(config_.folders.ReceivedPackage()))
-            return false;
-        // A refused package says why: a member its list does not name, a damaged archive.
-        if (const TFileResult r = config_.folders.Unpack(config_.folders.Receive()); !r) {
-            Line(r.error);
-            return false;
-        }
-    }
+    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
+        return false;
     const int kind = config_.headOffice ? kBranchItems : kHeadItems;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.

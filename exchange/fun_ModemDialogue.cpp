@@ -148,15 +148,8 @@ bool TModemDialogue::ReadCfg(const QString &path)
 bool TModemDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
-    if (unpack) {
-        if (!QFile::exists(config_.folders.ReceivedPackage()))
-            return false;
-        // A refused package says why: a member its list does not name, a damaged archive.
-        if (const TFileResult r = config_.folders.Unpack(config_.folders.Receive()); !r) {
-            Line(r.error);
-            return false;
-        }
-    }
+    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
+        return false;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.
     const bool head = config_.headOffice || received_.startDate.isEmpty();

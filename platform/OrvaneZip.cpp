@@ -325,24 +325,35 @@ TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
 
 namespace {
 
+TFileResult Damaged(const QString &archiveFile)
+{
+    return TFileResult::Fail(
+        QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(Native(archiveFile)));
+}
+
+// Opens an archive to read its members; refused when it is missing or no zip archive.
+TFileResult OpenToRead(QuaZip &zip, const QString &archiveFile)
+{
+    if (!QFileInfo(archiveFile).isFile())
+        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(Native(archiveFile)));
+    zip.setZipName(archiveFile);
+    // Names without the UTF-8 mark (Info-ZIP on Linux) are UTF-8 bytes too.
+    zip.setFileNameCodec("UTF-8");
+    if (!zip.open(QuaZip::mdUnzip))
+        return Damaged(archiveFile);
+    return {};
+}
+
 // UnpackVrxFile and UnpackListedVrxFile; listed is null when any member may come.
 TFileResult Unpack(const QString &archiveFile, const QString &targetFolder, int flag,
                    qint64 maxUnpackedBytes, const QString &caption, const TVrxProgress &progress,
                    const QSet<QString> *listed)
 {
     const QString archive = Native(archiveFile);
-    if (!QFileInfo(archiveFile).isFile())
-        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
-    auto damaged = [&] {
-        return TFileResult::Fail(
-            QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(archive));
-    };
-
-    QuaZip zip(archiveFile);
-    // Names without the UTF-8 mark (Info-ZIP on Linux) are UTF-8 bytes too.
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip))
-        return damaged();
+    auto damaged = [&] { return Damaged(archiveFile); };
+    QuaZip zip;
+    if (const TFileResult r = OpenToRead(zip, archiveFile); !r)
+        return r;
     const QList<QuaZipFileInfo64> members = zip.getFileInfoList64();
     if (zip.getZipError() != UNZ_OK)
         return damaged();
@@ -507,17 +518,13 @@ TFileResult ReadVrxMember(const QString &archiveFile, const QString &name, qint6
 {
     bytes.clear();
     const QString archive = Native(archiveFile);
-    if (!QFileInfo(archiveFile).isFile())
-        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
     auto damaged = [&] {
         bytes.clear();
-        return TFileResult::Fail(
-            QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(archive));
+        return Damaged(archiveFile);
     };
-    QuaZip zip(archiveFile);
-    zip.setFileNameCodec("UTF-8");
-    if (!zip.open(QuaZip::mdUnzip))
-        return damaged();
+    QuaZip zip;
+    if (const TFileResult r = OpenToRead(zip, archiveFile); !r)
+        return r;
     if (!zip.setCurrentFile(name, QuaZip::csSensitive)) {
         if (zip.getZipError() != UNZ_OK)
             return damaged();

@@ -36,6 +36,19 @@ DialogRunner::Script TypeAndConfirm(const QString &code, const QString &password
         QTest::mouseClick(login.btnOK, Qt::LeftButton);
     };
 }
+// Notes what the login window offers, types password over it unless that
+// is null, and presses its OK button.
+DialogRunner::Script NoteOfferAndConfirm(TFrmLogin &login, QString &code, QString &offered,
+                                         const QString &password = QString())
+{
+    return [&login, &code, &offered, password](QDialog &) {
+        code = login.edtbm->currentText();
+        offered = login.edtKl->text();
+        if (!password.isNull())
+            login.edtKl->setText(password);
+        QTest::mouseClick(login.btnOK, Qt::LeftButton);
+    };
+}
 } // namespace
 
 class tst_Login : public QObject
@@ -213,12 +226,7 @@ private Q_SLOTS:
         TFrmLogin login;
         SetLoginWindow([&] { return login.Run(); });
         QString offeredCode, offeredPassword;
-        DialogRunner::QueueScript([&](QDialog &) {
-            offeredCode = login.edtbm->currentText();
-            offeredPassword = login.edtKl->text();
-            login.edtKl->setText(clear);
-            QTest::mouseClick(login.btnOK, Qt::LeftButton);
-        });
+        DialogRunner::QueueScript(NoteOfferAndConfirm(login, offeredCode, offeredPassword, clear));
         QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(offeredCode, QString("000"));
         QCOMPARE(offeredPassword, QString());
@@ -306,11 +314,7 @@ private Q_SLOTS:
         TFrmLogin login;
         SetLoginWindow([&] { return login.Run(); });
         QString offeredCode, offeredPassword;
-        DialogRunner::QueueScript([&](QDialog &) {
-            offeredCode = login.edtbm->currentText();
-            offeredPassword = login.edtKl->text();
-            QTest::mouseClick(login.btnOK, Qt::LeftButton);
-        });
+        DialogRunner::QueueScript(NoteOfferAndConfirm(login, offeredCode, offeredPassword));
         QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(offeredCode, QString("000"));
         QCOMPARE(offeredPassword, InitialOperatorPassword());
