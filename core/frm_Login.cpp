@@ -2,6 +2,7 @@
 
 #include "gui_PasswordEcho.h"
 
+#include "fun_Password.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -83,8 +84,12 @@ void TFrmLogin::FormShow()
     g_bFirstRun = ReadFirstRun();
     if (g_bFirstRun) {
         edtbm->setEditText(QStringLiteral("000"));
-        edtKl->setText(InitialOperatorPassword());
-        m_firstFocus = btnOK;
+        // The built-in first password is offered; one the deployer set is
+        // kept as a hash and typed by whoever was given it.
+        const QString initial = InitialOperatorPassword();
+        const bool offered = !IsPasswordHash(initial);
+        edtKl->setText(offered ? initial : QString());
+        m_firstFocus = offered ? static_cast<QWidget *>(btnOK) : edtKl;
     } else {
         edtbm->setEditText(QString());
         edtKl->clear();

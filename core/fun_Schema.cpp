@@ -323,6 +323,13 @@ const QStringList &ContractTableNames()
     return names;
 }
 
+int ColumnWidth(const TColumnDef &column)
+{
+    if (column.type.startsWith(QLatin1String("varchar(")) && column.type.endsWith(u')'))
+        return column.type.mid(8, column.type.size() - 9).toInt();
+    return kNumberWidth;
+}
+
 bool IsAllowedTableName(const QString &name)
 {
     for (const auto *defs : {&BaseTableDefs(), &PrintTableDefs()})

@@ -54,6 +54,11 @@ const std::vector<TTableDef> &PrintTableDefs();
 // The definition of one period table by its suffix ("clrk"), case-insensitive;
 // nullptr when there is none.
 const TTableDef *FindPeriodTableDef(const QString &suffix);
+// The most characters a value of the column holds: n for varchar(n); for a
+// number, kNumberWidth, more than any number takes written out in digits.
+// The rows of a partner's package are held to these widths as they are read.
+constexpr int kNumberWidth = 64;
+int ColumnWidth(const TColumnDef &column);
 // The one allow-list for table names read from files and peers (manifests,
 // archives, exchange packages): a base, print or contract table by its exact
 // name, or "tb" + a six-digit period + "_" + a known period-table suffix.

@@ -93,6 +93,13 @@ QString SeedAdminPassword()
     return IsPasswordHash(stored) ? stored : HashPassword(stored.trimmed().toUpper());
 }
 
+// The first password of operator "000", as the operator table keeps it.
+QString SeedOperatorPassword()
+{
+    const QString stored = InitialOperatorPassword();
+    return IsPasswordHash(stored) ? stored : HashPassword(stored);
+}
+
 struct TDictionaryDef
 {
     const char *table;
@@ -158,7 +165,7 @@ bool SeedBaseData()
             .arg(operators);
     ExecSql(insertOperator, {QStringLiteral("ADMIN"), QStringLiteral("管理员"), QString()});
     ExecSql(insertOperator, {QStringLiteral("000"), QStringLiteral("管理员"),
-                             HashPassword(InitialOperatorPassword())});
+                             SeedOperatorPassword()});
 
     const QString inTypes = CurTable(QStringLiteral("rklxda"));
     for (const auto &t : {std::pair{0, "购进"}, std::pair{1, "退回"}})

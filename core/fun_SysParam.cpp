@@ -113,35 +113,40 @@ void LoadDBConfig()
     g_sStartDate = ReadDBConfig(QStringLiteral("DBDateStart"));
 }
 
-QString DefaultAdminPassword()
+namespace {
+
+// A password of the deployment settings, in its stored form: builtIn while
+// it is unset or empty (an empty value must not give an account anyone can
+// sign on as). A deployer writes it in the clear; the settings file keeps it
+// so no longer than its first read, which replaces it by the salted hash of
+// the form it is typed in (typed) and returns the hash.
+QString DeploymentPassword(const QString &name, const QString &builtIn,
+                           QString (*typed)(const QString &setting))
 {
-    const QString name = QStringLiteral("AdminPassword");
     const QString stored = Registry::ValueExists(kDeploymentKey, name)
-                               ? Registry::ReadString(kDeploymentKey, name).trimmed()
+                               ? Registry::ReadString(kDeploymentKey, name)
                                : QString();
-    // "AdminPassword=" left empty is no setting: it must not give an
-    // administrator whom anyone can sign on as.
-    if (stored.isEmpty())
-        return QStringLiteral("QW487");
-    if (IsPasswordHash(stored))
-        return stored;
-    // A deployer writes the password in the clear; the settings file keeps
-    // it no longer than the first read.
-    // Upper-cased as SetSysParam keeps PWD: the administrator types it so.
-    const QString hash = HashPassword(stored.toUpper());
+    if (stored.trimmed().isEmpty())
+        return builtIn;
+    if (IsPasswordHash(stored.trimmed()))
+        return stored.trimmed();
+    const QString hash = HashPassword(typed(stored));
     Registry::WriteString(kDeploymentKey, name, hash);
     return hash;
 }
 
+} // namespace
+
+QString DefaultAdminPassword()
+{
+    // Upper-cased as SetSysParam keeps PWD: the administrator types it so.
+    return DeploymentPassword(QStringLiteral("AdminPassword"), QStringLiteral("QW487"),
+                              [](const QString &setting) { return setting.trimmed().toUpper(); });
+}
+
 QString InitialOperatorPassword()
 {
-    const QString name = QStringLiteral("InitialOperatorPassword");
-    const QString stored = Registry::ValueExists(kDeploymentKey, name)
-                               ? Registry::ReadString(kDeploymentKey, name)
-                               : QString();
-    // As with the administrator: an empty value is no setting, not an
-    // operator without a password.
-    if (stored.trimmed().isEmpty())
-        return QStringLiteral("000");
-    return stored;
+    // Operator passwords are taken as typed.
+    return DeploymentPassword(QStringLiteral("InitialOperatorPassword"), QStringLiteral("000"),
+                              [](const QString &setting) { return setting; });
 }

@@ -29,5 +29,8 @@ inline const QString kDeploymentKey = QStringLiteral("Software\\Orvane\\Vantry\\
 // deployer set in the clear is replaced in the settings by its salted hash
 // (of its upper-case form) on first read.
 QString DefaultAdminPassword();
-// The password operator "000" gets in a new database; "000" unless set.
+// The password operator "000" gets in a new database, in its stored form as
+// above: "000" unless set (an empty value counts as unset); a value set in
+// the clear is replaced in the settings by its salted hash (of the value as
+// written) on first read.
 QString InitialOperatorPassword();

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlError>
 #include <QTextStream>
@@ -28,6 +29,8 @@ const QString kListFile = QStringLiteral("ddd.txt");
 const QString kSysMsgFile = QStringLiteral("tbsysmsg");
 // A list file names the files of one folder: more than this is not ours.
 constexpr int kMaxListLines = 10000;
+// Its first line and kMaxListLines names, as the merge reads them.
+constexpr qint64 kMaxListBytes = 256 + qint64(kMaxListLines) * 512;
 
 // What a bill-line item is dated by, and the text of a line that exists already.
 struct TLineItem
@@ -284,13 +287,24 @@ int g_mergeBatchLines = 5000;
 
 // A package's file read a row at a time. Throws EDatabaseError when the
 // file does not read whole: the caller's transaction undoes what was written.
+// The file is named after its table (tb<period>_<item>), and its rows are
+// held to the widths the schema gives that table's columns: a value wider
+// than its column refuses the package as it is read, so no row, and no
+// batch, takes more memory than the schema allows.
 class TPackageFile
 {
 public:
-    TPackageFile(const QString &file)
+    TPackageFile(const QString &file) : m_table(QFileInfo(file).fileName())
     {
         if (const QString e = m_reader.Open(file); !e.isEmpty())
             throw EDatabaseError(e);
+        if (const TTableDef *def = FindPeriodTableDef(m_table.mid(9))) {
+            m_columns = def->columns;
+            RecordSetFile::TColumnWidths widths;
+            for (const TColumnDef &c : m_columns)
+                widths.insert(c.name.toLower(), ColumnWidth(c));
+            m_reader.LimitWidths(widths);
+        }
     }
     const RecordSetFile::TRowReader &Reader() const { return m_reader; }
     // The next batch of at most g_mergeBatchLines rows; false when no row is left.
@@ -301,7 +315,7 @@ public:
         while (!m_done && int(rows.size()) < g_mergeBatchLines) {
             const int more = m_reader.Next(row);
             if (more < 0)
-                throw EDatabaseError(m_reader.Error());
+                throw EDatabaseError(Refusal());
             m_done = more == 0;
             if (!m_done)
                 rows.push_back(row);
@@ -310,6 +324,19 @@ public:
     }
 
 private:
+    // A value too wide is told by the table and the column as the schema spells it.
+    QString Refusal() const
+    {
+        for (const TColumnDef &c : m_columns)
+            if (c.name.compare(m_reader.WideColumn(), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("============== 数据表%1的%2列中有长于%3个字符的数据，不能加载")
+                    .arg(m_table, c.name)
+                    .arg(ColumnWidth(c));
+        return m_reader.Error();
+    }
+
+    const QString m_table;
+    std::vector<TColumnDef> m_columns;
     RecordSetFile::TRowReader m_reader;
     bool m_done = false;
 };
@@ -760,8 +787,24 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
         ClearFiles(targetFolder);
     else if (!MakePrivatePath(targetFolder))
         return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(targetFolder));
-    return OrvaneUnZip(FilePath(archiveFolder, QStringLiteral("SendDataFile")), targetFolder,
-                       QStringLiteral("正在解压..."), kVrxOverwrite);
+    // The package's list names its members: it is read from the archive
+    // first, and only what it names is unpacked.
+    const QString archive = FilePath(archiveFolder, QStringLiteral("SendDataFile.Vrx"));
+    QByteArray text;
+    if (const TFileResult r = ReadVrxMember(archive, kListFile, kMaxListBytes, text); !r)
+        return r;
+    QStringList listed{kListFile};
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString name = QString::fromUtf8(lines.at(i)).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (listed.size() > kMaxListLines)
+            return TFileResult::Fail(QStringLiteral("数据包的文件清单不正确"));
+        listed << name;
+    }
+    return UnpackListedVrxFile(archive, targetFolder, listed, kVrxOverwrite, kVrxMaxUnpackedBytes,
+                               QStringLiteral("正在解压..."));
 }
 
 int MergeBatchLines()

@@ -33,6 +33,10 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
                          const TPackageProgress &progress = {});
 
 // Unpacks archiveFolder/SendDataFile.Vrx into targetFolder, emptied first.
+// The package's list file is read from the archive first: a package with a
+// member the list does not name is refused, naming that member, with nothing
+// unpacked, so what is unpacked is the listed members, bounded by their
+// declared sizes against the free disk.
 TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder);
 
 // Merges an unpacked package of the partner's kind in one transaction. code is
@@ -42,10 +46,13 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // package's own where that is narrower; a branch's package must give one.
 // A head office's package may be merged over its own range (both empty).
 // Every table name of the package is checked, and every table read and
-// checked, before anything is written: a table that is not of the kind, or a
-// row of another store room or outside the range, refuses the whole package.
-// A bill line that exists already refuses it too. Lines are merged a batch
-// at a time (MergeBatchLines), so memory does not grow with their number:
+// checked, before anything is written: a table that is not of the kind, a
+// row of another store room or outside the range, or a value longer than its
+// column's width in the schema (refused as its row is read, named by table
+// and column) refuses the whole package. A bill line that exists already
+// refuses it too. Lines are merged a batch at a time (MergeBatchLines), and
+// no row is wider than the schema allows, so memory does not grow with their
+// number or their size:
 // the partner's lines that are replaced are taken out of the totals and the
 // received ones posted, as their bills' saves do, summed by key. A received
 // totals row replaces its key's row but for the movements of the exchanged

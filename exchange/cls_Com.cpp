@@ -286,6 +286,17 @@ TFileResult TExchangeFolders::Unpack(const QString &archiveFolder) const
     return UnpackPackage(archiveFolder, RecvTables());
 }
 
+bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log) const
+{
+    if (!QFile::exists(ReceivedPackage()))
+        return false;
+    // A refused package says why: a member its list does not name, a damaged archive.
+    const TFileResult r = Unpack(Receive());
+    if (!r && log)
+        log(r.error);
+    return r.ok;
+}
+
 QString ModemDevice()
 {
     const QString device = Registry::ReadString(kCommKey, QStringLiteral("ModemDevice")).trimmed();

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // One partner store room of the current period's store-room table.
@@ -114,6 +115,9 @@ struct TExchangeFolders
     // first: an unpack killed part-way leaves its staging folder (".vrx-…")
     // there with all it had written.
     TFileResult Unpack(const QString &archiveFolder) const;
+    // Unpacks the received package (ReceivedPackage()) so; false when there
+    // is none or it is refused, the reason then told to log.
+    bool UnpackReceived(const std::function<void(const QString &line)> &log) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState

@@ -394,10 +394,8 @@ bool TExchangeDialogue::ReadReceivedCfg(const QString &path)
 bool TExchangeDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
-    if (unpack) {
-        if (!QFile::exists(config_.folders.ReceivedPackage()) || !config_.folders.Unpack(config_.folders.Receive()))
-            return false;
-    }
+    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
+        return false;
     const int kind = config_.headOffice ? kBranchItems : kHeadItems;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.

@@ -148,8 +148,7 @@ bool TModemDialogue::ReadCfg(const QString &path)
 bool TModemDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
-    if (unpack && (!QFile::exists(config_.folders.ReceivedPackage()) ||
-                   !config_.folders.Unpack(config_.folders.Receive()).ok))
+    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
         return false;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.

@@ -323,23 +323,37 @@ TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
                          kVrxMaxUnpackedBytes, caption, progress);
 }
 
-TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
-                          qint64 maxUnpackedBytes, const QString &caption,
-                          const TVrxProgress &progress)
-{
-    const QString archive = Native(archiveFile);
-    if (!QFileInfo(archiveFile).isFile())
-        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(archive));
-    auto damaged = [&] {
-        return TFileResult::Fail(
-            QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(archive));
-    };
+namespace {
 
-    QuaZip zip(archiveFile);
+TFileResult Damaged(const QString &archiveFile)
+{
+    return TFileResult::Fail(
+        QStringLiteral("压缩文件 %1 已损坏或不是 Vrx 压缩文件").arg(Native(archiveFile)));
+}
+
+// Opens an archive to read its members; refused when it is missing or no zip archive.
+TFileResult OpenToRead(QuaZip &zip, const QString &archiveFile)
+{
+    if (!QFileInfo(archiveFile).isFile())
+        return TFileResult::Fail(QStringLiteral("压缩文件不存在：%1").arg(Native(archiveFile)));
+    zip.setZipName(archiveFile);
     // Names without the UTF-8 mark (Info-ZIP on Linux) are UTF-8 bytes too.
     zip.setFileNameCodec("UTF-8");
     if (!zip.open(QuaZip::mdUnzip))
-        return damaged();
+        return Damaged(archiveFile);
+    return {};
+}
+
+// UnpackVrxFile and UnpackListedVrxFile; listed is null when any member may come.
+TFileResult Unpack(const QString &archiveFile, const QString &targetFolder, int flag,
+                   qint64 maxUnpackedBytes, const QString &caption, const TVrxProgress &progress,
+                   const QSet<QString> *listed)
+{
+    const QString archive = Native(archiveFile);
+    auto damaged = [&] { return Damaged(archiveFile); };
+    QuaZip zip;
+    if (const TFileResult r = OpenToRead(zip, archiveFile); !r)
+        return r;
     const QList<QuaZipFileInfo64> members = zip.getFileInfoList64();
     if (zip.getZipError() != UNZ_OK)
         return damaged();
@@ -348,6 +362,12 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
     quint64 declared = 0;
     QSet<QString> files;
     for (const QuaZipFileInfo64 &m : members) {
+        // Before anything else: a member the list does not name is not
+        // looked at further, whatever it holds.
+        if (listed && !listed->contains(m.name))
+            return TFileResult::Fail(
+                QStringLiteral("压缩文件 %1 含有其清单中没有的文件“%2”，已拒绝解压")
+                    .arg(archive, m.name));
         const std::optional<QString> safe = SafeMemberPath(m.name);
         if (!safe)
             return TFileResult::Fail(
@@ -417,9 +437,14 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
         if (!out.open(QIODevice::WriteOnly, kPrivateFile))
             return TFileResult::Fail(
                 QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
+        // The size the directory declares, as the checks above counted it.
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return damaged();
         QuaZipFile in(&zip);
         if (!in.open(QIODevice::ReadOnly))
             return damaged();
+        quint64 memberWritten = 0;
         for (;;) {
             const qint64 n = in.read(buffer.data(), kChunk);
             if (n < 0)
@@ -429,20 +454,22 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
             // The checks above trust the declared sizes: a member that
             // unpacks to more is stopped here, whatever the zip library does.
             written += n;
-            if (quint64(written) > declared)
+            memberWritten += quint64(n);
+            if (memberWritten > info.uncompressedSize)
                 return TFileResult::Fail(
-                    QStringLiteral("压缩文件 %1 解压后超过其声明的 %2 字节，已拒绝解压")
-                        .arg(archive)
-                        .arg(declared));
+                    QStringLiteral("压缩文件 %1 中的文件“%2”解压后超过其声明的 %3 字节，已拒绝解压")
+                        .arg(archive, name)
+                        .arg(info.uncompressedSize));
             if (out.write(buffer.constData(), n) != n)
                 return TFileResult::Fail(
                     QStringLiteral("无法写入文件 %1：%2").arg(Native(file), out.errorString()));
             if (progress)
                 progress(caption, written, qint64(declared));
         }
-        // Closing checks the member's CRC and its length against the header.
+        // Closing checks the member's CRC, but only when it came out as long
+        // as it declared: one that ends early is found here.
         in.close();
-        if (in.getZipError() != UNZ_OK)
+        if (in.getZipError() != UNZ_OK || memberWritten != info.uncompressedSize)
             return damaged();
         if (!out.flush())
             return TFileResult::Fail(
@@ -466,5 +493,69 @@ TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolde
             !e.isEmpty())
             return TFileResult::Fail(e);
     placement.Commit();
+    return {};
+}
+
+} // namespace
+
+TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
+                          qint64 maxUnpackedBytes, const QString &caption,
+                          const TVrxProgress &progress)
+{
+    return Unpack(archiveFile, targetFolder, flag, maxUnpackedBytes, caption, progress, nullptr);
+}
+
+TFileResult UnpackListedVrxFile(const QString &archiveFile, const QString &targetFolder,
+                                const QStringList &listed, int flag, qint64 maxUnpackedBytes,
+                                const QString &caption, const TVrxProgress &progress)
+{
+    const QSet<QString> names(listed.cbegin(), listed.cend());
+    return Unpack(archiveFile, targetFolder, flag, maxUnpackedBytes, caption, progress, &names);
+}
+
+TFileResult ReadVrxMember(const QString &archiveFile, const QString &name, qint64 maxBytes,
+                          QByteArray &bytes)
+{
+    bytes.clear();
+    const QString archive = Native(archiveFile);
+    auto damaged = [&] {
+        bytes.clear();
+        return Damaged(archiveFile);
+    };
+    QuaZip zip;
+    if (const TFileResult r = OpenToRead(zip, archiveFile); !r)
+        return r;
+    if (!zip.setCurrentFile(name, QuaZip::csSensitive)) {
+        if (zip.getZipError() != UNZ_OK)
+            return damaged();
+        return TFileResult::Fail(QStringLiteral("压缩文件 %1 中没有文件“%2”").arg(archive, name));
+    }
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info))
+        return damaged();
+    if (info.uncompressedSize > quint64(std::max<qint64>(maxBytes, 0)))
+        return TFileResult::Fail(
+            QStringLiteral("压缩文件 %1 中的文件“%2”超过 %3 字节的上限，已拒绝读取")
+                .arg(archive, name)
+                .arg(maxBytes));
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly))
+        return damaged();
+    // One byte more than declared is asked for, so a member that comes out
+    // longer shows without more being held.
+    bytes.resize(qsizetype(info.uncompressedSize) + 1);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = in.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            return damaged();
+        if (n == 0)
+            break;
+        got += n;
+    }
+    in.close();
+    if (in.getZipError() != UNZ_OK || quint64(got) != info.uncompressedSize)
+        return damaged();
+    bytes.resize(got);
     return {};
 }

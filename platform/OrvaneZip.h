@@ -7,7 +7,9 @@
 // GUI-free: errors come back as text, never as a message box.
 #include "FileResult.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // The flag of OrvaneZip and OrvaneUnZip: replace an archive, or unpacked files,
@@ -47,10 +49,29 @@ TFileResult OrvaneUnZip(const QString &archivePath, const QString &targetFolder,
                         const TVrxProgress &progress = {});
 
 // OrvaneUnZip on the full file name of an archive with a size limit of the
-// caller's choice.
+// caller's choice. Each member is checked as it comes out against the size
+// it declares: more stops the unpack, less refuses the archive as damaged.
 TFileResult UnpackVrxFile(const QString &archiveFile, const QString &targetFolder, int flag,
                           qint64 maxUnpackedBytes, const QString &caption = QString(),
                           const TVrxProgress &progress = {});
+
+// UnpackVrxFile for an archive whose members are known beforehand (an
+// exchange package lists its own): every member's name must be one of
+// listed, exactly as written there, or the archive is refused with nothing
+// written, the first member that is not listed named in the error. So what
+// is unpacked is what the list names, bounded by those members' declared
+// sizes against the limit and the free disk.
+TFileResult UnpackListedVrxFile(const QString &archiveFile, const QString &targetFolder,
+                                const QStringList &listed, int flag, qint64 maxUnpackedBytes,
+                                const QString &caption = QString(),
+                                const TVrxProgress &progress = {});
+
+// Reads the member of that name (exactly) of an archive (its full file name)
+// into bytes, unpacking nothing to disk. Refused when the archive is
+// missing or damaged, has no such member, the member declares more than
+// maxBytes, or it comes out other than it declared.
+TFileResult ReadVrxMember(const QString &archiveFile, const QString &name, qint64 maxBytes,
+                          QByteArray &bytes);
 
 // The bytes the members of an archive (its full file name) declare they
 // unpack to, as its directory says, read without unpacking; -1, with the

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -335,9 +336,9 @@ public:
         row.clear();
         m_rowBytes = 0;
         m_decoded += kRowCost + qint64(m_columns.size()) * qint64(sizeof(QVariant));
-        for (const TColumn &c : m_columns) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
             QVariant v;
-            if (!ReadValue(c, v))
+            if (!ReadValue(m_columns[i], m_widths.empty() ? kAnyWidth : m_widths[i], v))
                 return -1;
             row << v;
         }
@@ -359,6 +360,15 @@ public:
 
     // About what the rows read so far take in memory as QVariantLists.
     qint64 DecodedBytes() const { return m_decoded; }
+
+    // See TRowReader::LimitWidths.
+    void LimitWidths(const TColumnWidths &widths)
+    {
+        m_widths.clear();
+        for (const TColumn &c : m_columns)
+            m_widths.push_back(widths.value(c.name.toLower(), kNotKept));
+    }
+    QString WideColumn() const { return m_wideColumn; }
 
 private:
     QString Truncated() const
@@ -410,7 +420,42 @@ private:
         return true;
     }
 
-    bool ReadValue(const TColumn &column, QVariant &v)
+    // Reads past size bytes, hashing them, a chunk at a time.
+    bool Skip(qint64 size)
+    {
+        char chunk[16 * 1024];
+        while (size > 0) {
+            const qint64 n = std::min<qint64>(size, qint64(sizeof chunk));
+            if (!Raw(chunk, n))
+                return false;
+            size -= n;
+        }
+        return true;
+    }
+
+    // The characters of a text as the databases count them: a pair of
+    // surrogates is one.
+    static qint64 Characters(const QString &text)
+    {
+        qint64 n = text.size();
+        for (const QChar c : text)
+            if (c.isLowSurrogate())
+                --n;
+        return n;
+    }
+
+    bool TooWide(const TColumn &column, int width)
+    {
+        m_wideColumn = column.name;
+        m_error = QStringLiteral("记录集文件 %1 中列 %2 的值长于该列的 %3 个字符，已拒绝读取")
+                      .arg(NativeName(m_name), column.name)
+                      .arg(width);
+        return false;
+    }
+
+    // width: the column's, kAnyWidth without limits, kNotKept to read its
+    // texts and blobs past.
+    bool ReadValue(const TColumn &column, int width, QVariant &v)
     {
         quint8 tag = 0;
         if (!U8(tag))
@@ -441,6 +486,10 @@ private:
                 return false;
             // Checked before anything is allocated: a small, highly
             // compressed archive can hold a file that claims a gigabyte.
+            // A character takes at most four bytes of UTF-8.
+            const bool limited = width != kAnyWidth && width != kNotKept;
+            if (limited && qint64(size) > qint64(width) * (tag == kBlob ? 1 : 4))
+                return TooWide(column, width);
             m_rowBytes += size;
             if (size > kMaxValueBytes || m_rowBytes > kMaxRowBytes) {
                 m_error = QStringLiteral("记录集文件 %1 中一行的数据超过 %2 字节的上限")
@@ -448,15 +497,23 @@ private:
                               .arg(size > kMaxValueBytes ? kMaxValueBytes : kMaxRowBytes);
                 return false;
             }
+            if (width == kNotKept) {
+                v = NullOf(column.kind);
+                return Skip(size);
+            }
             if (!Bytes(size, bytes))
                 return false;
             m_decoded += kDataCost + qint64(size) * (tag == kBlob ? 1 : 2);
             // Never a null QString or QByteArray: the drivers would bind those
             // as NULL, and an empty text is not a NULL.
-            if (tag == kBlob)
+            if (tag == kBlob) {
                 v = bytes.isNull() ? QByteArray("") : bytes;
-            else
-                v = size == 0 ? QStringLiteral("") : QString::fromUtf8(bytes);
+                return true;
+            }
+            const QString text = size == 0 ? QStringLiteral("") : QString::fromUtf8(bytes);
+            if (limited && Characters(text) > width)
+                return TooWide(column, width);
+            v = text;
             return true;
         }
         default:
@@ -495,6 +552,11 @@ private:
     qint64 m_rowBytes = 0;
     qint64 m_decoded = 0;
     std::vector<TColumn> m_columns;
+    // The width of each column; empty when the rows are not held to widths.
+    static constexpr int kAnyWidth = -1;
+    static constexpr int kNotKept = -2;
+    std::vector<int> m_widths;
+    QString m_wideColumn;
     QString m_error;
 };
 
@@ -613,6 +675,16 @@ int TRowReader::Next(QVariantList &row)
 QString TRowReader::Error() const
 {
     return m_state->reader.Error();
+}
+
+void TRowReader::LimitWidths(const TColumnWidths &widths)
+{
+    m_state->reader.LimitWidths(widths);
+}
+
+QString TRowReader::WideColumn() const
+{
+    return m_state->reader.WideColumn();
 }
 
 int TRecordSet::ColumnIndex(const QString &name) const

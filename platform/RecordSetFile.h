@@ -13,6 +13,7 @@
 // use is a parameter. Errors come back as text.
 #include "FileResult.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -85,6 +86,10 @@ constexpr qint64 kMaxReadBytes = qint64(256) * 1024 * 1024;
 constexpr qint64 kMaxValueBytes = qint64(16) * 1024 * 1024;
 constexpr qint64 kMaxRowBytes = qint64(32) * 1024 * 1024;
 
+// The widest value each column of a table may hold, by its name in lower
+// case: the most characters of a text, the most bytes of a blob.
+using TColumnWidths = QHash<QString, int>;
+
 // Reads a file a row at a time, for a caller that takes a table of any size
 // in batches and holds no more than one. The trailer is checked after the
 // last row: a row read counts only once Next has returned 0.
@@ -95,6 +100,17 @@ public:
     ~TRowReader();
     // Reads the header; an error text, empty when the rows can be read.
     QString Open(const QString &file);
+    // After Open: holds the rows to the widths of the table they go into,
+    // for a caller whose batches are to be bounded in bytes as well as in
+    // rows. From then on a text or blob longer than its column's width makes
+    // Next fail, naming the column (WideColumn), before more than the width
+    // is allocated (four UTF-8 bytes a character); the texts and blobs of a
+    // column that widths does not name are read past, never held, and come
+    // back NULL. No row then takes more than the widths allow.
+    void LimitWidths(const TColumnWidths &widths);
+    // The column whose value was too wide when Next failed for that; empty
+    // when it failed for another reason or has not failed.
+    QString WideColumn() const;
     const std::vector<TColumn> &Columns() const;
     // The column's position, its name compared without regard to case; -1 when missing.
     int ColumnIndex(const QString &name) const;

@@ -36,6 +36,19 @@ DialogRunner::Script TypeAndConfirm(const QString &code, const QString &password
         QTest::mouseClick(login.btnOK, Qt::LeftButton);
     };
 }
+// Notes what the login window offers, types password over it unless that
+// is null, and presses its OK button.
+DialogRunner::Script NoteOfferAndConfirm(TFrmLogin &login, QString &code, QString &offered,
+                                         const QString &password = QString())
+{
+    return [&login, &code, &offered, password](QDialog &) {
+        code = login.edtbm->currentText();
+        offered = login.edtKl->text();
+        if (!password.isNull())
+            login.edtKl->setText(password);
+        QTest::mouseClick(login.btnOK, Qt::LeftButton);
+    };
+}
 } // namespace
 
 class tst_Login : public QObject
@@ -188,6 +201,41 @@ private Q_SLOTS:
         QCOMPARE(int(CheckSignOn("000", "000")), int(TSignOnResult::Accepted));
     }
 
+    // A first password the deployer set for operator "000" is, like the
+    // administrator's, in the settings in the clear no longer than its first
+    // use: the new database's operator has it, the settings keep its hash,
+    // and the first sign-on window offers the code but not the password.
+    void operatorSettingIsKeptAsAHash()
+    {
+        PELLAM_OPEN_EMPTY_DB();
+        const QString clear = QStringLiteral("Erst-3x");
+        QVERIFY(Registry::WriteString(kDeploymentKey, "InitialOperatorPassword", clear));
+        const auto unset = qScopeGuard(
+            [] { Registry::DeleteValue(kDeploymentKey, "InitialOperatorPassword"); });
+        QCOMPARE(CreateDatabaseContent("200301", "测试单位"), QString());
+        LoadSysParams();
+
+        const QString setting = Registry::ReadString(kDeploymentKey, "InitialOperatorPassword");
+        QVERIFY2(IsPasswordHash(setting), qPrintable(setting));
+        QVERIFY(VerifyPassword(clear, setting));
+        QFile file(Registry::File());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains(clear.toUtf8()));
+
+        g_sOperatorCode.clear();
+        TFrmLogin login;
+        SetLoginWindow([&] { return login.Run(); });
+        QString offeredCode, offeredPassword;
+        DialogRunner::QueueScript(NoteOfferAndConfirm(login, offeredCode, offeredPassword, clear));
+        QVERIFY(UserLogin(m_prompter.Prompter()));
+        QCOMPARE(offeredCode, QString("000"));
+        QCOMPARE(offeredPassword, QString());
+        QCOMPARE(g_sOperatorCode, QString("000"));
+        QCOMPARE(int(CheckSignOn("000", setting)), int(TSignOnResult::WrongPassword));
+        QCOMPARE(int(CheckSignOn("000", clear.toUpper())), int(TSignOnResult::WrongPassword));
+        QCOMPARE(int(CheckSignOn("000", clear)), int(TSignOnResult::Accepted));
+    }
+
     // A password kept in an older form (a hash of fewer iterations, or the
     // clear text of an older database) becomes a hash of the program's own
     // strength at its next successful sign-on, and only then.
@@ -266,11 +314,7 @@ private Q_SLOTS:
         TFrmLogin login;
         SetLoginWindow([&] { return login.Run(); });
         QString offeredCode, offeredPassword;
-        DialogRunner::QueueScript([&](QDialog &) {
-            offeredCode = login.edtbm->currentText();
-            offeredPassword = login.edtKl->text();
-            QTest::mouseClick(login.btnOK, Qt::LeftButton);
-        });
+        DialogRunner::QueueScript(NoteOfferAndConfirm(login, offeredCode, offeredPassword));
         QVERIFY(UserLogin(m_prompter.Prompter()));
         QCOMPARE(offeredCode, QString("000"));
         QCOMPARE(offeredPassword, InitialOperatorPassword());

@@ -128,6 +128,16 @@ private Q_SLOTS:
         QCOMPARE(Registry::ReadString(kDeploymentKey, "AdminPassword"), stored);
         QCOMPARE(DefaultAdminPassword(), stored);
         Registry::DeleteValue(kDeploymentKey, "AdminPassword");
+        // The operator's first password likewise, taken as written.
+        Registry::WriteString(kDeploymentKey, "InitialOperatorPassword", "Op1");
+        const QString initial = InitialOperatorPassword();
+        QVERIFY(IsPasswordHash(initial));
+        QVERIFY(VerifyPassword("Op1", initial));
+        QVERIFY(!VerifyPassword("OP1", initial));
+        QCOMPARE(Registry::ReadString(kDeploymentKey, "InitialOperatorPassword"), initial);
+        QCOMPARE(InitialOperatorPassword(), initial);
+        Registry::DeleteValue(kDeploymentKey, "InitialOperatorPassword");
+        QCOMPARE(InitialOperatorPassword(), QString("000"));
     }
 };
 

@@ -2,6 +2,7 @@
 // replaces, and that a refused package changes nothing.
 #include "DataTransferUnit.h"
 #include "ExchangeFixture.h"
+#include "OrvaneZip.h"
 #include "RecordSetFile.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -160,6 +161,36 @@ long PeakKb()
     return usage.ru_maxrss;
 }
 
+// The peak resident size set back to what the process holds now (Linux
+// 4.0 on), so that HighWaterKb afterwards tells what came since.
+bool ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+long HighWaterKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// A package's list as BuildPackage writes it: the range, then every member.
+void WriteList(const QString &folder, const QString &start, const QString &end, const QStringList &files)
+{
+    QFile list(QDir(folder).filePath("ddd.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text = (start + u',' + end + u'\n').toUtf8();
+    for (const QString &file : files)
+        text += (file + u'\n').toUtf8();
+    QCOMPARE(list.write(text), text.size());
+}
+
 long CurrentKb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -288,6 +319,116 @@ private slots:
         QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
         QCOMPARE(Count("clrk", "WHERE f_scbz = '0'"), headOffice ? 2 : 1);
         CompareTotalsWithLines();
+    }
+
+    // A received totals row whose key has no row here gets 0 in the
+    // movements that the merged lines post, not the partner's figures: the
+    // branch took in a material new to the head office after the asked
+    // range, so its period totals count a stock-in that no line of the
+    // package carries. The row's other figures are the partner's.
+    void mergeGivesANewTotalsRowNoMovementsOfLines()
+    {
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00001", 10, 20, 17}}), -1);
+        QCOMPARE(SaveIn("02R2", Day(8), {{"N00001", 5, 15, 17}}), -1);
+        for (const char *t : {"clyhj", "clypc"})
+            ExecSql(QStringLiteral("UPDATE %1 SET f_qcsl = 4 WHERE f_clbm = 'N00001'").arg(CurTable(QLatin1String(t))));
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        RecordSetFile::TRecordSet received;
+        QVERIFY(RecordSetFile::Read(QDir(In()).filePath(CurTable("clyhj")), received).ok);
+        const int material = received.ColumnIndex("f_clbm"), stockIn = received.ColumnIndex("f_rksl");
+        QVERIFY(std::any_of(received.rows.begin(), received.rows.end(), [&](const QVariantList &row) {
+            return row.at(material).toString() == "N00001" && row.at(stockIn).toDouble() == 5;
+        }));
+        // The head office has never seen the material.
+        QVERIFY(DeleteInStoreBill(g_sCurPeriod, "02R2"));
+        for (const char *t : {"clrhj", "clyhj", "clrpc", "clypc"})
+            ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_clbm = 'N00001'").arg(CurTable(QLatin1String(t))));
+
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
+        for (const char *t : {"clyhj", "clypc"}) {
+            const QString table = CurTable(QLatin1String(t));
+            QSqlQuery q = ExecSql(QStringLiteral("SELECT f_rksl, f_rkje, f_qcsl FROM %1 WHERE f_ckbm = '02' AND "
+                                                 "f_clbm = 'N00001'")
+                                      .arg(table));
+            QVERIFY2(q.next(), qPrintable(table));
+            QCOMPARE(q.value(0).toDouble(), 0.0);
+            QCOMPARE(q.value(1).toDouble(), 0.0);
+            QCOMPARE(q.value(2).toDouble(), 4.0);
+            QVERIFY(!q.next());
+        }
+        CompareTotalsWithLines();
+    }
+
+    // A package is unpacked only with the members its list names: one with
+    // another member, however well it packs, is refused by that member's
+    // name, and nothing of it is unpacked.
+    void unlistedMemberIsNotUnpacked()
+    {
+        SeedBranch("02", 10);
+        QVERIFY(BuildPackage(Day(0), Day(4), "clrk;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        const QStringList listed = Files(In());
+        QCOMPARE(listed, (QStringList{"ddd.txt", CurTable("clrk")}));
+        {
+            QFile padding(QDir(In()).filePath("padding"));
+            QVERIFY(padding.open(QIODevice::WriteOnly));
+            const QByteArray zeros(1024 * 1024, '\0');
+            for (int i = 0; i < 32; ++i)
+                QCOMPARE(padding.write(zeros), zeros.size());
+        }
+        QVERIFY(OrvaneZip(In(), QDir(Out()).filePath("SendDataFile")).ok);
+        QVERIFY(QFileInfo(QDir(Out()).filePath("SendDataFile.Vrx")).size() < 1024 * 1024);
+
+        const TFileResult r = UnpackPackage(Out(), In());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("“padding”"), qPrintable(r.error));
+        QCOMPARE(QDir(In()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
+    }
+
+    // A value longer than its column is wide refuses the package as its row
+    // is read, naming the table and the column: a package of a few lines,
+    // each with a supplier code of 15 MiB, takes no memory to speak of, on
+    // either kind of database, and stores nothing.
+    void valueWiderThanItsColumnIsRefused()
+    {
+        QDir().mkpath(Tables());
+        QDir().mkpath(Out());
+        const QString table = CurTable("clrk");
+        {
+            // Written row by row from a query that makes its rows as it goes.
+            QSqlDatabase gen = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wide"));
+            gen.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(gen.open());
+            const QString sql =
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+                               "SELECT '%1' AS f_rkrq, 'D1' AS f_bmbm, 'M00001' AS f_clbm, "
+                               "replace(hex(zeroblob(7864320)), '0', 'S') AS f_gysbm, '02R1' AS f_djh, i AS f_dnxh, "
+                               "'02' AS f_ckbm, 'A' AS f_cwbm, 1.0 AS f_sl, 1.0 AS f_bzsl, 2.0 AS f_dj, 2.0 AS f_je, "
+                               "'0' AS f_scbz FROM n")
+                    .arg(Day(1));
+            QVERIFY(RecordSetFile::SaveQuery(gen, sql, {}, QDir(Tables()).filePath(table)).ok);
+            gen.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("wide"));
+        WriteList(Tables(), Day(0), Day(4), {table, "ddd.txt"});
+        QVERIFY(OrvaneZip(Tables(), QDir(Out()).filePath("SendDataFile")).ok);
+        QVERIFY(QFileInfo(QDir(Out()).filePath("SendDataFile.Vrx")).size() < 1024 * 1024);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        QVERIFY(QFileInfo(QDir(In()).filePath(table)).size() > 80 * 1024 * 1024);
+
+        QVERIFY(ResetPeak());
+        const long before = HighWaterKb();
+        QStringList log;
+        const bool merged = MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok;
+        const long grown = HighWaterKb() - before;
+        QVERIFY(!merged);
+        QCOMPARE(log.value(log.size() - 1),
+                 QStringLiteral("============== 数据表%1的f_gysbm列中有长于20个字符的数据，不能加载").arg(table));
+        QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown / 1024)));
+        QCOMPARE(Count("clrk"), 0);
     }
 
     // A package of many lines merged a few at a time into a head office that

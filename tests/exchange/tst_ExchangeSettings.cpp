@@ -162,13 +162,14 @@ private slots:
         const TExchangeFolders f{dir.filePath("exchange")};
         QVERIFY(f.Create());
         WriteAll(dir.filePath("package/tbclrk200312"), "lines");
+        WriteAll(dir.filePath("package/ddd.txt"), "20031201,20031231\ntbclrk200312\nddd.txt\n");
         QVERIFY(OrvaneZip(dir.filePath("package"), f.Receive() + "/SendDataFile").ok);
         const QString staging = f.RecvTables() + "/.vrx-Ab12Cd";
         WriteAll(staging + "/tbclck200312", QByteArray(1024 * 1024, 'x'));
         WriteAll(f.RecvTables() + "/old/tbclsy200312", "from before");
         QVERIFY(f.Unpack(f.Receive()).ok);
         QCOMPARE(QDir(f.RecvTables()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"tbclrk200312"});
+                 (QStringList{"ddd.txt", "tbclrk200312"}));
     }
 
     void itemListsOfAKind_data()

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/time.h>
@@ -115,6 +116,28 @@ void MakeZip(const QString &file, const QList<TMember> &members)
         QCOMPARE(f.getZipError(), UNZ_OK);
     }
     zip.close();
+}
+
+// Rewrites the size a member declares it unpacks to, in its local header and
+// in the central directory alike, as a hostile packer would.
+void DeclareSize(const QString &archive, const QByteArray &name, quint32 size)
+{
+    QByteArray bytes = ReadFile(archive);
+    int patched = 0;
+    for (qsizetype at = 0; (at = bytes.indexOf("PK", at)) >= 0 && at + 46 <= bytes.size(); at += 2) {
+        const QByteArray signature = bytes.mid(at, 4);
+        const bool local = signature == QByteArray("PK\x03\x04", 4);
+        if (!local && signature != QByteArray("PK\x01\x02", 4))
+            continue;
+        const qsizetype nameAt = at + (local ? 30 : 46);
+        const quint16 length = qFromLittleEndian<quint16>(bytes.constData() + at + (local ? 26 : 28));
+        if (bytes.mid(nameAt, length) != name)
+            continue;
+        qToLittleEndian<quint32>(size, bytes.data() + at + (local ? 22 : 24));
+        ++patched;
+    }
+    QCOMPARE(patched, 2);
+    WriteFile(archive, bytes);
 }
 
 } // namespace
@@ -239,6 +262,10 @@ private Q_SLOTS:
                                       << "“dup”出现了两次";
         QTest::newRow("member twice, spelled apart") << "<twice spelled apart>"
                                                      << "“sub/dup”出现了两次";
+        QTest::newRow("member declares more than it holds") << "<declares more>"
+                                                            << "损坏";
+        QTest::newRow("member declares less than it holds") << "<declares less>"
+                                                            << "损坏";
     }
     void badArchiveWritesNothing()
     {
@@ -270,6 +297,9 @@ private Q_SLOTS:
             MakeZip(archive, {good, {"dup", "first"}, {"dup", "second"}});
         } else if (kind == "<twice spelled apart>") {
             MakeZip(archive, {good, {"sub/dup", "first"}, {"./sub//dup", "second"}});
+        } else if (kind == "<declares more>" || kind == "<declares less>") {
+            MakeZip(archive, {good, {"data", payload}});
+            DeclareSize(archive, "data", kind == "<declares more>" ? 250000 : 150000);
         } else if (kind != "<missing>") {
             MakeZip(archive, {good, {kind, "evil"}});
         }
@@ -283,6 +313,63 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root.filePath("evil.txt")));
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"target"});
+    }
+
+    // An archive whose members are listed beforehand is unpacked only when
+    // it holds nothing else: a member the list does not name, however well
+    // it packs, is refused by its name before anything is written. Names
+    // are compared as written.
+    void onlyListedMembersAreUnpacked()
+    {
+        QTemporaryDir root;
+        const QString archive = root.filePath("pack.Vrx"), target = root.filePath("target");
+        MakeZip(archive, {{"ddd.txt", "20030101,20030131\ntb1\n"},
+                          {"tb1", "one"},
+                          {"padding", QByteArray(16 * 1024 * 1024, '\0')}});
+        QVERIFY(QFileInfo(archive).size() < 100 * 1024);
+        WriteFile(target + "/keep.txt", "kept");
+        const QMap<QString, QByteArray> before = Snapshot(target);
+
+        TFileResult r = UnpackListedVrxFile(archive, target, {"ddd.txt", "tb1"}, kVrxOverwrite,
+                                            kVrxMaxUnpackedBytes);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("“padding”") && r.error.contains("pack.Vrx"), qPrintable(r.error));
+        QCOMPARE(Snapshot(target), before);
+
+        r = UnpackListedVrxFile(archive, target, {"ddd.txt", "TB1", "padding"}, kVrxOverwrite,
+                                kVrxMaxUnpackedBytes);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains("“tb1”"), qPrintable(r.error));
+        QCOMPARE(Snapshot(target), before);
+
+        r = UnpackListedVrxFile(archive, target, {"ddd.txt", "tb1", "padding", "missing"},
+                                kVrxOverwrite, kVrxMaxUnpackedBytes);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(Tree(target).keys(), (QStringList{"ddd.txt", "keep.txt", "padding", "tb1"}));
+    }
+
+    // One member read into memory, no more than the caller allows and only
+    // as long as it declared.
+    void oneMemberIsRead()
+    {
+        QTemporaryDir root;
+        const QString archive = root.filePath("pack.Vrx");
+        MakeZip(archive, {{"ddd.txt", "list"}, {"big", QByteArray(300000, 'b')}, {"short", QByteArray(200000, 's')}});
+        DeclareSize(archive, "short", 250000);
+        QByteArray bytes;
+        TFileResult r = ReadVrxMember(archive, "ddd.txt", 4, bytes);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(bytes, QByteArray("list"));
+        r = ReadVrxMember(archive, "big", 299999, bytes);
+        QVERIFY2(!r.ok && r.error.contains("上限"), qPrintable(r.error));
+        QVERIFY(bytes.isEmpty());
+        r = ReadVrxMember(archive, "DDD.TXT", 1000, bytes);
+        QVERIFY2(!r.ok && r.error.contains("“DDD.TXT”"), qPrintable(r.error));
+        r = ReadVrxMember(archive, "short", 1000000, bytes);
+        QVERIFY2(!r.ok && r.error.contains("损坏"), qPrintable(r.error));
+        QVERIFY(bytes.isEmpty());
+        r = ReadVrxMember(root.filePath("none.Vrx"), "ddd.txt", 1000, bytes);
+        QVERIFY2(!r.ok && r.error.contains("不存在"), qPrintable(r.error));
     }
 
     // What is unpacked holds the business's data: files and the folders made

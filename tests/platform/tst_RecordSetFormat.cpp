@@ -240,6 +240,92 @@ private Q_SLOTS:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"tbPrnCell"});
     }
 
+    // Held to the widths of a table, a reader takes a text up to its
+    // column's width in characters (a pair of surrogates is one), a blob up
+    // to its width in bytes, and nothing of a column the table lacks; one
+    // value wider refuses the file, naming its column.
+    void rowsAreHeldToTheirColumnsWidths_data()
+    {
+        QTest::addColumn<QVariantList>("row"); // code, name, n, extra, pic
+        QTest::addColumn<QString>("wide");     // the column refused; empty when the row reads
+        const QString six = QStringLiteral("货物名称六个");
+        const QVariantList fits{"AB", six, qint64(7), QString(5000, u'x'), QByteArray("xyz")};
+        QTest::newRow("every value fits") << fits << "";
+        QVariantList row = fits;
+        row[1] = QString(6, u'\u00e9') ;
+        QTest::newRow("six accented letters") << row << "";
+        row[1] = QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600");
+        QTest::newRow("six characters beyond 16 bits") << row << "";
+        row = fits;
+        row[0] = "ABC";
+        QTest::newRow("a code a letter too long") << row << "code";
+        row = fits;
+        row[1] = six + u'的';
+        QTest::newRow("seven Chinese characters") << row << "Name"; // as the file spells it
+        row = fits;
+        row[4] = QByteArray("wxyz");
+        QTest::newRow("a blob a byte too long") << row << "pic";
+        row = fits;
+        row[2] = QString(65, u'9');
+        QTest::newRow("a number written too long") << row << "n";
+    }
+    void rowsAreHeldToTheirColumnsWidths()
+    {
+        QFETCH(QVariantList, row);
+        QFETCH(QString, wide);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbSample");
+        TRecordSet set{{{"code", TColumnKind::Text},
+                        {"Name", TColumnKind::Text},
+                        {"n", TColumnKind::Integer},
+                        {"extra", TColumnKind::Text},
+                        {"pic", TColumnKind::Blob}},
+                       {}};
+        set.rows.push_back(row);
+        QVERIFY(Write(file, set).ok);
+        TRowReader reader;
+        QCOMPARE(reader.Open(file), QString());
+        reader.LimitWidths({{"code", 2}, {"name", 6}, {"n", 64}, {"pic", 3}});
+        QVariantList read;
+        const int more = reader.Next(read);
+        QCOMPARE(reader.WideColumn(), wide);
+        if (!wide.isEmpty()) {
+            QCOMPARE(more, -1);
+            QVERIFY2(reader.Error().contains(wide) && reader.Error().contains("tbSample"),
+                     qPrintable(reader.Error()));
+            return;
+        }
+        QCOMPARE(more, 1);
+        QVERIFY(read.at(3).isNull()); // the table has no column "extra"
+        read[3] = row.at(3);
+        QCOMPARE(read, row);
+        QCOMPARE(reader.Next(read), 0);
+    }
+
+    // The width is asked before a value is read: a file that claims a value
+    // longer than its column is refused as that, whatever follows, where
+    // without widths it would be read up to where it ends.
+    void widthIsCheckedBeforeTheValueIsRead()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("tbPrnCell");
+        QVERIFY(CraftedRecordSet::WriteLongTexts(file, 1, kMaxValueBytes));
+        QFile cut(file);
+        QVERIFY(cut.resize(4096));
+        TRowReader reader;
+        QCOMPARE(reader.Open(file), QString());
+        QVariantList row;
+        QCOMPARE(reader.Next(row), -1);
+        QVERIFY2(reader.Error().contains("不完整"), qPrintable(reader.Error()));
+        QVERIFY(reader.WideColumn().isEmpty());
+        TRowReader held;
+        QCOMPARE(held.Open(file), QString());
+        held.LimitWidths({{"c0", 20}});
+        QCOMPARE(held.Next(row), -1);
+        QCOMPARE(held.WideColumn(), QString("c0"));
+        QVERIFY2(held.Error().contains("20"), qPrintable(held.Error()));
+    }
+
     // What is written holds the business's data: its owner's only, from the
     // moment the file is made.
     void writtenFilesArePrivate()
