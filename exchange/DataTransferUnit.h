@@ -56,6 +56,10 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
                          const QString &askedEnd, const TExchangeLog &log = {});
 
+// What the manual load says of a package that did not load: "手工加载失败",
+// then why, as the merge told the log (without the log's mark).
+QString ManualLoadFailedText(const QString &mergeError);
+
 // The lines a merge reads, writes and posts at a time; a test sets a small
 // number to run several batches.
 int MergeBatchLines();
