@@ -58,6 +58,17 @@ bool Waits(int pid)
                .toInt() > 0;
 }
 
+// Every row of the tables a merge writes, as the server holds them.
+QStringList ServerRows()
+{
+    QStringList rows;
+    for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+        rows << TestDatabase::ServerValue(QStringLiteral("SELECT string_agg(t::text, ';' ORDER BY t::text) FROM %1 t")
+                                              .arg(CurTable(QLatin1String(t))))
+                    .toString();
+    return rows;
+}
+
 } // namespace
 
 class tst_MergeBesideWorkstations : public QObject
@@ -141,6 +152,48 @@ private slots:
         QCOMPARE(Count("clrk", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
         QCOMPARE(Count("clck", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
         CompareTotalsWithLines();
+    }
+
+    // The server ends a merge half way, as a deadlock victim or by ending its
+    // session: nothing of it stays, and the exchange log and the manual load
+    // say so in words an operator can act on.
+    void mergeEndedByTheServerSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("deadlock") << "RAISE EXCEPTION 'deadlock detected' USING ERRCODE = '40P01'"
+                                  << "数据库正被其他工作站使用，请稍后重试";
+        QTest::newRow("session ended") << "PERFORM pg_terminate_backend(pg_backend_pid())"
+                                       << "与数据库服务器的连接已中断，请重试";
+    }
+    void mergeEndedByTheServerSaysWhy()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the server's failures");
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        SeedBranch("02", 30);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00009", 7, 70, 13}}), -1);
+        const QStringList before = ServerRows();
+        ExecSql(QStringLiteral("CREATE FUNCTION merge_fault() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %1; "
+                               "RETURN NULL; END $$")
+                    .arg(fault));
+        ExecSql(QStringLiteral("CREATE TRIGGER merge_fault AFTER INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                               "merge_fault()")
+                    .arg(CurTable("clrk")));
+        QStringList log;
+        const TFileResult merged =
+            MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; });
+        QVERIFY(!merged.ok);
+        const QString ended = QStringLiteral("数据加载中断，本次加载的数据已全部撤回：") + cause;
+        QVERIFY2(log.size() == 1 && log.front().startsWith(QStringLiteral("============== ") + ended),
+                 qPrintable(log.join(u'\n')));
+        QVERIFY2(ManualLoadFailedText(merged.error).startsWith(QStringLiteral("手工加载失败：") + ended),
+                 qPrintable(ManualLoadFailedText(merged.error)));
+        ExecSql(QStringLiteral("DROP TRIGGER merge_fault ON %1").arg(CurTable("clrk")));
+        QCOMPARE(ServerRows(), before);
     }
 
     // Workstations of the head office save stock-in and stock-out bills of
