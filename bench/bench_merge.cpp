@@ -115,14 +115,29 @@ void BareInserts(const QString &folder)
     }
 }
 
-TServerAddress Server(const QString &database)
+// The branch's package of lines stock-in lines, built on a SQLite file in
+// the folder and unpacked: where it lies unpacked and the range it covers.
+struct TBranchPackage
 {
-    TServerAddress a;
-    a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-    a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-    a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-    a.database = database;
-    return a;
+    QString in, start, end;
+};
+TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
+{
+    const QString parts = dir.filePath(QStringLiteral("parts"));
+    QString error;
+    if (!DM.OpenDesktop(dir.filePath(QStringLiteral("branch.db")), &error))
+        Bench::Fail(error);
+    Bench::CreateContent();
+    SeedBranchLines(lines);
+    const TBranchPackage package{parts + QStringLiteral("/in"), Day(0), Day(9)};
+    if (!BuildPackage(package.start, package.end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems,
+                      parts + QStringLiteral("/tables"), parts)
+             .ok)
+        Bench::Fail(QStringLiteral("build"));
+    DM.Close();
+    if (!UnpackPackage(parts, package.in).ok)
+        Bench::Fail(QStringLiteral("unpack"));
+    return package;
 }
 
 // One workstation of the head office: ten-line bills, stock-in and stock-out
@@ -130,7 +145,7 @@ TServerAddress Server(const QString &database)
 int Station(const QString &database, int n, const QString &stopFile)
 {
     QString error;
-    if (!DM.OpenServer(Server(database), &error))
+    if (!DM.OpenServer(Bench::ServerAddress(database), &error))
         Bench::Fail(error);
     LoadSysParams();
     g_bAllowNegativeStock = true;
@@ -148,23 +163,30 @@ int Station(const QString &database, int n, const QString &stopFile)
         const QString billNo = QStringLiteral("W%1_%2").arg(n).arg(i);
         TInStoreRecords in;
         ToutStoreRecords out;
-        for (int l = 0; l < 10; ++l) {
-            TBillLine &r = i % 2 == 0 ? static_cast<TBillLine &>(in.Add()) : out.Add();
+        auto fill = [&](TBillLine &r) {
             r.BillNo = billNo;
             r.BillDate = date;
             r.StoreCode = store;
-            r.DepartmentCode = QStringLiteral("D1");
             r.MaterialCode = QStringLiteral("M%1").arg(rnd.bounded(50), 5, 10, QLatin1Char('0'));
             r.PositionCode = rnd.bounded(2) ? QStringLiteral("A") : QString();
             r.BatchNo = rnd.bounded(2) ? QStringLiteral("P1") : QString();
             r.Qty = r.StandardQty = rnd.bounded(5) + 1;
             r.UnitPrice = 2;
             r.Amount = r.Qty * 2;
-        }
-        for (int l = 0; l < in.Count(); ++l) {
-            in.Items(l).SupplierCode = QStringLiteral("S1");
-            in.Items(l).TaxRate = 17;
-            in.Items(l).StandardUnitPrice = 2;
+        };
+        for (int l = 0; l < 10; ++l) {
+            if (i % 2 == 0) {
+                TInStoreRecord &r = in.Add();
+                fill(r);
+                r.DepartmentCode = QStringLiteral("D1");
+                r.SupplierCode = QStringLiteral("S1");
+                r.TaxRate = 17;
+                r.StandardUnitPrice = 2;
+            } else {
+                ToutStoreRecord &r = out.Add();
+                fill(r);
+                r.DepartmentCode = QStringLiteral("D1");
+            }
         }
         QElapsedTimer t;
         t.start();
@@ -182,26 +204,12 @@ int Beside(int lines, int tries, int stations)
     if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST"))
         Bench::Fail(QStringLiteral("no server: set PELLAM_TEST_PG_HOST, _PORT and _USER"));
     auto dir = Bench::WorkFolder();
-    const QString parts = dir->filePath(QStringLiteral("parts"));
-    const QString in = parts + QStringLiteral("/in");
-    QString error;
-    if (!DM.OpenDesktop(dir->filePath(QStringLiteral("branch.db")), &error))
-        Bench::Fail(error);
-    Bench::CreateContent();
-    SeedBranchLines(lines);
-    const QString start = Day(0), end = Day(9);
-    if (!BuildPackage(start, end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems, parts + QStringLiteral("/tables"), parts)
-             .ok)
-        Bench::Fail(QStringLiteral("build"));
-    DM.Close();
-    if (!UnpackPackage(parts, in).ok)
-        Bench::Fail(QStringLiteral("unpack"));
-
+    const auto [in, start, end] = BranchPackage(*dir, lines);
     const QString database = QStringLiteral("pellam_bench_beside_%1").arg(QCoreApplication::applicationPid());
-    error = Bench::AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
+    QString error = Bench::AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
     if (!error.isEmpty())
         Bench::Fail(error);
-    if (!DM.OpenServer(Server(database), &error))
+    if (!DM.OpenServer(Bench::ServerAddress(database), &error))
         Bench::Fail(error);
     Bench::CreateContent();
     SeedHeadOffice(100);
@@ -265,23 +273,9 @@ int main(int argc, char **argv)
                       Bench::CountArg(argc, argv, 4, 8));
     const int lines = Bench::CountArg(argc, argv, 1, 300000);
     auto dir = Bench::WorkFolder(argc, argv, 2);
-    const QString parts = dir->filePath(QStringLiteral("parts"));
-    const QString in = parts + QStringLiteral("/in");
-    QString error;
-
-    if (!DM.OpenDesktop(dir->filePath(QStringLiteral("branch.db")), &error))
-        Bench::Fail(error);
-    Bench::CreateContent();
-    SeedBranchLines(lines);
-    const QString start = Day(0), end = Day(9);
-    if (!BuildPackage(start, end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems, parts + QStringLiteral("/tables"), parts)
-             .ok)
-        Bench::Fail(QStringLiteral("build"));
-    DM.Close();
-    if (!UnpackPackage(parts, in).ok)
-        Bench::Fail(QStringLiteral("unpack"));
+    const auto [in, start, end] = BranchPackage(*dir, lines);
     std::printf("package of %d stock-in lines: %lld bytes\n", lines,
-                QFileInfo(parts + QStringLiteral("/SendDataFile.Vrx")).size());
+                QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size());
 
     Bench::OnBothKinds(*dir, QStringLiteral("merge"), [&](const char *kind, const Bench::TOpen &open) {
         // The bare statements on a database of their own.

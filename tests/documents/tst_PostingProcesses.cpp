@@ -1,7 +1,7 @@
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
-#include "test_paths.h"
+#include "WorkerProcesses.h"
 
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
@@ -23,38 +23,9 @@
 #include <memory>
 
 using namespace PostingFixture;
+using namespace WorkerProcesses;
 
 namespace {
-
-const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
-
-std::unique_ptr<QProcess> StartWorker(int worker, int operations,
-                                      const QString &mode = QStringLiteral("mix"))
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(), QString::number(worker),
-                       QString::number(operations), mode});
-    return p;
-}
-
-// Waits for the worker to end well and returns the lines it printed after
-// those already read.
-QStringList Finish(QProcess &p)
-{
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {QStringLiteral("worker failed with %1").arg(p.exitCode())};
-    return QString::fromLatin1(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The worker's next output line; empty when it ended without one.
-QString ReadLine(QProcess &p)
-{
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(60000))
-            return QString();
-    return QString::fromLatin1(p.readLine()).trimmed();
-}
 
 // Waits until the statement yields a non-zero count; false when that never
 // happens within a minute.
@@ -370,10 +341,8 @@ private Q_SLOTS:
             }
         }
         for (auto &p : running) {
-            p->closeWriteChannel();
-            const QStringList out = Finish(*p);
-            QVERIFY2(out.size() == 1 && out.front().startsWith(QStringLiteral("done ")),
-                     qPrintable(out.join(u'\n')));
+            const QString rest = EndInput(*p);
+            QVERIFY2(rest.isEmpty(), qPrintable(rest));
         }
         for (const QString &code : codes) {
             QVERIFY2(saved[code] == 1, qPrintable(QStringLiteral("%1 issued %2 times")
@@ -532,10 +501,8 @@ private Q_SLOTS:
             }
         }
         for (auto &p : running) {
-            p->closeWriteChannel();
-            const QStringList out = Finish(*p);
-            QVERIFY2(out.size() == 1 && out.front().startsWith(QStringLiteral("done ")),
-                     qPrintable(out.join(u'\n')));
+            const QString rest = EndInput(*p);
+            QVERIFY2(rest.isEmpty(), qPrintable(rest));
         }
         int live = 0;
         for (int b = 0; b < 2 * bills; ++b) {

@@ -5,11 +5,32 @@
 #include "fun_instore.h"
 #include "fun_output.h"
 
+#include <QDir>
 #include <QMap>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QtTest>
 
 namespace ExchangeFixture {
+
+// The folders a test builds a package in (Tables, Out) and unpacks it to
+// (In), emptied by Clear.
+class TPackageFolders
+{
+public:
+    QString Tables() const { return dir_.filePath(QStringLiteral("tables")); }
+    QString Out() const { return dir_.filePath(QStringLiteral("out")); }
+    QString In() const { return dir_.filePath(QStringLiteral("in")); }
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+    void Clear()
+    {
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
 
 // Bills of store room 02 as the entry windows save them: lines of material,
 // quantity and amount at position A, batch P1.

@@ -85,21 +85,15 @@ long CurrentKb()
 }
 } // namespace
 
-class tst_ExchangePackage : public QObject
+class tst_ExchangePackage : public QObject, public TPackageFolders
 {
     Q_OBJECT
-
-    QTemporaryDir dir_;
-    QString Tables() const { return dir_.filePath("tables"); }
-    QString Out() const { return dir_.filePath("out"); }
-    QString In() const { return dir_.filePath("in"); }
 
 private slots:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        QDir(dir_.path()).removeRecursively();
-        QDir().mkpath(dir_.path());
+        Clear();
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
@@ -215,7 +209,7 @@ private slots:
         SeedBranch("02", 95);
         QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
         QVERIFY(UnpackPackage(Out(), In()).ok);
-        const QString none = dir_.filePath("none");
+        const QString none = Path("none");
         QVERIFY(BuildPackage(Day(5), Day(6), "clrk;", kBranchItems, Tables(), none).ok);
         QVERIFY(UnpackPackage(none, none + "/in").ok);
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})

@@ -6,12 +6,11 @@
 #include "MergeFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WorkerProcesses.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
-#include "test_paths.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -21,36 +20,9 @@
 #include <vector>
 
 using namespace ExchangeFixture;
+using namespace WorkerProcesses;
 
 namespace {
-
-const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
-
-std::unique_ptr<QProcess> StartWorker(int worker, int operations, const QString &mode)
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(), QString::number(worker),
-                       QString::number(operations), mode});
-    return p;
-}
-
-// The worker's next output line; empty when it ended without one.
-QString ReadLine(QProcess &p)
-{
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(60000))
-            return QString();
-    return QString::fromLatin1(p.readLine()).trimmed();
-}
-
-// The lines the worker printed from here to its end; a failure as one line.
-QStringList Finish(QProcess &p)
-{
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {QStringLiteral("worker failed with %1").arg(p.exitCode())};
-    return QString::fromLatin1(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 bool Waits(int pid)
 {
@@ -71,21 +43,15 @@ QStringList ServerRows()
 
 } // namespace
 
-class tst_MergeBesideWorkstations : public QObject
+class tst_MergeBesideWorkstations : public QObject, public TPackageFolders
 {
     Q_OBJECT
-
-    QTemporaryDir dir_;
-    QString Tables() const { return dir_.filePath("tables"); }
-    QString Out() const { return dir_.filePath("out"); }
-    QString In() const { return dir_.filePath("in"); }
 
 private slots:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        QDir(dir_.path()).removeRecursively();
-        QDir().mkpath(dir_.path());
+        Clear();
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
@@ -146,9 +112,8 @@ private slots:
         ExecSql(QStringLiteral("SELECT pg_advisory_unlock_all()"));
         QVERIFY2(merged.ok, qPrintable(merged.error));
         QCOMPARE(ReadLine(*worker), QStringLiteral("gone ") + bill);
-        worker->closeWriteChannel();
-        const QStringList out = Finish(*worker);
-        QVERIFY2(out.size() == 1 && out.front().startsWith(QStringLiteral("done ")), qPrintable(out.join(u'\n')));
+        const QString rest = EndInput(*worker);
+        QVERIFY2(rest.isEmpty(), qPrintable(rest));
         QCOMPARE(Count("clrk", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
         QCOMPARE(Count("clck", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
         CompareTotalsWithLines();
