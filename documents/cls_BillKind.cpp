@@ -19,7 +19,7 @@
 namespace {
 
 const QString kSignQty = QStringLiteral("f_sl");
-const QString kSignFlag = QStringLiteral("f_scbz");
+const QString kDeletionFlag = QStringLiteral("f_scbz");
 
 // Lines are numbered from the kind's first number in their order, or carry
 // their own f_dnxh when numbered is set.
@@ -293,7 +293,7 @@ TBillRows RemoveLiveLines(const TBillKind &kind, const QString &table, const QSt
     QSqlQuery &q = PrepareSql(sql);
     BindText(q, 0, billNo);
     ExecPrepared(q);
-    const int flag = int(columns.indexOf(kSignFlag));
+    const int flag = int(columns.indexOf(kDeletionFlag));
     TBillRows rows;
     while (q.next()) {
         // A marked line comes back with its new mark; a removed deleted one
@@ -303,7 +303,7 @@ TBillRows RemoveLiveLines(const TBillKind &kind, const QString &table, const QSt
         TBillRow row;
         for (int i = 0; i < columns.size(); ++i)
             row.insert(columns.at(i), q.value(i));
-        row.insert(kSignFlag, QStringLiteral("0"));
+        row.insert(kDeletionFlag, QStringLiteral("0"));
         rows.push_back(std::move(row));
     }
     if (q.lastError().isValid())

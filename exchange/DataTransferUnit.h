@@ -47,12 +47,16 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // A bill line that exists already refuses it too. Lines are merged a batch
 // at a time (MergeBatchLines), so memory does not grow with their number:
 // the partner's lines that are replaced are taken out of the totals and the
-// received ones posted, as their bills' saves do, summed by key. A received
+// received ones posted, as their bills' saves do, summed by row; the rows are
+// posted after every line is written, in the saves' one order, so the merge
+// and workstations saving at the same time do not deadlock. A received
 // totals row replaces its key's row but for the movements of the exchanged
 // bill kinds, which stay as the local lines posted them: every totals table
 // holds what the lines hold. The log tells how many lines of which bills
 // were removed and how many were received in their place. Refusals are told
-// to log; the database is left as it was.
+// to log; the database is left as it was. So is a merge that the database
+// ended half way (a deadlock, a lost connection, a full disk): the log is
+// told why in the operator's words, and that nothing of it stayed.
 TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
                          const QString &askedEnd, const TExchangeLog &log = {});
 

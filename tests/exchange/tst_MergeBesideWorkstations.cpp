@@ -210,7 +210,10 @@ private slots:
         for (const QString &line : output) {
             if (line.startsWith(u"saved "))
                 ++saved;
-            else // a save retried after a failure (a deadlock victim) says "done 1" or more
+            // A save tried again after a failure (a deadlock victim) says
+            // "done 1" or more. The database file lets a save wait for its one
+            // writer only so long; then the save is tried again.
+            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
                 QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
         }
         QCOMPARE(saved, 6 * 300);
