@@ -79,6 +79,17 @@ inline void CreateContent(const QString &period = QStringLiteral("200301"))
     LoadSysParams();
 }
 
+// The server of PELLAM_TEST_PG_HOST, _PORT and _USER, database database.
+inline TServerAddress ServerAddress(const QString &database)
+{
+    TServerAddress a;
+    a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
+    a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
+    a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
+    a.database = database;
+    return a;
+}
+
 inline QString AdminExec(const QString &sql)
 {
     QSqlDatabase db =
@@ -125,12 +136,7 @@ inline void OnBothKinds(const QTemporaryDir &dir, const QString &tag,
         if (!error.isEmpty())
             Fail(error);
         created << name;
-        TServerAddress a;
-        a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-        a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-        a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-        a.database = name;
-        if (!DM.OpenServer(a, &error))
+        if (!DM.OpenServer(ServerAddress(name), &error))
             Fail(error);
     });
     DM.Close();

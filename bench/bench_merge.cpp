@@ -6,14 +6,33 @@
 // is named (see BenchCommon.h).
 //
 //   bench_merge [lines [folder]]   # stock-in lines of the branch's store room, 300,000 by default
+//
+// Beside saving workstations, on the server only (PELLAM_TEST_PG_*; fsync on
+// as a real server has it: PELLAM_PG_FSYNC=on scripts/pg-test-server.sh):
+//
+//   bench_merge beside [lines [tries [workstations]]]   # 20,000; 3; 8
+//
+// merges the package tries times (the first writes its lines, the others
+// replace them) while the workstations save ten-line stock-in and stock-out
+// bills without pause, half of them of the branch's store room, of the
+// package's materials, days, supplier and department. Prints each merge's time and
+// outcome, how many succeeded, and the workstations' bills saved, saves that
+// failed and the longest save. A workstation is this program started again as
+// "bench_merge station <database> <n> <stop file>": it prints "ready", saves
+// from "go" on its input until the stop file exists and prints
+// "done <saved> <failed> <longest save in ms>".
 #include "BenchCommon.h"
 #include "DataTransferUnit.h"
 #include "ExchangeFixture.h"
 #include "RecordSetFile.h"
 #include "cls_Com.h"
+#include "fun_instore.h"
+#include "fun_output.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
 
 using namespace ExchangeFixture;
 
@@ -96,31 +115,167 @@ void BareInserts(const QString &folder)
     }
 }
 
+// The branch's package of lines stock-in lines, built on a SQLite file in
+// the folder and unpacked: where it lies unpacked and the range it covers.
+struct TBranchPackage
+{
+    QString in, start, end;
+};
+TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
+{
+    const QString parts = dir.filePath(QStringLiteral("parts"));
+    QString error;
+    if (!DM.OpenDesktop(dir.filePath(QStringLiteral("branch.db")), &error))
+        Bench::Fail(error);
+    Bench::CreateContent();
+    SeedBranchLines(lines);
+    const TBranchPackage package{parts + QStringLiteral("/in"), Day(0), Day(9)};
+    if (!BuildPackage(package.start, package.end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems,
+                      parts + QStringLiteral("/tables"), parts)
+             .ok)
+        Bench::Fail(QStringLiteral("build"));
+    DM.Close();
+    if (!UnpackPackage(parts, package.in).ok)
+        Bench::Fail(QStringLiteral("unpack"));
+    return package;
+}
+
+// One workstation of the head office: ten-line bills, stock-in and stock-out
+// alternately, every other one of the branch's store room 02.
+int Station(const QString &database, int n, const QString &stopFile)
+{
+    QString error;
+    if (!DM.OpenServer(Bench::ServerAddress(database), &error))
+        Bench::Fail(error);
+    LoadSysParams();
+    g_bAllowNegativeStock = true;
+    QRandomGenerator rnd(static_cast<quint32>(n * 7919 + 3));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[16];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    int saved = 0, failed = 0;
+    qint64 longest = 0;
+    for (int i = 0; !QFile::exists(stopFile); ++i) {
+        const QString date = Day(rnd.bounded(5));
+        const QString store = i % 4 < 2 ? QStringLiteral("02") : QStringLiteral("01");
+        const QString billNo = QStringLiteral("W%1_%2").arg(n).arg(i);
+        TInStoreRecords in;
+        ToutStoreRecords out;
+        auto fill = [&](TBillLine &r) {
+            r.BillNo = billNo;
+            r.BillDate = date;
+            r.StoreCode = store;
+            r.MaterialCode = QStringLiteral("M%1").arg(rnd.bounded(50), 5, 10, QLatin1Char('0'));
+            r.PositionCode = rnd.bounded(2) ? QStringLiteral("A") : QString();
+            r.BatchNo = rnd.bounded(2) ? QStringLiteral("P1") : QString();
+            r.Qty = r.StandardQty = rnd.bounded(5) + 1;
+            r.UnitPrice = 2;
+            r.Amount = r.Qty * 2;
+        };
+        for (int l = 0; l < 10; ++l) {
+            if (i % 2 == 0) {
+                TInStoreRecord &r = in.Add();
+                fill(r);
+                r.DepartmentCode = QStringLiteral("D1");
+                r.SupplierCode = QStringLiteral("S1");
+                r.TaxRate = 17;
+                r.StandardUnitPrice = 2;
+            } else {
+                ToutStoreRecord &r = out.Add();
+                fill(r);
+                r.DepartmentCode = QStringLiteral("D1");
+            }
+        }
+        QElapsedTimer t;
+        t.start();
+        const int step = i % 2 == 0 ? SaveInStoreBill(in, false, QString()) : SaveOutStoreBill(out, false, QString());
+        longest = std::max(longest, t.elapsed());
+        ++(step == -1 ? saved : failed);
+    }
+    std::printf("done %d %d %lld\n", saved, failed, static_cast<long long>(longest));
+    std::fflush(stdout);
+    return 0;
+}
+
+int Beside(int lines, int tries, int stations)
+{
+    if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST"))
+        Bench::Fail(QStringLiteral("no server: set PELLAM_TEST_PG_HOST, _PORT and _USER"));
+    auto dir = Bench::WorkFolder();
+    const auto [in, start, end] = BranchPackage(*dir, lines);
+    const QString database = QStringLiteral("pellam_bench_beside_%1").arg(QCoreApplication::applicationPid());
+    QString error = Bench::AdminExec(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(database));
+    if (!error.isEmpty())
+        Bench::Fail(error);
+    if (!DM.OpenServer(Bench::ServerAddress(database), &error))
+        Bench::Fail(error);
+    Bench::CreateContent();
+    SeedHeadOffice(100);
+
+    const QString stop = dir->filePath(QStringLiteral("stop"));
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int n = 0; n < stations; ++n) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("station"), database, QString::number(n), stop});
+        running.push_back(std::move(p));
+    }
+    for (auto &p : running)
+        if (!p->waitForReadyRead(120000) || !p->readLine().startsWith("ready"))
+            Bench::Fail(QStringLiteral("a workstation did not start"));
+    for (auto &p : running) {
+        p->write("go\n");
+        p->waitForBytesWritten(10000);
+    }
+    std::printf("PostgreSQL, %d stock-in lines beside %d saving workstations:\n", lines, stations);
+    int succeeded = 0;
+    for (int round = 1; round <= tries; ++round) {
+        TFileResult r;
+        const double seconds = Bench::Seconds([&] { r = MergePackage(QStringLiteral("02"), in, kBranchItems, start, end); });
+        succeeded += r.ok;
+        std::printf("  merge %d (%s): %.2f s, %s\n", round, round == 1 ? "first" : "replacing", seconds,
+                    r.ok ? "done" : qPrintable(QStringLiteral("failed: ") + r.error.simplified().left(300)));
+    }
+    QFile(stop).open(QIODevice::WriteOnly);
+    int saved = 0, failed = 0;
+    long long longest = 0;
+    for (auto &p : running) {
+        if (!p->waitForFinished(600000) || p->exitCode() != 0)
+            Bench::Fail(QStringLiteral("a workstation failed"));
+        const QStringList done = QString::fromLatin1(p->readAll()).trimmed().split(u' ');
+        saved += done.value(1).toInt();
+        failed += done.value(2).toInt();
+        longest = std::max(longest, done.value(3).toLongLong());
+    }
+    std::printf("  merges succeeded: %d of %d; workstations: %d bills saved, %d saves failed, longest save %lld ms\n",
+                succeeded, tries, saved, failed, longest);
+    DM.Close();
+    Bench::AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc == 5 && QByteArray(argv[1]) == "station") {
+        const auto dir = Bench::WorkFolder();
+        return Station(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                       QString::fromLocal8Bit(argv[4]));
+    }
+    if (argc >= 2 && QByteArray(argv[1]) == "beside")
+        return Beside(Bench::CountArg(argc, argv, 2, 20000), Bench::CountArg(argc, argv, 3, 3),
+                      Bench::CountArg(argc, argv, 4, 8));
     const int lines = Bench::CountArg(argc, argv, 1, 300000);
     auto dir = Bench::WorkFolder(argc, argv, 2);
-    const QString parts = dir->filePath(QStringLiteral("parts"));
-    const QString in = parts + QStringLiteral("/in");
-    QString error;
-
-    if (!DM.OpenDesktop(dir->filePath(QStringLiteral("branch.db")), &error))
-        Bench::Fail(error);
-    Bench::CreateContent();
-    SeedBranchLines(lines);
-    const QString start = Day(0), end = Day(9);
-    if (!BuildPackage(start, end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems, parts + QStringLiteral("/tables"), parts)
-             .ok)
-        Bench::Fail(QStringLiteral("build"));
-    DM.Close();
-    if (!UnpackPackage(parts, in).ok)
-        Bench::Fail(QStringLiteral("unpack"));
+    const auto [in, start, end] = BranchPackage(*dir, lines);
     std::printf("package of %d stock-in lines: %lld bytes\n", lines,
-                QFileInfo(parts + QStringLiteral("/SendDataFile.Vrx")).size());
+                QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size());
 
     Bench::OnBothKinds(*dir, QStringLiteral("merge"), [&](const char *kind, const Bench::TOpen &open) {
         // The bare statements on a database of their own.

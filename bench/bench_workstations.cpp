@@ -32,21 +32,11 @@ QString MaterialCode(int i)
     return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
 }
 
-TServerAddress Server(const QString &database)
-{
-    TServerAddress a;
-    a.host = qEnvironmentVariable("PELLAM_TEST_PG_HOST");
-    a.port = qEnvironmentVariableIntValue("PELLAM_TEST_PG_PORT");
-    a.user = qEnvironmentVariable("PELLAM_TEST_PG_USER", QStringLiteral("postgres"));
-    a.database = database;
-    return a;
-}
-
 // One workstation's bills: its own numbers, random keys shared with the others.
 int Station(const QString &database, int n, int bills)
 {
     QString error;
-    if (!DM.OpenServer(Server(database), &error))
+    if (!DM.OpenServer(Bench::ServerAddress(database), &error))
         Fail(error);
     LoadSysParams();
     g_bAllowNegativeStock = true;
@@ -114,7 +104,7 @@ QString Prepare(int stations)
         QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
     if (!error.isEmpty())
         Fail(error);
-    if (!DM.OpenServer(Server(name), &error))
+    if (!DM.OpenServer(Bench::ServerAddress(name), &error))
         Fail(error);
     Bench::CreateContent();
     TTransaction t;

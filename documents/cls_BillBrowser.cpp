@@ -1,6 +1,7 @@
 #include "cls_BillBrowser.h"
 
 #include "cls_BillLine.h"
+#include "fun_BillSave.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
@@ -299,7 +300,10 @@ TBrowserNotice TBillBrowser::DeleteShown()
         return refusal;
     bool deleted = false;
     try {
-        deleted = m_kind.deleteBill(m_period, m_current);
+        // No live line: another workstation deleted or changed it meanwhile.
+        if (!m_kind.deleteBill(m_period, m_current))
+            return Hint(kBillGoneText);
+        deleted = true;
     } catch (const std::exception &) {
         // Rolled back by the deletion: the bill and its postings stay.
         deleted = false;

@@ -9,6 +9,9 @@
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
+#include <QSqlError>
+
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -16,6 +19,7 @@
 namespace {
 
 const QString kSignQty = QStringLiteral("f_sl");
+const QString kDeletionFlag = QStringLiteral("f_scbz");
 
 // Lines are numbered from the kind's first number in their order, or carry
 // their own f_dnxh when numbered is set.
@@ -70,7 +74,7 @@ bool Movement(const TBillKind &kind, const TKindPass &pass, const TBillRow &row,
     double qty = row.value(pass.qtyColumn).toDouble();
     double amount = row.value(pass.amountColumn).toDouble();
     if (pass.sign != TKindPass::All) {
-        const bool gain = row.value(kSignQty).toDouble() >= 0;
+        const bool gain = IsGainLine(row);
         if (gain != (pass.sign == TKindPass::Gains))
             return false;
         // The sign of the quantity alone says gain or loss; a loss posts its
@@ -259,7 +263,80 @@ int PostLines(TBillSave &save, const TBillKind &kind, const QString &period,
     return step;
 }
 
+// How RemoveLiveLines takes a bill's live lines away.
+enum class TRemoval
+{
+    MarkDeleted, // they stay, marked "1"
+    RemoveLive,  // they go; deleted lines stay
+    RemoveAll,   // every line of the number goes, deleted ones too
+};
+
+// Takes the live lines of a bill away and returns them as they were, in line
+// order: one statement finds them and changes them, so a caller takes out of
+// the totals exactly what it took away. Two workstations deleting or editing
+// one bill at once (or one of them, and a merge replacing it) take it back
+// once: on the server the second waits for the first one's commit and then
+// finds no live line; the database file lets one writer in at a time.
+TBillRows RemoveLiveLines(const TBillKind &kind, const QString &table, const QString &billNo,
+                          TRemoval how)
+{
+    const QStringList columns = BillLineColumns(kind);
+    const QString sql =
+        how == TRemoval::MarkDeleted
+            ? QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE %2 RETURNING %3")
+                  .arg(table, BillLinesWhere(), columns.join(QStringLiteral(", ")))
+        : how == TRemoval::RemoveLive
+            ? QStringLiteral("DELETE FROM %1 WHERE %2 RETURNING %3")
+                  .arg(table, BillLinesWhere(), columns.join(QStringLiteral(", ")))
+            : QStringLiteral("DELETE FROM %1 WHERE f_djh = ? RETURNING %2")
+                  .arg(table, columns.join(QStringLiteral(", ")));
+    QSqlQuery &q = PrepareSql(sql);
+    BindText(q, 0, billNo);
+    ExecPrepared(q);
+    const int flag = int(columns.indexOf(kDeletionFlag));
+    TBillRows rows;
+    while (q.next()) {
+        // A marked line comes back with its new mark; a removed deleted one
+        // was in no total.
+        if (how == TRemoval::RemoveAll && q.value(flag).toString() != QLatin1String("0"))
+            continue;
+        TBillRow row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), q.value(i));
+        row.insert(kDeletionFlag, QStringLiteral("0"));
+        rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid())
+        ThrowDatabaseError(q.lastError().text());
+    q.finish();
+    std::stable_sort(rows.begin(), rows.end(), [](const TBillRow &a, const TBillRow &b) {
+        return a.value(QStringLiteral("f_dnxh")).toInt() < b.value(QStringLiteral("f_dnxh")).toInt();
+    });
+    return rows;
+}
+
 } // namespace
+
+bool IsGainLine(const TBillRow &row)
+{
+    return row.value(kSignQty).toDouble() >= 0;
+}
+
+QString PassFigureSql(const TKindPass &pass, const QString &column)
+{
+    // The one rule of IsGainLine, written for the statement (a NULL reads as
+    // 0 there).
+    const QString gain = QStringLiteral("COALESCE(%1, 0) >= 0").arg(kSignQty);
+    switch (pass.sign) {
+    case TKindPass::Gains:
+        return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(gain, column);
+    case TKindPass::Losses:
+        return QStringLiteral("CASE WHEN %1 THEN 0 ELSE 0 - %2 END").arg(gain, column);
+    case TKindPass::All:
+        break;
+    }
+    return column;
+}
 
 std::vector<TStockDraw> LineStockDraws(const TBillRows &lines)
 {
@@ -335,9 +412,15 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
 void RepostLines(const TBillKind &kind, const QString &period, const TBillRows &oldLines,
                  const TBillRows &newLines, const TBillRules &rules)
 {
+    TBillSave save;
+    RepostLines(save, kind, period, oldLines, newLines, rules);
+}
+
+void RepostLines(TBillSave &save, const TBillKind &kind, const QString &period,
+                 const TBillRows &oldLines, const TBillRows &newLines, const TBillRules &rules)
+{
     if (oldLines.empty() && newLines.empty())
         return;
-    TBillSave save;
     const int next = PostLines(save, kind, period, oldLines, newLines);
     if (rules.postMore)
         rules.postMore(save, period, oldLines, newLines, next);
@@ -379,15 +462,18 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
     const int step = RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
         const QString table = PeriodTable(period, kind.lineTable);
-        // An edited bill's old lines are read and removed here and taken back
-        // out of the totals together with the posting of the new ones.
+        // An edited bill's old lines are removed here and taken back out of
+        // the totals together with the posting of the new ones. None left:
+        // another workstation deleted or changed the bill meanwhile.
         TBillRows oldLines;
         if (edit) {
-            oldLines = LoadBill(kind, period, editBillNo);
-            if (kind.keepsDeletedLines)
-                DeleteLiveBillLines(table, editBillNo);
-            else // its deleted lines would hold line numbers the new ones take
-                ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {editBillNo});
+            // Deleted lines of a kind that does not keep them would hold
+            // line numbers the new ones take.
+            oldLines = RemoveLiveLines(kind, table, editBillNo,
+                                       kind.keepsDeletedLines ? TRemoval::RemoveLive
+                                                              : TRemoval::RemoveAll);
+            if (oldLines.empty())
+                throw EBillGone();
         }
         WriteLines(kind, table, lines);
         if (rules.afterWrite)
@@ -425,16 +511,18 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
 bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
                   const TBillRules &rules)
 {
-    if (!ReverseBill(kind, period, billNo, rules))
-        return false;
     const QString table = PeriodTable(period, kind.lineTable);
+    TBillRows lines;
     if (kind.keepsDeletedLines) {
+        // The number's older deleted lines make room for the ones marked now.
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, BillLinesWhere(u'1')),
                 {billNo});
-        ExecSql(QStringLiteral("UPDATE %1 SET f_scbz = '1' WHERE %2").arg(table, BillLinesWhere()),
-                {billNo});
+        lines = RemoveLiveLines(kind, table, billNo, TRemoval::MarkDeleted);
     } else {
-        ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = ?").arg(table), {billNo});
+        lines = RemoveLiveLines(kind, table, billNo, TRemoval::RemoveAll);
     }
+    if (lines.empty())
+        return false;
+    RepostLines(kind, period, lines, {}, rules);
     return true;
 }

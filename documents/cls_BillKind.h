@@ -53,6 +53,17 @@ struct TKindPass
     QString batchDateColumn;
 };
 
+// Whether a line of a kind that posts by the sign of f_sl (profit/loss) is a
+// gain: f_sl not below 0. A line of quantity 0 with an amount posts that
+// amount as a gain (the entry window refuses 0; stored and received lines
+// may hold it).
+bool IsGainLine(const TBillRow &row);
+// A pass's figure of a line as an SQL expression over the line table's
+// columns, for what posts lines by a statement (the ledger rebuild): the
+// column; for a gain or loss pass, the column of a line the pass takes by
+// IsGainLine's rule (negated for a loss) and 0 for another.
+QString PassFigureSql(const TKindPass &pass, const QString &column);
+
 struct TBillKind
 {
     QString name;        // the bill kind's name as the print dictionary has it
@@ -143,7 +154,10 @@ struct TBillRules
 // refused line's index in refusedLine (when given), nothing changed.
 // A new number (a new bill, or an edited one given another number) that
 // another workstation's live bill holds by then is refused with
-// kStepBillNoTaken, nothing changed.
+// kStepBillNoTaken, nothing changed. An edited bill that has no live line
+// any more (another workstation deleted or changed it meanwhile; on the
+// server the save waits for that one's commit) is refused with
+// kStepBillGone, nothing changed.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules = {}, int *refusedLine = nullptr);
 // The save's writing and posting of new lines without its transaction, for a
@@ -163,17 +177,24 @@ bool ReverseBill(const TBillKind &kind, const QString &period, const QString &bi
 // EDatabaseError.
 void RepostLines(const TBillKind &kind, const QString &period, const TBillRows &oldLines,
                  const TBillRows &newLines, const TBillRules &rules = {});
+// The same through the caller's save (one that sums, see TBillSave::SumInstead).
+void RepostLines(TBillSave &save, const TBillKind &kind, const QString &period,
+                 const TBillRows &oldLines, const TBillRows &newLines, const TBillRules &rules = {});
 // The live lines of a saved bill in line order, every column of the line table.
 // Throws EDatabaseError.
 TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo);
-// A browser's deletion, in one transaction: the reversal, the removal of older
-// deleted lines of the number, and the marking of its live lines deleted
-// ("1"). False, with nothing changed, when the bill has no live line.
+// A browser's deletion, in one transaction: the removal of older deleted
+// lines of the number, the marking of its live lines deleted ("1") and their
+// reversal. False, with nothing changed, when the bill has no live line: it
+// was never saved, or another workstation deleted or changed it meanwhile
+// (on the server the deletion waits for that one's commit).
 // Throws EDatabaseError (everything rolled back); EPeriodChanged when period
 // is no longer the current one (the workstation then takes the new one).
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
                 const TBillRules &rules = {});
-// DeleteBill's work inside the caller's transaction. Throws EDatabaseError.
+// DeleteBill's work inside the caller's transaction. False when the bill
+// has no live line: older deleted lines of the number may be gone, so the
+// caller rolls back. Throws EDatabaseError.
 bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
                   const TBillRules &rules = {});
 

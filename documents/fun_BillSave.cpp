@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -52,6 +54,109 @@ template <class TPass> bool TakesOut(const std::vector<TPass> &passes)
 }
 
 } // namespace
+
+// What a summing save holds: per period and table the net figures of each
+// row by pair, and the rows of the payables.
+struct TBillSave::TSums
+{
+    // The row of a key in one stock table: the parts the table is keyed by.
+    using TRowKey = std::tuple<QString, QString, QString, QString, QString>;
+    struct TStockRowSums
+    {
+        std::map<QString, std::pair<double, double>> pairs; // qty, amount
+        QString infoPair;                                   // empty: no line described the batch
+        TBatchInfo info;
+    };
+    struct TPayablesRowSums
+    {
+        // The line that creates a missing row (the daily row keeps its
+        // department): the first one posted in, else the first at all.
+        TPayablesMovement first;
+        bool firstAdds = false;
+        double amount = 0;
+    };
+    using TStockTables = std::map<TStockTotals, std::map<TRowKey, TStockRowSums>>;
+    using TPayablesKey = std::pair<QString, QString>;
+    using TPayablesTables = std::map<TPayablesTotals, std::map<TPayablesKey, TPayablesRowSums>>;
+    std::map<QString, TStockTables> stock;
+    std::map<QString, TPayablesTables> payables;
+
+    static TRowKey RowOf(const TStockKey &k, TStockTotals table)
+    {
+        const bool daily = table == TStockTotals::Daily || table == TStockTotals::DailyBatch;
+        const bool batch = table == TStockTotals::DailyBatch || table == TStockTotals::PeriodBatch;
+        return {daily ? k.date : QString(), k.store, k.position, k.material,
+                batch ? k.batch : QString()};
+    }
+};
+
+TBillSave::TBillSave() = default;
+TBillSave::~TBillSave() = default;
+
+void TBillSave::SumInstead()
+{
+    if (!m_sums)
+        m_sums = std::make_unique<TSums>();
+}
+
+void TBillSave::TakeStockRows(const QString &period, TStockTotals table,
+                              const std::vector<TStockKey> &keys)
+{
+    SumInstead();
+    auto &rows = m_sums->stock[period][table];
+    for (const TStockKey &k : keys)
+        rows.try_emplace(TSums::RowOf(k, table));
+}
+
+void TBillSave::FlushSums()
+{
+    if (!m_sums)
+        return;
+    // Posted by this very save, which must not sum them again.
+    const std::unique_ptr<TSums> sums = std::move(m_sums);
+    std::set<QString> periods;
+    for (const auto &p : sums->stock)
+        periods.insert(p.first);
+    for (const auto &p : sums->payables)
+        periods.insert(p.first);
+    for (const QString &period : periods) {
+        const TSums::TStockTables &tables = sums->stock[period];
+        for (TStockTotals table : kStockTotalsOrder) {
+            const auto rows = tables.find(table);
+            if (rows == tables.end() || rows->second.empty())
+                continue;
+            // Per pair the rows without and with batch info; a row only
+            // taken is posted 0 on a pair every stock table holds.
+            std::map<QString, std::vector<TStockMovement>> plain, described;
+            for (const auto &[row, figures] : rows->second) {
+                const TStockKey key{std::get<0>(row), std::get<1>(row), std::get<2>(row),
+                                    std::get<3>(row), std::get<4>(row)};
+                if (figures.pairs.empty())
+                    plain[QStringLiteral("ck")].push_back({key});
+                for (const auto &[pair, sum] : figures.pairs) {
+                    const bool info = pair == figures.infoPair;
+                    (info ? described : plain)[pair].push_back(
+                        {key, sum.first, sum.second, info ? figures.info : TBatchInfo{}});
+                }
+            }
+            std::vector<TStockPass> passes;
+            for (auto &[pair, lines] : plain)
+                passes.push_back({pair, TPostingMode::Add, 0, &lines});
+            for (auto &[pair, lines] : described)
+                passes.push_back({pair, TPostingMode::AddWithBatchInfo, 0, &lines});
+            PostStock(period, table, passes);
+        }
+        for (const auto &[table, rows] : sums->payables[period]) {
+            std::vector<TPayablesMovement> lines;
+            lines.reserve(rows.size());
+            for (const auto &[key, row] : rows) {
+                lines.push_back(row.first);
+                lines.back().amount = row.amount;
+            }
+            PostPayables(period, table, {{TPostingMode::Add, 0, &lines}});
+        }
+    }
+}
 
 // An edited or deleted bill posts line by line in the one key order: taking
 // its old lines out only updates rows that exist, and a failure in it
@@ -138,6 +243,23 @@ void TBillSave::PostPayablesByLine(const QString &period, TPayablesTotals table,
 void TBillSave::PostStock(const QString &period, TStockTotals table,
                           const std::vector<TStockPass> &passes)
 {
+    if (m_sums) {
+        auto &rows = m_sums->stock[period][table];
+        for (const TStockPass &pass : passes) {
+            const double sign = pass.mode == TPostingMode::Subtract ? -1.0 : 1.0;
+            for (const TStockMovement &m : *pass.lines) {
+                TSums::TStockRowSums &row = rows[TSums::RowOf(m.key, table)];
+                auto &sum = row.pairs[pass.pair];
+                sum.first += sign * m.qty;
+                sum.second += sign * m.amount;
+                if (pass.mode == TPostingMode::AddWithBatchInfo) {
+                    row.infoPair = pass.pair;
+                    row.info = m.info;
+                }
+            }
+        }
+        return;
+    }
     if (TakesOut(passes)) {
         PostStockByLine(period, table, passes);
         return;
@@ -245,6 +367,25 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
 void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
                              const std::vector<TPayablesPass> &passes)
 {
+    if (m_sums) {
+        const bool daily = table == TPayablesTotals::Daily;
+        auto &rows = m_sums->payables[period][table];
+        for (const TPayablesPass &pass : passes) {
+            const bool subtract = pass.mode == TPostingMode::Subtract;
+            for (const TPayablesMovement &m : *pass.lines) {
+                const TSums::TPayablesKey key =
+                    daily ? TSums::TPayablesKey{m.date, m.supplier} : TSums::TPayablesKey{m.supplier, m.department};
+                auto [at, added] = rows.try_emplace(key);
+                TSums::TPayablesRowSums &row = at->second;
+                if (added || (!subtract && !row.firstAdds)) {
+                    row.first = m;
+                    row.firstAdds = !subtract;
+                }
+                row.amount += subtract ? -m.amount : m.amount;
+            }
+        }
+        return;
+    }
     if (TakesOut(passes)) {
         PostPayablesByLine(period, table, passes);
         return;
@@ -315,6 +456,7 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
 }
 
 EStockShort::EStockShort() : EDatabaseError(SaveRefusalMessage(kStepStockShort)) {}
+EBillGone::EBillGone() : EDatabaseError(SaveRefusalMessage(kStepBillGone)) {}
 
 int RunBillSave(const std::function<void(TBillSave &)> &body)
 {
@@ -333,6 +475,8 @@ int RunBillSave(const std::function<void(TBillSave &)> &body)
         newPeriod = e.Current();
     } catch (const EStockShort &) {
         return kStepStockShort;
+    } catch (const EBillGone &) {
+        return kStepBillGone;
     } catch (const EConnectionLost &) {
         return kStepConnectionLost;
     } catch (const EDatabaseError &) {
@@ -366,6 +510,8 @@ QString SaveRefusalMessage(int step)
         return kConnectionLostText;
     case kStepBillNoTaken:
         return QStringLiteral("单据号重复，请重新输入单据号");
+    case kStepBillGone:
+        return kBillGoneText;
     default:
         return QString();
     }
@@ -385,12 +531,4 @@ QString StockTotalsStepMessage(int step)
     default:
         return QString();
     }
-}
-
-void DeleteLiveBillLines(const QString &table, const QString &billNo)
-{
-    QSqlQuery &del =
-        PrepareSql(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, BillLinesWhere()));
-    BindText(del, 0, billNo);
-    ExecPrepared(del);
 }

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One line's movement in the stock totals.
@@ -54,11 +55,16 @@ struct TPayablesPass
 // while negative stock is forbidden; the current period is no longer the one
 // the workstation saves into (it has taken the new one); the connection to
 // the database server broke; another workstation saved a bill of the new
-// bill's number first.
+// bill's number first; the edited bill has no live line any more (another
+// workstation deleted or changed it meanwhile).
 inline constexpr int kStepStockShort = 100;
 inline constexpr int kStepPeriodChanged = 101;
 inline constexpr int kStepConnectionLost = 102;
 inline constexpr int kStepBillNoTaken = 103;
+inline constexpr int kStepBillGone = 104;
+// What a workstation is told when the bill it saves or deletes was deleted or
+// changed by another one meanwhile.
+inline const QString kBillGoneText = QStringLiteral("此单据已被其他工作站删除或修改，请重新调出");
 // The message of one of those refusals; empty for other steps.
 QString SaveRefusalMessage(int step);
 
@@ -73,11 +79,42 @@ public:
     EStockShort();
 };
 
+// Thrown inside the save of an edited bill that has no live line any more.
+class EBillGone : public EDatabaseError
+{
+public:
+    EBillGone();
+};
+
 class TBillSave
 {
 public:
+    TBillSave();
+    ~TBillSave();
+    TBillSave(const TBillSave &) = delete;
+    TBillSave &operator=(const TBillSave &) = delete;
+
     // The step reached; a failure returns it.
     int step = 0;
+
+    // From here on PostStock and PostPayables sum what they are given by
+    // period, table and row instead of posting it, and FlushSums posts the
+    // sums. For a caller that changes many bills' lines in batches beside
+    // saving workstations (a merge): it changes all its lines first, as a
+    // save does its own, and then takes the totals rows in the saves' one
+    // order, so it and they cannot deadlock. A row's figures post as one
+    // net movement (a missing row is created); its batch info is that of
+    // the last line posted with it.
+    void SumInstead();
+    // Rows of one stock table that the caller changes itself after
+    // FlushSums: they are taken (and a missing one created) with the others,
+    // in the one order, by a zero movement.
+    void TakeStockRows(const QString &period, TStockTotals table,
+                       const std::vector<TStockKey> &keys);
+    // Posts the sums: period by period the stock tables in kStockTotalsOrder,
+    // then the payables, each table's rows in PostingOrder, as a new bill's
+    // save posts. Throws EDatabaseError.
+    void FlushSums();
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
     // keys in the order of the passes, then of the lines): a new bill's in one
@@ -90,22 +127,22 @@ public:
                       const std::vector<TPayablesPass> &passes);
 
 private:
+    struct TSums;
+    std::unique_ptr<TSums> m_sums;
+
     void PostStockByLine(const QString &period, TStockTotals table,
                          const std::vector<TStockPass> &passes);
     void PostPayablesByLine(const QString &period, TPayablesTotals table,
                             const std::vector<TPayablesPass> &passes);
 };
 
-// Removes the live lines (f_scbz '0') of bill billNo from a bill line table,
-// as an edited bill's save does before writing its lines again.
-void DeleteLiveBillLines(const QString &table, const QString &billNo);
-
 // Rolls back a transaction left pending on DM.g_conn, begins one, takes the
 // period lock shared and checks that g_sCurPeriod is still the database's
 // current period, runs body and commits. Returns -1 on success; on an
 // EDatabaseError everything is rolled back and the step that body had reached
 // is returned, or kStepPeriodChanged (g_sCurPeriod then is the new period),
-// kStepConnectionLost, or kStepStockShort when body threw EStockShort.
+// kStepConnectionLost, kStepStockShort when body threw EStockShort, or
+// kStepBillGone when it threw EBillGone.
 int RunBillSave(const std::function<void(TBillSave &)> &body);
 
 // What a save of a new bill number that ended in step says: kStepBillNoTaken

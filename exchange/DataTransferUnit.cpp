@@ -6,6 +6,7 @@
 #include "cls_BillKind.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 #include "fun_Schema.h"
@@ -359,6 +360,7 @@ public:
     TMerge(const QString &code, const QString &folder, int kind, const QString &start, const QString &end)
         : code_(code), folder_(folder), kind_(kind), start_(start), end_(end)
     {
+        sums_.SumInstead();
     }
 
     // Every table read and checked, a row at a time, before the first
@@ -385,33 +387,33 @@ public:
     }
 
     // Table by table again, a batch at a time, each checked and written
-    // before the next is read. Throws EDatabaseError.
+    // before the next is read. The lines go first, as a save writes its own
+    // before it posts; what they post is summed, and then every totals and
+    // payables row the merge changes (those of the received totals rows too)
+    // is taken table by table in the saves' one key order, as a save takes
+    // its rows (TBillSave::SumInstead): a merge beside saving workstations
+    // waits for them, or they for it, and none deadlocks. Throws
+    // EDatabaseError.
     void Apply(const std::vector<TPackageTable> &tables)
     {
         for (const TPackageTable &t : tables) {
-            const QString table = PeriodTable(t.period, t.item);
             if (MergeRank(t.item) == 2) {
-                ReplaceTable(table, t.file);
+                ReplaceTable(PeriodTable(t.period, t.item), t.file);
                 continue;
             }
-            TPackageFile file(FilePath(folder_, t.file));
-            QString error;
-            const TRowCheck check = RowCheck(t, file.Reader(), error);
-            if (!check.ok)
-                throw EDatabaseError(error);
-            auto checked = [&](std::vector<QVariantList> &rows) {
-                if (!file.NextBatch(rows))
-                    return false;
-                for (const QVariantList &row : rows)
-                    if (!CheckRow(t, check, row, error))
-                        throw EDatabaseError(error);
-                return true;
-            };
-            if (const TLineItem *line = LineItem(t.item))
-                MergeLines(t, file.Reader(), checked, *line);
-            else
-                ReplaceTotalsRows(table, file.Reader(), checked, t.item);
+            ReadChecked(t, [&](const RecordSetFile::TRowReader &file, const TBatch &next) {
+                if (const TLineItem *line = LineItem(t.item))
+                    MergeLines(t, file, next, *line);
+                else
+                    TakeTotalsRows(t, file, next);
+            });
         }
+        sums_.FlushSums();
+        for (const TPackageTable &t : tables)
+            if (MergeRank(t.item) == 1)
+                ReadChecked(t, [&](const RecordSetFile::TRowReader &file, const TBatch &next) {
+                    ReplaceTotalsRows(PeriodTable(t.period, t.item), file, next, t.item);
+                });
     }
 
     // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行"
@@ -439,6 +441,47 @@ public:
 
 private:
     using TBatch = std::function<bool(std::vector<QVariantList> &rows)>;
+
+    // Runs body over a package table's rows, each batch checked as it is read.
+    void ReadChecked(const TPackageTable &t,
+                     const std::function<void(const RecordSetFile::TRowReader &, const TBatch &)> &body)
+    {
+        TPackageFile file(FilePath(folder_, t.file));
+        QString error;
+        const TRowCheck check = RowCheck(t, file.Reader(), error);
+        if (!check.ok)
+            throw EDatabaseError(error);
+        body(file.Reader(), [&](std::vector<QVariantList> &rows) {
+            if (!file.NextBatch(rows))
+                return false;
+            for (const QVariantList &row : rows)
+                if (!CheckRow(t, check, row, error))
+                    throw EDatabaseError(error);
+            return true;
+        });
+    }
+
+    // The rows of a received totals table, taken with the rows the lines
+    // post to before ReplaceTotalsRows changes them.
+    void TakeTotalsRows(const TPackageTable &t, const RecordSetFile::TRowReader &file, const TBatch &next)
+    {
+        const TStockTotals totals = *StockTotalsOf(t.item);
+        const int date = file.ColumnIndex(QStringLiteral("f_rq"));
+        const int store = file.ColumnIndex(QStringLiteral("f_ckbm"));
+        const int position = file.ColumnIndex(QStringLiteral("f_cwbm"));
+        const int material = file.ColumnIndex(QStringLiteral("f_clbm"));
+        const int batch = file.ColumnIndex(QStringLiteral("f_pc"));
+        std::vector<QVariantList> rows;
+        std::vector<TStockKey> keys;
+        while (next(rows)) {
+            keys.clear();
+            for (const QVariantList &row : rows)
+                keys.push_back({Value(row, date).toString(), Value(row, store).toString(),
+                                Value(row, position).toString(), Value(row, material).toString(),
+                                Value(row, batch).toString()});
+            sums_.TakeStockRows(t.period, totals, keys);
+        }
+    }
 
     // Where a branch's rows keep their store room and date.
     struct TRowCheck
@@ -561,7 +604,7 @@ private:
                 received.push_back(std::move(r));
             }
             replaced.received += int(received.size());
-            RepostLines(kind, t.period, {}, received, line.rules());
+            RepostLines(sums_, kind, t.period, {}, received, line.rules());
         }
     }
 
@@ -615,7 +658,7 @@ private:
                 ThrowDatabaseError(remove.lastError().text());
             remove.finish();
             replaced.lines += int(oldLines.size());
-            RepostLines(kind, period, oldLines, {}, line.rules());
+            RepostLines(sums_, kind, period, oldLines, {}, line.rules());
             if (removed < g_mergeBatchLines)
                 return;
         }
@@ -672,7 +715,23 @@ private:
     const int kind_;
     const QString start_, end_;
     std::vector<TReplacedLines> replaced_;
+    TBillSave sums_;
 };
+
+// What the exchange log and the manual load say of a merge the database
+// ended half way (the server ended it as a deadlock victim, the connection
+// broke, the disk is full): that nothing of it stays, and why, in the
+// operator's words. A refusal of the package itself says its own text.
+QString MergeEndedText(const EDatabaseError &e)
+{
+    const QString mark = QStringLiteral("==============");
+    if (e.Text().startsWith(mark))
+        return e.Text();
+    const QString ended = mark + QStringLiteral(" 数据加载中断，本次加载的数据已全部撤回");
+    if (dynamic_cast<const EConnectionLost *>(&e))
+        return ended + QStringLiteral("：") + kConnectionLostText;
+    return WithDatabaseCause(ended, e.Text());
+}
 
 // The tables of the list that this side merges, in the order they are
 // written, or an error naming the first file that is not of the partner's kind.
@@ -807,6 +866,15 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
                                QStringLiteral("正在解压..."));
 }
 
+QString ManualLoadFailedText(const QString &mergeError)
+{
+    QString reason = mergeError;
+    while (reason.startsWith(u'='))
+        reason.remove(0, 1);
+    reason = reason.trimmed();
+    return reason.isEmpty() ? QStringLiteral("手工加载失败") : QStringLiteral("手工加载失败：") + reason;
+}
+
 int MergeBatchLines()
 {
     return g_mergeBatchLines;
@@ -873,9 +941,13 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
         TMerge merge(code, folder, kind, start, end);
         if (!merge.Check(tables, error))
             return fail(error);
-        TTransaction transaction;
-        merge.Apply(tables);
-        transaction.Commit();
+        try {
+            TTransaction transaction;
+            merge.Apply(tables);
+            transaction.Commit();
+        } catch (const EDatabaseError &e) {
+            return fail(MergeEndedText(e));
+        }
         if (log)
             for (const QString &line : merge.ReplacedText())
                 log(line);

@@ -54,14 +54,22 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // no row is wider than the schema allows, so memory does not grow with their
 // number or their size:
 // the partner's lines that are replaced are taken out of the totals and the
-// received ones posted, as their bills' saves do, summed by key. A received
+// received ones posted, as their bills' saves do, summed by row; the rows are
+// posted after every line is written, in the saves' one order, so the merge
+// and workstations saving at the same time do not deadlock. A received
 // totals row replaces its key's row but for the movements of the exchanged
 // bill kinds, which stay as the local lines posted them: every totals table
 // holds what the lines hold. The log tells how many lines of which bills
 // were removed and how many were received in their place. Refusals are told
-// to log; the database is left as it was.
+// to log; the database is left as it was. So is a merge that the database
+// ended half way (a deadlock, a lost connection, a full disk): the log is
+// told why in the operator's words, and that nothing of it stayed.
 TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,
                          const QString &askedEnd, const TExchangeLog &log = {});
+
+// What the manual load says of a package that did not load: "手工加载失败",
+// then why, as the merge told the log (without the log's mark).
+QString ManualLoadFailedText(const QString &mergeError);
 
 // The lines a merge reads, writes and posts at a time; a test sets a small
 // number to run several batches.

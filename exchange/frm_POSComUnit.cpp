@@ -397,21 +397,23 @@ void TfrmPOSCom::LoadClick()
     if (file.isEmpty())
         return;
     bool ok = false;
+    TFileResult merged;
     GuardSlot([&] {
         TWaitCursor wait;
         // A package brought by hand is the partner's: a branch takes the head
         // office's data under its own code, the head office the chosen partner's lines.
         const QString code = state_.headOffice ? state_.partnerCode : g_sUnitCode;
-        ok = QFileInfo(file).fileName() == QLatin1String("SendDataFile.Vrx") && !code.isEmpty() &&
-             folders_.Unpack(QFileInfo(file).absolutePath()).ok &&
-             // The head office takes a branch's lines of its own range only;
-             // a branch takes the master data of the periods the package covers.
-             MergePackage(code, folders_.RecvTables(), state_.headOffice ? kBranchItems : kHeadItems,
-                          state_.headOffice ? state_.startDate : QString(),
-                          state_.headOffice ? state_.endDate : QString(), [this](const QString &l) { Log(l); })
-                 .ok;
+        if (QFileInfo(file).fileName() != QLatin1String("SendDataFile.Vrx") || code.isEmpty() ||
+            !folders_.Unpack(QFileInfo(file).absolutePath()).ok)
+            return;
+        // The head office takes a branch's lines of its own range only;
+        // a branch takes the master data of the periods the package covers.
+        merged = MergePackage(code, folders_.RecvTables(), state_.headOffice ? kBranchItems : kHeadItems,
+                              state_.headOffice ? state_.startDate : QString(),
+                              state_.headOffice ? state_.endDate : QString(), [this](const QString &l) { Log(l); });
+        ok = merged.ok;
     });
-    Prompt::Message(ok ? QStringLiteral("加载成功") : QStringLiteral("手工加载失败"), QStringLiteral("提示"),
+    Prompt::Message(ok ? QStringLiteral("加载成功") : ManualLoadFailedText(merged.error), QStringLiteral("提示"),
                     Prompt::Icon::Information);
 }
 

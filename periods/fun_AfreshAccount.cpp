@@ -1,5 +1,6 @@
 #include "fun_AfreshAccount.h"
 
+#include "cls_BillKind.h"
 #include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
@@ -8,46 +9,48 @@
 
 namespace {
 
-// How one bill kind's lines enter a movement pair.
+// How one bill kind's lines enter movement pairs at one store room column.
 struct TBillSource
 {
-    const char *suffix;
-    const char *dateColumn;
-    const char *store;
-    const char *position;
-    const char *filter; // beside the live-row test
+    QString suffix;
+    QString dateColumn;
+    QString store;
+    QString position;
     // The pair written, with the quantity and amount expressions of a line.
     struct TPairSum
     {
-        const char *pair, *qty, *amount;
+        QString pair, qty, amount;
     };
     std::vector<TPairSum> pairs;
 };
 
-// The sources of the chosen kinds: a transfer line counts for its receiving
-// and for its issuing side; a profit/loss line for gain or loss by the sign
-// of f_sl, one of 0 for neither.
+// The sources of the chosen kinds, taken from the passes their saves post
+// by: a transfer line counts for its receiving and its issuing side, a
+// profit/loss line for gain or loss by the rule of the save (PassFigureSql),
+// so a rebuild makes the totals the saves made.
 std::vector<TBillSource> Sources(const TRebuildChoice &c)
 {
     std::vector<TBillSource> out;
+    auto add = [&out](const TBillKind &kind) {
+        for (const TKindPass &pass : kind.passes) {
+            const TBillSource::TPairSum sum{pass.pair, PassFigureSql(pass, pass.qtyColumn),
+                                            PassFigureSql(pass, pass.amountColumn)};
+            if (!out.empty() && out.back().suffix == kind.lineTable &&
+                out.back().store == pass.storeColumn && out.back().position == pass.positionColumn)
+                out.back().pairs.push_back(sum);
+            else
+                out.push_back({kind.lineTable, kind.dateColumn, pass.storeColumn,
+                               pass.positionColumn, {sum}});
+        }
+    };
     if (c.stockIn)
-        out.push_back({"clrk", "f_rkrq", "f_ckbm", "f_cwbm", "", {{"rk", "f_bzsl", "f_je"}}});
-    if (c.transfer) {
-        out.push_back({"clyk", "f_ykrq", "f_yrck", "f_yrcw", "", {{"yr", "f_bzsl", "f_je"}}});
-        out.push_back({"clyk", "f_ykrq", "f_ycck", "f_yccw", "", {{"yc", "f_bzsl", "f_je"}}});
-    }
+        add(InStoreKind());
+    if (c.transfer)
+        add(MoveKind());
     if (c.profitLoss)
-        out.push_back({"clsy",
-                       "f_syrq",
-                       "f_ckbm",
-                       "f_cwbm",
-                       " AND f_sl <> 0",
-                       {{"sh", "CASE WHEN f_sl < 0 THEN -f_bzsl ELSE 0 END",
-                         "CASE WHEN f_sl < 0 THEN -f_je ELSE 0 END"},
-                        {"sy", "CASE WHEN f_sl > 0 THEN f_bzsl ELSE 0 END",
-                         "CASE WHEN f_sl > 0 THEN f_je ELSE 0 END"}}});
+        add(ProfitLossKind());
     if (c.stockOut)
-        out.push_back({"clck", "f_ckrq", "f_ckbm", "f_cwbm", "", {{"ck", "f_bzsl", "f_cb"}}});
+        add(OutStoreKind());
     return out;
 }
 
@@ -82,7 +85,7 @@ void RebuildTarget(const QString &period, const TTarget &target,
     QStringList pairs;
     for (const TBillSource &s : sources)
         for (const auto &p : s.pairs)
-            pairs << QLatin1String(p.pair);
+            pairs << p.pair;
     QStringList columns, sums;
     for (const QString &p : pairs) {
         columns << QStringLiteral("f_%1sl").arg(p) << QStringLiteral("f_%1je").arg(p);
@@ -93,25 +96,22 @@ void RebuildTarget(const QString &period, const TTarget &target,
     for (const TBillSource &s : sources) {
         QStringList cols;
         if (target.daily)
-            cols << QLatin1String(s.dateColumn) + QStringLiteral(" AS f_rq");
-        cols << QLatin1String(s.store) + QStringLiteral(" AS f_ckbm")
-             << QLatin1String(s.position) + QStringLiteral(" AS f_cwbm")
+            cols << s.dateColumn + QStringLiteral(" AS f_rq");
+        cols << s.store + QStringLiteral(" AS f_ckbm") << s.position + QStringLiteral(" AS f_cwbm")
              << QStringLiteral("f_clbm");
         if (target.batch)
             cols << QStringLiteral("f_pc");
         for (const QString &p : pairs) {
             const TBillSource::TPairSum *own = nullptr;
             for (const auto &sp : s.pairs)
-                if (p == QLatin1String(sp.pair))
+                if (p == sp.pair)
                     own = &sp;
-            const QLatin1String zero("0.0");
-            cols << QStringLiteral("%1 AS q_%2").arg(own ? QLatin1String(own->qty) : zero, p)
-                 << QStringLiteral("%1 AS a_%2").arg(own ? QLatin1String(own->amount) : zero, p);
+            const QString zero = QStringLiteral("0.0");
+            cols << QStringLiteral("%1 AS q_%2").arg(own ? own->qty : zero, p)
+                 << QStringLiteral("%1 AS a_%2").arg(own ? own->amount : zero, p);
         }
-        branches << QStringLiteral("SELECT %1 FROM %2 WHERE f_scbz = '0'%3")
-                        .arg(cols.join(QStringLiteral(", ")),
-                             PeriodTable(period, QLatin1String(s.suffix)),
-                             QLatin1String(s.filter));
+        branches << QStringLiteral("SELECT %1 FROM %2 WHERE f_scbz = '0'")
+                        .arg(cols.join(QStringLiteral(", ")), PeriodTable(period, s.suffix));
     }
     const QString suffix = QLatin1String(target.suffix);
     const bool periodBatch = target.batch && !target.daily;

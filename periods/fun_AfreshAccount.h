@@ -16,7 +16,7 @@ struct TRebuildChoice
 {
     bool stockIn = false;    // "入库": _clrk into rk
     bool transfer = false;   // "移库": _clyk into yr (receiving side) and yc (issuing side)
-    bool profitLoss = false; // "损溢": _clsy into sh (f_sl < 0) and sy (f_sl > 0)
+    bool profitLoss = false; // "损溢": _clsy into sh (f_sl < 0) and sy (f_sl >= 0), as saved
     bool stockOut = false;   // "领料": _clck into ck, amount from the cost f_cb
     bool openings = false;   // "库存材料初始化"
 };

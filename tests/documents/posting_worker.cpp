@@ -19,9 +19,18 @@
 //   dated in that range while others carry over or return; a bill refused for
 //   a changed period is not tried again. Prints "saved <bill>" or "refused
 //   <bill>" per operation.
+// period:<first day>-<last day>:<prefix>: as period:, of materials
+//   <prefix>1 to <prefix>6 (M1 to M6 without).
 // same: saves stock-in bills numbered N000000, N000001, ... as every other
 //   worker in this mode does. Prints "saved <bill>" or "taken <bill>" (the
 //   number was saved first elsewhere) per operation.
+// take: for each line "delete <bill>" or "edit <bill>" on standard input
+//   deletes the bill as its browser does, or saves it again with new lines
+//   (stock-in bills are numbered I..., stock-out bills O... or HQC...; any
+//   other is a stock-in). On the server each waits first for the session
+//   that holds advisory lock 4901 to let it go (a test's gate). Prints
+//   "deleted <bill>", "edited <bill>" or "gone <bill>" (no live line was
+//   left to take back) per line.
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -52,9 +61,11 @@ template <class T> T Pick(std::initializer_list<T> values)
     return values.begin()[g_random.bounded(static_cast<int>(values.size()))];
 }
 
+QString g_materialPrefix = QStringLiteral("M");
+
 QString Material()
 {
-    return QStringLiteral("M%1").arg(g_random.bounded(6) + 1);
+    return g_materialPrefix + QString::number(g_random.bounded(6) + 1);
 }
 
 // Bill dates: days g_firstDay..g_lastDay of January 2003.
@@ -174,7 +185,8 @@ int Retry(const std::function<int()> &op, int &retries)
     int attempt = 0;
     for (;;) {
         const int r = op();
-        if (r == -1 || r == kStepStockShort || r == kStepPeriodChanged || r == kStepBillNoTaken)
+        if (r == -1 || r == kStepStockShort || r == kStepPeriodChanged || r == kStepBillNoTaken ||
+            r == kStepBillGone)
             return r;
         ++retries;
         if (r == kStepConnectionLost && attempt < 200) {
@@ -185,6 +197,52 @@ int Retry(const std::function<int()> &op, int &retries)
         if (++attempt >= 300)
             return 3;
     }
+}
+
+// The take mode: deletions and edits named on standard input.
+int TakeBills(bool server, int &retries)
+{
+    char text[128];
+    while (std::fgets(text, sizeof text, stdin)) {
+        const QStringList words = QString::fromLatin1(text).simplified().split(u' ');
+        if (words.size() != 2)
+            return 2;
+        const QString &billNo = words.at(1);
+        const bool out = billNo.startsWith(u'O') || billNo.startsWith(u"HQC");
+        const bool edit = words.at(0) == u"edit";
+        std::function<int()> op;
+        if (edit && out) {
+            const ToutStoreRecords lines = OutBill(billNo);
+            op = [=] { return SaveOutStoreBill(lines, true, billNo); };
+        } else if (edit) {
+            const TInStoreRecords lines = InBill(billNo);
+            op = [=] { return SaveInStoreBill(lines, true, billNo); };
+        } else {
+            op = [=] {
+                try {
+                    const bool deleted = out ? DeleteOutStoreBill(g_sCurPeriod, billNo)
+                                             : DeleteInStoreBill(g_sCurPeriod, billNo);
+                    return deleted ? -1 : kStepBillGone;
+                } catch (const EConnectionLost &) {
+                    return kStepConnectionLost;
+                } catch (const EDatabaseError &) {
+                    return 0;
+                }
+            };
+        }
+        if (server) {
+            ExecSql(QStringLiteral("SELECT pg_advisory_lock(4901)"));
+            ExecSql(QStringLiteral("SELECT pg_advisory_unlock(4901)"));
+        }
+        const int result = Retry(op, retries);
+        if (result != -1 && result != kStepBillGone)
+            return 3;
+        std::printf("%s %s\n",
+                    result == kStepBillGone ? "gone" : edit ? "edited" : "deleted",
+                    qPrintable(billNo));
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 bool Open(const QString &kind, const QString &database)
@@ -245,14 +303,22 @@ int main(int argc, char **argv)
             g_firstDay = std::max(g_firstDay, start.right(2).toInt());
     };
     if (mode.startsWith(u"period:")) {
-        const QStringList days = mode.mid(7).split(u'-');
+        const QStringList days = mode.mid(7).section(u':', 0, 0).split(u'-');
         g_firstDay = days.value(0).right(2).toInt();
         g_lastDay = days.value(1).right(2).toInt();
+        if (const QString prefix = mode.section(u':', 2); !prefix.isEmpty())
+            g_materialPrefix = prefix;
         keepToPeriodStart();
     }
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
+    if (mode == u"take") {
+        const int result = TakeBills(kind == u"pg", retries);
+        if (result == 0)
+            print(QStringLiteral("done %1").arg(retries));
+        return result;
+    }
     for (int i = 0; i < operations; ++i) {
         const QString billNo = QStringLiteral("%1%2").arg(worker).arg(i, 6, 10, QLatin1Char('0'));
         std::function<int()> op;

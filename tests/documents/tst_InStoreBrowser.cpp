@@ -117,6 +117,20 @@ private Q_SLOTS:
         QCOMPARE(w->sgdinput->RowCount(), 7);
     }
 
+    // Another workstation deleted the shown bill meanwhile: the deletion
+    // takes nothing back again and says that the bill is gone.
+    void deletingABillGoneMeanwhile()
+    {
+        auto w = ShownBrowser();
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        QVERIFY(DeleteInStoreBill(g_sCurPeriod, QStringLiteral("00000003")));
+        const QStringList before = Totals();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(LastShown(), QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
+        QCOMPARE(Totals(), before);
+    }
+
     // Deleting the shown bill takes its postings back out and shows the
     // bill before it; the lines stay, marked deleted.
     void deleteRestoresTheTotals()

@@ -181,13 +181,16 @@ private Q_SLOTS:
             QStringLiteral("00000001|1;00000007|0"));
         QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
 
-        // Edited after another workstation deleted it: nothing to reverse, saved all the same.
+        // Edited after another workstation deleted it: refused, nothing written.
         Reverse("00000007", true);
         ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_djh = '00000007'").arg(Cur("clrk")));
+        const QStringList before = Snapshot();
         QCOMPARE(SaveInStoreBill(InBill("00000007", "20030115", "D01",
                                       {{"001001", "", "", 2, 2, 1, 2, 0, 1, "", 0}}),
                                  true, "00000007"),
-                 -1);
+                 kStepBillGone);
+        QCOMPARE(InStoreSaveMessage(kStepBillGone), QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
+        QCOMPARE(Snapshot(), before);
         QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
     }
 

@@ -1,7 +1,7 @@
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
-#include "test_paths.h"
+#include "WorkerProcesses.h"
 
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
@@ -10,6 +10,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "fun_inputpublic.h"
+#include "fun_output.h"
 #include "var_GlobeUnit.h"
 
 #include <map>
@@ -22,38 +23,9 @@
 #include <memory>
 
 using namespace PostingFixture;
+using namespace WorkerProcesses;
 
 namespace {
-
-const QString kWorker = QStringLiteral(PELLAM_BINARY_DIR "/tests/documents/posting_worker");
-
-std::unique_ptr<QProcess> StartWorker(int worker, int operations,
-                                      const QString &mode = QStringLiteral("mix"))
-{
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(kWorker, {TestDatabase::KindName(), DM.g_conn.databaseName(), QString::number(worker),
-                       QString::number(operations), mode});
-    return p;
-}
-
-// Waits for the worker to end well and returns the lines it printed after
-// those already read.
-QStringList Finish(QProcess &p)
-{
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return {QStringLiteral("worker failed with %1").arg(p.exitCode())};
-    return QString::fromLatin1(p.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-// The worker's next output line; empty when it ended without one.
-QString ReadLine(QProcess &p)
-{
-    while (!p.canReadLine())
-        if (!p.waitForReadyRead(60000))
-            return QString();
-    return QString::fromLatin1(p.readLine()).trimmed();
-}
 
 // Waits until the statement yields a non-zero count; false when that never
 // happens within a minute.
@@ -191,6 +163,67 @@ QStringList OpeningsDiffer(const QString &from, const QString &next)
     return diffs;
 }
 
+// Three-line bills over a few keys of store rooms 01 and 02, as the
+// workstations of the take tests find them: stock-ins I000 ... and
+// stock-outs O000 ..., count of each.
+void SaveBillsToTake(int count)
+{
+    g_bAllowNegativeStock = true;
+    for (int b = 0; b < count; ++b) {
+        TInStoreRecords in;
+        ToutStoreRecords out;
+        for (int l = 0; l < 3; ++l) {
+            TInStoreRecord &r = in.Add();
+            r.BillNo = QStringLiteral("I%1").arg(b, 3, 10, QLatin1Char('0'));
+            r.BillDate = QStringLiteral("2003011%1").arg(1 + b % 3);
+            r.StoreCode = b % 2 ? QStringLiteral("01") : QStringLiteral("02");
+            r.SupplierCode = l % 2 ? QStringLiteral("S1") : QStringLiteral("S2");
+            r.DepartmentCode = QStringLiteral("D1");
+            r.MaterialCode = QStringLiteral("M%1").arg(1 + (b + l) % 6);
+            r.Qty = r.StandardQty = 1 + l;
+            r.UnitPrice = r.StandardUnitPrice = 2.5;
+            r.Amount = r.Qty * 2.5;
+            r.TaxRate = 13;
+            ToutStoreRecord &o = out.Add();
+            o.BillNo = QStringLiteral("O%1").arg(b, 3, 10, QLatin1Char('0'));
+            o.BillDate = r.BillDate;
+            o.StoreCode = r.StoreCode;
+            o.DepartmentCode = QStringLiteral("D1");
+            o.MaterialCode = QStringLiteral("M%1").arg(1 + (b + 2 * l) % 6);
+            o.BatchNo = l == 1 ? QStringLiteral("B") : QString();
+            o.Qty = o.StandardQty = 1;
+            o.UnitPrice = 2;
+            o.Amount = 2;
+        }
+        QCOMPARE(SaveInStoreBill(in, false, QString()), -1);
+        QCOMPARE(SaveOutStoreBill(out, false, QString()), -1);
+    }
+}
+
+// The bill of the take tests' number b: I000, O000, I001, O001 ...
+QString TakenBill(int b)
+{
+    return (b % 2 ? QStringLiteral("O") : QStringLiteral("I")) +
+           QStringLiteral("%1").arg(b / 2, 3, 10, QLatin1Char('0'));
+}
+
+// Makes every commit that changed bill lines take 10 ms per line more (a
+// trigger deferred to the commit), so that two workstations started
+// together on one bill are both in flight. The database file lets one
+// writer in at a time anyway.
+void SlowLineCommits()
+{
+    if (DM.Kind() != TDM::kServer)
+        return;
+    ExecSql(QStringLiteral("CREATE FUNCTION slow_commit() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                           "BEGIN PERFORM pg_sleep(0.01); RETURN NULL; END $$"));
+    for (const char *t : {"clrk", "clck"})
+        ExecSql(QStringLiteral("CREATE CONSTRAINT TRIGGER slow_commit AFTER UPDATE OR DELETE ON %1 "
+                               "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION "
+                               "slow_commit()")
+                    .arg(CurTable(t)));
+}
+
 } // namespace
 
 class tst_PostingProcesses : public QObject
@@ -308,10 +341,8 @@ private Q_SLOTS:
             }
         }
         for (auto &p : running) {
-            p->closeWriteChannel();
-            const QStringList out = Finish(*p);
-            QVERIFY2(out.size() == 1 && out.front().startsWith(QStringLiteral("done ")),
-                     qPrintable(out.join(u'\n')));
+            const QString rest = EndInput(*p);
+            QVERIFY2(rest.isEmpty(), qPrintable(rest));
         }
         for (const QString &code : codes) {
             QVERIFY2(saved[code] == 1, qPrintable(QStringLiteral("%1 issued %2 times")
@@ -422,6 +453,84 @@ private Q_SLOTS:
         QCOMPARE(places.size(), outcomes.saved.size());
         diffs = TotalsDifferIn(from);
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join(u'\n')));
+    }
+
+    // Two workstations take the same bills back at once, each bill started
+    // by both together: both delete it, or one deletes it while the other
+    // saves it edited. Each bill is taken out of the totals once: a deletion
+    // that comes second waits for the first and is told that the bill is
+    // gone, and so is an edit; an edit that comes first is then deleted.
+    // Every totals table, the payables among them, equals the lines after.
+    void twoWorkstationsTakeTheSameBillsBack_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::newRow("both delete") << "delete";
+        QTest::newRow("one edits") << "edit";
+    }
+    void twoWorkstationsTakeTheSameBillsBack()
+    {
+        QFETCH(QString, second);
+        const int bills = 40;
+        SaveBillsToTake(bills);
+        SlowLineCommits();
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= 2; ++w)
+            running.push_back(StartWorker(w, 0, QStringLiteral("take")));
+        for (auto &p : running) {
+            const QString pid = ReadLine(*p);
+            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
+        }
+        std::map<QString, int> deleted, gone, edited;
+        for (int b = 0; b < 2 * bills; ++b) {
+            const QString bill = TakenBill(b);
+            // Written through at once, as the race test of the last units does.
+            running[0]->write(QStringLiteral("delete %1\n").arg(bill).toLatin1());
+            running[1]->write(QStringLiteral("%1 %2\n").arg(second, bill).toLatin1());
+            for (auto &p : running)
+                QVERIFY(p->waitForBytesWritten(10000));
+            for (auto &p : running) {
+                const QString line = ReadLine(*p);
+                if (line == QStringLiteral("deleted ") + bill)
+                    ++deleted[bill];
+                else if (line == QStringLiteral("edited ") + bill)
+                    ++edited[bill];
+                else if (line == QStringLiteral("gone ") + bill)
+                    ++gone[bill];
+                else
+                    QFAIL(qPrintable(line));
+            }
+        }
+        for (auto &p : running) {
+            const QString rest = EndInput(*p);
+            QVERIFY2(rest.isEmpty(), qPrintable(rest));
+        }
+        int live = 0;
+        for (int b = 0; b < 2 * bills; ++b) {
+            const QString bill = TakenBill(b);
+            // Deleted once at most; an edit that came first may be deleted
+            // after it, or the deletion that waited for it is told it is gone.
+            const bool once = second == u"delete" ? deleted[bill] == 1 && gone[bill] == 1
+                                                  : deleted[bill] + edited[bill] >= 1 &&
+                                                        deleted[bill] <= 1 && edited[bill] <= 1;
+            QVERIFY2(once && deleted[bill] + edited[bill] + gone[bill] == 2,
+                     qPrintable(QStringLiteral("%1: %2 deleted, %3 edited, %4 gone")
+                                    .arg(bill)
+                                    .arg(deleted[bill])
+                                    .arg(edited[bill])
+                                    .arg(gone[bill])));
+            live += deleted[bill] == 0;
+        }
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1 WHERE f_scbz = "
+                                            "'0'")
+                                 .arg(CurTable("clck")))
+                         .toInt() +
+                     SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh) FROM %1 WHERE "
+                                                "f_scbz = '0'")
+                                     .arg(CurTable("clrk")))
+                         .toInt(),
+                 live);
+        const QStringList diffs = TotalsDifferFromBills();
+        QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
     }
 
     // Workstations save bills of the same new numbers at once: each number is

@@ -2,6 +2,7 @@
 // replaces, and that a refused package changes nothing.
 #include "DataTransferUnit.h"
 #include "ExchangeFixture.h"
+#include "MergeFixture.h"
 #include "OrvaneZip.h"
 #include "RecordSetFile.h"
 #include "TestDatabase.h"
@@ -27,92 +28,6 @@ namespace {
 QStringList Files(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
-// Bills of store room 02 as the entry windows save them: lines of material,
-// quantity and amount at position A, batch P1.
-struct TInLine
-{
-    const char *material;
-    double qty, amount, taxRate;
-};
-void FillLine(TBillLine &r, const QString &billNo, const QString &date, const char *material, double qty,
-              double amount)
-{
-    r.BillNo = billNo;
-    r.BillDate = date;
-    r.StoreCode = QStringLiteral("02");
-    r.PositionCode = QStringLiteral("A");
-    r.MaterialCode = QString::fromLatin1(material);
-    r.BatchNo = QStringLiteral("P1");
-    r.Unit = QStringLiteral("个");
-    r.StandardQty = r.Qty = qty;
-    r.Amount = amount;
-    r.UnitPrice = amount / qty;
-}
-int SaveIn(const QString &billNo, const QString &date, std::initializer_list<TInLine> specs)
-{
-    TInStoreRecords lines;
-    for (const TInLine &s : specs) {
-        TInStoreRecord &r = lines.Add();
-        FillLine(r, billNo, date, s.material, s.qty, s.amount);
-        r.DepartmentCode = QStringLiteral("D1");
-        r.SupplierCode = QStringLiteral("S1");
-        r.TaxRate = s.taxRate;
-        r.StandardUnitPrice = r.UnitPrice;
-    }
-    return SaveInStoreBill(lines, false, QString());
-}
-int SaveOut(const QString &billNo, const QString &date, const char *material, double qty, double cost)
-{
-    ToutStoreRecords lines;
-    ToutStoreRecord &r = lines.Add();
-    FillLine(r, billNo, date, material, qty, cost);
-    r.DepartmentCode = QStringLiteral("D1");
-    return SaveOutStoreBill(lines, false, QString());
-}
-
-// Values by key of a query whose first column is the key, in cents.
-QMap<QString, qint64> ByKey(const QString &sql)
-{
-    QMap<QString, qint64> values;
-    QSqlQuery q = ExecSql(sql);
-    while (q.next())
-        if (const qint64 v = qRound64(q.value(1).toDouble() * 100); v != 0)
-            values[q.value(0).toString()] = v;
-    return values;
-}
-
-// Every totals table holds, row by row, what the live lines of its key
-// hold; the payables, by supplier, the lines' tax-included amounts.
-void CompareTotalsWithLines()
-{
-    struct TPair
-    {
-        const char *lines, *date, *qty, *amount, *pair;
-    };
-    for (const TPair &p : {TPair{"clrk", "f_rkrq", "f_bzsl", "f_je", "rk"}, TPair{"clck", "f_ckrq", "f_bzsl", "f_cb", "ck"}}) {
-        for (const char *totals : {"clrhj", "clyhj", "clrpc", "clypc"}) {
-            const QString t = QLatin1String(totals);
-            const bool daily = t.endsWith(QLatin1String("rhj")) || t.endsWith(QLatin1String("rpc"));
-            const QString batch = t.endsWith(QLatin1String("pc")) ? QStringLiteral(" || '|' || f_pc") : QString();
-            const QString key = QStringLiteral("f_ckbm || '|' || f_cwbm || '|' || f_clbm") + batch;
-            const QString lineKey = (daily ? QLatin1String(p.date) + QStringLiteral(" || '|' || ") : QString()) + key;
-            const QString totalsKey = (daily ? QStringLiteral("f_rq || '|' || ") : QString()) + key;
-            const QString lines = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY %2").arg(CurTable(p.lines), lineKey);
-            const QString from = QStringLiteral(" FROM %1 GROUP BY %2").arg(CurTable(t), totalsKey);
-            QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2sl)").arg(totalsKey, QLatin1String(p.pair)) + from),
-                     ByKey(QStringLiteral("SELECT %1, SUM(%2)").arg(lineKey, QLatin1String(p.qty)) + lines));
-            QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2je)").arg(totalsKey, QLatin1String(p.pair)) + from),
-                     ByKey(QStringLiteral("SELECT %1, SUM(%2)").arg(lineKey, QLatin1String(p.amount)) + lines));
-        }
-    }
-    QMap<QString, qint64> payable;
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysbm, f_je, f_clsl FROM %1 WHERE f_scbz = '0'").arg(CurTable("clrk")));
-    while (q.next())
-        payable[q.value(0).toString()] += qRound64(InStoreTaxIncludedAmount(q.value(1).toDouble(), q.value(2).toDouble()) * 100);
-    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_brrkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfrhj"))), payable);
-    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_rkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfyhj"))), payable);
 }
 
 // The package's list file claims another range.
@@ -201,21 +116,15 @@ long CurrentKb()
 }
 } // namespace
 
-class tst_ExchangePackage : public QObject
+class tst_ExchangePackage : public QObject, public TPackageFolders
 {
     Q_OBJECT
-
-    QTemporaryDir dir_;
-    QString Tables() const { return dir_.filePath("tables"); }
-    QString Out() const { return dir_.filePath("out"); }
-    QString In() const { return dir_.filePath("in"); }
 
 private slots:
     void init()
     {
         PELLAM_OPEN_NEW_DB();
-        QDir(dir_.path()).removeRecursively();
-        QDir().mkpath(dir_.path());
+        Clear();
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
@@ -441,7 +350,7 @@ private slots:
         SeedBranch("02", 95);
         QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
         QVERIFY(UnpackPackage(Out(), In()).ok);
-        const QString none = dir_.filePath("none");
+        const QString none = Path("none");
         QVERIFY(BuildPackage(Day(5), Day(6), "clrk;", kBranchItems, Tables(), none).ok);
         QVERIFY(UnpackPackage(none, none + "/in").ok);
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})

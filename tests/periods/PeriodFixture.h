@@ -146,9 +146,10 @@ inline void Write(const std::vector<TLine> &lines)
                         .arg(PeriodTable(period, QStringLiteral("clsy"))),
                     {key.date, key.material, S(l.bill), n++, key.store, key.position, key.batch,
                      l.qty, l.qty, l.amount});
-            if (l.qty > 0)
+            // As the save posts: a line of quantity 0 is a gain.
+            if (l.qty >= 0)
                 Post(period, QStringLiteral("sy"), key, l.qty, l.amount);
-            else if (l.qty < 0)
+            else
                 Post(period, QStringLiteral("sh"), key, -l.qty, -l.amount);
             t.Commit();
             break;

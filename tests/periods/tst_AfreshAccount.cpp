@@ -3,6 +3,7 @@
 
 #include "fun_AfreshAccount.h"
 #include "fun_CarryOver.h"
+#include "fun_indecrease.h"
 
 #include <QtTest>
 
@@ -144,7 +145,34 @@ private Q_SLOTS:
         QCOMPARE(Pair("clyhj", "sh", "f_clbm = 'M1'"), QStringLiteral("3|6"));
         QCOMPARE(Pair("clyhj", "sy", "f_clbm = 'M1'"), QStringLiteral("0|0"));
         QCOMPARE(Pair("clyhj", "sy", "f_clbm = 'M2'"), QStringLiteral("2|8"));
-        QCOMPARE(Pair("clrhj", "sy", "f_clbm = 'M3'"), QString());
+        QCOMPARE(Pair("clrhj", "sy", "f_clbm = 'M3'"), QStringLiteral("0|0"));
+    }
+
+    // A profit/loss line of quantity 0 with an amount (the entry window
+    // refuses 0; a stored or received line may hold it) is a gain for the
+    // save and for the rebuild alike: the rebuild keeps what the save posted.
+    void zeroQuantityLineIsAGainForSaveAndRebuild()
+    {
+        TsyStoreRecords bill;
+        for (const auto &[qty, amount] : {std::pair{0.0, 4.0}, std::pair{1.0, 3.0}}) {
+            TsyStoreRecord &r = bill.Add();
+            r.BillNo = QStringLiteral("S1");
+            r.BillDate = QStringLiteral("20031213");
+            r.StoreCode = QStringLiteral("A");
+            r.MaterialCode = QStringLiteral("M1");
+            r.Qty = r.StandardQty = qty;
+            r.Amount = amount;
+        }
+        QCOMPARE(SaveInDecreaseBill(bill, false, QString()), -1);
+        for (const char *t : {"clrhj", "clrpc", "clyhj", "clypc"}) {
+            QCOMPARE(Pair(t, "sy", "f_clbm = 'M1'"), QStringLiteral("1|7"));
+            QCOMPARE(Pair(t, "sh", "f_clbm = 'M1'"), QStringLiteral("0|0"));
+        }
+        const QString posted = StockTotals();
+        TRebuildChoice c;
+        c.profitLoss = true;
+        QVERIFY(RebuildPeriod(kCur, c));
+        QCOMPARE(StockTotals(), posted);
     }
 
     void onlyLiveLinesCount()
