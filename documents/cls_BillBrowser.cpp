@@ -300,6 +300,9 @@ TBrowserNotice TBillBrowser::DeleteShown()
     bool deleted = false;
     try {
         deleted = m_kind.deleteBill(m_period, m_current);
+    } catch (const EConnectionLost &) {
+        // Told as everywhere else by the window: repeating the deletion works.
+        throw;
     } catch (const std::exception &) {
         // Rolled back by the deletion: the bill and its postings stay.
         deleted = false;
