@@ -15,6 +15,7 @@
 #include "gui_MasterDataWindows.h"
 #include "gui_OutStoreWindows.h"
 #include "gui_PeriodWindows.h"
+#include "gui_ProgramApplication.h"
 #include "gui_ProgramHooks.h"
 #include "gui_QtTranslations.h"
 #include "gui_QueriesWindows.h"
@@ -73,7 +74,7 @@ std::unique_ptr<TProgram> StartProgram(QApplication &app);
 int main(int argc, char **argv)
 {
     g_iEdition = PELLAM_EDITION;
-    QApplication app(argc, argv);
+    TProgramApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pellam"));
     QApplication::setApplicationDisplayName(kApplicationTitle);
     const std::unique_ptr<TProgram> program = StartProgram(app);

@@ -304,6 +304,9 @@ TBrowserNotice TBillBrowser::DeleteShown()
         if (!m_kind.deleteBill(m_period, m_current))
             return Hint(kBillGoneText);
         deleted = true;
+    } catch (const EConnectionLost &) {
+        // Told as everywhere else by the window: repeating the deletion works.
+        throw;
     } catch (const std::exception &) {
         // Rolled back by the deletion: the bill and its postings stay.
         deleted = false;

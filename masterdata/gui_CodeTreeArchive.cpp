@@ -452,8 +452,10 @@ bool TCodeTreeArchive::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == SaveField() && enter) {
+        // The save of the tool bar, with its guard: a key filter lets no
+        // failure of the database pass.
         if (m_editing)
-            SaveAndFollowUp();
+            RunCommand(tgSave);
         return true;
     }
     if (enter || key == Qt::Key_Down) {

@@ -210,4 +210,21 @@ QString EndServerSessions()
     return gone ? QString() : QStringLiteral("the sessions of %1 did not end").arg(g_serverDb);
 }
 
+bool EndSessionOnWrite(const QString &table)
+{
+    return ServerExec(QStringLiteral("CREATE OR REPLACE FUNCTION end_own_session() RETURNS trigger AS $$ "
+                                     "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; "
+                                     "END $$ LANGUAGE plpgsql"))
+               .isEmpty() &&
+           ServerExec(QStringLiteral("CREATE TRIGGER end_own_session BEFORE INSERT OR UPDATE OR DELETE ON %1 "
+                                     "FOR EACH ROW EXECUTE FUNCTION end_own_session()")
+                          .arg(table))
+               .isEmpty();
+}
+
+bool WriteNormally(const QString &table)
+{
+    return ServerExec(QStringLiteral("DROP TRIGGER end_own_session ON %1").arg(table)).isEmpty();
+}
+
 } // namespace TestDatabase

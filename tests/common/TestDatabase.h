@@ -36,6 +36,11 @@ QVariant ServerValue(const QString &sql);
 // among them, as a server restart or an administrator does, and waits until
 // the server has let them go. Returns an error text, empty on success.
 QString EndServerSessions();
+// From now on a row written to the table ends the session that writes it,
+// inside its transaction, as a server restart at that moment does;
+// WriteNormally takes that back. Both true on success.
+bool EndSessionOnWrite(const QString &table);
+bool WriteNormally(const QString &table);
 
 // A private folder for the test process (removed at exit).
 QString TempDir();

@@ -5,6 +5,7 @@
 #include "fun_Password.h"
 #include "gui_EnterPressesButton.h"
 #include "gui_Launcher.h"
+#include "gui_ProgramApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,9 @@ int main(int argc, char **argv)
     QTemporaryDir processTemp(QDir::tempPath() + QStringLiteral("/pellam-test-XXXXXX"));
     if (processTemp.isValid())
         qputenv("TMPDIR", QFile::encodeName(processTemp.path()));
-    QApplication app(argc, argv);
+    // The program's own application object: a failure that escapes an event
+    // handler is told and the test goes on, as the program does.
+    TProgramApplication app(argc, argv);
     // The program's own key rules hold in every window a test opens.
     InstallEnterPressesButton(app);
     // Every database a test makes hashes passwords; at the program's own

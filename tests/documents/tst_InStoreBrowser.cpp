@@ -180,6 +180,31 @@ private Q_SLOTS:
                  0);
     }
 
+    // The server ends the session in the middle of a deletion: the operator
+    // is told the connection was lost, not that the deletion failed; the
+    // bill and its postings stay, and the deletion repeated goes through.
+    void deleteCutOffByTheServer()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("only a server session can be ended");
+        const QStringList before = Totals();
+        auto w = ShownBrowser();
+        QVERIFY(TestDatabase::EndSessionOnWrite(CurTable("clrk")));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QVERIFY(TestDatabase::WriteNormally(CurTable("clrk")));
+        QCOMPARE(LastShown(), kConnectionLostText);
+        QCOMPARE(Totals(), before);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(LastShown(), QStringLiteral("确认要删除第 00000003 号入库单吗?"));
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
+        QVERIFY(Totals() != before);
+    }
+
     // A find moves the browser to the period that holds the number; there
     // the bill cannot be deleted. A number dated outside a range of the
     // current period only is refused.

@@ -8,12 +8,14 @@
 
 #include "dmd_DataModule.h"
 #include "frm_DepartmentArchives.h"
+#include "frm_GoodsSupplierArchives.h"
 #include "frm_MaterialArchives.h"
 #include "frm_StoreRoomArchives.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "gui_DialogRunner.h"
 #include "gui_MaterialPanel.h"
+#include "gui_ProgramApplication.h"
 #include "var_GlobeUnit.h"
 
 #include <QTableWidget>
@@ -31,25 +33,31 @@ int Count(const QString &table, const QString &codeColumn, const QString &code)
         .toInt();
 }
 
-// From now on a row written to the table ends the session that writes it,
-// inside its transaction, as a server restart at that moment does.
-bool EndSessionOnWrite(const QString &table)
+// A code-tree archive window with the fields a save takes and its table.
+struct TArchiveFields
 {
-    return TestDatabase::ServerExec(
-               QStringLiteral("CREATE OR REPLACE FUNCTION end_own_session() RETURNS trigger AS $$ "
-                              "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NULL; "
-                              "END $$ LANGUAGE plpgsql"))
-               .isEmpty() &&
-           TestDatabase::ServerExec(
-               QStringLiteral("CREATE TRIGGER end_own_session BEFORE INSERT OR UPDATE OR DELETE ON %1 "
-                              "FOR EACH ROW EXECUTE FUNCTION end_own_session()")
-                   .arg(table))
-               .isEmpty();
+    W *window;
+    QLineEdit *code, *name;
+    QWidget *last; // Enter there saves
+    const char *suffix, *column;
+};
+
+TArchiveFields Departments()
+{
+    auto *w = new TfrmDepartmentArchives;
+    return {w, w->edtBmbm, w->edtBmmc, w->edtFzr, "bmda", "f_bmbm"};
 }
 
-bool WriteNormally(const QString &table)
+TArchiveFields Materials()
 {
-    return TestDatabase::ServerExec(QStringLiteral("DROP TRIGGER end_own_session ON %1").arg(table)).isEmpty();
+    auto *w = new TfrmMaterialArchives;
+    return {w, w->Panel()->edtClbm, w->Panel()->edtclmc, w->Panel()->edtBzq, "clda", "f_clbm"};
+}
+
+TArchiveFields Suppliers()
+{
+    auto *w = new TfrmGoodsSupplierArchives;
+    return {w, w->EdtGysbm, w->EdtGysmc, w->EdtLxr, "gysda", "f_gysbm"};
 }
 
 } // namespace
@@ -82,19 +90,19 @@ private Q_SLOTS:
         w.RunCommand(W::tgAdd);
         QCOMPARE(w.edtBmbm->text(), QString("001"));
         w.edtBmmc->setText(QStringLiteral("采购部"));
-        QVERIFY(EndSessionOnWrite(table));
+        QVERIFY(TestDatabase::EndSessionOnWrite(table));
         w.RunCommand(W::tgSave);
         QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_bmbm", "001"), 0);
 
-        QVERIFY(WriteNormally(table));
+        QVERIFY(TestDatabase::WriteNormally(table));
         Prompt::ClearShown();
         w.RunCommand(W::tgSave);
         QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(w.SaveResult(), 1);
         QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
-        QVERIFY(EndSessionOnWrite(table));
+        QVERIFY(TestDatabase::EndSessionOnWrite(table));
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.RunCommand(W::tgDelete);
@@ -102,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(w.FindNode(QStringLiteral("001")));
         QCOMPARE(Count(table, "f_bmbm", "001"), 1);
 
-        QVERIFY(WriteNormally(table));
+        QVERIFY(TestDatabase::WriteNormally(table));
         Prompt::ClearShown();
         w.Tree()->setCurrentItem(w.FindNode(QStringLiteral("001")));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
@@ -110,6 +118,54 @@ private Q_SLOTS:
         QCOMPARE(ShownMessages(), QStringList());
         QVERIFY(!w.FindNode(QStringLiteral("001")));
         QCOMPARE(Count(table, "f_bmbm", "001"), 0);
+    }
+
+    void enterSaveAfterSessionsEnded_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("departments, Enter in 负责人") << 0;
+        QTest::newRow("materials, Enter in 保质期") << 1;
+        QTest::newRow("suppliers, Enter in 联系人") << 2;
+    }
+    // Every session of the program ended on the server, the operator saves
+    // by Enter in the window's last field (and "是否保存输入的信息?" answered
+    // Y): the window tells the lost connection itself, as the tool bar's save
+    // does, and stays; Enter again saves.
+    void enterSaveAfterSessionsEnded()
+    {
+        QFETCH(int, which);
+        // The program's last boundary would tell it too; the window must.
+        QTest::failOnWarning(QRegularExpression(QLatin1String(kEscapedFailureLog)));
+        const TArchiveFields f = which == 0   ? Departments()
+                                 : which == 1 ? Materials()
+                                              : Suppliers();
+        std::unique_ptr<W> w(f.window);
+        QLineEdit *code = f.code, *name = f.name;
+        QWidget *last = f.last;
+        const QString table = CurTable(QLatin1String(f.suffix)), column = QLatin1String(f.column);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->RunCommand(W::tgAdd);
+        const QString proposed = code->text();
+        QVERIFY(!proposed.isEmpty());
+        // The suite's other functions start from archives without it.
+        const auto removeSaved = qScopeGuard([&] {
+            TestDatabase::ServerExec(QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(table, column, proposed));
+        });
+        name->setText(QStringLiteral("仓储"));
+        last->setFocus();
+
+        QCOMPARE(TestDatabase::EndServerSessions(), QString());
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
+        QCOMPARE(Count(table, column, proposed), 0);
+        QVERIFY(w->isVisible());
+
+        Prompt::ClearShown();
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Return);
+        QCOMPARE(ShownMessages(), QStringList());
+        QCOMPARE(Count(table, column, proposed), 1);
     }
 
     // Every session of the program ended before a material is shown: the
@@ -147,25 +203,25 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(w.Grid()->currentColumn(), 1);
         editor->setText(QStringLiteral("一号库"));
-        QVERIFY(EndSessionOnWrite(table));
+        QVERIFY(TestDatabase::EndSessionOnWrite(table));
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_ckbm", "0001"), 0);
 
-        QVERIFY(WriteNormally(table));
+        QVERIFY(TestDatabase::WriteNormally(table));
         Prompt::ClearShown();
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(ShownMessages(), QStringList());
         QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
         w.Grid()->setCurrentCell(0, 0);
-        QVERIFY(EndSessionOnWrite(table));
+        QVERIFY(TestDatabase::EndSessionOnWrite(table));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();
         QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
         QCOMPARE(Count(table, "f_ckbm", "0001"), 1);
 
-        QVERIFY(WriteNormally(table));
+        QVERIFY(TestDatabase::WriteNormally(table));
         Prompt::ClearShown();
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.tbDeleteClick();

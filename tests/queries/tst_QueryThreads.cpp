@@ -73,6 +73,24 @@ int OtherSessions()
     return q.next() ? q.value(0).toInt() : -1;
 }
 
+// The sessions of this database other than the program's, the test's and
+// the one asking: the query threads'.
+QString QueryThreadSessions(int programSession, int testSession)
+{
+    return QStringLiteral("FROM pg_stat_activity WHERE datname = current_database() "
+                          "AND backend_type = 'client backend' AND pid <> pg_backend_pid() "
+                          "AND pid NOT IN (%1, %2)")
+        .arg(programSession)
+        .arg(testSession);
+}
+
+// Asked on a connection of its own: a transaction sees the server's
+// sessions as they were at its first look.
+int SessionCount(const QString &from)
+{
+    return TestDatabase::ServerValue(QStringLiteral("SELECT count(*) ") + from).toInt();
+}
+
 // The server ends every session of the program (as a restart does).
 void EndEverySession()
 {
@@ -271,6 +289,51 @@ private Q_SLOTS:
             QCOMPARE(stat->sgdview->Model()->rowCount(), statRows);
             QCOMPARE(query->sgdview->Model()->rowCount(), queryRows);
         }
+    }
+
+    // The server ends the query threads' sessions only (an administrator):
+    // the program's own goes on. The next run makes its thread's session
+    // anew and shows its rows; nothing is said.
+    void queryThreadSessionEndedOnTheServer()
+    {
+        if (!Server())
+            QSKIP("the desktop file has no sessions to end");
+        TQueryResultWindow *query = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.12.31");
+        QVERIFY(query);
+        QCOMPARE(query->sgdview->Model()->rowCount(), 2);
+        const int programSession = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        QSqlQuery testSession = OnOwnConnection(QStringLiteral("SELECT pg_backend_pid()"));
+        QVERIFY(testSession.next());
+        const QString threadSessions = QueryThreadSessions(programSession, testSession.value(0).toInt());
+
+        // Every query thread takes a session of this database: runs that
+        // wait together on a lock of the test's hold one thread each, more of
+        // them than this process has threads.
+        constexpr int kRuns = 8;
+        QVERIFY(!OnOwnConnection(QStringLiteral("BEGIN")).lastError().isValid());
+        OnOwnConnection(QStringLiteral("LOCK TABLE tbxtjzq IN ACCESS EXCLUSIVE MODE"));
+        std::vector<std::unique_ptr<TQueryRunner>> runners;
+        std::vector<std::unique_ptr<QSignalSpy>> ended;
+        for (int i = 0; i < kRuns; ++i) {
+            runners.push_back(std::make_unique<TQueryRunner>());
+            ended.push_back(std::make_unique<QSignalSpy>(runners.back().get(), &TQueryRunner::finished));
+            runners.back()->Start(QStringLiteral("SELECT f_jzq FROM tbxtjzq"), {}, TQueryRunner::WholeResult);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(SessionCount(threadSessions + QStringLiteral(" AND wait_event_type = 'Lock'")),
+                                  kRuns, 20000);
+        OnOwnConnection(QStringLiteral("COMMIT"));
+        for (int i = 0; i < kRuns; ++i) {
+            QVERIFY(ended[size_t(i)]->size() == 1 || ended[size_t(i)]->wait(20000));
+            QCOMPARE(ended[size_t(i)]->at(0).at(0).toString(), QString());
+        }
+
+        QCOMPARE(TestDatabase::ServerExec(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) ") + threadSessions),
+                 QString());
+        QTRY_COMPARE_WITH_TIMEOUT(SessionCount(threadSessions), 0, 20000);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt(), programSession);
+
+        QCOMPARE(RepeatQuery(query), QStringList());
+        QCOMPARE(query->sgdview->Model()->rowCount(), 2);
     }
 
     // A report leaves its thread's session open; the carry-over's look for
