@@ -108,6 +108,12 @@ QByteArray RecvX(int side)
     return text ? QByteArray(text) : QByteArray("");
 }
 
+int StateX(int side)
+{
+    auto *stateX = Export<TStateXFn>("StateX");
+    return stateX ? stateX(side) : kTcpLibraryMissing;
+}
+
 int CloseSX()
 {
     return Close("CloseSX");

@@ -30,6 +30,8 @@ int ListenX(int port);
 int ConnectX(int port, const QString &host);
 int SendX(int side, const QByteArray &text);
 QByteArray RecvX(int side);
+// The side's peer: SORVAK_PEER_CONNECTED, _NONE, or why it went (SorvakTypes.h).
+int StateX(int side);
 int CloseSX();
 // Closes the connection ConnectX made, so a stopped call leaves no peer waiting.
 int CloseCX();

@@ -189,6 +189,11 @@ int SlowestRate()
     return NumberSetting(QStringLiteral("SlowestRate"), 128, 1024 * 1024 * 1024);
 }
 
+int DialogueMinutes()
+{
+    return NumberSetting(QStringLiteral("DialogueMinutes"), 360, 30 * 24 * 60);
+}
+
 QByteArray EncodeSetupCfg(const TSetupCfg &cfg)
 {
     QByteArray record(kSetupCfgSize, '\0');

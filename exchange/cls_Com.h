@@ -46,8 +46,8 @@ TLsdRecords LoadPartners(const QString &excludedCode);
 bool FindPartner(const QString &code, TLsdRecord &partner);
 
 // The branch's record of its head office ("IP", "TEL") and the exchange's
-// own settings ("ControlPort", "FilePort", "SlowestRate", "ModemDevice") in
-// the key COMM.
+// own settings ("ControlPort", "FilePort", "SlowestRate", "DialogueMinutes",
+// "ModemDevice") in the key COMM.
 inline const QString kCommKey = QStringLiteral("Software\\Orvane\\Vantry\\COMM");
 QString ReadCommValue(const QString &name);
 bool WriteCommValue(const QString &name, const QString &value);
@@ -56,6 +56,10 @@ int FilePort();    // 6001 unless set
 // The bytes a second a file must keep moving at in a dialogue: well below
 // what the slowest modem line carries. 128 unless set.
 int SlowestRate();
+// The longest a TCP/IP dialogue may last, in minutes: long enough for a
+// package at the file limit over a slow line (docs/settings.md). 360 unless
+// set; at most 30 days.
+int DialogueMinutes();
 
 // The exchange record, 451 bytes: dates, the partner's code and name and both
 // item lists in GB18030, each cut at a character boundary to its width and

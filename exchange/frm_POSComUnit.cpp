@@ -178,6 +178,7 @@ TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
     c.controlPort = ControlPort();
     c.filePort = FilePort();
     c.slowestRate = SlowestRate();
+    c.dialogueMs = qint64(DialogueMinutes()) * 60000;
     if (partner) {
         c.partnerCode = partner->code;
         c.partnerName = partner->name;

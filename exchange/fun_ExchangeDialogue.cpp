@@ -24,6 +24,16 @@ QString MarkLine(const QString &text)
     return kMark + text;
 }
 
+// A length of time as the log gives it: in hours, minutes or seconds.
+QString DurationText(qint64 ms)
+{
+    if (ms > 0 && ms % 3600000 == 0)
+        return QStringLiteral("%1小时").arg(ms / 3600000);
+    if (ms > 0 && ms % 60000 == 0)
+        return QStringLiteral("%1分钟").arg(ms / 60000);
+    return QStringLiteral("%1秒").arg((ms + 999) / 1000);
+}
+
 bool SameAddress(const QString &a, const QString &b)
 {
     const QHostAddress x(a.trimmed()), y(b.trimmed());
@@ -120,9 +130,13 @@ void TExchangeDialogue::Start(TMode mode)
     running_ = true;
     finished_ = false;
     failing_ = false;
+    refused_ = false;
     sending_ = false;
     phase_ = 0;
     moving_ = false;
+    // A calling side is connected; an answering side once a caller is.
+    connected_ = mode == TMode::HeadCalls || mode == TMode::BranchCalls;
+    whole_.start();
     taken_.clear();
     peerAddress_.clear();
     branchCode_.clear();
@@ -205,6 +219,25 @@ void TExchangeDialogue::Fail(const QString &line)
     quiet_.start();
 }
 
+void TExchangeDialogue::Refuse(const QString &line)
+{
+    refused_ = true;
+    Fail(line);
+}
+
+bool TExchangeDialogue::Answering() const
+{
+    return mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers;
+}
+
+void TExchangeDialogue::Over(bool partnerCaused)
+{
+    if (partnerCaused && Answering())
+        AnswerAgain();
+    else
+        End();
+}
+
 void TExchangeDialogue::Send(const QByteArray &command)
 {
     const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
@@ -235,29 +268,42 @@ void TExchangeDialogue::Poll()
     if (!running_)
         return;
     const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
+    const int state = StateX(side);
+    if (state == SORVAK_PEER_CONNECTED && !connected_) {
+        // A caller is there: from now on the dialogue's waits apply, whatever
+        // its frames hold.
+        connected_ = true;
+        whole_.start();
+        quiet_.start();
+    }
+    // Told once every frame of the peer was read.
+    if (state == SORVAK_PEER_ENDED || state == SORVAK_PEER_SILENT || state == SORVAK_PEER_FLOODING)
+        return PeerGone(state);
     // A few frames per tick: the window stays responsive under a talkative peer.
     for (int i = 0; i < 4 && running_; ++i) {
         const QByteArray text = RecvX(side);
         if (text.isEmpty())
             break;
+        // A text with no command before its "@" is no step of the dialogue:
+        // the wait for the peer's next command goes on.
         const int at = text.indexOf('@');
         if (at <= 0)
             continue;
         if (OnCommand(text.left(at)))
             quiet_.start();
     }
-    if (!running_)
-        return;
     // An answering side with no caller yet waits as long as the operator lets it.
-    const bool idleAnswer = (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers) &&
-                            transcript_.isEmpty();
+    if (!running_ || !connected_)
+        return;
+    if (!failing_ && whole_.elapsed() > config_.dialogueMs)
+        return CutOffTooLong();
     const int limit = failing_ ? kEchoWaitMs : moving_ ? config_.paceMs : config_.waitMs;
-    if (idleAnswer || quiet_.elapsed() <= limit)
+    if (quiet_.elapsed() <= limit)
         return;
     if (!failing_)
         return CutOff();
     Line(MarkLine(QStringLiteral("对方没有应答，通讯结束")));
-    End();
+    Over(refused_);
 }
 
 // The peer kept neither the wait for its next command nor the pace of its
@@ -266,10 +312,28 @@ void TExchangeDialogue::CutOff()
 {
     Line(MarkLine(moving_ ? QStringLiteral("对方传送太慢，通讯结束") : QStringLiteral("对方没有应答，通讯结束")));
     Send("ERROR");
-    if (mode_ == TMode::HeadAnswers || mode_ == TMode::BranchAnswers)
-        AnswerAgain();
-    else
-        End();
+    Over(true);
+}
+
+// The dialogue has lasted as long as one may, however the peer kept its
+// steps and its pace.
+void TExchangeDialogue::CutOffTooLong()
+{
+    Line(MarkLine(QStringLiteral("通讯超过%1，通讯结束").arg(DurationText(config_.dialogueMs))));
+    Send("ERROR");
+    Over(true);
+}
+
+// The peer went: it ended the connection, the library dropped it as silent
+// before its first frame, or as flooding the channel.
+void TExchangeDialogue::PeerGone(int state)
+{
+    Line(MarkLine(state == SORVAK_PEER_SILENT ? QStringLiteral("对方连接后没有发送命令，通讯结束")
+                  : state == SORVAK_PEER_FLOODING ? QStringLiteral("对方发送命令过多，通讯结束")
+                                                  : QStringLiteral("对方断开连接，通讯结束")));
+    // After this side gave up, the end is the partner's only when the
+    // partner caused that.
+    Over(!failing_ || refused_);
 }
 
 void TExchangeDialogue::AnswerAgain()
@@ -319,7 +383,7 @@ bool TExchangeDialogue::ReceiveInto(const QString &path, int phase, qint64 maxBy
     receiveSize_ = 0;
     if (RecvData(TTcpProgressRelay::Instance().Window(), config_.filePort, receiveFolder_) != 0) {
         phase_ = 0;
-        Fail(QString());
+        Fail(MarkLine(QStringLiteral("不能在端口%1接收文件").arg(config_.filePort)));
         return false;
     }
     return true;
@@ -334,14 +398,13 @@ bool TExchangeDialogue::ReceivedExpected()
     return file.isFile() && (receiveMax_ <= 0 || file.size() <= receiveMax_);
 }
 
-void TExchangeDialogue::RefuseFile()
+void TExchangeDialogue::RefuseFile(const QString &line)
 {
     CloseServer();
     phase_ = 0;
     moving_ = false;
     RemoveFilesBut(receiveFolder_);
-    Line(MarkLine(QStringLiteral("对方发送的文件不是%1，拒绝接收").arg(receiveName_)));
-    Fail(QString());
+    Refuse(MarkLine(line));
 }
 
 bool TExchangeDialogue::SendFile(const QString &path, const QString &host)
@@ -350,9 +413,14 @@ bool TExchangeDialogue::SendFile(const QString &path, const QString &host)
     sending_ = true;
     moving_ = false;
     sendSize_ = 0;
-    if (SendData(TTcpProgressRelay::Instance().Window(), config_.filePort, host, path) != 0) {
+    const int rc = SendData(TTcpProgressRelay::Instance().Window(), config_.filePort, host, path);
+    if (rc != 0) {
         sending_ = false;
-        Fail(QString());
+        // -2: the partner's file port did not take the connection.
+        if (rc == -2)
+            Refuse(MarkLine(QStringLiteral("连接对方文件端口不成功")));
+        else
+            Fail(MarkLine(QStringLiteral("发送文件失败")));
         return false;
     }
     return true;
@@ -451,7 +519,10 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     case 1:
         receiveSize_ = value;
         if (receiveMax_ > 0 && value > receiveMax_)
-            return RefuseFile();
+            return RefuseFile(QStringLiteral("对方发送的文件太大（%1字节，%2最多%3字节），拒绝接收")
+                                  .arg(value)
+                                  .arg(receiveName_)
+                                  .arg(receiveMax_));
         StartPace();
         break;
     case 2:
@@ -466,7 +537,7 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
         if (!CheckPeerAddress(text)) {
             CloseServer();
             phase_ = 0;
-            Fail(QString());
+            Refuse(QString());
         }
         break;
     case 3: {
@@ -477,7 +548,7 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
         // listen on it next (both ends can share one host).
         CloseServer();
         if (!ReceivedExpected())
-            return RefuseFile();
+            return RefuseFile(QStringLiteral("对方发送的文件不是%1，拒绝接收").arg(receiveName_));
         if (mode_ == TMode::HeadCalls && phase == 1) {
             Send("ZD_RECVOK");
         } else if (mode_ == TMode::HeadAnswers && phase == 1) {
@@ -490,8 +561,9 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
             // The code is the partner's of the caller's address; a file that
             // claims another is refused.
             if (claimed != branchCode_) {
-                Line(MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯").arg(claimed, branchCode_)));
-                return Fail(QString());
+                return Refuse(
+                    MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
+                                 .arg(claimed, branchCode_)));
             }
             Send("ZD_RECVTESTOK");
         } else if (mode_ == TMode::HeadAnswers && phase == 2) {
@@ -519,15 +591,13 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     case 8:
         sending_ = false;
         moving_ = false;
-        Line(MarkLine(text));
-        Fail(QString());
+        Refuse(MarkLine(text));
         break;
     case 9:
         phase_ = 0;
         moving_ = false;
         CloseServer();
-        Line(MarkLine(text));
-        Fail(QString());
+        Refuse(MarkLine(text));
         break;
     default:
         break;
@@ -538,10 +608,11 @@ bool TExchangeDialogue::OnCommand(const QByteArray &command)
 {
     transcript_ << '<' + QString::fromLatin1(command);
     if (command == "ERROR") {
+        // The partner's ERROR@, or its echo of this side's.
         if (!failing_)
             Send("ERROR");
         Line(MarkLine(QStringLiteral("产生错误")));
-        End();
+        Over(!failing_ || refused_);
         return true;
     }
     if (failing_)
@@ -549,8 +620,8 @@ bool TExchangeDialogue::OnCommand(const QByteArray &command)
     // Every step of a dialogue comes once: a peer that repeats one would have
     // this side receive (or send) again and again.
     if (taken_.contains(command)) {
-        Line(MarkLine(QStringLiteral("对方重复发送%1，拒绝通讯").arg(QString::fromLatin1(command))));
-        Fail(QString());
+        Refuse(
+            MarkLine(QStringLiteral("对方重复发送%1，拒绝通讯").arg(QString::fromLatin1(command))));
         return true;
     }
     if (!Act(command))
@@ -591,7 +662,7 @@ bool TExchangeDialogue::Act(const QByteArray &command)
             Line(MarkLine(QStringLiteral("正在解包")));
             if (!f.Unpack(f.Receive()) ||
                 !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg"))) {
-                Fail(MarkLine(QStringLiteral("数据打包失败")));
+                Refuse(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
             }
             Line(MarkLine(QStringLiteral("数据下载打包")));
@@ -612,7 +683,11 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 finished_ = Load(config_.unitCode, false);
                 Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             }
-            End();
+            // A package that did not load is the partner's.
+            if (finished_)
+                End();
+            else
+                Over(true);
         } else {
             return false;
         }
@@ -664,8 +739,12 @@ bool TExchangeDialogue::Act(const QByteArray &command)
             // The record names the partner the caller was found to be.
             const TSetupCfg cfg{config_.startDate, config_.endDate, branchCode_, config_.partnerName,
                                 config_.branchItems, config_.headItems};
-            if (branchCode_.isEmpty() || !WriteSetupCfg(f.SetupCfg(), cfg)) {
-                Fail(QString());
+            if (branchCode_.isEmpty()) {
+                Refuse(MarkLine(QStringLiteral("对方没有证实身份，拒绝通讯")));
+                return true;
+            }
+            if (!WriteSetupCfg(f.SetupCfg(), cfg)) {
+                Fail(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
             }
             SendFile(f.SetupCfg(), peerAddress_);
@@ -677,7 +756,11 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("FD_SEND");
         } else if (command == "ZD_DOWN") {
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (branchCode_.isEmpty() || !BuildHeadPackage(branchCode_)) {
+            if (branchCode_.isEmpty()) {
+                Refuse(MarkLine(QStringLiteral("对方没有证实身份，拒绝通讯")));
+                return true;
+            }
+            if (!BuildHeadPackage(branchCode_)) {
                 Fail(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
             }
@@ -690,7 +773,10 @@ bool TExchangeDialogue::Act(const QByteArray &command)
             Line(MarkLine(QStringLiteral("加载数据")));
             finished_ = !branchCode_.isEmpty() && Load(branchCode_, true);
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
-            End();
+            if (finished_)
+                End();
+            else
+                Over(true);
         } else {
             return false;
         }

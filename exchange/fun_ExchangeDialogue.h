@@ -14,11 +14,18 @@
 // What a peer can make this side hold is bounded too. Each command of the
 // dialogue is taken once, so each file it expects comes once: the identity
 // file, Setup.Cfg and one package, each of the size it can have, under its
-// own name, replacing what an earlier dialogue left. Time: the peer's next
-// command is waited for waitMs; a file in transfer must move at least
-// slowestRate bytes a second over every paceMs. A peer that keeps neither is
-// cut off with a line in the log; an answering side then answers again at
-// once, taking a caller that waited meanwhile.
+// own name, replacing what an earlier dialogue left. Time: once the peer is
+// connected, whatever its frames hold, its next command is waited for
+// waitMs; a file in transfer must move at least slowestRate bytes a second
+// over every paceMs; the whole dialogue lasts dialogueMs at most. A peer that
+// breaks any of these, or that disconnects, is cut off with a line in the
+// log.
+//
+// An answering side is there for every partner: after every ending the
+// partner caused (it was cut off or went, a file or step of it was refused,
+// it sent ERROR@, its package did not load) it answers again at once, taking
+// a caller that waited meanwhile. It ends, for the operator to answer again,
+// only after a load of the partner's data or when this side itself failed.
 #include "DataTransferUnit.h"
 #include "cls_Com.h"
 
@@ -57,6 +64,9 @@ struct TExchangeConfig
     // stretch of time it is measured over.
     int slowestRate = 128;
     int paceMs = 60000;
+    // How long a whole dialogue may last, from the peer's connection on
+    // (DialogueMinutes in COMM): what one partner can hold this side.
+    qint64 dialogueMs = qint64(360) * 60000;
 };
 
 class TExchangeDialogue : public QObject
@@ -104,11 +114,17 @@ private:
     // (0: as many as the library takes).
     bool ReceiveInto(const QString &path, int phase, qint64 maxBytes);
     bool ReceivedExpected();
-    void RefuseFile();
+    void RefuseFile(const QString &line);
     void StartPace();
     void KeepPace(qint64 moved);
     void CutOff();
+    void CutOffTooLong();
+    void PeerGone(int state);
+    // The dialogue is over without a load: an answering side answers again
+    // when the partner caused the end, any other ends.
+    void Over(bool partnerCaused);
     void AnswerAgain();
+    bool Answering() const;
     // Carries out a command of the side's dialogue; false for any other.
     bool Act(const QByteArray &command);
     bool SendFile(const QString &path, const QString &host);
@@ -117,7 +133,11 @@ private:
     TPackageProgress Packing();
     bool ReadReceivedCfg(const QString &path);
     bool Load(const QString &code, bool unpack);
+    // This side gives the dialogue up with the line (none when empty): it
+    // sends ERROR@ and waits a moment for the echo. Fail when this side
+    // failed, Refuse when the partner did what the dialogue does not take.
     void Fail(const QString &line);
+    void Refuse(const QString &line);
     void End();
     void Line(const QString &text);
     bool CheckPeerAddress(const QString &address);
@@ -129,6 +149,12 @@ private:
     bool connecting_ = false;
     bool finished_ = false;
     bool failing_ = false;
+    // The partner caused this side to give the dialogue up.
+    bool refused_ = false;
+    // The peer is connected (a calling side from the start); whole_ runs
+    // since then.
+    bool connected_ = false;
+    QElapsedTimer whole_;
     bool sending_ = false;
     int phase_ = 0;
     qint64 receiveSize_ = 0;

@@ -40,6 +40,7 @@ protected:
                 return;
             m.controlSide[kAcceptedSide] = socket;
             Release(m.controlPending[kAcceptedSide]);
+            m.controlGone[kAcceptedSide] = SORVAK_PEER_NONE;
             m.firstFrameDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstFrameMs());
             m.firstFrameSeen = false;
             return;
@@ -53,7 +54,22 @@ private:
 bool CloseSide(TModuleState &m, TControlSide side)
 {
     Release(m.controlPending[side]);
+    m.controlGone[side] = SORVAK_PEER_NONE;
     return CloseSocket(m.controlSide[side]);
+}
+
+// The side's peer went: its socket is closed, and why it went is kept for
+// StateX. What it sent is dropped, unless it ended the connection: then its
+// whole frames are still handed over.
+void Lose(TModuleState &m, TControlSide side, int why)
+{
+    std::string &pending = m.controlPending[side];
+    if (why == SORVAK_PEER_ENDED)
+        pending.resize(pending.size() - pending.size() % kFrameSize);
+    else
+        Release(pending);
+    CloseSocket(m.controlSide[side]);
+    m.controlGone[side] = why;
 }
 
 // Whether the control listening socket is bound to the port and no accept
@@ -87,8 +103,8 @@ bool StartAccepting(TModuleState &m, TSocketRef listening)
 }
 
 // A caller that connects and stays silent would hold the answering side
-// forever, and the program cannot tell it was accepted: once its first frame
-// is overdue it is closed and the next caller is taken. After the first frame
+// forever: once its first frame is overdue it is closed, and StateX tells the
+// program so, which listens again for the next caller. After the first frame
 // the program's own waits bound the dialogue.
 void DropSilentPeer(TModuleState &m)
 {
@@ -100,9 +116,23 @@ void DropSilentPeer(TModuleState &m)
     }
     if (std::chrono::steady_clock::now() < m.firstFrameDue)
         return;
-    CloseSide(m, kAcceptedSide);
-    if (m.controlListening)
-        StartAccepting(m, m.controlListening);
+    Lose(m, kAcceptedSide, SORVAK_PEER_SILENT);
+}
+
+// Takes what the side's peer sent meanwhile, and notices that it went.
+void ReadSide(TModuleState &m, TControlSide side)
+{
+    const TSocketRef socket = m.controlSide[side];
+    if (!socket)
+        return;
+    std::string &pending = m.controlPending[side];
+    const bool open = ReadPending(socket->Fd(), pending, kMaxPendingFrames * kFrameSize);
+    if (pending.size() >= kMaxPendingFrames * kFrameSize)
+        return Lose(m, side, SORVAK_PEER_FLOODING);
+    if (!open)
+        return Lose(m, side, SORVAK_PEER_ENDED);
+    if (side == kAcceptedSide)
+        DropSilentPeer(m);
 }
 
 } // namespace
@@ -191,17 +221,8 @@ const char *RecvX(int32_t side)
             return empty;
         TModuleState &m = Module();
         std::lock_guard guard(m.lock);
-        const TSocketRef &socket = m.controlSide[side];
+        ReadSide(m, static_cast<TControlSide>(side));
         std::string &pending = m.controlPending[side];
-        if (socket) {
-            ReadPending(socket->Fd(), pending, kMaxPendingFrames * kFrameSize);
-            if (pending.size() >= kMaxPendingFrames * kFrameSize) {
-                CloseSide(m, static_cast<TControlSide>(side));
-                return empty;
-            }
-            if (side == kAcceptedSide)
-                DropSilentPeer(m);
-        }
         // One whole frame at a time: what follows it waits for the next call,
         // and a frame that TCP split is handed over once it is complete.
         if (pending.size() < kFrameSize)
@@ -209,6 +230,20 @@ const char *RecvX(int32_t side)
         m.controlText.assign(pending, 0, kFrameSize);
         pending.erase(0, kFrameSize);
         return m.controlText.c_str();
+    });
+}
+
+int32_t StateX(int32_t side)
+{
+    return Guarded(SORVAK_PEER_NONE, [&] {
+        if (side != kAcceptedSide && side != kClientSide)
+            return SORVAK_PEER_NONE;
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        ReadSide(m, static_cast<TControlSide>(side));
+        if (m.controlSide[side] || m.controlPending[side].size() >= kFrameSize)
+            return SORVAK_PEER_CONNECTED;
+        return m.controlGone[side];
     });
 }
 

@@ -78,12 +78,15 @@ struct TModuleState
     TWorkerRef serverThread;
     TWorkerRef clientThread;
     // Control channel: the sockets of both sides, the bytes read from each
-    // that do not yet make a whole frame, and the text RecvX returned last.
-    // The accepted side is dropped when its first frame is overdue.
+    // that are not yet handed over, and the text RecvX returned last. A
+    // side's peer that went (it ended the connection, flooded the side, or,
+    // accepted, sent no first frame in time) is closed, and why it went is
+    // kept (SORVAK_PEER_...) until the side is opened or closed again.
     TSocketRef controlListening;
     TSocketRef controlSide[2];
     TWorkerRef acceptThread;
     std::string controlPending[2];
+    int controlGone[2] = {0, 0};
     std::string controlText;
     std::chrono::steady_clock::time_point firstFrameDue;
     bool firstFrameSeen = false;

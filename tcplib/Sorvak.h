@@ -36,16 +36,26 @@ SORVAK_API TCloseFn CloseClient;
    again on the port it listens on once that peer was taken, it keeps the
    listening socket, so a caller that waited meanwhile is taken next. A peer
    ListenX accepted that has not sent one whole frame within the first-frame
-   wait (SORVAK_FIRST_FRAME_MS, 120000 unless set) is closed by RecvX(0), and
-   the next caller on the port is taken. ConnectX: 0 connected; -5 sockets service;
+   wait (SORVAK_FIRST_FRAME_MS, 120000 unless set) is closed by RecvX(0) or
+   StateX(0); the next ListenX on the port takes the next caller. A peer that
+   ends its connection, or that sends frames far faster than they are read,
+   is closed the same way. ConnectX: 0 connected; -5 sockets service;
    -1 no socket; -2 connect failed. SendX (side 1 the connection ConnectX made,
    side 0 the one ListenX accepted): 0 frame sent; -1 bad side or side not open.
-   RecvX: the text of the next whole frame, or an empty text; valid until the
-   next RecvX. CloseSX, CloseCX: 0; -1 when closing failed. */
+   RecvX: the text of the next whole frame, or an empty text (also for a frame
+   whose first byte is zero); valid until the next RecvX.
+   StateX: the side's peer (SorvakTypes.h): 1 connected, or gone with whole
+   frames of it still to be read; 0 none (side 0: no caller accepted yet);
+   once every whole frame of a peer that is gone was read, why it went:
+   -1 it ended the connection, -2 it sent no frame within the first-frame
+   wait, -3 it flooded the side. That answer stays until the next ListenX
+   (side 0) or ConnectX (side 1), or the side is closed.
+   CloseSX, CloseCX: 0; -1 when closing failed. */
 SORVAK_API TListenXFn ListenX;
 SORVAK_API TConnectXFn ConnectX;
 SORVAK_API TSendXFn SendX;
 SORVAK_API TRecvXFn RecvX;
+SORVAK_API TStateXFn StateX;
 SORVAK_API TCloseFn CloseSX;
 SORVAK_API TCloseFn CloseCX;
 

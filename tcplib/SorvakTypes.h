@@ -28,6 +28,13 @@ typedef struct TMessageWindow
 #define SORVAK_FIRST_FRAME_VARIABLE "SORVAK_FIRST_FRAME_MS"
 #define SORVAK_MAX_FILE_VARIABLE "SORVAK_MAX_FILE_BYTES"
 
+/* What StateX tells of a side of the control channel. */
+#define SORVAK_PEER_CONNECTED 1
+#define SORVAK_PEER_NONE 0
+#define SORVAK_PEER_ENDED (-1)
+#define SORVAK_PEER_SILENT (-2)
+#define SORVAK_PEER_FLOODING (-3)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -41,6 +48,7 @@ typedef int32_t TListenXFn(int32_t port);
 typedef int32_t TConnectXFn(int32_t port, const char *host);
 typedef int32_t TSendXFn(int32_t side, const char *text);
 typedef const char *TRecvXFn(int32_t side);
+typedef int32_t TStateXFn(int32_t side);
 typedef bool TCleanupFn(void);
 
 #ifdef __cplusplus

@@ -38,6 +38,14 @@ public:
         thread_ = std::thread([this, script] { script(*this); });
     }
     void Stop() { stop_ = true; }
+    // Calls as branch "02" and sends a package of 4 MiB dripping.
+    void StartDrippingPackage()
+    {
+        Start([](THostilePartner &p) {
+            if (p.CallAndIdentify("02") && p.Command("ZD_RECV") && p.Await("FD_SEND"))
+                p.SendFile("SendDataFile.Vrx", QByteArray(4 * 1024 * 1024, 'x'), true);
+        });
+    }
 
     // Calls the head office and sends the identity file of the branch code.
     bool CallAndIdentify(const QByteArray &code)
@@ -45,6 +53,19 @@ public:
         controlFd_ = Connect(control_);
         return controlFd_ >= 0 && Command("ZD_RECVTEST") && Await("FD_SENDTEST") &&
                SendFile("qmr.txt", '@' + code + "@\n") && Await("ZD_RECVTESTOK");
+    }
+    // Calls the head office and sends the bytes as they are (none: it only
+    // connects).
+    bool CallWith(const QByteArray &bytes)
+    {
+        controlFd_ = Connect(control_);
+        return controlFd_ >= 0 && (bytes.isEmpty() || Write(controlFd_, bytes));
+    }
+    // Ends the control connection.
+    void HangUp()
+    {
+        Close(controlFd_);
+        controlFd_ = -1;
     }
     bool Command(const QByteArray &name)
     {
@@ -82,6 +103,19 @@ public:
         Close(fd);
         return ok;
     }
+    // Announces a file of the size over the file channel and sends none of
+    // it; true when the head office closed the connection without taking it.
+    bool AnnounceOnly(const QByteArray &name, qint64 size)
+    {
+        const int fd = Connect(file_);
+        QByteArray hello = "CS@0@";
+        hello.resize(50, ' ');
+        const bool ok = fd >= 0 && Write(fd, hello + token_) && Read(fd, 8).contains("SC@1@!1!") &&
+                        Write(fd, "CS@2@#" + name + "#%" + QByteArray::number(size) + '%');
+        const QByteArray rest = ok ? Read(fd, 1024, 10000) : QByteArray();
+        Close(fd);
+        return ok && !rest.contains("SC@4@");
+    }
     bool Dripping() const { return dripping_; }
     void SetDrip(int bytes) { dripBytes_ = bytes; }
 
@@ -97,7 +131,9 @@ private:
         QElapsedTimer timer;
         timer.start();
         while (!stop_ && timer.elapsed() < 10000) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            // Not inherited by a peer process started meanwhile: hanging up
+            // must end the connection.
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(static_cast<uint16_t>(port));

@@ -26,6 +26,12 @@ const QStringList kSequence2{"<ZD_RECVTEST", ">FD_SENDTEST", ">ZD_RECVTESTOK", "
                              "<FD_RECVCFGOK", ">FD_DOWN", "<ZD_RECV", ">FD_SEND", ">ZD_RECVOK",
                              "<ZD_DOWN", ">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_LOAD"};
 const QByteArray kToken = "HOSTIL";
+const QString kAnswering = QStringLiteral("============== 应答成功，等待接收数据......");
+
+QByteArray Frame(const QByteArray &text)
+{
+    return text + QByteArray(256 - text.size(), '\0');
+}
 
 qint64 BytesBelow(const QString &root)
 {
@@ -77,6 +83,28 @@ class tst_ExchangeDialogue : public QObject
         else if (!engine.Answer())
             return false;
         return ended.wait(60000) || !ended.isEmpty();
+    }
+
+    // Has the engine answer, its log in log_.
+    bool Answer(TExchangeDialogue &engine)
+    {
+        log_.clear();
+        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
+        return engine.Answer();
+    }
+
+    // Waits, handling events, until the engine has answered the times (its
+    // first answer counts); false after ms.
+    bool AnsweredTimes(int times, int ms = 60000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (log_.count(kAnswering) < times) {
+            if (timer.elapsed() > ms)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
     }
 
     QString BranchLines(const QString &store)
@@ -155,10 +183,8 @@ private slots:
     void branchCalls()
     {
         TExchangeDialogue engine(HeadConfig());
-        log_.clear();
-        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
-        QVERIFY(engine.Answer());
+        QVERIFY(Answer(engine));
         TPeer peer("call", branch_.path(), control_, file_, "02", 60);
         QVERIFY(ended.wait(60000));
         QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
@@ -208,14 +234,15 @@ private slots:
             QVERIFY(Run(engine, true));
             peer.Finish();
         } else {
-            log_.clear();
-            connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
             QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
-            QVERIFY(engine.Answer());
+            QVERIFY(Answer(engine));
             TPeer peer("call", branch_.path(), control_, file_, code, 20, keys);
-            QVERIFY(ended.wait(60000));
+            // The refused caller ends; the head office answers again.
             QCOMPARE(peer.Finish(), 1);
             QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+            QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+            QVERIFY(ended.isEmpty());
+            QVERIFY(engine.Running());
         }
         QVERIFY(!engine.Finished());
         bool found = false;
@@ -237,10 +264,10 @@ private slots:
         config.endDate = Day(-30);
         TExchangeDialogue engine(config);
         QVERIFY(Run(engine, true));
-        QCOMPARE(peer.Finish(), 1);
         QVERIFY(log_.contains(QStringLiteral("============== 数据打包失败")));
         QVERIFY(log_.contains(QStringLiteral("============== 产生错误")));
-        QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+        // The answering branch ended on the head office's ERROR@ and answers again.
+        QVERIFY(peer.WaitForLog(QStringLiteral("============== 产生错误\nLOG ") + kAnswering));
     }
 
     // A transfer the library reports as failed (code 8: here the branch's
@@ -256,8 +283,7 @@ private slots:
         QVERIFY(Run(engine, true));
         QVERIFY(!engine.Finished());
         QVERIFY2(log_.contains(QStringLiteral("============== 校验没通过")), qPrintable(log_.join(u'\n')));
-        QCOMPARE(peer.Finish(), 1);
-        QVERIFY(peer.Log().contains(QStringLiteral("============== 产生错误")));
+        QVERIFY(peer.WaitForLog(QStringLiteral("============== 产生错误\nLOG ") + kAnswering));
     }
 
     // A caller from an address that is no partner's is refused at its first file.
@@ -267,12 +293,12 @@ private slots:
         TExchangeConfig config = HeadConfig();
         config.partnerIp = "127.0.0.5";
         TExchangeDialogue engine(config);
-        log_.clear();
-        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
-        QVERIFY(engine.Answer());
+        QVERIFY(Answer(engine));
         TPeer peer("call", branch_.path(), control_, file_, "02", 10);
-        QVERIFY(ended.wait(60000));
+        QCOMPARE(peer.Finish(), 1);
+        QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+        QVERIFY(ended.isEmpty());
         QVERIFY(!engine.Finished());
         QVERIFY2(log_.join(u'\n').contains(QStringLiteral("127.0.0.1不是设置的连锁店地址")), qPrintable(log_.join(u'\n')));
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
@@ -299,10 +325,8 @@ private slots:
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
         const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
         TExchangeDialogue engine(HeadConfig());
-        log_.clear();
-        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
-        QVERIFY(engine.Answer());
+        QVERIFY(Answer(engine));
         const int size = 4 * 1024 * 1024;
         // Measured by the partner after each round it finished, and by the
         // test as the files come in.
@@ -323,7 +347,9 @@ private slots:
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, BytesBelow(head_.path())); });
         sampler.start(2);
-        QVERIFY(ended.wait(60000) || !ended.isEmpty());
+        // The head office refuses the caller and answers again.
+        QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+        QVERIFY(ended.isEmpty());
         sampler.stop();
         // One package and the small files of the exchange at most.
         const qint64 most = std::max(peak, partnerPeak.load());
@@ -343,15 +369,10 @@ private slots:
         TExchangeConfig config = HeadConfig();
         config.paceMs = 1000;
         TExchangeDialogue engine(config);
-        log_.clear();
-        connect(&engine, &TExchangeDialogue::Log, this, [this](const QString &l) { log_ << l; });
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
-        QVERIFY(engine.Answer());
+        QVERIFY(Answer(engine));
         THostilePartner partner(control_, file_, kToken);
-        partner.Start([](THostilePartner &p) {
-            if (p.CallAndIdentify("02") && p.Command("ZD_RECV") && p.Await("FD_SEND"))
-                p.SendFile("SendDataFile.Vrx", QByteArray(4 * 1024 * 1024, 'x'), true);
-        });
+        partner.StartDrippingPackage();
         // Above the pace until the second branch has called and waits.
         QTRY_VERIFY_WITH_TIMEOUT(partner.Dripping(), 30000);
         TPeer second("call", branch_.path(), control_, file_, "02", 30);
@@ -366,6 +387,159 @@ private slots:
         QCOMPARE(second.Finish(), 0);
         QCOMPARE(BranchLines("02"), QStringLiteral("30/30"));
         CheckTotals("02");
+    }
+
+    // A caller whose frame holds no command (zero bytes, a text with no "@",
+    // "@" alone) and that then hangs up ends its dialogue: the log says so,
+    // and a branch that called meanwhile is answered at once.
+    void commandlessCallerHangsUp_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("zero bytes") << QByteArray(256, '\0');
+        QTest::newRow("no @") << Frame("HELLO");
+        QTest::newRow("@ alone") << Frame("@");
+    }
+    void commandlessCallerHangsUp()
+    {
+        QFETCH(QByteArray, frame);
+        TExchangeDialogue engine(HeadConfig());
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(Answer(engine));
+        THostilePartner caller(control_, file_, kToken);
+        QVERIFY(caller.CallWith(frame));
+        TPeer second("call", branch_.path(), control_, file_, "02", 30);
+        QVERIFY(second.WaitForLog(QStringLiteral("============== 连接成功,开始通讯")));
+        QTest::qWait(500);
+        QVERIFY(ended.isEmpty());
+        caller.HangUp();
+        QVERIFY(!ended.isEmpty() || ended.wait(60000));
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(engine.Transcript(), kSequence2);
+        QCOMPARE(second.Finish(), 0);
+        QVERIFY2(log_.count(QStringLiteral("============== 对方断开连接，通讯结束")) == 1,
+                 qPrintable(log_.join(u'\n')));
+        QCOMPARE(log_.count(kAnswering), 2);
+        CheckTotals("02");
+    }
+
+    // A caller that stays on the line with no command is cut off, with the
+    // reason in the log: one silent from the start at the library's
+    // first-frame limit, one whose frame holds no command at the wait for
+    // the next command. The caller behind it is answered.
+    void commandlessCallerIsCutOff_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("silent") << QByteArray()
+                                << "============== 对方连接后没有发送命令，通讯结束";
+        QTest::newRow("zero bytes")
+            << QByteArray(256, '\0') << "============== 对方没有应答，通讯结束";
+        QTest::newRow("no @") << Frame("HELLO") << "============== 对方没有应答，通讯结束";
+    }
+    void commandlessCallerIsCutOff()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "1000");
+        const auto env = qScopeGuard([] {
+            qunsetenv(SORVAK_TOKEN_VARIABLE);
+            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
+        });
+        TExchangeConfig config = HeadConfig();
+        config.waitMs = 5000;
+        TExchangeDialogue engine(config);
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(Answer(engine));
+        THostilePartner caller(control_, file_, kToken);
+        QVERIFY(caller.CallWith(frame));
+        // Declared before the partner, whose thread it outlives.
+        std::atomic<bool> identified{false};
+        THostilePartner second(control_, file_, kToken);
+        second.Start([&](THostilePartner &p) { identified = p.CallAndIdentify("02"); });
+        QTRY_VERIFY2_WITH_TIMEOUT(identified, qPrintable(log_.join(u'\n')), 30000);
+        QVERIFY2(log_.contains(logged), qPrintable(log_.join(u'\n')));
+        QCOMPARE(log_.count(kAnswering), 2);
+        QVERIFY(ended.isEmpty());
+    }
+
+    // A caller whose identity file is refused (of another name, or
+    // announced too large to be one) is told why; the head office answers
+    // again with no operator, and a branch that calls next exchanges its data.
+    void refusedFileAnswersAgain_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("another name") << QByteArray("other.txt") << qint64(5)
+                                      << "============== 对方发送的文件不是qmr.txt，拒绝接收";
+        QTest::newRow("qmr.txt of 200 MB")
+            << QByteArray("qmr.txt") << qint64(200000000)
+            << "============== 对方发送的文件太大（200000000字节，qmr.txt最多64字节），拒绝接收";
+    }
+    void refusedFileAnswersAgain()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(qint64, size);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeDialogue engine(HeadConfig());
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(Answer(engine));
+        std::atomic<bool> refused{false};
+        THostilePartner caller(control_, file_, kToken);
+        caller.Start([&](THostilePartner &p) {
+            if (!p.CallWith(Frame("ZD_RECVTEST@")) || !p.Await("FD_SENDTEST"))
+                return;
+            // A file too large to be an identity file is not sent at all.
+            if (size > 64)
+                p.AnnounceOnly(name, size);
+            else
+                p.SendFile(name, QByteArray("@02@\n").left(size));
+            refused = p.Await("ERROR");
+            p.Command("ERROR");
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(refused, qPrintable(log_.join(u'\n')), 30000);
+        TPeer second("call", branch_.path(), control_, file_, "02", 30);
+        QVERIFY(!ended.isEmpty() || ended.wait(60000));
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(engine.Transcript(), kSequence2);
+        QCOMPARE(second.Finish(), 0);
+        QVERIFY2(log_.contains(logged), qPrintable(log_.join(u'\n')));
+        QCOMPARE(log_.count(kAnswering), 2);
+        CheckTotals("02");
+    }
+
+    // A caller that keeps every wait and the pace is still cut off once its
+    // dialogue has lasted as long as one may: the log says so, and the
+    // caller behind it is answered.
+    void dialoguePastTheBoundIsCutOff()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeConfig config = HeadConfig();
+        // Long enough for the partner to reach its file on a busy machine.
+        config.dialogueMs = 15000;
+        TExchangeDialogue engine(config);
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(Answer(engine));
+        // 1,280 bytes a second, ten times the slowest pace: the 4 MiB would
+        // take 55 minutes.
+        THostilePartner partner(control_, file_, kToken);
+        partner.StartDrippingPackage();
+        QTRY_VERIFY2_WITH_TIMEOUT(partner.Dripping(), qPrintable(log_.join(u'\n')), 15000);
+        // Declared before the partner, whose thread it outlives.
+        std::atomic<bool> identified{false};
+        THostilePartner second(control_, file_, kToken);
+        second.Start([&](THostilePartner &p) { identified = p.CallAndIdentify("02"); });
+        QTRY_VERIFY2_WITH_TIMEOUT(identified, qPrintable(log_.join(u'\n')), 40000);
+        partner.Stop();
+        QVERIFY2(log_.contains(QStringLiteral("============== 通讯超过15秒，通讯结束")),
+                 qPrintable(log_.join(u'\n')));
+        QVERIFY(!log_.contains(QStringLiteral("============== 对方传送太慢，通讯结束")));
+        QCOMPARE(log_.count(kAnswering), 2);
+        QVERIFY(ended.isEmpty());
     }
 
     // Calling nobody logs the failure without blocking; stopping a dialogue

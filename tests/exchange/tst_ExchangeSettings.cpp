@@ -172,6 +172,27 @@ private slots:
                  (QStringList{"ddd.txt", "tbclrk200312"}));
     }
 
+    // The longest a dialogue may last: six hours unless a number of minutes
+    // up to 30 days is set.
+    void dialogueMinutes_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("unset") << QString() << 360;
+        QTest::newRow("90") << "90" << 90;
+        QTest::newRow("30 days") << "43200" << 43200;
+        QTest::newRow("more") << "43201" << 360;
+        QTest::newRow("zero") << "0" << 360;
+        QTest::newRow("no number") << "x" << 360;
+    }
+    void dialogueMinutes()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, minutes);
+        QVERIFY(WriteCommValue(QStringLiteral("DialogueMinutes"), value));
+        QCOMPARE(DialogueMinutes(), minutes);
+    }
+
     void itemListsOfAKind_data()
     {
         QTest::addColumn<QString>("list");

@@ -19,6 +19,7 @@ private slots:
         QCOMPARE(SendX(1, "FD_RECV@"), kTcpLibraryMissing);
         QCOMPARE(RecvX(0), QByteArray(""));
         QVERIFY(!RecvX(0).isNull());
+        QCOMPARE(StateX(0), kTcpLibraryMissing);
         QCOMPARE(CloseSX(), kTcpLibraryMissing);
         QCOMPARE(RecvData(nullptr, 6001, "/tmp"), kTcpLibraryMissing);
     }

@@ -61,6 +61,8 @@ private slots:
         QCOMPARE(SendX(0, "x"), -1);
         QCOMPARE(SendX(1, "x"), -1);
         QCOMPARE(SendX(2, "x"), -1);
+        for (int side : {0, 1, 2, -1})
+            QCOMPARE(StateX(side), SORVAK_PEER_NONE);
         QCOMPARE(CloseSX(), 0);
         QCOMPARE(CloseCX(), 0);
     }
@@ -139,9 +141,71 @@ private slots:
             RecvX(0);
         QCOMPARE(SendX(0, "x"), -1);
         QCOMPARE(QByteArray(RecvX(0)), QByteArray());
+        QCOMPARE(StateX(0), SORVAK_PEER_FLOODING);
         bool closed = false;
         peer.ReadToEnd(&closed);
         QVERIFY(closed);
+    }
+
+    // StateX tells whether a caller was accepted and, once every frame it
+    // sent was handed over, that it ended its connection; until the next
+    // ListenX takes the caller behind it. Frames with no command are frames.
+    void endedCallerIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("zero bytes") << QByteArray(256, '\0');
+        QTest::newRow("no @") << Frame("HELLO");
+        QTest::newRow("@ alone") << Frame("@");
+        QTest::newRow("command") << Frame("ZD_RECVTEST@");
+    }
+    void endedCallerIsTold()
+    {
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(StateX(0), SORVAK_PEER_NONE);
+        QFETCH(QByteArray, frame);
+        {
+            TRawSocket first = TRawSocket::Connect("127.0.0.1", port);
+            QVERIFY(first.IsOpen());
+            QTRY_COMPARE_WITH_TIMEOUT(StateX(0), SORVAK_PEER_CONNECTED, 5000);
+            // Two frames and half of one, then the end of the connection.
+            QVERIFY(first.Write(frame + Frame("LAST@") + frame.left(100)));
+            QTest::qWait(50);
+        }
+        QCOMPARE(StateX(0), SORVAK_PEER_CONNECTED);
+        QCOMPARE(QByteArray(RecvX(0)), QByteArray(frame.constData()));
+        QCOMPARE(StateX(0), SORVAK_PEER_CONNECTED);
+        QCOMPARE(Poll(0), QByteArray("LAST@"));
+        QCOMPARE(StateX(0), SORVAK_PEER_ENDED);
+        QCOMPARE(QByteArray(RecvX(0)), QByteArray());
+        QCOMPARE(StateX(0), SORVAK_PEER_ENDED);
+        QCOMPARE(SendX(0, "x"), -1);
+
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.Write(Frame("second@")));
+        QCOMPARE(Poll(0, 200), QByteArray());
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(Poll(0), QByteArray("second@"));
+        QCOMPARE(StateX(0), SORVAK_PEER_CONNECTED);
+    }
+
+    // The connecting side is told when the peer it called ends the connection.
+    void endedCalleeIsTold()
+    {
+        const int port = FreePort();
+        TRawSocket listener = TRawSocket::Listen("127.0.0.2", port);
+        QCOMPARE(StateX(1), SORVAK_PEER_NONE);
+        QCOMPARE(ConnectX(port, "127.0.0.2"), 0);
+        QCOMPARE(StateX(1), SORVAK_PEER_CONNECTED);
+        {
+            TRawSocket peer = listener.Accept();
+            QVERIFY(peer.Write(Frame("FD_SENDTEST@")));
+        }
+        QCOMPARE(Poll(1), QByteArray("FD_SENDTEST@"));
+        QTRY_COMPARE_WITH_TIMEOUT(StateX(1), SORVAK_PEER_ENDED, 5000);
+        QCOMPARE(SendX(1, "x"), -1);
+        QCOMPARE(CloseCX(), 0);
+        QCOMPARE(StateX(1), SORVAK_PEER_NONE);
     }
 
     // Both sides in one process, as a head office and a branch on two hosts.
@@ -208,8 +272,8 @@ private slots:
     }
 
     // A caller that connects and never speaks is dropped once its first
-    // frame is overdue, and the caller behind it is taken with no new
-    // ListenX; one that spoke in time is kept past the limit.
+    // frame is overdue, StateX says so, and the next ListenX takes the
+    // caller behind it; one that spoke in time is kept past the limit.
     void silentCallerGivesWay()
     {
         qputenv(SORVAK_FIRST_FRAME_VARIABLE, "300");
@@ -220,10 +284,14 @@ private slots:
         TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
         QVERIFY(second.IsOpen());
         QVERIFY(second.Write(Frame("second@")));
-        QCOMPARE(Poll(0), QByteArray("second@"));
+        QTRY_COMPARE_WITH_TIMEOUT(StateX(0), SORVAK_PEER_SILENT, 5000);
         bool closed = false;
         silent.ReadToEnd(&closed);
         QVERIFY(closed);
+        QCOMPARE(Poll(0, 200), QByteArray());
+        QCOMPARE(StateX(0), SORVAK_PEER_SILENT);
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(Poll(0), QByteArray("second@"));
 
         QCOMPARE(Poll(0, 600), QByteArray());
         QCOMPARE(SendX(0, "ok@"), 0);
