@@ -52,6 +52,11 @@ void RemoveFilesBut(const QString &folder, const QString &keep = QString())
 
 } // namespace
 
+QString DialogueTooLongText(qint64 dialogueMs)
+{
+    return QStringLiteral("通讯超过%1，通讯结束").arg(DurationText(dialogueMs));
+}
+
 // The connection being made on a thread of its own; the thread only calls the
 // library, never the database.
 struct TExchangeDialogue::TConnect
@@ -319,7 +324,7 @@ void TExchangeDialogue::CutOff()
 // steps and its pace.
 void TExchangeDialogue::CutOffTooLong()
 {
-    Line(MarkLine(QStringLiteral("通讯超过%1，通讯结束").arg(DurationText(config_.dialogueMs))));
+    Line(MarkLine(DialogueTooLongText(config_.dialogueMs)));
     Send("ERROR");
     Over(true);
 }

@@ -69,6 +69,10 @@ struct TExchangeConfig
     qint64 dialogueMs = qint64(360) * 60000;
 };
 
+// The log's line (without its mark) for a dialogue cut off at dialogueMs,
+// over TCP/IP or a modem line.
+QString DialogueTooLongText(qint64 dialogueMs);
+
 class TExchangeDialogue : public QObject
 {
     Q_OBJECT

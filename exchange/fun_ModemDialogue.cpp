@@ -7,6 +7,9 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 QString ModemMarkLine(const QString &text)
 {
@@ -28,6 +31,11 @@ TModemDialogue::TModemDialogue(const TExchangeConfig &config, const QString &dev
     connect(&quiet_, &QTimer::timeout, this, [this] {
         if (running_)
             HangUp(ModemMarkLine(QStringLiteral("对方没有应答，通讯结束")));
+    });
+    whole_.setSingleShot(true);
+    connect(&whole_, &QTimer::timeout, this, [this] {
+        if (running_)
+            HangUp(ModemMarkLine(DialogueTooLongText(config_.dialogueMs)));
     });
     connect(line_.get(), &TModemLine::Transfer, this, [this] {
         quiet_.stop();
@@ -102,6 +110,7 @@ bool TModemDialogue::Answer()
 void TModemDialogue::Stop()
 {
     quiet_.stop();
+    whole_.stop();
     if (!running_)
         return;
     running_ = false;
@@ -112,6 +121,7 @@ void TModemDialogue::Stop()
 void TModemDialogue::End()
 {
     quiet_.stop();
+    whole_.stop();
     running_ = false;
     // The packages, the unpacked tables and the identity file go with the
     // dialogue: they hold the partners' business data.
@@ -170,6 +180,8 @@ void TModemDialogue::WaitForPartner()
 void TModemDialogue::OnConnected()
 {
     const auto wait = qScopeGuard([this] { WaitForPartner(); });
+    // QTimer counts in an int: a longer bound is held at about 24 days.
+    whole_.start(int(std::min<qint64>(config_.dialogueMs, std::numeric_limits<int>::max())));
     emit ConnectionText(QStringLiteral(" 连接成功"), true);
     if (!config_.headOffice)
         return;

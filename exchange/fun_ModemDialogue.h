@@ -64,6 +64,9 @@ private:
     QString branchCode_;
     TSetupCfg received_;
     // The partner's next transfer, while the line is connected and idle, is
-    // waited for config.waitMs; a transfer is bounded by the line itself.
+    // waited for config.waitMs; a transfer is bounded by the line itself, and
+    // the whole connection by config.dialogueMs, so a partner that trickles a
+    // large file cannot hold the line for days.
     QTimer quiet_;
+    QTimer whole_;
 };

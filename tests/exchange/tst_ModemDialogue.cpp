@@ -92,9 +92,23 @@ private slots:
 
     // A branch that takes the head office's package and then holds the line
     // without sending its own is hung up on, so the head office can call
-    // the next partner.
+    // the next partner: after the wait for its next transfer, or at the
+    // bound of a whole dialogue, however long that wait.
+    void silentPartnerIsHungUp_data()
+    {
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<qint64>("dialogueMs");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("wait") << 2000 << qint64(360) * 60000 << QStringLiteral("============== 对方没有应答，通讯结束");
+        QTest::newRow("whole dialogue") << 600000 << qint64(4000)
+                                        << QStringLiteral("============== 通讯超过4秒，通讯结束");
+    }
+
     void silentPartnerIsHungUp()
     {
+        QFETCH(int, waitMs);
+        QFETCH(qint64, dialogueMs);
+        QFETCH(QString, line);
         TSimulatedModems modems;
         QVERIFY(modems.Ok());
         QTemporaryDir head, branch;
@@ -111,7 +125,8 @@ private slots:
         c.endDate = Day(9);
         c.headItems = kHeadItemList;
         c.branchItems = kBranchItemList;
-        c.waitMs = 2000;
+        c.waitMs = waitMs;
+        c.dialogueMs = dialogueMs;
         TModemDialogue engine(c, modems.Device(0), "010-2");
         QStringList log;
         connect(&engine, &TModemDialogue::Log, this, [&](const QString &l) { log << l; });
@@ -120,7 +135,7 @@ private slots:
         QVERIFY(ended.wait(60000) || !ended.isEmpty());
         QCOMPARE(received.size(), 1);
         QVERIFY(!engine.Finished());
-        QVERIFY2(log.contains(QStringLiteral("============== 对方没有应答，通讯结束")), qPrintable(log.join(u'\n')));
+        QVERIFY2(log.contains(line), qPrintable(log.join(u'\n')));
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
     }
 };
