@@ -462,6 +462,7 @@ void TfrmGoodsDetailAccount::RunStatistics(const TLedgerChoice &choice)
 {
     if (IsRunning())
         btncancelClick();
+    m_asked = choice;
     m_previousChoice = m_choice;
     m_choice = choice;
     try {
@@ -576,7 +577,7 @@ void TfrmGoodsDetailAccount::btnSearchClick()
     auto *dialog = qobject_cast<TfrmGoodsDetailAccountCondition *>(created.get());
     if (!dialog)
         return;
-    dialog->SetChoice(m_choice);
+    dialog->SetChoice(m_asked);
     QPointer<TfrmGoodsDetailAccountCondition> guard(dialog);
     if (ExecDialog(dialog) != QDialog::Accepted || !guard)
         return;
