@@ -6,10 +6,12 @@
 
 #include "GbText.h"
 
+#include <QSet>
 #include <QSqlField>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -69,6 +71,7 @@ void TResultModel::AppendTable(const TResultTable &table)
     const int first = int(m_order.size());
     beginInsertRows(QModelIndex(), first, first + int(table.RowCount()) - 1);
     m_table.Append(table);
+    m_sums.clear();
     for (int i = first; i < int(m_table.RowCount()); ++i)
         m_order << i;
     endInsertRows();
@@ -91,6 +94,7 @@ void TResultModel::Load(TResultTable table)
 {
     beginResetModel();
     m_table = std::move(table);
+    m_sums.clear();
     m_order.resize(m_table.RowCount());
     for (int i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
@@ -171,6 +175,7 @@ void TResultModel::SetSumSkip(const QString &field, const QString &value)
 {
     m_sumSkipField = field;
     m_sumSkipValue = value;
+    m_sums.clear();
     Q_EMIT footersChanged();
 }
 
@@ -201,6 +206,8 @@ double TResultModel::Sum(int column) const
     double sum = 0;
     if (column < 0 || column >= m_table.ColumnCount())
         return sum;
+    if (const auto it = m_sums.constFind(column); it != m_sums.cend())
+        return *it;
     const int skip = m_sumSkipField.isEmpty() ? -1 : FieldIndex(m_sumSkipField);
     const bool numeric = m_table.IsNumeric(column);
     for (qsizetype r = 0; r < m_table.RowCount(); ++r) {
@@ -208,6 +215,7 @@ double TResultModel::Sum(int column) const
             continue;
         sum += numeric ? m_table.Number(r, column) : m_table.Value(r, column).toDouble();
     }
+    m_sums.insert(column, sum);
     return sum;
 }
 
@@ -272,6 +280,58 @@ int TResultModel::LongestTextBytes(int column) const
     for (const QString &t : m_table.Texts(column))
         bytes = std::max(bytes, GbByteLength(Format(column, t)));
     return bytes;
+}
+
+QStringList TResultModel::WidthCandidates(int column) const
+{
+    if (column < 0 || column >= m_table.ColumnCount() || m_table.RowCount() == 0)
+        return {};
+    // A text shows as it is; only numbers take a format.
+    if (!m_table.IsNumeric(column))
+        return m_table.Texts(column);
+    const QString format = DisplayFormat(column);
+    if (!format.isEmpty()) {
+        const auto [lo, hi] = m_table.Range(column);
+        return {Format(column, lo), Format(column, hi)};
+    }
+    // Numbers as they come (Format: 15 significant digits). Of the whole
+    // ones the smallest and the largest are the longest; a fraction is
+    // written out, and the longest of them kept (a digit is as wide as any
+    // other).
+    QStringList texts;
+    bool whole = false;
+    double lo = 0, hi = 0;
+    qsizetype longest = 0;
+    char buffer[64];
+    QSet<double> fractions;
+    for (qsizetype row = 0; row < m_table.RowCount(); ++row) {
+        if (m_table.IsNull(row, column))
+            continue;
+        const double v = m_table.Number(row, column);
+        if (v == std::trunc(v) && std::abs(v) < 1e15) {
+            lo = whole ? std::min(lo, v) : v;
+            hi = whole ? std::max(hi, v) : v;
+            whole = true;
+            continue;
+        }
+        // Rows repeat their prices: each fraction is written out once.
+        if (fractions.contains(v))
+            continue;
+        fractions.insert(v);
+        const int n = std::snprintf(buffer, sizeof buffer, "%.15g", v);
+        if (n < longest || (n == longest && texts.size() >= 16))
+            continue;
+        const QString t = QString::number(v, 'g', 15);
+        if (n > longest) {
+            longest = n;
+            texts.clear();
+        }
+        if (!texts.contains(t))
+            texts << t;
+    }
+    if (whole)
+        texts << QString::number(lo, 'g', 15) << QString::number(hi, 'g', 15);
+    return texts;
 }
 
 QString TResultModel::DisplayText(int row, int column) const

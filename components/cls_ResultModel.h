@@ -62,6 +62,10 @@ public:
     // The longest display text of a column in GB bytes, from its distinct
     // texts or its extreme numbers, without walking every row.
     int LongestTextBytes(int column) const;
+    // The display texts the widest of a column is among: the distinct texts
+    // of a text column; the smallest and largest number of a number column in
+    // its fixed decimals, or without them the longest of its numbers as shown.
+    QStringList WidthCandidates(int column) const;
 
     // By displayed row (after sorting).
     QVariant Value(int row, int column) const;
@@ -96,5 +100,8 @@ private:
     QList<int> m_order; // displayed row -> row of the query
     QString m_sumSkipField;
     QString m_sumSkipValue;
+    // Column -> its sum, until the rows or the rows skipped change: a footer
+    // is read on every paint and every fit of the columns.
+    mutable QHash<int, double> m_sums;
     QHash<QString, TColumnSetting> m_settings; // by lower-case field name
 };

@@ -3,9 +3,11 @@
 #include "fun_Prompt.h"
 #include "fun_SearchPublic.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -106,7 +108,12 @@ TResultGrid::TResultGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged,
             m_footer->horizontalScrollBar(), &QScrollBar::setValue);
     connect(header, &QHeaderView::customContextMenuRequested, this, &TResultGrid::ShowHeaderMenu);
-    connect(m_model, &TResultModel::footersChanged, this, &TResultGrid::FitFooter);
+    connect(m_model, &TResultModel::footersChanged, this, &TResultGrid::FitColumns);
+    // What the cells need is measured once per set of rows.
+    auto forget = [this] { m_contentWidths.clear(); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(m_view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { Q_EMIT rowActivated(index.row()); });
 }
@@ -129,10 +136,29 @@ void TResultGrid::Open(const QString &sql, const QVariantList &params)
 
 void TResultGrid::SetTable(TResultTable table)
 {
-    const QList<TSavedColumn> layout = CaptureLayout();
+    QList<TSavedColumn> layout = CaptureLayout();
+    if (layout.isEmpty())
+        layout = m_takenLayout;
     m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_model->SetTable(std::move(table));
     RestoreLayout(layout);
+    SyncFooter();
+}
+
+TResultTable TResultGrid::TakeTable()
+{
+    m_takenLayout = CaptureLayout();
+    TResultTable shown = m_model->TakeTable();
+    SyncFooter();
+    return shown;
+}
+
+void TResultGrid::PutBackTable(TResultTable table)
+{
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->SetTable(std::move(table));
+    RestoreLayout(m_takenLayout);
+    m_takenLayout.clear();
     SyncFooter();
 }
 
@@ -146,6 +172,7 @@ void TResultGrid::Close()
 {
     m_model->Close();
     m_hiddenWidths.clear();
+    m_takenLayout.clear();
     SyncFooter();
 }
 
@@ -220,7 +247,7 @@ void TResultGrid::SetColumnVisible(int position, bool visible)
     h->setSectionHidden(l, false);
     m_footer->horizontalHeader()->setSectionHidden(l, false);
     h->resizeSection(l, m_hiddenWidths.take(l));
-    FitFooter();
+    FitColumns();
 }
 
 void TResultGrid::MoveColumn(int from, int to)
@@ -241,7 +268,7 @@ void TResultGrid::LoadLayout(const QString &widthsKey, const QString &orderKey,
                              const QString &visibilityKey)
 {
     LoadGridLayout(*this, widthsKey, orderKey, visibilityKey);
-    FitFooter();
+    FitColumns();
 }
 
 QList<TResultGrid::TSavedColumn> TResultGrid::CaptureLayout() const
@@ -291,23 +318,64 @@ void TResultGrid::SyncFooter()
         f->resizeSection(l, h->sectionSize(l));
         f->setSectionHidden(l, h->isSectionHidden(l));
     }
-    FitFooter();
+    FitColumns();
 }
 
-void TResultGrid::FitFooter()
+void TResultGrid::FitColumns()
 {
     QHeaderView *h = m_view->horizontalHeader();
     const int columns = std::min({h->count(), m_footer->horizontalHeader()->count(),
                                   m_model->columnCount()});
     for (int l = 0; l < columns; ++l) {
-        if (h->isSectionHidden(l) || m_model->FooterText(l).isEmpty())
+        if (h->isSectionHidden(l))
             continue;
+        int needed = ContentWidth(l);
         // The footer's own measure: its bold font and the cell's margins
         // (the table view keeps it protected; the item view has it public).
-        const int needed = static_cast<const QAbstractItemView *>(m_footer)->sizeHintForColumn(l);
+        if (!m_model->FooterText(l).isEmpty())
+            needed = std::max(
+                needed, static_cast<const QAbstractItemView *>(m_footer)->sizeHintForColumn(l));
         if (h->sectionSize(l) < needed)
             h->resizeSection(l, needed);
     }
+}
+
+int TResultGrid::ContentWidth(int logicalColumn) const
+{
+    if (m_model->rowCount() == 0)
+        return 0;
+    // A footer or a title changed leaves the cells as they were; a format not.
+    const QString format = m_model->DisplayFormat(logicalColumn);
+    if (const auto it = m_contentWidths.constFind(logicalColumn);
+        it != m_contentWidths.cend() && it->first == format)
+        return it->second;
+    // A column may hold a hundred thousand distinct names: each is summed from
+    // the advances of its characters, and the widest of them measured whole.
+    const QFontMetrics fm(m_view->font());
+    QHash<char16_t, int> advances;
+    int widest = 0;
+    QString widestText;
+    for (const QString &text : m_model->WidthCandidates(logicalColumn)) {
+        int width = 0;
+        for (const QChar c : text) {
+            auto it = advances.find(c.unicode());
+            if (it == advances.end())
+                it = advances.insert(c.unicode(), fm.horizontalAdvance(c));
+            width += *it;
+        }
+        if (width > widest || widestText.isEmpty()) {
+            widest = width;
+            widestText = text;
+        }
+    }
+    widest = std::max(widest, fm.horizontalAdvance(widestText));
+    // The cell's text margins on both sides, as the item delegate lays the
+    // text out, and the grid line.
+    const int margin =
+        m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+    const int needed = widest > 0 ? widest + 2 * margin + (m_view->showGrid() ? 1 : 0) : 0;
+    m_contentWidths.insert(logicalColumn, {format, needed});
+    return needed;
 }
 
 void TResultGrid::ShowHeaderMenu(const QPoint &pos)

@@ -31,12 +31,23 @@ public:
     // Shows rows fetched elsewhere, keeping the layout as Open does.
     void SetTable(TResultTable table);
     void AppendTable(const TResultTable &table);
+    // Hands the rows shown over and shows none; rows shown next take their
+    // columns' layout (the rows before a run, set aside while its first rows
+    // show). PutBackTable shows them again as they were: the layout of
+    // their columns when they were taken, whatever the rows between did.
+    TResultTable TakeTable();
+    void PutBackTable(TResultTable table);
     void Close();
 
-    // Widens each shown column that is narrower than its footer text: a sum
-    // cut to "114…" says nothing. Runs whenever the rows, the footer or the
-    // layout change; the operator may still narrow a column by hand.
-    void FitFooter();
+    // Widens each shown column that is narrower than its footer text or the
+    // widest of its cells: a sum cut to "114…" or a code cut to "009001…"
+    // says nothing. Runs whenever the rows, the footer or the layout change
+    // (every run, a stored layout loaded); the operator may still narrow a
+    // column by hand until then.
+    void FitColumns();
+    // The width a column's widest cell needs, its text margins and the grid
+    // line included (0 without rows).
+    int ContentWidth(int logicalColumn) const;
 
     // Whether the footer row is shown (the sums are active).
     void SetFooterVisible(bool visible);
@@ -82,4 +93,7 @@ private:
     QTableView *m_view;
     QTableView *m_footer;
     QHash<int, int> m_hiddenWidths; // logical column -> width while hidden
+    QList<TSavedColumn> m_takenLayout; // of the rows TakeTable handed over
+    // Logical column -> its display format and ContentWidth, until the rows change.
+    mutable QHash<int, std::pair<QString, int>> m_contentWidths;
 };

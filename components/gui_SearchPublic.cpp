@@ -70,7 +70,7 @@ void AutoSizeGridColumns(TResultGrid &grid)
         const int bytes = std::max(GbByteLength(m->Title(column)), m->LongestTextBytes(column));
         grid.SetColumnWidth(p, a * bytes + 8);
     }
-    grid.FitFooter();
+    grid.FitColumns();
     grid.View()->scrollToTop();
 }
 

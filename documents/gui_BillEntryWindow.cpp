@@ -24,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -309,6 +311,71 @@ void TBillEntryWindow::BuildGrid()
         });
     });
     m_lastColWidth = sgdinput->ColWidths(m_entry->LastVisibleColumn());
+    for (int c = 0; c < sgdinput->ColCount(); ++c)
+        m_openingWidths.push_back(sgdinput->ColWidths(c));
+    m_figureWidths.assign(m_openingWidths.size(), 0);
+}
+
+bool TBillEntryWindow::HoldsFigures(int col) const
+{
+    const TEntryColumn &c = m_entry->Columns()[size_t(col)];
+    return c.align == eaRight || c.keys == ekSignedNumber || c.keys == ekNumber ||
+           c.keys == ekDate || c.keys == ekDigits;
+}
+
+int TBillEntryWindow::FigureWidth(const QFont &font, const QString &text) const
+{
+    if (text.isEmpty())
+        return 0;
+    const int margin =
+        sgdinput->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgdinput) + 1;
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + sgdinput->GridLineWidth();
+}
+
+bool TBillEntryWindow::NoteFigures(int row)
+{
+    bool grows = false;
+    for (int col = 0; col < int(m_figureWidths.size()) && col < m_entry->ColumnCount(); ++col) {
+        if (m_openingWidths[size_t(col)] < 0 || !HoldsFigures(col))
+            continue;
+        int needed = 0;
+        if (row > 0) {
+            const TColumn *c = sgdinput->ColumnAt(col);
+            needed = FigureWidth(c ? c->Font() : sgdinput->font(), sgdinput->Cells(col, row));
+        } else if (col == m_entry->ColumnOf(ecQty)) {
+            needed = FigureWidth(labslhj->font(), labslhj->text());
+        } else if (col == m_entry->ColumnOf(ecAmount)) {
+            needed = FigureWidth(labjehj->font(), labjehj->text());
+        }
+        int &widest = m_figureWidths[size_t(col)];
+        if (needed <= widest)
+            continue;
+        widest = needed;
+        grows = grows || sgdinput->ColWidths(col) < needed;
+    }
+    return grows;
+}
+
+void TBillEntryWindow::RefitGrid()
+{
+    SizeGrid();
+    // Only the editor's place: its text is the operator's, typed or not.
+    const QRect rect = sgdinput->CellRect(m_col, m_row);
+    if (!rect.isEmpty())
+        edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
+    GrowFrame();
+}
+
+void TBillEntryWindow::GrowFrame()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub)
+        return;
+    if (layout())
+        layout()->activate();
+    const QSize wanted = sub->size().expandedTo(sub->sizeHint());
+    if (wanted != sub->size())
+        sub->resize(wanted);
 }
 
 void TBillEntryWindow::SizeGrid()
@@ -316,7 +383,12 @@ void TBillEntryWindow::SizeGrid()
     // The last column gives way to the scroll bar while the rows outgrow the view.
     const int last = m_entry->LastVisibleColumn();
     const bool scrolling = sgdinput->RowCount() > m_entry->MinRows();
-    sgdinput->SetColWidths(last, m_lastColWidth - (scrolling ? g_iVScrollWidth : 0));
+    for (int c = 0; c < sgdinput->ColCount() && c < int(m_openingWidths.size()); ++c) {
+        const int opening = c == last ? m_lastColWidth - (scrolling ? g_iVScrollWidth : 0)
+                                      : m_openingWidths[size_t(c)];
+        if (opening >= 0 || c == last)
+            sgdinput->SetColWidths(c, std::max(opening, m_figureWidths[size_t(c)]));
+    }
     int width = 0;
     for (int c = 0; c < sgdinput->ColCount(); ++c)
         if (sgdinput->ColWidths(c) >= 0)
@@ -324,17 +396,14 @@ void TBillEntryWindow::SizeGrid()
     const int height = sgdinput->horizontalHeader()->sizeHint().height()
                        + (m_entry->MinRows() - 1) * (kEntryRowHeight + sgdinput->GridLineWidth()) + 2;
     sgdinput->setFixedSize(width + 2, height);
-    // The totals stand under their columns.
-    int x = 1;
-    for (int c = 0; c < sgdinput->ColCount(); ++c) {
-        const int w = sgdinput->ColWidths(c);
-        if (w < 0)
+    // The totals stand under their columns, where the grid lays them out
+    // (its cells stand side by side, each drawing its own line).
+    for (auto [cell, total] : {std::pair{ecQty, labslhj}, std::pair{ecAmount, labjehj}}) {
+        const int c = m_entry->ColumnOf(cell);
+        if (c < 0 || sgdinput->ColWidths(c) < 0)
             continue;
-        if (c == m_entry->ColumnOf(ecQty))
-            labslhj->setGeometry(x, 1, w, kEntryRowHeight);
-        if (c == m_entry->ColumnOf(ecAmount))
-            labjehj->setGeometry(x, 1, w, kEntryRowHeight);
-        x += w + 1;
+        total->setGeometry(sgdinput->frameWidth() + sgdinput->columnViewportPosition(c), 1,
+                           sgdinput->ColWidths(c), kEntryRowHeight);
     }
 }
 
@@ -397,9 +466,14 @@ void TBillEntryWindow::ShowEntry()
     ShowDate();
     const int rows = m_entry->RowCount();
     sgdinput->SetRowCount(rows);
+    // Another bill: its own figures make the columns wide.
+    std::fill(m_figureWidths.begin(), m_figureWidths.end(), 0);
+    m_showingEntry = true;
     for (int row = 1; row < rows; ++row)
         ShowRow(row);
+    m_showingEntry = false;
     SizeGrid();
+    GrowFrame();
     ShowTotals();
     m_row = std::clamp(m_row, 1, rows - 1);
     sgdinput->SetCurrentCell(m_col, m_row);
@@ -412,12 +486,16 @@ void TBillEntryWindow::ShowRow(int row)
     for (int col = 0; col < m_entry->ColumnCount(); ++col)
         if (const QString text = m_entry->Cell(col, row); sgdinput->Cells(col, row) != text)
             sgdinput->SetCells(col, row, text);
+    if (NoteFigures(row) && !m_showingEntry)
+        RefitGrid();
 }
 
 void TBillEntryWindow::ShowTotals()
 {
     labslhj->setText(m_entry->QtyTotal());
     labjehj->setText(m_entry->AmountTotal());
+    if (NoteFigures(0))
+        RefitGrid();
 }
 
 void TBillEntryWindow::ShowDate()

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -116,7 +117,23 @@ protected:
 private:
     void BuildHeader(class TPaperBill *paper);
     void BuildGrid();
+    // The columns at their widths (the opening ones, wider where a figure
+    // needs it), the grid as wide as they are, the totals under them.
     void SizeGrid();
+    // Columns of figures (numbers, dates, digits) are as wide as their
+    // widest figure: a right-aligned figure cut at its column's width would
+    // show its last digits only (")8771.0000" for 108771.0000).
+    bool HoldsFigures(int col) const;
+    // What a figure needs in its column: the font's advance, the cell's text
+    // margins and the column line.
+    int FigureWidth(const QFont &font, const QString &text) const;
+    // Takes in the figures of a row (0: the totals); true when a column must
+    // grow for them.
+    bool NoteFigures(int row);
+    // The grid sized again after a column grew, the editor over its cell.
+    void RefitGrid();
+    // The MDI frame as large as the window wants, never smaller than it is.
+    void GrowFrame();
     void Open();
     void FirstActivation();
     void ShowDate();
@@ -156,6 +173,12 @@ private:
     int m_col = 0, m_row = 1;
     bool m_activated = false;
     int m_lastColWidth = 0;
+    // By column: the width it opened with (-1 hidden), and what its widest
+    // figure of the bill shown needs.
+    std::vector<int> m_openingWidths;
+    std::vector<int> m_figureWidths;
+    // ShowEntry sizes the grid once after all its rows.
+    bool m_showingEntry = false;
     TCailiaoInfo m_material;
     TGYSInfo m_supplier;
     TBuMenInfo m_department;

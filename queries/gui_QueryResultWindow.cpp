@@ -108,7 +108,7 @@ void TQueryResultWindow::btnsearchClick()
     QPointer<TQueryConditionDialog> dialog = new TQueryConditionDialog(m_query, this);
     const QString today = GetServerNow().toString(QStringLiteral("yyyy.MM.dd"));
     dialog->SetDates(today, today);
-    dialog->SetValues(m_values);
+    dialog->SetValues(m_asked);
     if (!m_query.restoreStatus && dialog->cmbscbz)
         dialog->cmbscbz->setCurrentIndex(0);
     const bool ok = ExecDialog(dialog) == QDialog::Accepted && dialog;
@@ -123,6 +123,7 @@ void TQueryResultWindow::RunQuery(const TQueryValues &values)
 {
     if (IsRunning())
         btncancelClick();
+    m_asked = values;
     if (values.begin > values.end) {
         // The rejected conditions stay for the next 条件, whose dialog shows
         // them to be put right; the rows of the last run stay too.
@@ -161,7 +162,7 @@ void TQueryResultWindow::btncancelClick()
     m_values = m_previousValues;
     Memo1->setPlainText(m_previousMemo);
     if (m_previousRows) {
-        sgdview->SetTable(std::move(*m_previousRows));
+        sgdview->PutBackTable(std::move(*m_previousRows));
         m_previousRows.reset();
         ApplyColumns();
         ApplyFooter();
@@ -171,12 +172,13 @@ void TQueryResultWindow::btncancelClick()
     Q_EMIT queryDone();
 }
 
-// The first screen of rows shows while the rest is read; the rows before
-// wait aside in case the run is cancelled.
+// The first screen of rows shows while the rest is read, in the columns as
+// the operator left them; the rows before wait aside in case the run is
+// cancelled.
 void TQueryResultWindow::FirstRows()
 {
     if (!m_previousRows)
-        m_previousRows = sgdview->Model()->TakeTable();
+        m_previousRows = sgdview->TakeTable();
     sgdview->SetTable(m_runner->TakeResult());
     ApplyColumns();
     ApplyFooter();

@@ -5,7 +5,7 @@
 // titles, page numbers and sums, and the drill-down to the bill. The query
 // runs on a connection of its own off the GUI thread: the window shows the
 // rows read so far and 取消 ends the run, leaving the rows and conditions of
-// the run before.
+// the run before; 条件 then offers the cancelled run's conditions again.
 #include "cls_QueryDescription.h"
 #include "cls_ResultTable.h"
 #include "gui_Launcher.h"
@@ -35,7 +35,11 @@ public:
     QPushButton *btncancel = nullptr;
 
     const TQueryDescription &Query() const { return m_query; }
+    // The conditions of the rows shown.
     const TQueryValues &Values() const { return m_values; }
+    // What 条件 offers: the conditions of the last run asked for, also when
+    // it was cancelled (the window's first run too) or refused.
+    const TQueryValues &AskedValues() const { return m_asked; }
     bool IsRunning() const;
 
     // 条件: the dialog with the last conditions, then the run.
@@ -67,6 +71,7 @@ private:
     QString m_rightCode;
     TQueryValues m_values;
     TQueryValues m_previousValues;
+    TQueryValues m_asked;
     QString m_previousMemo;
     TQueryRunner *m_runner = nullptr;
     TRunPanel *m_run = nullptr;

@@ -83,8 +83,10 @@ void TRunPanel::SetRunning(bool running)
         // Shown as focused, so the operator sees that Enter or Space cancels.
         btncancel->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         btncancel->setFocus(Qt::OtherFocusReason);
+        HoldHome(true);
         return;
     }
+    HoldHome(false);
     // Only while the keyboard is still on "取消": a click elsewhere during
     // the run put it where the operator wanted it, and a window in the
     // background does not take it from the one in front. A window not shown
@@ -94,6 +96,31 @@ void TRunPanel::SetRunning(bool running)
     const bool notShownYet = !isActiveWindow() && FocusInWindow() == btncancel;
     if ((hadKeyboard || notShownYet) && back && back->isEnabled())
         back->setFocus(Qt::OtherFocusReason);
+}
+
+// While a run goes the grid takes no focus, by key or click: the rows it
+// shows are the run before's (or the first screen of this one), and the
+// keyboard stays with "取消".
+void TRunPanel::HoldHome(bool hold)
+{
+    if (!m_home)
+        return;
+    if (hold && !m_homePolicy) {
+        m_homePolicy = m_home->focusPolicy();
+        m_home->setFocusPolicy(Qt::NoFocus);
+    } else if (!hold && m_homePolicy) {
+        m_home->setFocusPolicy(*m_homePolicy);
+        m_homePolicy.reset();
+    }
+}
+
+bool TRunPanel::focusNextPrevChild(bool next)
+{
+    // "取消" is the only stop of the panel: while a run goes the keys that
+    // move the focus leave it there.
+    if (m_running)
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 // The widget of the panel's window that has or last had the keyboard; the

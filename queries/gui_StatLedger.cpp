@@ -461,6 +461,7 @@ void TfrmGoodsDetailAccount::RunStatistics(const TLedgerChoice &choice)
 {
     if (IsRunning())
         btncancelClick();
+    m_asked = choice;
     m_previousChoice = m_choice;
     m_choice = choice;
     try {
@@ -575,7 +576,7 @@ void TfrmGoodsDetailAccount::btnSearchClick()
     auto *dialog = qobject_cast<TfrmGoodsDetailAccountCondition *>(created.get());
     if (!dialog)
         return;
-    dialog->SetChoice(m_choice);
+    dialog->SetChoice(m_asked);
     QPointer<TfrmGoodsDetailAccountCondition> guard(dialog);
     if (ExecDialog(dialog) != QDialog::Accepted || !guard)
         return;

@@ -89,7 +89,8 @@ public:
     // Starts the ledger of the choice; statisticsDone tells its end.
     void RunStatistics(const TLedgerChoice &choice);
     bool IsRunning() const;
-    // "取消": ends the run; the ledger shown and its choice stay.
+    // "取消": ends the run; the ledger shown and its choice stay, and "查询"
+    // offers the cancelled run's choice again.
     void btncancelClick();
     QPushButton *btncancel = nullptr;
 
@@ -109,6 +110,8 @@ private:
 
     TLedgerChoice m_choice;
     TLedgerChoice m_previousChoice;
+    // What "查询" offers: the choice of the last run asked for, a cancelled one's too.
+    TLedgerChoice m_asked;
     TLedgerQuery m_query;
     TLedger m_ledger;
     TRunPanel *m_run = nullptr;

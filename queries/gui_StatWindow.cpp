@@ -116,6 +116,7 @@ void TStatWindow::RunStatistics(const TStatCriteriaValues &criteria)
 {
     if (IsRunning())
         btncancelClick();
+    m_asked = criteria;
     TStatQuery query;
     try {
         query = m_desc.build(criteria);
@@ -179,7 +180,7 @@ void TStatWindow::btnSearchClick()
     auto *dialog = qobject_cast<TStatCriteriaDialog *>(created.get());
     if (!dialog)
         return;
-    dialog->SetValues(m_criteria);
+    dialog->SetValues(m_asked);
     QPointer<TStatCriteriaDialog> guard(dialog);
     if (ExecDialog(dialog) != QDialog::Accepted || !guard)
         return;

@@ -8,8 +8,9 @@
 //
 // A report's statement runs on a connection of its own off the GUI thread,
 // so the window stays responsive however long it takes: the window shows the
-// rows read so far, and "取消" ends the run, keeping the rows and criteria of
-// the run before.
+// rows read so far, and "取消" ends the run, keeping the rows of the run
+// before; "查询" then offers the cancelled run's criteria again, to be put
+// right or run once more.
 #include "gui_StatCriteria.h"
 #include "gui_SystemQueryWindow.h"
 
@@ -61,7 +62,11 @@ public:
     // Runs the report for the accepted dialog at once.
     TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget *parent = nullptr);
 
+    // The criteria of the rows shown.
     const TStatCriteriaValues &Criteria() const { return m_criteria; }
+    // What "查询" offers: the criteria of the last run asked for, also when
+    // it was cancelled (the window's first run too) or failed.
+    const TStatCriteriaValues &AskedCriteria() const { return m_asked; }
 
     // "查询": the criteria dialog again; OK runs the report with its values.
     void btnSearchClick();
@@ -90,6 +95,7 @@ private:
     TStatWindowDesc m_desc;
     TStatCriteriaValues m_criteria;
     TStatCriteriaValues m_previousCriteria;
+    TStatCriteriaValues m_asked;
     TRunPanel *m_run = nullptr;
     // The sort marker before a title click: back when the title does not sort.
     std::pair<int, Qt::SortOrder> m_sortShown{-1, Qt::AscendingOrder};

@@ -7,6 +7,8 @@
 #include "gui_SearchPublic.h"
 
 #include <QAbstractItemModelTester>
+#include <QSqlField>
+#include <QSqlRecord>
 #include <QtTest>
 #include <QtWidgets>
 
@@ -165,7 +167,7 @@ private Q_SLOTS:
             grid->MoveColumn(3, 0); // drag "货号" to the front
             grid->SetColumnWidth(1, 150);
             grid->SetColumnVisible(2, false);
-            grid->SetColumnWidth(2, 77); // hidden, keeps its width
+            grid->SetColumnWidth(2, 177); // hidden, keeps its width
             titles = Titles(*grid);
             QVERIFY(grid->SaveLayout(widths, order, visible));
         }
@@ -175,9 +177,9 @@ private Q_SLOTS:
         QCOMPARE(titles, QStringList({"货号", "货物编码", "货物名称", "单价"}));
         QCOMPARE(grid->ColumnWidth(1), 150);
         QVERIFY(!grid->ColumnVisible(2));
-        QCOMPARE(grid->ColumnWidth(2), 77);
+        QCOMPARE(grid->ColumnWidth(2), 177);
         grid->SetColumnVisible(2, true);
-        QCOMPARE(grid->View()->columnWidth(grid->LogicalColumn(2)), 77);
+        QCOMPARE(grid->View()->columnWidth(grid->LogicalColumn(2)), 177);
 
         // Running the query again keeps the layout.
         grid->SetColumnVisible(3, false);
@@ -185,6 +187,79 @@ private Q_SLOTS:
         QCOMPARE(Titles(*grid), titles);
         QVERIFY(!grid->ColumnVisible(3));
         QCOMPARE(grid->ColumnWidth(1), 150);
+    }
+
+    // Every run widens a column narrower than its widest cell, as a stored
+    // layout does when it loads; wider columns keep their widths, and
+    // between runs the operator may narrow one by hand.
+    void columnsFitTheirCells()
+    {
+        auto grid = MakeGrid();
+        const int name = grid->PositionOf(grid->Model()->FieldIndex("f_clmc"));
+        const QFontMetrics fm(grid->View()->font());
+        const QTableView *view = grid->View();
+        const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view);
+        const int margins = 2 * (margin + 1);
+        int widest = 0;
+        for (const QString &t : Column(*grid, grid->LogicalColumn(name)))
+            widest = std::max(widest, fm.horizontalAdvance(t) + margins);
+        QVERIFY(widest > 30);
+        QVERIFY(grid->ColumnWidth(name) >= widest);
+        grid->SetColumnWidth(name, 20);
+        QVERIFY(grid->ColumnWidth(name) < widest);
+        grid->Open(kSql);
+        QVERIFY(grid->ColumnWidth(name) >= widest);
+        grid->SetColumnWidth(name, widest + 40);
+        grid->Open(kSql);
+        QCOMPARE(grid->ColumnWidth(name), widest + 40);
+        // Rows shown from elsewhere and the rest of a result appended.
+        const TResultTable rows = grid->Model()->Table();
+        grid->SetColumnWidth(name, 20);
+        grid->SetTable(rows);
+        QVERIFY(grid->ColumnWidth(name) >= widest);
+        grid->SetColumnWidth(name, 20);
+        grid->AppendTable(rows);
+        QVERIFY(grid->ColumnWidth(name) >= widest);
+    }
+
+    // What a column's width is measured on: every distinct text; the
+    // extremes of numbers in fixed decimals; of numbers as they come the
+    // extremes of the whole ones and the longest fraction.
+    void widthCandidates()
+    {
+        QSqlRecord fields;
+        fields.append(QSqlField("f_mc", QMetaType(QMetaType::QString)));
+        fields.append(QSqlField("f_je", QMetaType(QMetaType::Double)));
+        fields.append(QSqlField("f_sl", QMetaType(QMetaType::Double)));
+        TResultTable table;
+        table.Reset(fields);
+        const QList<std::tuple<QString, double, double>> rows = {{"大米", 1.5, 100},
+                                                                 {"面粉", -12.125, 1.5},
+                                                                 {"大米", 7, 12.125},
+                                                                 {"油", 0.25, -7},
+                                                                 {"油", 3, 12.125}};
+        for (const auto &[name, amount, count] : rows) {
+            QSqlRecord r = fields;
+            r.setValue(0, name);
+            r.setValue(1, amount);
+            r.setValue(2, count);
+            table.AppendRow(r);
+        }
+        TResultModel m;
+        m.SetDisplayFormat("f_je", "0.00");
+        m.SetTable(table);
+        QCOMPARE(m.WidthCandidates(0), QStringList({"大米", "面粉", "油"}));
+        QCOMPARE(m.WidthCandidates(1), QStringList({"-12.13", "7.00"}));
+        QCOMPARE(m.WidthCandidates(2), QStringList({"12.125", "-7", "100"}));
+        // The longest text shown is among them.
+        for (int c = 0; c < 3; ++c) {
+            qsizetype shown = 0, offered = 0;
+            for (int r = 0; r < m.rowCount(); ++r)
+                shown = std::max(shown, m.DisplayText(r, c).size());
+            for (const QString &t : m.WidthCandidates(c))
+                offered = std::max(offered, t.size());
+            QCOMPARE(offered, shown);
+        }
     }
 
     void columnWidthsFromTexts()

@@ -70,6 +70,28 @@ QString GridRows(W &w, int rows)
     return out.join(u';');
 }
 
+// "column text" of each cell (and total) whose column is too narrow for
+// it: its text in the column's font and the cell's text margins on both
+// sides. A right-aligned figure cut so shows its last digits only.
+QStringList CutFigures(W &w)
+{
+    TTitleStringGrid *g = w.sgdinput;
+    const int margins = 2 * (g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1);
+    QStringList cut;
+    for (int col = 0; col < g->ColCount(); ++col) {
+        if (g->ColWidths(col) < 0)
+            continue;
+        const QFontMetrics fm(g->ColumnAt(col)->Font());
+        for (int row = 1; row < g->RowCount(); ++row)
+            if (fm.horizontalAdvance(g->Cells(col, row)) + margins > g->ColWidths(col))
+                cut << QString::number(col) + u' ' + g->Cells(col, row);
+    }
+    for (QLabel *total : {w.labslhj, w.labjehj})
+        if (QFontMetrics(total->font()).horizontalAdvance(total->text()) > total->width())
+            cut << total->objectName() + u' ' + total->text();
+    return cut;
+}
+
 } // namespace
 
 class tst_InStoreWindow : public QObject
@@ -195,6 +217,62 @@ private Q_SLOTS:
                           .arg(CurTable(QStringLiteral("clyhj")))),
                  QStringLiteral("31|501|10|25;31|502|30|60;31|503|-4|-8"));
         QCOMPARE(TotalsDifferFromBills(), QStringList());
+    }
+
+    // A figure is never shown with its front cut off (")8771.00" for
+    // 108771.00): from the opening widths on, a column of figures is as wide
+    // as its widest figure and its total; a new bill opens at the opening
+    // widths again, and a bill loaded shows its figures whole.
+    void figuresShowWhole()
+    {
+        W w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const int openingQty = w.sgdinput->ColWidths(TInStoreEntry::colQty);
+        const int openingAmount = w.sgdinput->ColWidths(TInStoreEntry::colAmount);
+        TypeField(w, "edtbm", "101");
+        TypeField(w, "edtckmc", "31");
+        TypeField(w, "edtywy", "21");
+        TypeField(w, "edtgys", "401");
+        TypeField(w, "edtrklx", "0");
+        TypeCell(w, "501");
+        TypeCell(w, "");
+        TypeCell(w, "108771");
+        TypeCell(w, "1135.01");
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 1), QStringLiteral("108771.00"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("123456172.71"));
+        QCOMPARE(w.labjehj->text(), QStringLiteral("123456172.71"));
+        QCOMPARE(CutFigures(w), QStringList());
+        // The totals stand under their columns still.
+        for (auto [total, col] : {std::pair{w.labslhj, int(TInStoreEntry::colQty)},
+                                  std::pair{w.labjehj, int(TInStoreEntry::colAmount)}}) {
+            QCOMPARE(total->width(), w.sgdinput->ColWidths(col));
+            QCOMPARE(total->mapTo(&w, QPoint()).x() - w.sgdinput->mapTo(&w, QPoint()).x(),
+                     w.sgdinput->frameWidth() + w.sgdinput->columnViewportPosition(col));
+        }
+        // Typing in the editor keeps its text as typed.
+        w.SetCurrentCell(TInStoreEntry::colQty, 1);
+        w.edtCELLS->selectAll();
+        QTest::keyClicks(w.edtCELLS, "9108771");
+        QCOMPARE(w.edtCELLS->text(), QStringLiteral("9108771"));
+        QCOMPARE(CutFigures(w), QStringList());
+        TypeCell(w, "", {Qt::Key_Return});
+
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w.RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(w.sgdinput->ColWidths(TInStoreEntry::colQty), openingQty);
+        QCOMPARE(w.sgdinput->ColWidths(TInStoreEntry::colAmount), openingAmount);
+
+        DialogRunner::QueueScript([](QDialog &d) {
+            auto &dialog = dynamic_cast<TfrmEditBill &>(d);
+            dialog.edtdjh->setText(QStringLiteral("00000001"));
+            dialog.accept();
+        });
+        w.RunCommand(W::cmEdit);
+        QCOMPARE(Messages(), QStringList());
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 1), QStringLiteral("9108771.00"));
+        QCOMPARE(CutFigures(w), QStringList());
     }
 
     void saveRefusesAHeaderOrLineItCannotCheck()

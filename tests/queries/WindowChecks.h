@@ -7,11 +7,13 @@
 #include "gui_QueryResultWindow.h"
 #include "gui_ResultGrid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QStyle>
 #include <QTableView>
+#include <QTest>
 
 // A result window as the launcher leaves it: its condition dialog answered
 // with the range, the first run finished.
@@ -61,4 +63,44 @@ inline QStringList CutFooters(const TResultGrid &grid)
             cut << grid.ColumnTitle(p) + u' ' + text;
     }
     return cut;
+}
+
+// "title text" of each cell whose column is too narrow for it ("009001…"):
+// its text in the grid's font and the cell's text margins on both sides.
+inline QStringList CutCells(const TResultGrid &grid)
+{
+    const TResultModel *m = grid.Model();
+    const QTableView *view = grid.View();
+    const QFontMetrics fm(view->font());
+    const int margins =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    QStringList cut;
+    for (int p = 0; p < grid.ColumnCount(); ++p) {
+        if (!grid.ColumnVisible(p))
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->DisplayText(r, grid.LogicalColumn(p));
+            if (fm.horizontalAdvance(text) + margins > grid.ColumnWidth(p))
+                cut << grid.ColumnTitle(p) + u' ' + text;
+        }
+    }
+    return cut;
+}
+
+// Tab, Shift+Tab (as Backtab and as Shift with Tab) and the arrow keys
+// pressed where the keyboard is; the widgets that had it after each.
+inline QList<QWidget *> FocusAfterKeys()
+{
+    QList<QWidget *> seen;
+    const QList<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Tab, Qt::NoModifier},        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Tab, Qt::ShiftModifier},
+        {Qt::Key_Right, Qt::NoModifier},      {Qt::Key_Down, Qt::NoModifier},
+        {Qt::Key_Left, Qt::NoModifier},       {Qt::Key_Up, Qt::NoModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        if (QWidget *w = QApplication::focusWidget())
+            QTest::keyClick(w, key, modifiers);
+        seen << QApplication::focusWidget();
+    }
+    return seen;
 }

@@ -302,17 +302,102 @@ private Q_SLOTS:
         QVERIFY(ShownTexts().isEmpty());
     }
 
-    // Cancelled after its first screen was shown: the rows before come back.
+    // While a query runs, no key carries the keyboard off "取消": Tab and
+    // Shift+Tab (into the grid, where they would only move between cells)
+    // and the arrow keys leave it there; Enter then cancels.
+    void tabDuringARunKeepsCancel()
+    {
+        QPointer<TQueryResultWindow> w =
+            OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        TQueryValues v = w->Values();
+        v.end = "20031231";
+        w->RunQuery(v);
+        QVERIFY(w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        for (QWidget *had : FocusAfterKeys())
+            QCOMPARE(had, w->btncancel);
+        QVERIFY(w->IsRunning());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), w->sgdview->View());
+        QCOMPARE(w->Values().end, QStringLiteral("20030131"));
+    }
+
+    // The window's first run cancelled: 条件 offers its conditions (not the
+    // blank ones of no run), and so after a later cancelled run.
+    void cancelledFirstRunKeepsItsConditions()
+    {
+        TWindowArgs dialogArgs;
+        dialogArgs.date = "2003.01.05";
+        const TQueryDescription &q = InStoreQuery();
+        std::unique_ptr<QWidget> made(CreateWindow(q.conditionClass, dialogArgs));
+        auto *dialog = qobject_cast<TQueryConditionDialog *>(made.get());
+        QVERIFY(dialog);
+        dialog->SetDates("2003.01.05", "2003.02.20");
+        TWindowArgs args;
+        args.condition = dialog;
+        QPointer<TQueryResultWindow> w =
+            qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
+        QVERIFY(w);
+        ShowAsMdiChild(w);
+        QVERIFY(w->IsRunning());
+        w->btncancel->click();
+        QVERIFY(!w->IsRunning());
+        auto offer = [&] {
+            QString offered;
+            DialogRunner::QueueScript([&](QDialog &d) {
+                auto &c = static_cast<TQueryConditionDialog &>(d);
+                offered = c.edtbegindate->text() + u'-' + c.edtenddate->text();
+                c.btnOkClick();
+            });
+            QSignalSpy done(w.data(), &TQueryResultWindow::queryDone);
+            w->btnsearchClick();
+            if (w->IsRunning())
+                done.wait(20000);
+            return offered;
+        };
+        QCOMPARE(offer(), QStringLiteral("2003.01.05-2003.02.20"));
+        QVERIFY2(ShownTexts().isEmpty(), qPrintable(ShownTexts().join('|')));
+        QVERIFY(w->sgdview->Model()->rowCount() > 0);
+
+        TQueryValues v = w->Values();
+        v.begin = "20030110";
+        w->RunQuery(v);
+        QVERIFY(w->IsRunning());
+        w->btncancel->click();
+        QCOMPARE(w->Values().begin, QStringLiteral("20030105"));
+        QCOMPARE(offer(), QStringLiteral("2003.01.10-2003.02.20"));
+    }
+
+    // Cancelled after its first screen was shown: the rows before come back,
+    // and the columns as the operator left them (the first screen shows in
+    // them too, not at default widths).
     void cancelAfterTheFirstScreen()
     {
         QueryFixture::AddMany(500);
         TQueryResultWindow *w = OpenResultWindow(InStoreQuery(), "2003.01.01", "2003.01.31");
         TResultModel *m = w->sgdview->Model();
         QCOMPARE(m->rowCount(), 3);
+        auto layout = [w] {
+            QStringList columns;
+            for (int p = 0; p < w->sgdview->ColumnCount(); ++p)
+                columns << w->sgdview->ColumnTitle(p) + u' ' +
+                               QString::number(w->sgdview->ColumnWidth(p));
+            return columns;
+        };
+        w->sgdview->SetColumnWidth(1, 333);
+        const QStringList before = layout();
+        QStringList firstScreen;
         int seen = 0;
-        connect(m, &QAbstractItemModel::modelReset, this, [&] {
+        // After the window has shown the first screen, before the rest comes.
+        auto *runner = w->findChild<TQueryRunner *>();
+        QVERIFY(runner);
+        connect(runner, &TQueryRunner::firstRows, this, [&] {
             if (m->rowCount() == TQueryRunner::kFirstRows && w->IsRunning()) {
                 seen = m->rowCount();
+                firstScreen = layout();
                 w->btncancelClick();
             }
         });
@@ -320,10 +405,13 @@ private Q_SLOTS:
         v.end = "20031231";
         w->RunQuery(v);
         QTRY_COMPARE(seen, TQueryRunner::kFirstRows);
+        QTRY_VERIFY(!w->IsRunning());
         QTest::qWait(200);
         QCOMPARE(m->rowCount(), 3);
         QCOMPARE(w->Values().end, QStringLiteral("20030131"));
         QCOMPARE(FooterOf(w, "f_je"), QStringLiteral("60.00"));
+        QCOMPARE(firstScreen.value(1), before.value(1));
+        QCOMPARE(layout(), before);
     }
 
     // The dialog refuses what it can check before the run.

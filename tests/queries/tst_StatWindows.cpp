@@ -293,6 +293,110 @@ private Q_SLOTS:
         QVERIFY(Prompt::Shown().isEmpty());
     }
 
+    // While a report runs, no key carries the keyboard off "取消": Tab and
+    // Shift+Tab (into the grid, where they would only move between cells)
+    // and the arrow keys leave it there, and a click on the grid does not
+    // take it; Enter then cancels, and the grid has the keyboard again.
+    void tabDuringARunKeepsCancel()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.01.31"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(m_area));
+        QTableView *grid = w->sgdview->View();
+        QCOMPARE(QApplication::focusWidget(), grid);
+        const Qt::FocusPolicy policy = grid->focusPolicy();
+        TStatCriteriaValues later = w->Criteria();
+        later.endDate = QStringLiteral("20030228");
+        w->RunStatistics(later);
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        for (QWidget *had : FocusAfterKeys())
+            QCOMPARE(had, w->btncancel);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        QVERIFY(w->IsRunning());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!w->IsRunning());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->focusPolicy(), policy);
+        QCOMPARE(w->Criteria().endDate, QString("20030131"));
+        // After the run Tab moves on as ever.
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != w->btncancel);
+    }
+
+    // A cancelled run keeps its criteria for "查询", the window's first run
+    // (which has no run before it) as any later one: the dialog offers them
+    // and its "确定" runs them.
+    void cancelledRunKeepsItsCriteria()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        auto *w = Open<TStatWindow>("TfrmJCCStat");
+        QVERIFY(w);
+        QVERIFY(w->IsRunning());
+        w->btncancel->click();
+        QVERIFY(!w->IsRunning());
+        QCOMPARE(w->sgdview->Model()->rowCount(), 0);
+
+        auto offer = [&](bool run) {
+            QString seen;
+            DialogRunner::QueueScript([&seen, run](QDialog &d) {
+                seen = d.findChild<QLineEdit *>("edtBeginDate")->text() + u'-' +
+                       d.findChild<QLineEdit *>("edtEndDate")->text();
+                if (run)
+                    d.findChild<QPushButton *>("btnOk")->click();
+                else
+                    d.reject();
+            });
+            w->btnSearchClick();
+            return seen;
+        };
+        QCOMPARE(offer(true), QString("2003.01.10-2003.02.28"));
+        QVERIFY2(Prompt::Shown().isEmpty(), qPrintable(Prompt::Shown().value(0).text));
+        QVERIFY(Done("TfrmJCCStat"));
+        QCOMPARE(w->sgdview->Model()->rowCount(), 2);
+
+        TStatCriteriaValues later = w->Criteria();
+        later.beginDate = QStringLiteral("20030201");
+        w->RunStatistics(later);
+        QVERIFY(w->IsRunning());
+        w->btncancel->click();
+        QCOMPARE(w->Criteria().beginDate, QString("20030110"));
+        QCOMPARE(offer(false), QString("2003.02.01-2003.02.28"));
+        QCOMPARE(w->sgdview->Model()->rowCount(), 2);
+    }
+
+    // A run again in the same window with longer codes and names than its
+    // first: every cell shows whole ("009001…" was cut), as in a fresh window.
+    void columnsFitAfterARerun()
+    {
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        RunLauncher("OpenJCCStat", "0401");
+        TStatWindow *w = Done("TfrmJCCStat");
+        QVERIFY(w);
+        QCOMPARE(CutCells(*w->sgdview), QStringList());
+
+        const QString code = QStringLiteral("009001001001"),
+                      name = QStringLiteral("批量件甲乙丙丁戊己庚辛");
+        for (const QString &p : kPeriods)
+            ExecSql(QStringLiteral(
+                        "INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_ggxh, f_clhh, f_jb, f_mj, "
+                        "f_jldw1, f_jldw2, f_zgkc, f_zdkc) "
+                        "VALUES (?, ?, '', '', '', 1, 1, '个', '个', 0, 0)")
+                        .arg(PeriodTable(p, QStringLiteral("clda"))),
+                    {code, name});
+        Write({TLine{TKind::In, "R9", "20030206", "01", "", code, 108771, 123456172.71}});
+        DialogRunner::QueueScript(Dates("2003.01.10", "2003.02.28"));
+        w->btnSearchClick();
+        Done("TfrmJCCStat");
+        const TResultModel *m = w->sgdview->Model();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(CutCells(*w->sgdview), QStringList());
+        QCOMPARE(CutFooters(*w->sgdview), QStringList());
+    }
+
     // A report opens with every sum whole in its footer, whatever narrow
     // widths the window was closed with.
     void footerSumsShowWhole()
@@ -389,6 +493,35 @@ private Q_SLOTS:
         QCOMPARE(opened.drillPeriod, QString("200302"));
         QCOMPARE(opened.drillBillNo, QString("R2"));
         UnregisterWindow("Tfrminstorebillsearch");
+    }
+
+    // The ledger's first run cancelled: "查询" offers its periods again, not
+    // the dialog's defaults.
+    void ledgerCancelledRunKeepsItsChoice()
+    {
+        DialogRunner::QueueScript([](QDialog &dialog) {
+            auto &d = static_cast<TfrmGoodsDetailAccountCondition &>(dialog);
+            SelectTreeNode(d.tnt, "0101");
+            d.sedtBeginYear->setValue(2003);
+            d.sedtBeginMonth->setValue(1);
+            d.sedtEndMonth->setValue(2);
+            d.findChild<QPushButton *>("btnOk")->click();
+        });
+        RunLauncher("OpenGoodsDetailAccount", "0304");
+        auto *w = Open<TfrmGoodsDetailAccount>("TfrmGoodsDetailAccount");
+        QVERIFY(w);
+        QVERIFY(w->IsRunning());
+        w->btncancel->click();
+        QVERIFY(!w->IsRunning());
+        QString offered;
+        DialogRunner::QueueScript([&](QDialog &dialog) {
+            auto &d = static_cast<TfrmGoodsDetailAccountCondition &>(dialog);
+            offered =
+                QStringLiteral("%1-%2").arg(d.sedtBeginMonth->value()).arg(d.sedtEndMonth->value());
+            d.reject();
+        });
+        w->btnSearchClick();
+        QCOMPARE(offered, QString("1-2"));
     }
 
     void ledgerPeriodRange()
