@@ -33,6 +33,23 @@ constexpr int kMaxListLines = 10000;
 // Its first line and kMaxListLines names, as the merge reads them.
 constexpr qint64 kMaxListBytes = 256 + qint64(kMaxListLines) * 512;
 
+// The member names of a package's list (its lines after the first, the
+// range): false when it names more than a list of ours can.
+bool ListedMembers(const QByteArray &text, QStringList &names)
+{
+    names.clear();
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString name = QString::fromUtf8(lines.at(i)).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (names.size() >= kMaxListLines)
+            return false;
+        names << name;
+    }
+    return true;
+}
+
 // What a bill-line item is dated by, and the text of a line that exists already.
 struct TLineItem
 {
@@ -852,16 +869,10 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
     QByteArray text;
     if (const TFileResult r = ReadVrxMember(archive, kListFile, kMaxListBytes, text); !r)
         return r;
-    QStringList listed{kListFile};
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString name = QString::fromUtf8(lines.at(i)).trimmed();
-        if (name.isEmpty())
-            continue;
-        if (listed.size() > kMaxListLines)
-            return TFileResult::Fail(QStringLiteral("数据包的文件清单不正确"));
-        listed << name;
-    }
+    QStringList listed;
+    if (!ListedMembers(text, listed))
+        return TFileResult::Fail(QStringLiteral("数据包的文件清单不正确"));
+    listed.prepend(kListFile);
     return UnpackListedVrxFile(archive, targetFolder, listed, kVrxOverwrite, kVrxMaxUnpackedBytes,
                                QStringLiteral("正在解压..."));
 }
@@ -919,17 +930,9 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
         end = to;
     }
     QFile list(FilePath(folder, kListFile));
-    if (!list.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("数据包的文件清单不正确"));
-    list.readLine(256);
     QStringList files;
-    while (!list.atEnd()) {
-        if (files.size() >= kMaxListLines)
-            return fail(QStringLiteral("数据包的文件清单不正确"));
-        const QString name = QString::fromUtf8(list.readLine(512)).trimmed();
-        if (!name.isEmpty())
-            files << name;
-    }
+    if (!list.open(QIODevice::ReadOnly) || list.size() > kMaxListBytes || !ListedMembers(list.readAll(), files))
+        return fail(QStringLiteral("数据包的文件清单不正确"));
     try {
         const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
         if (periods.isEmpty())
