@@ -118,9 +118,9 @@ void TakeStoredUnit(TInventoryRecord &line)
     line.UnitPrice = line.BaseUnitPrice;
 }
 
-bool DeleteInventory(const QString &period, const QString &billNo)
+bool DeleteInventory(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(StocktakingKind(), period, billNo);
+    return DeleteBill(StocktakingKind(), period, billNo, {}, shown);
 }
 
 TBillPrintGrids InventoryPrintGrids(const TInventoryRecords &lines)

@@ -40,8 +40,9 @@ void TakeStoredUnit(TInventoryRecord &line);
 
 // The browser's deletion: the older deleted lines of the number removed and
 // the live ones marked "1", in one transaction. False when the sheet has no
-// live line. Throws EDatabaseError.
-bool DeleteInventory(const QString &period, const QString &billNo);
+// live line (or not those of shown, see DeleteBill). Throws EDatabaseError.
+bool DeleteInventory(const QString &period, const QString &billNo,
+                     const TBillRows *shown = nullptr);
 
 // Head grid (22 rows) and line grid (19 columns) of the print dictionary of
 // "盘点表".
