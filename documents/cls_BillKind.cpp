@@ -392,6 +392,12 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
             .arg(columns.join(QStringLiteral(", ")), PeriodTable(period, kind.lineTable)));
     BindText(q, 0, billNo);
     ExecPrepared(q);
+    return ReadBillLines(kind, q);
+}
+
+TBillRows ReadBillLines(const TBillKind &kind, QSqlQuery &q)
+{
+    const QStringList columns = BillLineColumns(kind);
     TBillRows rows;
     while (q.next()) {
         TBillRow row;
@@ -399,7 +405,13 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
             row.insert(columns.at(i), q.value(i));
         rows.push_back(std::move(row));
     }
+    if (q.lastError().isValid())
+        ThrowDatabaseError(q.lastError().text());
     q.finish();
+    // A statement that changes the lines hands them back in no set order.
+    std::stable_sort(rows.begin(), rows.end(), [](const TBillRow &a, const TBillRow &b) {
+        return a.value(QStringLiteral("f_dnxh")).toInt() < b.value(QStringLiteral("f_dnxh")).toInt();
+    });
     return rows;
 }
 

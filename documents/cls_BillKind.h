@@ -189,6 +189,10 @@ void RepostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 // The live lines of a saved bill in line order, every column of the line table.
 // Throws EDatabaseError.
 TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo);
+// The lines an executed statement hands back that selects or returns every
+// column of the kind's line table in schema order (BillLineColumns), in line
+// order. Throws EDatabaseError.
+TBillRows ReadBillLines(const TBillKind &kind, QSqlQuery &q);
 // A browser's deletion, in one transaction: the removal of older deleted
 // lines of the number, the marking of its live lines deleted ("1") and their
 // reversal. False, with nothing changed, when the bill has no live line: it

@@ -7,8 +7,6 @@
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
-#include <algorithm>
-
 namespace {
 
 QString StoredRemark(QString remark)
@@ -53,18 +51,7 @@ TBillRows RemoveUncheckedLines(const QString &table, const QString &number)
                                   .arg(table, BillLinesWhere(), columns.join(QStringLiteral(", "))));
     BindText(q, 0, number);
     ExecPrepared(q);
-    TBillRows rows;
-    while (q.next()) {
-        TBillRow row;
-        for (int i = 0; i < columns.size(); ++i)
-            row.insert(columns.at(i), q.value(i));
-        rows.push_back(std::move(row));
-    }
-    q.finish();
-    std::stable_sort(rows.begin(), rows.end(), [](const TBillRow &a, const TBillRow &b) {
-        return a.value(QStringLiteral("f_dnxh")).toInt() < b.value(QStringLiteral("f_dnxh")).toInt();
-    });
-    return rows;
+    return ReadBillLines(StocktakingKind(), q);
 }
 
 int WriteSheet(const TBillRows &rows, const QString &number, bool replace,
