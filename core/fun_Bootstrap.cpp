@@ -14,9 +14,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTimer>
 
 #include <filesystem>
@@ -346,36 +343,15 @@ bool BackupDesktopDatabase()
     // every POSIX lock this process holds on the file, and another program
     // would then take itself for the file's last user, checkpoint and remove
     // the write-ahead log that this one goes on writing into. The copy takes
-    // what is committed, the log's rows too.
+    // what is committed, the log's rows too. The desktop edition works with
+    // its file open; without it there is nothing to copy from.
+    if (!DM.IsOpen() || DM.Kind() != TDM::kDesktop)
+        return false;
     QFile::remove(work);
     // Private as the database itself: VACUUM INTO fills an empty file.
     Registry::MakePrivateFile(work);
     try {
-        if (DM.IsOpen() && DM.Kind() == TDM::kDesktop) {
-            ExecSql(QStringLiteral("VACUUM INTO ?"), {work});
-        } else {
-            // SQLite's own connections to one file share the process's locks.
-            const QString name = QStringLiteral("desktop_backup");
-            QString failure;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(DesktopDatabaseFile(g_sDBName));
-                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-                if (!db.open()) {
-                    failure = db.lastError().text();
-                } else {
-                    QSqlQuery q(db);
-                    q.prepare(QStringLiteral("VACUUM INTO ?"));
-                    q.addBindValue(work);
-                    if (!q.exec())
-                        failure = q.lastError().text();
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-            if (!failure.isEmpty())
-                throw EDatabaseError(failure);
-        }
+        ExecSql(QStringLiteral("VACUUM INTO ?"), {work});
     } catch (const EDatabaseError &) {
         QFile::remove(work);
         return false;
