@@ -1,5 +1,6 @@
 #include "fun_Bootstrap.h"
 
+#include "Registry.h"
 #include "fun_CreateDatabase.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
@@ -335,19 +336,26 @@ bool BackupDesktopDatabase()
 {
     if (g_sDBName.isEmpty())
         return true;
-    const QString source = DesktopDatabaseFile(g_sDBName);
     const QString target = DatabaseFolder() + u'/' + g_sDBName + QStringLiteral(".000");
     const QString work = target + QStringLiteral(".tmp");
+    // The copy is written by SQLite through a connection (VACUUM INTO), never
+    // by opening the live file a second time: closing such a descriptor drops
+    // every POSIX lock this process holds on the file, and another program
+    // would then take itself for the file's last user, checkpoint and remove
+    // the write-ahead log that this one goes on writing into. The copy takes
+    // what is committed, the log's rows too. The desktop edition works with
+    // its file open; without it there is nothing to copy from.
+    if (!DM.IsOpen() || DM.Kind() != TDM::kDesktop)
+        return false;
+    QFile::remove(work);
+    // Private as the database itself: VACUUM INTO fills an empty file.
+    Registry::MakePrivateFile(work);
     try {
-        // Committed rows still in the write-ahead log go into the file first.
-        if (DM.IsOpen() && DM.Kind() == TDM::kDesktop)
-            ExecSql(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        ExecSql(QStringLiteral("VACUUM INTO ?"), {work});
     } catch (const EDatabaseError &) {
+        QFile::remove(work);
         return false;
     }
-    QFile::remove(work);
-    if (!QFile::copy(source, work))
-        return false;
     std::error_code ec;
     std::filesystem::rename(work.toStdString(), target.toStdString(), ec);
     if (ec) {

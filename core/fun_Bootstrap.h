@@ -82,7 +82,8 @@ struct TServerSettings
 };
 void StoreServerSettings(const TServerSettings &settings);
 
-// The desktop file copied to the same name with the extension ".000".
+// The desktop file copied to the same name with the extension ".000", through
+// SQLite (never by opening the live file a second time, see the body).
 bool BackupDesktopDatabase();
 // Drops the server database (ending its other sessions first) or deletes the
 // desktop file. Tells the prompter "无法删除数据库..." and returns false on

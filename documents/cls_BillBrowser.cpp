@@ -300,9 +300,13 @@ TBrowserNotice TBillBrowser::DeleteShown()
         return refusal;
     bool deleted = false;
     try {
-        // No live line: another workstation deleted or changed it meanwhile.
-        if (!m_kind.deleteBill(m_period, m_current))
-            return Hint(kBillGoneText);
+        // No live line, or not those shown: another workstation deleted or
+        // changed it meanwhile. What it made of the bill is shown now.
+        if (!m_kind.deleteBill(m_period, m_current, &m_bill->Stored())) {
+            if (!LoadBill(m_period, m_current))
+                ShowLast();
+            return {kBillGoneNotice.text, kBillGoneNotice.title, kBillGoneNotice.icon};
+        }
         deleted = true;
     } catch (const EConnectionLost &) {
         // Told as everywhere else by the window: repeating the deletion works.
@@ -313,13 +317,18 @@ TBrowserNotice TBillBrowser::DeleteShown()
     }
     if (!deleted)
         return m_kind.texts.deleteFailed;
+    ShowLast();
+    return {};
+}
+
+void TBillBrowser::ShowLast()
+{
     const QString last = m_bill->Class().LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     m_current.clear();
     if (!last.isEmpty() && LoadBill(m_period, last))
         m_current = last;
     else
         ClearBill();
-    return {};
 }
 
 bool TBillBrowser::LoadBill(const QString &period, const QString &billNo)

@@ -69,6 +69,9 @@ public:
     // shown ones, when it has none. Throws EDatabaseError.
     virtual bool Load(const QString &period, const QString &billNo) = 0;
     virtual void Clear() = 0;
+    // The shown lines as stored (LoadBill's rows): a deletion goes ahead only
+    // while the bill still stands so.
+    virtual const TBillRows &Stored() const = 0;
     virtual int Count() const = 0;
     virtual const TBillLine &Line(int index) const = 0;
     // The print grids of the shown lines, the batch dates read in period.
@@ -90,14 +93,21 @@ public:
     bool Load(const QString &period, const QString &billNo) override
     {
         TBillRecords<TRecord> lines;
-        if (!LoadBillRecords(m_load, period, billNo, lines))
+        TBillRows stored;
+        if (!LoadBillRecords(m_load, period, billNo, lines, &stored))
             return false;
         for (int i = 0; m_afterLoad && i < lines.Count(); ++i)
             m_afterLoad(lines.Items(i));
         m_class.Records = std::move(lines);
+        m_stored = std::move(stored);
         return true;
     }
-    void Clear() override { m_class.Records.Clear(); }
+    void Clear() override
+    {
+        m_class.Records.Clear();
+        m_stored.clear();
+    }
+    const TBillRows &Stored() const override { return m_stored; }
     int Count() const override { return m_class.Records.Count(); }
     const TBillLine &Line(int index) const override { return m_class.Records.Items(index); }
     TBillPrintGrids PrintGrids(const QString &period) const override
@@ -107,6 +117,7 @@ public:
 
 private:
     TClass m_class;
+    TBillRows m_stored;
     const TBillLoad<TRecord> &m_load;
     TGrids m_grids;
     TAfterLoad m_afterLoad;
@@ -123,8 +134,9 @@ struct TBrowserKind
     QString rightName;
     TBrowserTexts texts;
     // The deletion transaction of the kind (reversal and marking); false
-    // when the bill has no live line.
-    std::function<bool(const QString &period, const QString &billNo)> deleteBill;
+    // when the bill has no live line, or not those shown (as stored).
+    std::function<bool(const QString &period, const QString &billNo, const TBillRows *shown)>
+        deleteBill;
     // Lines stored signed (profit/loss) show and total their quantity and
     // amount as absolute figures.
     bool absoluteFigures = false;
@@ -172,7 +184,10 @@ public:
 
     // Deletion in three steps: whether it may go on (false with a notice to
     // show, or with none when there is nothing to delete), the question, and
-    // the deletion itself. After it, the last bill of the range is shown.
+    // the deletion itself. After it, the last bill of the range is shown. A
+    // bill that another workstation deleted or changed since it was shown is
+    // left as it is: the notice tells so and the browser shows the bill as it
+    // stands now (the last of the range once it is gone).
     bool MayDelete(TBrowserNotice &refusal) const;
     QString DeleteQuestion() const;
     TBrowserNotice DeleteShown();
@@ -214,6 +229,8 @@ protected:
     // within the range and of a store room the filter lets through.
     bool ShowFound(const QString &period, const QString &billNo);
     TBrowserNotice Seek(TBillNoSeek seek);
+    // The last bill of the range, or none.
+    void ShowLast();
 
     const TBrowserKind &m_kind;
     std::unique_ptr<TBrowserBill> m_bill;

@@ -715,6 +715,15 @@ TEntrySaveResult TBillEntry::Save()
         r.field = FieldOf(elBillNo);
         return r;
     }
+    if (step == kStepBillGone) {
+        // The form keeps what the operator entered; the bill is to be taken
+        // up again as it stands now.
+        r.status = TEntrySaveResult::Refused;
+        r.message = kBillGoneNotice.text;
+        r.title = kBillGoneNotice.title;
+        r.icon = kBillGoneNotice.icon;
+        return r;
+    }
     if (step != -1) {
         r.status = TEntrySaveResult::StepFailed;
         r.message = message;

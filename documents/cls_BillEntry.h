@@ -421,8 +421,12 @@ protected:
                                      TEntrySaveResult &result);
     // The kind's load: one line per live row, with its names; the header from
     // the first. No rows: false with nothing changed; else it clears the form
-    // (ClearForm) before it fills it.
+    // (ClearForm) before it fills it, and keeps the lines as stored in
+    // m_loadedLines.
     virtual bool LoadLines(const QString &billNo) = 0;
+    // The edited bill as it was loaded, for the save to find it unchanged
+    // (see SaveBill); none for a new bill.
+    const TBillRows *LoadedLines() const { return m_editing ? &m_loadedLines : nullptr; }
 
     // Parsing of a number cell: empty is 0.
     static bool ParseNumber(const QString &text, double &value);
@@ -447,6 +451,7 @@ protected:
     bool m_savedWasEdit = false;
     bool m_editing = false;
     QString m_editBillNo;
+    TBillRows m_loadedLines;
     QString m_makerName;
 
 private:

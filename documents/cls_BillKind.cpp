@@ -322,11 +322,15 @@ bool IsGainLine(const TBillRow &row)
     return row.value(kSignQty).toDouble() >= 0;
 }
 
+QString GainLineSql()
+{
+    // The one rule of IsGainLine, written for a statement.
+    return QStringLiteral("COALESCE(%1, 0) >= 0").arg(kSignQty);
+}
+
 QString PassFigureSql(const TKindPass &pass, const QString &column)
 {
-    // The one rule of IsGainLine, written for the statement (a NULL reads as
-    // 0 there).
-    const QString gain = QStringLiteral("COALESCE(%1, 0) >= 0").arg(kSignQty);
+    const QString gain = GainLineSql();
     switch (pass.sign) {
     case TKindPass::Gains:
         return QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(gain, column);
@@ -388,6 +392,12 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
             .arg(columns.join(QStringLiteral(", ")), PeriodTable(period, kind.lineTable)));
     BindText(q, 0, billNo);
     ExecPrepared(q);
+    return ReadBillLines(kind, q);
+}
+
+TBillRows ReadBillLines(const TBillKind &kind, QSqlQuery &q)
+{
+    const QStringList columns = BillLineColumns(kind);
     TBillRows rows;
     while (q.next()) {
         TBillRow row;
@@ -395,7 +405,13 @@ TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &
             row.insert(columns.at(i), q.value(i));
         rows.push_back(std::move(row));
     }
+    if (q.lastError().isValid())
+        ThrowDatabaseError(q.lastError().text());
     q.finish();
+    // A statement that changes the lines hands them back in no set order.
+    std::stable_sort(rows.begin(), rows.end(), [](const TBillRow &a, const TBillRow &b) {
+        return a.value(QStringLiteral("f_dnxh")).toInt() < b.value(QStringLiteral("f_dnxh")).toInt();
+    });
     return rows;
 }
 
@@ -427,7 +443,8 @@ void RepostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 }
 
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
-                         const QString &editBillNo, const TBillRules &rules, int &refusedLine);
+                         const QString &editBillNo, const TBillRules &rules, int &refusedLine,
+                         const TBillRows *loaded);
 
 void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBillRules &rules)
 {
@@ -444,17 +461,18 @@ void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBil
 }
 
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
-             const TBillRules &rules, int *refusedLine)
+             const TBillRules &rules, int *refusedLine, const TBillRows *loaded)
 {
     int refused = -1;
-    const int step = SaveBillLines(kind, lines, edit, editBillNo, rules, refused);
+    const int step = SaveBillLines(kind, lines, edit, editBillNo, rules, refused, loaded);
     if (refusedLine)
         *refusedLine = step == kStepStockShort ? refused : -1;
     return step;
 }
 
 static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edit,
-                         const QString &editBillNo, const TBillRules &rules, int &refusedLine)
+                         const QString &editBillNo, const TBillRules &rules, int &refusedLine,
+                         const TBillRows *loaded)
 {
     const QString number =
         lines.empty() ? QString() : lines.front().value(QStringLiteral("f_djh")).toString();
@@ -463,8 +481,9 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         const QString period = g_sCurPeriod;
         const QString table = PeriodTable(period, kind.lineTable);
         // An edited bill's old lines are removed here and taken back out of
-        // the totals together with the posting of the new ones. None left:
-        // another workstation deleted or changed the bill meanwhile.
+        // the totals together with the posting of the new ones. None left,
+        // or not those loaded: another workstation deleted or changed the
+        // bill meanwhile, and this save would silently undo its change.
         TBillRows oldLines;
         if (edit) {
             // Deleted lines of a kind that does not keep them would hold
@@ -472,7 +491,7 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
             oldLines = RemoveLiveLines(kind, table, editBillNo,
                                        kind.keepsDeletedLines ? TRemoval::RemoveLive
                                                               : TRemoval::RemoveAll);
-            if (oldLines.empty())
+            if (oldLines.empty() || (loaded && !SameBillLines(kind, oldLines, *loaded)))
                 throw EBillGone();
         }
         WriteLines(kind, table, lines);
@@ -489,7 +508,7 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
 }
 
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
-                const TBillRules &rules)
+                const TBillRules &rules, const TBillRows *shown)
 {
     // A transaction left open by an earlier failure would swallow this one.
     if (SqlDialect::TransactionPending())
@@ -497,7 +516,7 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
     try {
         TTransaction transaction;
         RequireCurrentPeriod(period, TPeriodLock::Shared);
-        if (!TakeBackBill(kind, period, billNo, rules))
+        if (!TakeBackBill(kind, period, billNo, rules, shown))
             return false;
         transaction.Commit();
         return true;
@@ -509,7 +528,7 @@ bool DeleteBill(const TBillKind &kind, const QString &period, const QString &bil
 }
 
 bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
-                  const TBillRules &rules)
+                  const TBillRules &rules, const TBillRows *shown)
 {
     const QString table = PeriodTable(period, kind.lineTable);
     TBillRows lines;
@@ -521,8 +540,24 @@ bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &b
     } else {
         lines = RemoveLiveLines(kind, table, billNo, TRemoval::RemoveAll);
     }
-    if (lines.empty())
+    if (lines.empty() || (shown && !SameBillLines(kind, lines, *shown)))
         return false;
     RepostLines(kind, period, lines, {}, rules);
+    return true;
+}
+
+bool SameBillLines(const TBillKind &kind, const TBillRows &taken, const TBillRows &loaded)
+{
+    if (taken.size() != loaded.size())
+        return false;
+    const QStringList columns = BillLineColumns(kind);
+    for (size_t i = 0; i < taken.size(); ++i)
+        for (const QString &c : columns) {
+            // Both were read from the table through the one connection, so
+            // a value unchanged comes back as the same value of the same type.
+            const QVariant a = taken[i].value(c), b = loaded[i].value(c);
+            if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
+                return false;
+        }
     return true;
 }

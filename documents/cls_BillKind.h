@@ -58,6 +58,9 @@ struct TKindPass
 // amount as a gain (the entry window refuses 0; stored and received lines
 // may hold it).
 bool IsGainLine(const TBillRow &row);
+// IsGainLine's rule as an SQL condition over a line table's columns (a NULL
+// f_sl reads as 0), for what selects lines by a statement (the stock ledger).
+QString GainLineSql();
 // A pass's figure of a line as an SQL expression over the line table's
 // columns, for what posts lines by a statement (the ledger rebuild): the
 // column; for a gain or loss pass, the column of a line the pass takes by
@@ -157,9 +160,12 @@ struct TBillRules
 // kStepBillNoTaken, nothing changed. An edited bill that has no live line
 // any more (another workstation deleted or changed it meanwhile; on the
 // server the save waits for that one's commit) is refused with
-// kStepBillGone, nothing changed.
+// kStepBillGone, nothing changed; so is one whose live lines differ from
+// loaded, when given: the bill as the workstation loaded it (LoadBill's
+// rows), which another one changed since.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
-             const TBillRules &rules = {}, int *refusedLine = nullptr);
+             const TBillRules &rules = {}, int *refusedLine = nullptr,
+             const TBillRows *loaded = nullptr);
 // The save's writing and posting of new lines without its transaction, for a
 // caller that writes several bills inside one of its own: every line carries
 // its f_djh and f_dnxh. Throws EDatabaseError.
@@ -183,20 +189,29 @@ void RepostLines(TBillSave &save, const TBillKind &kind, const QString &period,
 // The live lines of a saved bill in line order, every column of the line table.
 // Throws EDatabaseError.
 TBillRows LoadBill(const TBillKind &kind, const QString &period, const QString &billNo);
+// The lines an executed statement hands back that selects or returns every
+// column of the kind's line table in schema order (BillLineColumns), in line
+// order. Throws EDatabaseError.
+TBillRows ReadBillLines(const TBillKind &kind, QSqlQuery &q);
 // A browser's deletion, in one transaction: the removal of older deleted
 // lines of the number, the marking of its live lines deleted ("1") and their
 // reversal. False, with nothing changed, when the bill has no live line: it
 // was never saved, or another workstation deleted or changed it meanwhile
-// (on the server the deletion waits for that one's commit).
+// (on the server the deletion waits for that one's commit); so too when its
+// live lines differ from shown, when given: the bill as the browser loaded
+// it (LoadBill's rows).
 // Throws EDatabaseError (everything rolled back); EPeriodChanged when period
 // is no longer the current one (the workstation then takes the new one).
 bool DeleteBill(const TBillKind &kind, const QString &period, const QString &billNo,
-                const TBillRules &rules = {});
+                const TBillRules &rules = {}, const TBillRows *shown = nullptr);
 // DeleteBill's work inside the caller's transaction. False when the bill
-// has no live line: older deleted lines of the number may be gone, so the
-// caller rolls back. Throws EDatabaseError.
+// has no live line (or not those of shown): older deleted lines of the
+// number may be gone, so the caller rolls back. Throws EDatabaseError.
 bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &billNo,
-                  const TBillRules &rules = {});
+                  const TBillRules &rules = {}, const TBillRows *shown = nullptr);
+// Whether the lines taken back are the bill as a workstation loaded it:
+// as many lines, in line order, every column of the kind's line table equal.
+bool SameBillLines(const TBillKind &kind, const TBillRows &taken, const TBillRows &loaded);
 
 // --- Binding of a record's fields to columns --------------------------------
 

@@ -215,7 +215,7 @@ void TInDecreaseEntry::CopyHeaderIntoLine(TBillLine &line) const
 
 int TInDecreaseEntry::SaveLines(QString &message)
 {
-    const int step = SaveInDecreaseBill(Bill, m_editing, m_editBillNo);
+    const int step = SaveInDecreaseBill(Bill, m_editing, m_editBillNo, LoadedLines());
     if (step != -1)
         message = InDecreaseSaveMessage(step);
     return step;
@@ -224,10 +224,12 @@ int TInDecreaseEntry::SaveLines(QString &message)
 bool TInDecreaseEntry::LoadLines(const QString &billNo)
 {
     TsyStoreRecords lines;
-    if (!LoadBillRecords(ProfitLossLoad(), g_sCurPeriod, billNo, lines))
+    TBillRows stored;
+    if (!LoadBillRecords(ProfitLossLoad(), g_sCurPeriod, billNo, lines, &stored))
         return false;
     ClearForm();
     Bill.Records = std::move(lines);
+    m_loadedLines = std::move(stored);
     for (int i = 0; i < LineCount(); ++i)
         Record(i).EnteredGain = Record(i).IsGain();
     const TsyStoreRecord &h = Record(0);

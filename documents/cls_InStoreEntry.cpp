@@ -238,7 +238,7 @@ void TInStoreEntry::CopyHeaderIntoLine(TBillLine &line) const
 
 int TInStoreEntry::SaveLines(QString &message)
 {
-    const int step = SaveInStoreBill(Bill, m_editing, m_editBillNo);
+    const int step = SaveInStoreBill(Bill, m_editing, m_editBillNo, LoadedLines());
     if (step != -1)
         message = InStoreSaveMessage(step);
     return step;
@@ -247,10 +247,12 @@ int TInStoreEntry::SaveLines(QString &message)
 bool TInStoreEntry::LoadLines(const QString &billNo)
 {
     TInStoreRecords lines;
-    if (!LoadBillRecords(InStoreLoad(), g_sCurPeriod, billNo, lines))
+    TBillRows stored;
+    if (!LoadBillRecords(InStoreLoad(), g_sCurPeriod, billNo, lines, &stored))
         return false;
     ClearForm();
     Bill.Records = std::move(lines);
+    m_loadedLines = std::move(stored);
     const TInStoreRecord &h = Record(0);
     SetField(fldDepartment, h.DepartmentCode, h.DepartmentName);
     if (!StoreRoomFixed())

@@ -190,7 +190,7 @@ void TMoveEntry::CopyHeaderIntoLine(TBillLine &line) const
 int TMoveEntry::SaveLines(QString &message)
 {
     m_refusedLine = -1;
-    const int step = SaveMoveBill(Bill, m_editing, m_editBillNo, &m_refusedLine);
+    const int step = SaveMoveBill(Bill, m_editing, m_editBillNo, &m_refusedLine, LoadedLines());
     if (step != -1)
         message = step == kStepStockShort ? kNegativeStock : MoveSaveMessage(step);
     return step;
@@ -204,10 +204,12 @@ void TMoveEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 bool TMoveEntry::LoadLines(const QString &billNo)
 {
     TmoveStoreRecords lines;
-    if (!LoadBillRecords(MoveLoad(), g_sCurPeriod, billNo, lines))
+    TBillRows stored;
+    if (!LoadBillRecords(MoveLoad(), g_sCurPeriod, billNo, lines, &stored))
         return false;
     ClearForm();
     Bill.Records = std::move(lines);
+    m_loadedLines = std::move(stored);
     // What the saved bill issued is available to it again while it is edited.
     m_savedLines = BillRows(MoveColumns(), Bill.Records);
     const TmoveStoreRecord &h = Record(0);

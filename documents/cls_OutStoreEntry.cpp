@@ -161,7 +161,7 @@ int TOutStoreEntry::SaveLines(QString &message)
 {
     // The stock is checked by the save, inside its transaction.
     m_refusedLine = -1;
-    const int step = SaveOutStoreBill(Bill, m_editing, m_editBillNo, &m_refusedLine);
+    const int step = SaveOutStoreBill(Bill, m_editing, m_editBillNo, &m_refusedLine, LoadedLines());
     if (step != -1)
         message = step == kStepStockShort ? kNegativeStock : OutStoreSaveMessage(step);
     return step;
@@ -175,10 +175,12 @@ void TOutStoreEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 bool TOutStoreEntry::LoadLines(const QString &billNo)
 {
     ToutStoreRecords lines;
-    if (!LoadBillRecords(OutStoreLoad(), g_sCurPeriod, billNo, lines))
+    TBillRows stored;
+    if (!LoadBillRecords(OutStoreLoad(), g_sCurPeriod, billNo, lines, &stored))
         return false;
     ClearForm();
     Bill.Records = std::move(lines);
+    m_loadedLines = std::move(stored);
     for (int i = 0; i < LineCount(); ++i)
         Record(i).QtyBeforeEdit = Record(i).StandardQty;
     // What the saved bill issued is available to it again while it is edited.

@@ -412,7 +412,8 @@ int TStockGoodsInit::Save()
     const QString number = billNo.trimmed();
     TBillRows lines;
     const int result = Lines(lines)
-                           ? SaveOpeningStockBill(lines, number, m_changing, m_loadedBillNo, m_batches)
+                           ? SaveOpeningStockBill(lines, number, m_changing, m_loadedBillNo, m_batches,
+                                                  &m_loadedLines)
                            : int(osFailed);
     if (!m_changing)
         Registry::WriteString(kCounterKey, kCounterName, number);
@@ -434,7 +435,7 @@ int TStockGoodsInit::Save()
 
 bool TStockGoodsInit::Load(const QString &number)
 {
-    const TBillRows rows = LoadOpeningStockLines(number);
+    TBillRows rows = LoadOpeningStockLines(number);
     if (rows.empty())
         return false;
     Clear();
@@ -472,15 +473,17 @@ bool TStockGoodsInit::Load(const QString &number)
     }
     m_changing = true;
     m_loadedBillNo = number;
+    m_loadedLines = std::move(rows);
     return true;
 }
 
-void TStockGoodsInit::DeleteLoaded()
+bool TStockGoodsInit::DeleteLoaded()
 {
-    // A bill removed meanwhile by another workstation is gone all the same.
-    DeleteOpeningStockBill(m_loadedBillNo, m_batches);
+    if (!DeleteOpeningStockBill(m_loadedBillNo, m_batches, &m_loadedLines))
+        return false;
     m_changing = false;
     m_loadedBillNo.clear();
+    return true;
 }
 
 void TStockGoodsInit::Clear()

@@ -148,8 +148,10 @@ public:
     bool Load(const QString &number);
     bool Changing() const { return m_changing; }
     QString LoadedBillNo() const { return m_loadedBillNo; }
-    // Deletes the loaded bill and leaves change mode. Throws EDatabaseError.
-    void DeleteLoaded();
+    // Deletes the loaded bill and leaves change mode. False, with nothing
+    // changed and change mode kept, when another workstation deleted or
+    // changed the bill since it was loaded. Throws EDatabaseError.
+    bool DeleteLoaded();
     // Empties the grid back to its twelve lines, the store room back to the
     // bound one, and leaves change mode.
     void Clear();
@@ -167,5 +169,6 @@ private:
     QString m_boundStoreCode, m_boundStoreName;
     bool m_changing = false;
     QString m_loadedBillNo;
+    TBillRows m_loadedLines; // the loaded bill as stored
     QString m_lastBatch;
 };

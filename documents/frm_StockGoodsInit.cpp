@@ -1,5 +1,6 @@
 #include "frm_StockGoodsInit.h"
 
+#include "fun_BillSave.h"
 #include "fun_DatabaseFailure.h"
 #include "gui_PaperBill.h"
 
@@ -659,6 +660,11 @@ void TfrmStockGoodsInit::btnsaveClick()
                             QStringLiteral("错误"), Prompt::Icon::Warning);
             return;
         }
+        if (result == osBillGone) {
+            // The window keeps what was entered; the bill is taken up again.
+            Prompt::Message(kBillGoneNotice.text, kBillGoneNotice.title, kBillGoneNotice.icon);
+            return;
+        }
         // The next number stays proposed in the cleared window.
         ClearOpeningStockBill();
     });
@@ -694,7 +700,24 @@ void TfrmStockGoodsInit::btnDeleteBillClick()
                     kHint, Prompt::Buttons::YesNo, Prompt::Answer::No) != Prompt::Answer::Yes)
         return;
     try {
-        m_bill.DeleteLoaded();
+        if (!m_bill.DeleteLoaded()) {
+            // Another workstation deleted or changed the bill: it is shown as
+            // it stands now, or the window is emptied when it is gone.
+            Prompt::Message(kBillGoneNotice.text, kBillGoneNotice.title, kBillGoneNotice.icon);
+            GuardSlot([this] {
+                const QString number = m_bill.LoadedBillNo();
+                if (m_bill.Load(number)) {
+                    FitPriceColumn();
+                    ShowHeader();
+                    ShowTotals();
+                    SetCurrentCell(0, 1);
+                    return;
+                }
+                edtCELLS->clear();
+                ClearOpeningStockBill();
+            });
+            return;
+        }
     } catch (const std::exception &) {
         // Rolled back: the loaded bill stays, and so does change mode.
         Prompt::Message(QStringLiteral("删单出现问题！"), kHint, Prompt::Icon::Warning);

@@ -63,12 +63,17 @@ QSqlQuery &SelectBillLines(const TBillKind &kind, const QString &period, const Q
 void TakeLoadedUnit(TBillLine &line);
 
 // Replaces records with the live lines of the bill and their names; false,
-// with records left empty, when the bill has none. Throws EDatabaseError.
+// with records left empty, when the bill has none. With stored, it gets the
+// same lines as LoadBill reads them (every column of the line table), read
+// by the same statement: the copy an edit or a deletion of the bill compares
+// with what it takes back (SameBillLines). Throws EDatabaseError.
 template <class TRecord>
 bool LoadBillRecords(const TBillLoad<TRecord> &load, const QString &period, const QString &billNo,
-                     TBillRecords<TRecord> &records)
+                     TBillRecords<TRecord> &records, TBillRows *stored = nullptr)
 {
     records.Clear();
+    if (stored)
+        stored->clear();
     const QStringList lineColumns = BillLineColumns(*load.kind);
     QStringList select;
     std::vector<const TColumnBinding<TRecord> *> bound;
@@ -88,8 +93,18 @@ bool LoadBillRecords(const TBillLoad<TRecord> &load, const QString &period, cons
         select << QLatin1String(b.column);
         bound.push_back(&b);
     }
+    const int storedFrom = int(select.size());
+    if (stored)
+        for (const QString &c : lineColumns)
+            select << QStringLiteral("l.") + c;
     QSqlQuery &q = SelectBillLines(*load.kind, period, billNo, select, load.joins);
     while (q.next()) {
+        if (stored) {
+            TBillRow row;
+            for (int i = 0; i < int(lineColumns.size()); ++i)
+                row.insert(lineColumns.at(i), q.value(storedFrom + i));
+            stored->push_back(std::move(row));
+        }
         TRecord &r = records.Add();
         for (int i = 0; i < int(bound.size()); ++i) {
             const QVariant v = q.value(i);

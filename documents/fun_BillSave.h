@@ -7,6 +7,7 @@
 // PostingOrder, the reversal of an edited bill's old lines merged with the
 // posting of its new ones. Sessions that all lock in that one order cannot
 // deadlock one another on the totals.
+#include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 
@@ -65,6 +66,10 @@ inline constexpr int kStepBillGone = 104;
 // What a workstation is told when the bill it saves or deletes was deleted or
 // changed by another one meanwhile.
 inline const QString kBillGoneText = QStringLiteral("此单据已被其他工作站删除或修改，请重新调出");
+// Its box, one kind in the entry windows and the browsers: the operator did
+// nothing wrong and only needs to take the bill up again.
+inline const Prompt::TShown kBillGoneNotice{kBillGoneText, QStringLiteral("提示"),
+                                            Prompt::Icon::Information};
 // The message of one of those refusals; empty for other steps.
 QString SaveRefusalMessage(int step);
 

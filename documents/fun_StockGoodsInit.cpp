@@ -31,7 +31,7 @@ bool OpeningStockBillExists(const QString &billNo)
 }
 
 int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edit,
-                         const QString &editBillNo, bool batch)
+                         const QString &editBillNo, bool batch, const TBillRows *loaded)
 {
     try {
         // The edited bill's own rows give way to its new lines in the save.
@@ -41,28 +41,27 @@ int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edi
     } catch (const EDatabaseError &) {
         return osFailed;
     }
-    switch (SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo)) {
+    switch (SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo, {}, nullptr, loaded)) {
     case -1:
         return osSaved;
     case kStepBillNoTaken:
         return osNumberExists;
+    case kStepBillGone:
+        return osBillGone;
     default:
         return osFailed;
     }
 }
 
-bool DeleteOpeningStockBill(const QString &billNo, bool batch)
+bool DeleteOpeningStockBill(const QString &billNo, bool batch, const TBillRows *shown)
 {
-    return DeleteBill(OpeningStockPostingKind(batch), g_sCurPeriod, billNo);
+    return DeleteBill(OpeningStockPostingKind(batch), g_sCurPeriod, billNo, {}, shown);
 }
 
 TBillRows LoadOpeningStockLines(const QString &billNo)
 {
-    const QStringList names{"f_djh",  "f_dnxh", "f_cshrq", "f_ckbm", "f_cwbm", "f_clbm",
-                            "f_jldw", "f_pc",   "f_sl",    "f_bzsl", "f_dj",   "f_je",
-                            "f_rkrq", "f_scrq", "f_bzq",   "f_zdrbm"};
     QStringList columns;
-    for (const QString &n : names)
+    for (const QString &n : BillLineColumns(OpeningStockKind()))
         columns << QStringLiteral("k.") + n;
     columns << QStringLiteral("ck.f_ckmc") << QStringLiteral("cl.f_clmc")
             << QStringLiteral("cl.f_ggxh") << QStringLiteral("czy.f_czymc");

@@ -27,19 +27,24 @@ enum TOpeningStockSave
     osSaved = 0,
     osFailed = 2,       // a statement failed; everything was rolled back
     osNumberExists = 3, // another bill holds the number; nothing was written
+    osBillGone = 4,     // the edited bill is not as loaded any more; nothing was written
 };
 
 // Saves lines (columns of _clkccsh by name; f_dnxh is numbered from 1) as bill
 // billNo, in one transaction. With edit, the saved bill editBillNo is replaced:
 // its lines are taken out of the totals and removed in the same transaction.
-// A number that another bill holds (any row of it) is refused.
+// A number that another bill holds (any row of it) is refused. With loaded
+// (the edited bill's rows as LoadOpeningStockLines read them), an edited bill
+// that another workstation deleted or changed since is refused (osBillGone).
 int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edit,
-                         const QString &editBillNo, bool batch);
+                         const QString &editBillNo, bool batch,
+                         const TBillRows *loaded = nullptr);
 
 // Takes a saved bill out of the totals and removes every row of it, in one
-// transaction. False, with nothing changed, when the bill has no live line.
+// transaction. False, with nothing changed, when the bill has no live line,
+// or, with shown, not those shown (LoadOpeningStockLines's rows).
 // Throws EDatabaseError (everything rolled back).
-bool DeleteOpeningStockBill(const QString &billNo, bool batch);
+bool DeleteOpeningStockBill(const QString &billNo, bool batch, const TBillRows *shown = nullptr);
 
 // The live lines of a saved bill in line order, every column of _clkccsh and
 // the names the window shows: f_ckmc (store room), f_clmc and f_ggxh (goods),

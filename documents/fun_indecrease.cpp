@@ -23,9 +23,11 @@ QString TsyStoreRecord::Direction() const
 
 TsyStoreClass::TsyStoreClass() : TBillClass(ProfitLossKind()) {}
 
-int SaveInDecreaseBill(const TsyStoreRecords &lines, bool edit, const QString &editBillNo)
+int SaveInDecreaseBill(const TsyStoreRecords &lines, bool edit, const QString &editBillNo,
+                       const TBillRows *loaded)
 {
-    return SaveBill(ProfitLossKind(), BillRows(InDecreaseColumns(), lines), edit, editBillNo);
+    return SaveBill(ProfitLossKind(), BillRows(InDecreaseColumns(), lines), edit, editBillNo, {},
+                    nullptr, loaded);
 }
 
 bool ReverseInDecreaseBill(const QString &period, const QString &billNo)
@@ -33,9 +35,9 @@ bool ReverseInDecreaseBill(const QString &period, const QString &billNo)
     return ReverseBill(ProfitLossKind(), period, billNo);
 }
 
-bool DeleteInDecreaseBill(const QString &period, const QString &billNo)
+bool DeleteInDecreaseBill(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(ProfitLossKind(), period, billNo);
+    return DeleteBill(ProfitLossKind(), period, billNo, {}, shown);
 }
 
 QString InDecreaseSaveMessage(int step)

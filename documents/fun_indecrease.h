@@ -11,11 +11,14 @@
 // Saves a new bill, or replaces the bill editBillNo when edit is set, and
 // posts every line, all in one transaction on DM.g_conn with the tables of
 // g_sCurPeriod. Returns -1 on success, else the step that failed (0 to 4, see
-// InDecreaseSaveMessage); a failure leaves the database as it was.
-int SaveInDecreaseBill(const TsyStoreRecords &lines, bool edit, const QString &editBillNo);
-inline int SaveInDecreaseBill(const TsyStoreClass &bill, bool edit, const QString &editBillNo)
+// InDecreaseSaveMessage); a failure leaves the database as it was. loaded:
+// the edited bill as it was loaded (see SaveBill).
+int SaveInDecreaseBill(const TsyStoreRecords &lines, bool edit, const QString &editBillNo,
+                       const TBillRows *loaded = nullptr);
+inline int SaveInDecreaseBill(const TsyStoreClass &bill, bool edit, const QString &editBillNo,
+                              const TBillRows *loaded = nullptr)
 {
-    return SaveInDecreaseBill(bill.Records, edit, editBillNo);
+    return SaveInDecreaseBill(bill.Records, edit, editBillNo, loaded);
 }
 
 // Takes the live rows of a saved bill of the period back out of the stock
@@ -24,7 +27,8 @@ inline int SaveInDecreaseBill(const TsyStoreClass &bill, bool edit, const QStrin
 bool ReverseInDecreaseBill(const QString &period, const QString &billNo);
 
 // The profit/loss browser's deletion (see DeleteBill). Throws EDatabaseError.
-bool DeleteInDecreaseBill(const QString &period, const QString &billNo);
+bool DeleteInDecreaseBill(const QString &period, const QString &billNo,
+                          const TBillRows *shown = nullptr);
 
 // The message the entry window shows for a failed step of SaveInDecreaseBill.
 QString InDecreaseSaveMessage(int step);

@@ -122,14 +122,16 @@ bool ReverseInStoreBill(const QString &period, const QString &billNo)
     return ReverseBill(InStoreKind(), period, billNo, kRules);
 }
 
-int SaveInStoreBill(const TInStoreRecords &lines, bool edit, const QString &editBillNo)
+int SaveInStoreBill(const TInStoreRecords &lines, bool edit, const QString &editBillNo,
+                    const TBillRows *loaded)
 {
-    return SaveBill(InStoreKind(), BillRows(InStoreColumns(), lines), edit, editBillNo, kRules);
+    return SaveBill(InStoreKind(), BillRows(InStoreColumns(), lines), edit, editBillNo, kRules,
+                    nullptr, loaded);
 }
 
-bool DeleteInStoreBill(const QString &period, const QString &billNo)
+bool DeleteInStoreBill(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(InStoreKind(), period, billNo, kRules);
+    return DeleteBill(InStoreKind(), period, billNo, kRules, shown);
 }
 
 QString InStoreSaveMessage(int step)

@@ -9,11 +9,13 @@
 // posts every line, all in one transaction on DM.g_conn with the tables of
 // g_sCurPeriod. The lines are not changed. Returns -1 on success, else the
 // step that failed (0 to 6, see InStoreSaveMessage); a failure leaves the
-// database as it was.
-int SaveInStoreBill(const TInStoreRecords &lines, bool edit, const QString &editBillNo);
-inline int SaveInStoreBill(const TInStoreClass &bill, bool edit, const QString &editBillNo)
+// database as it was. loaded: the edited bill as it was loaded (see SaveBill).
+int SaveInStoreBill(const TInStoreRecords &lines, bool edit, const QString &editBillNo,
+                    const TBillRows *loaded = nullptr);
+inline int SaveInStoreBill(const TInStoreClass &bill, bool edit, const QString &editBillNo,
+                           const TBillRows *loaded = nullptr)
 {
-    return SaveInStoreBill(bill.Records, edit, editBillNo);
+    return SaveInStoreBill(bill.Records, edit, editBillNo, loaded);
 }
 
 // The stock-in's own rules in the generic save: the latest price of each
@@ -27,8 +29,10 @@ const TBillRules &InStoreRules();
 bool ReverseInStoreBill(const QString &period, const QString &billNo);
 
 // The stock-in browser's deletion (see DeleteBill): false, with nothing
-// changed, when the bill has no live row. Throws EDatabaseError.
-bool DeleteInStoreBill(const QString &period, const QString &billNo);
+// changed, when the bill has no live row (or not those of shown). Throws
+// EDatabaseError.
+bool DeleteInStoreBill(const QString &period, const QString &billNo,
+                       const TBillRows *shown = nullptr);
 
 // The message the entry window shows for a failed step of SaveInStoreBill.
 QString InStoreSaveMessage(int step);

@@ -77,10 +77,10 @@ const TBillRules &MoveRules()
 }
 
 int SaveMoveBill(const TmoveStoreRecords &lines, bool edit, const QString &editBillNo,
-                 int *refusedLine)
+                 int *refusedLine, const TBillRows *loaded)
 {
     return SaveBill(MoveKind(), BillRows(MoveColumns(), lines), edit, editBillNo, kMoveRules,
-                    refusedLine);
+                    refusedLine, loaded);
 }
 
 bool ReverseMoveBill(const QString &period, const QString &billNo)
@@ -88,9 +88,9 @@ bool ReverseMoveBill(const QString &period, const QString &billNo)
     return ReverseBill(MoveKind(), period, billNo);
 }
 
-bool DeleteMoveBill(const QString &period, const QString &billNo)
+bool DeleteMoveBill(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(MoveKind(), period, billNo);
+    return DeleteBill(MoveKind(), period, billNo, {}, shown);
 }
 
 QString MoveSaveMessage(int step)

@@ -14,13 +14,14 @@
 // g_sCurPeriod. Returns -1 on success, kStepStockShort when the stock check
 // refused the bill (refusedLine, when given, gets the index of the first line
 // short of stock), else the step that failed (0 to 4, see MoveSaveMessage);
-// a failure or a refusal leaves the database as it was.
+// a failure or a refusal leaves the database as it was. loaded: the edited
+// bill as it was loaded (see SaveBill).
 int SaveMoveBill(const TmoveStoreRecords &lines, bool edit, const QString &editBillNo,
-                 int *refusedLine = nullptr);
+                 int *refusedLine = nullptr, const TBillRows *loaded = nullptr);
 inline int SaveMoveBill(const TmoveStoreClass &bill, bool edit, const QString &editBillNo,
-                        int *refusedLine = nullptr)
+                        int *refusedLine = nullptr, const TBillRows *loaded = nullptr)
 {
-    return SaveMoveBill(bill.Records, edit, editBillNo, refusedLine);
+    return SaveMoveBill(bill.Records, edit, editBillNo, refusedLine, loaded);
 }
 
 // The transfer's own rule in the generic save: the stock check.
@@ -32,7 +33,8 @@ const TBillRules &MoveRules();
 bool ReverseMoveBill(const QString &period, const QString &billNo);
 
 // The transfer browser's deletion (see DeleteBill). Throws EDatabaseError.
-bool DeleteMoveBill(const QString &period, const QString &billNo);
+bool DeleteMoveBill(const QString &period, const QString &billNo,
+                    const TBillRows *shown = nullptr);
 
 // The message the entry window shows for a failed step of SaveMoveBill.
 QString MoveSaveMessage(int step);

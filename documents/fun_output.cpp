@@ -41,15 +41,15 @@ bool ReverseOutStoreBill(const QString &period, const QString &billNo)
 }
 
 int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo,
-                     int *refusedLine)
+                     int *refusedLine, const TBillRows *loaded)
 {
     return SaveBill(OutStoreKind(), BillRows(OutStoreColumns(), lines), edit, editBillNo,
-                    OutStoreRules(), refusedLine);
+                    OutStoreRules(), refusedLine, loaded);
 }
 
-bool DeleteOutStoreBill(const QString &period, const QString &billNo)
+bool DeleteOutStoreBill(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(OutStoreKind(), period, billNo, OutStoreRules());
+    return DeleteBill(OutStoreKind(), period, billNo, OutStoreRules(), shown);
 }
 
 QString OutStoreSaveMessage(int step)

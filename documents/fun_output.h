@@ -11,12 +11,13 @@
 // stock check refused the bill (refusedLine, when given, gets the index of the
 // first line short of stock), else the step that failed (0 to 4, see
 // OutStoreSaveMessage); a failure or a refusal leaves the database as it was.
+// loaded: the edited bill as it was loaded (see SaveBill).
 int SaveOutStoreBill(const ToutStoreRecords &lines, bool edit, const QString &editBillNo,
-                     int *refusedLine = nullptr);
+                     int *refusedLine = nullptr, const TBillRows *loaded = nullptr);
 inline int SaveOutStoreBill(const ToutStoreClass &bill, bool edit, const QString &editBillNo,
-                            int *refusedLine = nullptr)
+                            int *refusedLine = nullptr, const TBillRows *loaded = nullptr)
 {
-    return SaveOutStoreBill(bill.Records, edit, editBillNo, refusedLine);
+    return SaveOutStoreBill(bill.Records, edit, editBillNo, refusedLine, loaded);
 }
 
 // The stock-out's own rules in the generic save: its stock check (every line
@@ -29,8 +30,10 @@ const TBillRules &OutStoreRules();
 bool ReverseOutStoreBill(const QString &period, const QString &billNo);
 
 // The stock-out browser's deletion (see DeleteBill): false, with nothing
-// changed, when the bill has no live row. Throws EDatabaseError.
-bool DeleteOutStoreBill(const QString &period, const QString &billNo);
+// changed, when the bill has no live row (or not those of shown). Throws
+// EDatabaseError.
+bool DeleteOutStoreBill(const QString &period, const QString &billNo,
+                        const TBillRows *shown = nullptr);
 
 // The message the entry window shows for a failed step of SaveOutStoreBill.
 QString OutStoreSaveMessage(int step);

@@ -1,5 +1,6 @@
 #include "fun_StatLedger.h"
 
+#include "cls_BillKind.h"
 #include "cls_ResultTable.h"
 #include "fun_SQLPublic.h"
 #include "fun_SearchPublic.h"
@@ -16,24 +17,26 @@ struct TLedgerSource
     const char *suffix;
     const char *date, *store, *position;
     const char *qty, *amount; // of a line, as it enters the ledger (positive)
-    const char *filter;
+    // Profit/loss lines: 1 the gains, -1 the losses, by the save's one rule
+    // (GainLineSql); 0 every line.
+    int sign;
     const char *summary;     // single material: followed by the bill remark
     const char *groupSummary;
     const char *browser;
 };
 
 const TLedgerSource kSources[] = {
-    {lkIn, "clrk", "f_rkrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_je", "", "入库 ", "入库 ",
+    {lkIn, "clrk", "f_rkrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_je", 0, "入库 ", "入库 ",
      "入库单查询"},
-    {lkOut, "clck", "f_ckrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_cb", "", "出库 ", "出库",
+    {lkOut, "clck", "f_ckrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_cb", 0, "出库 ", "出库",
      "领料单查询"},
-    {lkGain, "clsy", "f_syrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_je", " AND f_sl > 0",
-     "损溢(升溢)", "损溢(升溢)", "损溢单查询"},
-    {lkLoss, "clsy", "f_syrq", "f_ckbm", "f_cwbm", "-f_bzsl", "-f_je", " AND f_sl < 0",
-     "损溢(损耗)", "损溢(损耗)", "损溢单查询"},
-    {lkMoveIn, "clyk", "f_ykrq", "f_yrck", "f_yrcw", "f_bzsl", "f_je", "", "移库(移入) ",
+    {lkGain, "clsy", "f_syrq", "f_ckbm", "f_cwbm", "f_bzsl", "f_je", 1, "损溢(升溢)",
+     "损溢(升溢)", "损溢单查询"},
+    {lkLoss, "clsy", "f_syrq", "f_ckbm", "f_cwbm", "-f_bzsl", "-f_je", -1, "损溢(损耗)",
+     "损溢(损耗)", "损溢单查询"},
+    {lkMoveIn, "clyk", "f_ykrq", "f_yrck", "f_yrcw", "f_bzsl", "f_je", 0, "移库(移入) ",
      "移库(移入) ", "移库单查询"},
-    {lkMoveOut, "clyk", "f_ykrq", "f_ycck", "f_yccw", "f_bzsl", "f_je", "", "移库(移出) ",
+    {lkMoveOut, "clyk", "f_ykrq", "f_ycck", "f_yccw", "f_bzsl", "f_je", 0, "移库(移出) ",
      "移库(移出) ", "移库单查询"},
 };
 
@@ -84,9 +87,11 @@ TLedgerQuery BuildLedgerSql(const TLedgerCriteria &c)
                              conditions(QStringLiteral("f_ckbm"), QStringLiteral("f_cwbm"), params));
         for (const TLedgerSource &s : kSources) {
             const QString table = PeriodTable(p, QLatin1String(s.suffix));
-            const QString where =
-                QStringLiteral("f_scbz = '0'") + QLatin1String(s.filter) +
-                conditions(QLatin1String(s.store), QLatin1String(s.position), params);
+            const QString sign = s.sign > 0   ? QStringLiteral(" AND ") + GainLineSql()
+                                 : s.sign < 0 ? QStringLiteral(" AND NOT (%1)").arg(GainLineSql())
+                                              : QString();
+            const QString where = QStringLiteral("f_scbz = '0'") + sign +
+                                  conditions(QLatin1String(s.store), QLatin1String(s.position), params);
             if (single)
                 branches << QStringLiteral("SELECT '%1', %2, f_djh, f_dnxh, %3, f_bz, %4, %5 "
                                            "FROM %6 WHERE %7")

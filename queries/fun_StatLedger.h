@@ -6,8 +6,9 @@
 // line with its number and the browser that opens it; a group (or every
 // material, for an empty code) sums its movements per day and kind.
 //
-// A profit/loss line is a gain or a loss by the sign of its quantity, as the
-// posting books it. The whole ledger is read by one SELECT before any row is
+// A profit/loss line is a gain or a loss by the save's one rule (IsGainLine:
+// a quantity not below 0, so a line of quantity 0 with an amount is a gain),
+// as the posting books it. The whole ledger is read by one SELECT before any row is
 // returned: a failure throws EDatabaseError and no partial ledger exists.
 #include "fun_StatCommon.h"
 

@@ -264,8 +264,9 @@ enum { kSheetFailed, kSheetNumberInUse, kSheetNotMaker };
 int TInventoryEntry::SaveLines(QString &message)
 {
     message = QStringLiteral("保存表时异常");
-    switch (SaveInventory(Bill.Records, m_editing, m_editBillNo)) {
+    switch (SaveInventory(Bill.Records, m_editing, m_editBillNo, LoadedLines())) {
     case TInventorySave::Saved: return -1;
+    case TInventorySave::Gone: return kStepBillGone;
     case TInventorySave::NumberInUse: return kSheetNumberInUse;
     case TInventorySave::NotMaker: return kSheetNotMaker;
     case TInventorySave::Failed: break;
@@ -295,10 +296,12 @@ void TInventoryEntry::DescribeSaveFailure(int step, TEntrySaveResult &r) const
 bool TInventoryEntry::LoadLines(const QString &billNo)
 {
     TInventoryRecords lines;
-    if (!LoadInventory(g_sCurPeriod, billNo, lines, true))
+    TBillRows stored;
+    if (!LoadInventory(g_sCurPeriod, billNo, lines, true, &stored))
         return false;
     ClearForm();
     Bill.Records = std::move(lines);
+    m_loadedLines = std::move(stored);
     const TInventoryRecord &h = Record(0);
     if (!StoreRoomFixed())
         SetField(fldStoreRoom, h.StoreCode, h.StoreName);

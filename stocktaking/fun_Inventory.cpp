@@ -41,15 +41,31 @@ namespace {
 // stay, which keep their place under the number. A new number's lines are
 // numbered from 1, so that the table's key refuses them when another
 // workstation saved the number first; that refusal is kStepBillNoTaken.
-int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
+// Removes the sheet's unchecked lines and returns them as they were, in line
+// order: one statement finds and removes them, so that of two workstations
+// replacing one sheet the second finds nothing of what it loaded.
+TBillRows RemoveUncheckedLines(const QString &table, const QString &number)
+{
+    const QStringList columns = BillLineColumns(StocktakingKind());
+    QSqlQuery &q = PrepareSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND f_jzbz = 0 RETURNING %3")
+                                  .arg(table, BillLinesWhere(), columns.join(QStringLiteral(", "))));
+    BindText(q, 0, number);
+    ExecPrepared(q);
+    return ReadBillLines(StocktakingKind(), q);
+}
+
+int WriteSheet(const TBillRows &rows, const QString &number, bool replace,
+               const TBillRows *loaded)
 {
     const int step = RunBillSave([&](TBillSave &) {
         const QString table = CurTable(StocktakingKind().lineTable);
         int last = 0;
         if (replace) {
-            ExecSql(QStringLiteral("DELETE FROM %1 WHERE %2 AND f_jzbz = 0")
-                        .arg(table, BillLinesWhere()),
-                    {number});
+            // Not the lines loaded: another workstation changed the sheet,
+            // and this save would undo that unseen.
+            const TBillRows taken = RemoveUncheckedLines(table, number);
+            if (loaded && !SameBillLines(StocktakingKind(), taken, *loaded))
+                throw EBillGone();
             last = SelectValue(QStringLiteral("SELECT MAX(f_dnxh) FROM %1 WHERE %2")
                                    .arg(table, BillLinesWhere()),
                                {number})
@@ -65,7 +81,8 @@ int WriteSheet(const TBillRows &rows, const QString &number, bool replace)
 
 } // namespace
 
-TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo)
+TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo,
+                             const TBillRows *loaded)
 {
     if (lines.Count() == 0)
         return TInventorySave::Failed;
@@ -80,9 +97,11 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    switch (WriteSheet(InventoryRows(lines), number, replace)) {
+    switch (WriteSheet(InventoryRows(lines), number, replace, loaded)) {
     case -1:
         return TInventorySave::Saved;
+    case kStepBillGone:
+        return TInventorySave::Gone;
     case kStepBillNoTaken:
         return TInventorySave::NumberInUse;
     default:
@@ -91,13 +110,16 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
 }
 
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
-                   bool onlyOwn)
+                   bool onlyOwn, TBillRows *stored)
 {
-    if (!LoadBillRecords(InventoryLoad(), period, billNo, lines))
+    TBillRows rows;
+    if (!LoadBillRecords(InventoryLoad(), period, billNo, lines, &rows))
         return false;
     for (int i = lines.Count() - 1; i >= 0; --i)
-        if (lines.Items(i).Checked != 0)
+        if (lines.Items(i).Checked != 0) {
             lines.Delete(i);
+            rows.erase(rows.begin() + i);
+        }
     if (lines.Count() == 0)
         return false;
     if (onlyOwn && !IsOperatorUnrestricted(g_sOperatorCode) &&
@@ -105,6 +127,8 @@ bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecor
         lines.Clear();
         return false;
     }
+    if (stored)
+        *stored = std::move(rows);
     for (int i = 0; i < lines.Count(); ++i)
         TakeStoredUnit(lines.Items(i));
     return true;
@@ -118,9 +142,9 @@ void TakeStoredUnit(TInventoryRecord &line)
     line.UnitPrice = line.BaseUnitPrice;
 }
 
-bool DeleteInventory(const QString &period, const QString &billNo)
+bool DeleteInventory(const QString &period, const QString &billNo, const TBillRows *shown)
 {
-    return DeleteBill(StocktakingKind(), period, billNo);
+    return DeleteBill(StocktakingKind(), period, billNo, {}, shown);
 }
 
 TBillPrintGrids InventoryPrintGrids(const TInventoryRecords &lines)

@@ -13,6 +13,7 @@ enum class TInventorySave
     NumberInUse, // a new sheet (or a changed number) whose number has live lines
     NotMaker,    // an edited sheet the operator may not change
     Failed,      // a database error; nothing changed
+    Gone,        // the edited sheet is not as loaded any more; nothing changed
 };
 
 // Saves the lines under the number of the first line into _clpd of the
@@ -20,8 +21,11 @@ enum class TInventorySave
 // saved under its loaded number replaces the lines that were loaded (the
 // unchecked ones); its checked lines stay as they are and the new lines are
 // numbered after them. Under another number it is a new sheet and the loaded
-// one stays.
-TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo);
+// one stays. With loaded (the loaded lines as stored, see LoadInventory), a
+// sheet whose unchecked lines another workstation deleted or changed since
+// is refused (Gone).
+TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo,
+                             const TBillRows *loaded = nullptr);
 
 // The rows the save writes: the price per base unit, the remark's "," and
 // "'" made full-width.
@@ -31,17 +35,19 @@ TBillRows InventoryRows(const TInventoryRecords &lines);
 // comparison has not taken over (f_jzbz 0), in the base unit (unit choice 0);
 // false, lines empty, when it has none. With
 // onlyOwn, an operator bound to a store room gets only the sheets he made.
+// With stored, it gets the same lines as stored (every column of the table).
 // Throws EDatabaseError.
 bool LoadInventory(const QString &period, const QString &billNo, TInventoryRecords &lines,
-                   bool onlyOwn = false);
+                   bool onlyOwn = false, TBillRows *stored = nullptr);
 
 // A loaded line as stored: in the base unit, unit choice 0.
 void TakeStoredUnit(TInventoryRecord &line);
 
 // The browser's deletion: the older deleted lines of the number removed and
 // the live ones marked "1", in one transaction. False when the sheet has no
-// live line. Throws EDatabaseError.
-bool DeleteInventory(const QString &period, const QString &billNo);
+// live line (or not those of shown, see DeleteBill). Throws EDatabaseError.
+bool DeleteInventory(const QString &period, const QString &billNo,
+                     const TBillRows *shown = nullptr);
 
 // Head grid (22 rows) and line grid (19 columns) of the print dictionary of
 // "盘点表".

@@ -297,6 +297,9 @@ private Q_SLOTS:
         const QString copy = m_work->path() + "/database/OrvaneCK.000";
         QFile(copy).open(QIODevice::WriteOnly); // an older copy is overwritten
         QVERIFY(BackupDesktopDatabase());
+        // As private as the database.
+        QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
             db.setDatabaseName(copy);

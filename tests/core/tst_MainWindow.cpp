@@ -23,6 +23,9 @@
 #include "gui_ProgramHooks.h"
 #include "var_GlobeUnit.h"
 
+#include "test_paths.h"
+
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -645,6 +648,27 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().last().text,
                  QString("数据库删除后将无法恢复,\n确定要删除\"测试单位\"数据库？"));
         QCOMPARE(Prompt::Shown().last().title, QString("信息"));
+
+        // The copy made before the question left the program's hold on the
+        // file whole: another program that commits and ends meanwhile takes
+        // nothing from it, so the program's saves are seen by the others at
+        // once, and the other's commit outlives the program's end.
+        const auto other = [](const QString &sql) {
+            QProcess p;
+            p.start(QStringLiteral(PELLAM_BINARY_DIR "/tests/core/sqlite_client"),
+                    {DesktopDatabaseFile(), sql});
+            if (!p.waitForFinished(60000) || p.exitCode() != 0)
+                return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+            return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        };
+        QCOMPARE(other("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('201', '0401')"), QString());
+        ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('202', '0401')");
+        QCOMPARE(other("SELECT f_czybm FROM tbczyqx WHERE f_czybm IN ('201', '202') ORDER BY 1"),
+                 QString("201\n202"));
+        DM.Close();
+        QCOMPARE(other("SELECT f_czybm FROM tbczyqx WHERE f_czybm IN ('201', '202') ORDER BY 1"),
+                 QString("201\n202"));
+        QVERIFY(DM.OpenDesktop(DesktopDatabaseFile()));
 
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w.Action("DeleteAccountSetAction")->trigger();

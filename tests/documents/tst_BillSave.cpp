@@ -346,6 +346,40 @@ private Q_SLOTS:
         QCOMPARE(Snapshot(), before);
     }
 
+    // Two workstations hold one bill as they loaded it. The first one's edit
+    // goes through; the second one's, and a deletion from its copy, would undo
+    // that change unseen: refused, nothing changed. Taken up again, the bill
+    // is the second one's to change and delete.
+    void editOrDeletionOfAnOlderCopyIsRefused_data() { AddKindCases(); }
+    void editOrDeletionOfAnOlderCopyIsRefused()
+    {
+        QFETCH(QString, kind);
+        const TKindCase &c = Case(kind);
+        const TBillKind &k = c.kind();
+        const QString no = QStringLiteral("B0001");
+        QCOMPARE(SaveBill(k, c.bill(no, 1), false, QString(), *c.rules), -1);
+        const TBillRows first = LoadBill(k, g_sCurPeriod, no);
+        const TBillRows second = LoadBill(k, g_sCurPeriod, no);
+        QCOMPARE(SaveBill(k, c.bill(no, 2), true, no, *c.rules, nullptr, &first), -1);
+        const QStringList kept = Snapshot();
+
+        TBillRows priced = c.bill(no, 1);
+        for (TBillRow &row : priced)
+            row.insert(QStringLiteral("f_dj"), 31.0);
+        QCOMPARE(SaveBill(k, priced, true, no, *c.rules, nullptr, &second), kStepBillGone);
+        QCOMPARE(Snapshot(), kept);
+        QVERIFY(!DeleteBill(k, g_sCurPeriod, no, *c.rules, &second));
+        QCOMPARE(Snapshot(), kept);
+        QCOMPARE(Sums(c, 2), AllOk(c));
+
+        const TBillRows again = LoadBill(k, g_sCurPeriod, no);
+        QCOMPARE(SaveBill(k, priced, true, no, *c.rules, nullptr, &again), -1);
+        QCOMPARE(Sums(c, 1), AllOk(c));
+        const TBillRows shown = LoadBill(k, g_sCurPeriod, no);
+        QVERIFY(DeleteBill(k, g_sCurPeriod, no, *c.rules, &shown));
+        QCOMPARE(Sums(c, 0), AllOk(c));
+    }
+
     void failedStepRollsEverythingBack_data()
     {
         QTest::addColumn<QString>("kind");

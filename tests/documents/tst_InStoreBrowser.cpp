@@ -117,18 +117,42 @@ private Q_SLOTS:
         QCOMPARE(w->sgdinput->RowCount(), 7);
     }
 
-    // Another workstation deleted the shown bill meanwhile: the deletion
-    // takes nothing back again and says that the bill is gone.
-    void deletingABillGoneMeanwhile()
+    // Another workstation deleted or changed the shown bill meanwhile: the
+    // deletion takes nothing back, says so in the entry windows' box, and
+    // the browser shows what is there now.
+    void deletingABillGoneOrChangedMeanwhile()
     {
         auto w = ShownBrowser();
         QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
-        QVERIFY(DeleteInStoreBill(g_sCurPeriod, QStringLiteral("00000003")));
-        const QStringList before = Totals();
+        QCOMPARE(SaveInStoreBill(InBill("00000003", "20030120", "D02",
+                                        {{"001001", "", "", 4, 4, 31, 124, 13, 31, "", 0}}),
+                                 true, QStringLiteral("00000003")),
+                 -1);
+        const QStringList changed = Totals();
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w->RunCommand(TBillBrowserWindow::cmDelete);
         QCOMPARE(LastShown(), QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
-        QCOMPARE(Totals(), before);
+        QCOMPARE(Prompt::Shown().last().title, QStringLiteral("提示"));
+        QCOMPARE(int(Prompt::Shown().last().icon), int(Prompt::Icon::Information));
+        QCOMPARE(Totals(), changed);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        QCOMPARE(w->sgdinput->Cells(0, 2), QString());
+        QCOMPARE(w->labjehj->text(), FormatByPrecision(pkAmount, 124));
+
+        QVERIFY(DeleteInStoreBill(g_sCurPeriod, QStringLiteral("00000003")));
+        const QStringList gone = Totals();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(LastShown(), QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
+        QCOMPARE(Totals(), gone);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000002"));
+
+        // What is shown now is deleted as shown.
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(TBillBrowserWindow::cmDelete);
+        QCOMPARE(LastShown(), QStringLiteral("确认要删除第 00000002 号入库单吗?"));
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000001"));
     }
 
     // Deleting the shown bill takes its postings back out and shows the

@@ -363,6 +363,44 @@ private Q_SLOTS:
         QCOMPARE(Dump(lines), QStringLiteral("501|4|4|1.23456|4.94;502|2|2|5|10"));
     }
 
+    // Two workstations edit one bill: the first sets the quantity 3 -> 4,
+    // the second, from the copy it loaded before, the price to 31. Its save
+    // would silently undo the first one's change: refused with the text, in
+    // the browsers' box, and the first one's bill stays. Taken up again, the
+    // price goes onto the bill as it stands.
+    void editOfAnOlderCopyIsRefused()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        const QString lines = QStringLiteral("SELECT f_sl, f_dj, f_je FROM %1 WHERE f_scbz = '0'")
+                                  .arg(CurTable(QStringLiteral("clrk")));
+        E a, b;
+        Open(a);
+        Open(b);
+        QVERIFY(a.LoadForEdit(billNo));
+        QVERIFY(b.LoadForEdit(billNo));
+        a.EditCell(E::colQty, 1, QStringLiteral("4"));
+        QVERIFY(a.Save().Ok());
+        b.EditCell(E::colPrice, 1, QStringLiteral("31"));
+        const TEntrySaveResult r = b.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
+        QCOMPARE(r.title, QStringLiteral("提示"));
+        QCOMPARE(int(r.icon), int(Prompt::Icon::Information));
+        QCOMPARE(Dump(lines), QStringLiteral("4|30|120"));
+        QVERIFY(b.Editing());
+
+        QVERIFY(b.LoadForEdit(billNo));
+        b.EditCell(E::colPrice, 1, QStringLiteral("31"));
+        QVERIFY(b.Save().Ok());
+        QCOMPARE(Dump(lines), QStringLiteral("4|31|124"));
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
+    }
+
     void rightToChangeIsCheckedAgainAtTheSave()
     {
         E e;

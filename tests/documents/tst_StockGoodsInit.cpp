@@ -129,6 +129,30 @@ private slots:
         QCOMPARE(LineCount("f_djh = '0002'"), 0);
     }
 
+    // Two workstations change one bill: the second one's change and deletion,
+    // from the copy it loaded before the first one's change, are refused with
+    // nothing changed, and it stays in change mode.
+    void changeOfAnOlderCopyIsRefused()
+    {
+        TCells firstCells, secondCells;
+        TStockGoodsInit first(firstCells), second(secondCells);
+        first.SetSettings(false, false);
+        second.SetSettings(false, false);
+        NewBill(first, "0001", {{"001001", "", "", "5", "2"}});
+        QCOMPARE(first.Save(), int(osSaved));
+        QVERIFY(first.Load("0001"));
+        QVERIFY(second.Load("0001"));
+        first.TakeCell(icQty, 1, "6");
+        QCOMPARE(first.Save(), int(osSaved));
+        const QStringList changed = PostingFixture::Snapshot();
+        second.TakeCell(icQty, 1, "7");
+        QCOMPARE(second.Save(), int(osBillGone));
+        QVERIFY(second.Changing());
+        QVERIFY(!second.DeleteLoaded());
+        QVERIFY(second.Changing());
+        QCOMPARE(PostingFixture::Snapshot(), changed);
+    }
+
     // A number another bill holds is refused with nothing written; in change
     // mode the refusal keeps the loaded bill to be replaced, so saving it
     // under its own number afterwards does not post it twice. A failed save

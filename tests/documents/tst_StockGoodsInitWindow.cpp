@@ -141,6 +141,15 @@ private slots:
             d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         });
         w->btnUpdate->trigger();
+        // Another workstation changed the price meanwhile: the deletion is
+        // refused and the window shows the bill as it stands.
+        ExecSql(QStringLiteral("UPDATE %1 SET f_dj = 3.5").arg(CurTable(QStringLiteral("clkccsh"))));
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->btnDeleteBill->trigger();
+        QCOMPARE(Texts().last(), QStringLiteral("此单据已被其他工作站删除或修改，请重新调出"));
+        QCOMPARE(w->sgdinput->Cells(icPrice, 1), QStringLiteral("3.50"));
+        QCOMPARE(LineCount(), 1);
+        QVERIFY(w->btnDeleteBill->isEnabled());
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         w->btnDeleteBill->trigger();
         QCOMPARE(Texts().last(), QStringLiteral("确定要删除单据号为0001的单据吗？"));

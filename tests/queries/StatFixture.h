@@ -233,7 +233,8 @@ inline void Write(const std::vector<TLine> &lines)
                             .arg(PeriodTable(period, QStringLiteral("clsy"))),
                         {l.date, l.material, l.bill, line, l.store, l.position, l.batch, l.qty,
                          l.qty, l.amount, scbz});
-                if (!l.deleted && l.qty > 0)
+                // A line of quantity 0 is a gain, as the save posts it.
+                if (!l.deleted && l.qty >= 0)
                     Post(period, QStringLiteral("sy"), key, l.qty, l.amount);
                 else if (!l.deleted && l.qty < 0)
                     Post(period, QStringLiteral("sh"), key, -l.qty, -l.amount);

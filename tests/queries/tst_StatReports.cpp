@@ -99,7 +99,7 @@ TSums Movements(const std::vector<TLine> &lines, const QString &from, const QStr
             add(l.store, l, "yc", 1);
             add(l.toStore, l, "yr", 1);
             break;
-        case TKind::ProfitLoss: add(l.store, l, l.qty > 0 ? "sy" : "sh", l.qty > 0 ? 1 : -1); break;
+        case TKind::ProfitLoss: add(l.store, l, l.qty >= 0 ? "sy" : "sh", l.qty >= 0 ? 1 : -1); break;
         case TKind::OtherIn: add(l.store, l, "qtsr", 1); break;
         case TKind::OtherOut: add(l.store, l, "qtzc", 1); break;
         default: break;
@@ -549,6 +549,35 @@ private Q_SLOTS:
         for (const TLedgerRow &r : RunLedger(c).rows)
             kinds << QString::number(r.kind);
         QCOMPARE(kinds.join(u','), QString("0,0,5"));
+    }
+
+    // A profit/loss line of quantity 0 with an amount is a gain, as the save
+    // posts it: the month closes at what the next month opens with.
+    void ledgerTakesAQuantity0ProfitLossLineAsAGain()
+    {
+        TestDatabase::CloseAndDrop();
+        QVERIFY(Open().isEmpty());
+        Write({{TKind::In, "R1", "20030105", "01", "", "02", 10, 30},
+               {TKind::ProfitLoss, "S1", "20030110", "01", "", "02", 0, 4}});
+        for (const QString &goods : {QStringLiteral("02"), QString()}) {
+            TLedgerCriteria c;
+            c.goodsCode = goods;
+            c.periods = QStringList{"200301", "200302"};
+            const TLedger l = RunLedger(c);
+            QStringList rows;
+            for (const TLedgerRow &r : l.rows)
+                rows << QStringLiteral("%1 %2 %3/%4 %5/%6")
+                            .arg(r.date)
+                            .arg(r.kind)
+                            .arg(r.incQty - r.decQty)
+                            .arg(r.incAmount - r.decAmount)
+                            .arg(r.balanceQty)
+                            .arg(r.balanceAmount);
+            QCOMPARE(rows, QStringList({"20030101 0 0/0 0/0", "20030105 1 10/30 10/30",
+                                        "20030110 3 0/4 10/34", "20030201 0 0/0 10/34"}));
+            QCOMPARE(l.total.incAmount, 34.0);
+            QCOMPARE(l.total.balanceAmount, 34.0);
+        }
     }
 
     // The root: every material, movements summed per day and kind, no bills;

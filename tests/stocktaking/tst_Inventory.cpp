@@ -146,6 +146,38 @@ private Q_SLOTS:
         QCOMPARE(loaded.Count(), 0);
     }
 
+    // Two workstations edit one sheet, part of which the comparison took
+    // over: the second one's save from its older copy would undo the first
+    // one's count unseen, and is refused with nothing changed.
+    void editOfAnOlderCopyIsRefused()
+    {
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        ExecSql(QStringLiteral("UPDATE %1 SET f_jzbz = 1 WHERE f_djh = 'P001' AND f_dnxh = 1")
+                    .arg(CurTable(QStringLiteral("clpd"))));
+        TInventoryRecords first, second;
+        TBillRows firstStored, secondStored;
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", first, true, &firstStored));
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", second, true, &secondStored));
+        QCOMPARE(int(secondStored.size()), 1);
+        const auto recount = [](TInventoryRecords &lines, double qty) {
+            lines.Items(0).Qty = qty;
+            lines.Items(0).ComputeStandardQty();
+            lines.Items(0).ComputeAmount();
+        };
+        recount(first, 6);
+        QCOMPARE(SaveInventory(first, true, "P001", &firstStored), TInventorySave::Saved);
+        const QString counted = Stored("P001");
+        recount(second, 8);
+        QCOMPARE(SaveInventory(second, true, "P001", &secondStored), TInventorySave::Gone);
+        QCOMPARE(Stored("P001"), counted);
+        QVERIFY(LoadInventory(g_sCurPeriod, "P001", second, true, &secondStored));
+        recount(second, 8);
+        QCOMPARE(SaveInventory(second, true, "P001", &secondStored), TInventorySave::Saved);
+        QCOMPARE(PostingFixture::Dump(QStringLiteral("SELECT f_sl FROM %1 WHERE f_jzbz = 0")
+                                          .arg(CurTable(QStringLiteral("clpd")))),
+                 QStringLiteral("8"));
+    }
+
     void printGridsFollowTheDictionary()
     {
         TInventoryRecords lines = Sheet("P001");
