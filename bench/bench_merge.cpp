@@ -134,9 +134,10 @@ TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
                       parts + QStringLiteral("/tables"), parts)
              .ok)
         Bench::Fail(QStringLiteral("build"));
-    DM.Close();
+    // Unpacked where its periods are: the unpack checks the list against them.
     if (!UnpackPackage(parts, package.in).ok)
         Bench::Fail(QStringLiteral("unpack"));
+    DM.Close();
     return package;
 }
 

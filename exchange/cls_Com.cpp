@@ -184,6 +184,11 @@ int FilePort()
     return NumberSetting(QStringLiteral("FilePort"), 6001, 65535);
 }
 
+qint64 UnpackedPackageBytes()
+{
+    return qint64(NumberSetting(QStringLiteral("UnpackedMegabytes"), 2048, 1024 * 1024)) * 1024 * 1024;
+}
+
 int SlowestRate()
 {
     return NumberSetting(QStringLiteral("SlowestRate"), 128, 1024 * 1024 * 1024);
@@ -285,10 +290,10 @@ void TExchangeFolders::RemoveTemporary() const
     QFile::remove(IdentityFile());
 }
 
-TFileResult TExchangeFolders::Unpack(const QString &archiveFolder) const
+TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind) const
 {
     ClearFolder(RecvTables());
-    return UnpackPackage(archiveFolder, RecvTables());
+    return UnpackPackage(archiveFolder, RecvTables(), kind);
 }
 
 bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log) const
