@@ -296,12 +296,13 @@ TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind) con
     return UnpackPackage(archiveFolder, RecvTables(), kind);
 }
 
-bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log) const
+bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind) const
 {
     if (!QFile::exists(ReceivedPackage()))
         return false;
-    // A refused package says why: a member its list does not name, a damaged archive.
-    const TFileResult r = Unpack(Receive());
+    // A refused package says why: a member its list does not name, a file
+    // this side does not merge, a damaged archive.
+    const TFileResult r = Unpack(Receive(), kind);
     if (!r && log)
         log(r.error);
     return r.ok;

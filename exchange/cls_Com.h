@@ -128,7 +128,7 @@ struct TExchangeFolders
     TFileResult Unpack(const QString &archiveFolder, int kind = kAnyItems) const;
     // Unpacks the received package (ReceivedPackage()) so; false when there
     // is none or it is refused, the reason then told to log.
-    bool UnpackReceived(const std::function<void(const QString &line)> &log) const;
+    bool UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState
