@@ -409,11 +409,11 @@ private:
             QString bill;
             int line = 0;
             if (const TLineItem *item = LineItem(m_table.mid(9)); item && LocateLine(c.name, bill, line))
+                // One substitution: a bill number of the partner's is never
+                // read for place markers.
                 return QStringLiteral("============== %1%2第%3行的%4长于%5个字符，不能加载")
-                    .arg(item->kind().name, bill)
-                    .arg(line - item->kind().firstLineNo + 1)
-                    .arg(ColumnCaption(c.name))
-                    .arg(ColumnWidth(c));
+                    .arg(item->kind().name, bill, QString::number(line - item->kind().firstLineNo + 1),
+                         ColumnCaption(c.name), QString::number(ColumnWidth(c)));
             return QStringLiteral("============== 数据表%1的%2长于%3个字符，不能加载")
                 .arg(m_table, ColumnCaption(c.name))
                 .arg(ColumnWidth(c));

@@ -213,7 +213,7 @@ QString PositionCodeRefusal(const QString &code)
     const int width = PositionCodeWidth();
     if (code.toUcs4().size() <= width)
         return QString();
-    return QStringLiteral("仓位编码%1长于%2个字符，单据中存放不下，请缩短").arg(code).arg(width);
+    return QStringLiteral("仓位编码%1长于%2个字符，单据中存放不下，请缩短").arg(code, QString::number(width));
 }
 
 TGridArchiveDef StoreRoomPositionArchiveDef(std::function<QString()> storeRoom)
