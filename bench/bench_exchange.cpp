@@ -190,9 +190,11 @@ int main(int argc, char **argv)
         if (!BuildPackage(Day(0), Day(9), kBranchItemList, kBranchItems, parts + QStringLiteral("/tables"), parts).ok)
             Bench::Fail(QStringLiteral("build"));
     });
+    // Unpacked where its periods are: the unpack checks the list against them.
+    if (!UnpackPackage(parts, parts + QStringLiteral("/in")).ok)
+        Bench::Fail(QStringLiteral("unpack"));
     DM.Close();
     const double copy = CopyOverSocket(parts + QStringLiteral("/SendDataFile.Vrx"));
-    UnpackPackage(parts, parts + QStringLiteral("/in"));
 
     if (!DM.OpenDesktop(headDb, &error))
         Bench::Fail(error);

@@ -134,9 +134,10 @@ TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
                       parts + QStringLiteral("/tables"), parts)
              .ok)
         Bench::Fail(QStringLiteral("build"));
-    DM.Close();
+    // Unpacked where its periods are: the unpack checks the list against them.
     if (!UnpackPackage(parts, package.in).ok)
         Bench::Fail(QStringLiteral("unpack"));
+    DM.Close();
     return package;
 }
 
@@ -274,8 +275,13 @@ int main(int argc, char **argv)
     const int lines = Bench::CountArg(argc, argv, 1, 300000);
     auto dir = Bench::WorkFolder(argc, argv, 2);
     const auto [in, start, end] = BranchPackage(*dir, lines);
-    std::printf("package of %d stock-in lines: %lld bytes\n", lines,
-                QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size());
+    // What the package takes unpacked, too, for the bound on a package's
+    // expansion (UnpackedMegabytes).
+    qint64 unpacked = 0;
+    for (const QFileInfo &f : QDir(in).entryInfoList(QDir::Files))
+        unpacked += f.size();
+    std::printf("package of %d stock-in lines: %lld bytes, unpacked %lld bytes\n", lines,
+                QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size(), unpacked);
 
     Bench::OnBothKinds(*dir, QStringLiteral("merge"), [&](const char *kind, const Bench::TOpen &open) {
         // The bare statements on a database of their own.

@@ -4,6 +4,8 @@
 #include "fun_SQLPublic.h"
 #include "fun_SqlDialect.h"
 
+#include <QHash>
+
 #include <initializer_list>
 
 namespace {
@@ -328,6 +330,49 @@ int ColumnWidth(const TColumnDef &column)
     if (column.type.startsWith(QLatin1String("varchar(")) && column.type.endsWith(u')'))
         return column.type.mid(8, column.type.size() - 9).toInt();
     return kNumberWidth;
+}
+
+int PeriodColumnWidth(const QString &suffix, const QString &column)
+{
+    if (const TTableDef *def = FindPeriodTableDef(suffix))
+        for (const TColumnDef &c : def->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return ColumnWidth(c);
+    return 0;
+}
+
+QString ColumnCaption(const QString &column)
+{
+    static const QHash<QString, QString> captions{
+        {"f_rkrq", "入库日期"},     {"f_ckrq", "出库日期"},     {"f_syrq", "损溢日期"},
+        {"f_ykrq", "移位日期"},     {"f_cshrq", "初始化日期"},  {"f_lrrq", "录入日期"},
+        {"f_pdrq", "盘点日期"},     {"f_rq", "日期"},           {"f_scrq", "生产日期"},
+        {"f_djh", "单据号"},        {"f_bmbm", "部门编码"},     {"f_ckbm", "仓库编码"},
+        {"f_cwbm", "仓位编码"},     {"f_yrck", "移入仓库编码"}, {"f_ycck", "移出仓库编码"},
+        {"f_yrcw", "移入仓位"},     {"f_yccw", "移出仓位"},     {"f_clbm", "货物编码"},
+        {"f_gysbm", "供应商编码"},  {"f_pc", "批次"},           {"f_jldw", "计量单位"},
+        {"f_zdrbm", "制单人编码"},  {"f_ywybm", "业务员编码"},  {"f_clybm", "货物员编码"},
+        {"f_czy", "操作员编码"},    {"f_bz", "备注"},           {"f_scbz", "删除标志"},
+    };
+    return captions.value(column.toLower(), column);
+}
+
+int PositionCodeWidth()
+{
+    static const int width = [] {
+        int narrowest = 0;
+        for (const TTableDef &d : PeriodTableDefs()) {
+            // The archive itself is not where a code has to fit.
+            if (d.name.section(u'_', 1).compare(QLatin1String("cwda"), Qt::CaseInsensitive) == 0)
+                continue;
+            for (const TColumnDef &c : d.columns)
+                if (QStringList{"f_cwbm", "f_yrcw", "f_yccw"}.contains(c.name.toLower()) &&
+                    (narrowest == 0 || ColumnWidth(c) < narrowest))
+                    narrowest = ColumnWidth(c);
+        }
+        return narrowest;
+    }();
+    return width;
 }
 
 bool IsAllowedTableName(const QString &name)

@@ -59,6 +59,17 @@ const TTableDef *FindPeriodTableDef(const QString &suffix);
 // The rows of a partner's package are held to these widths as they are read.
 constexpr int kNumberWidth = 64;
 int ColumnWidth(const TColumnDef &column);
+// The width of a period table's column by the table's suffix and the
+// column's name (both without regard to case); 0 when there is no such column.
+int PeriodColumnWidth(const QString &suffix, const QString &column);
+// What the operator calls a column of the bill lines and stock totals
+// ("f_cwbm": "仓位编码"), for refusals that name a field; the column's own
+// name for one without a caption.
+QString ColumnCaption(const QString &column);
+// The most characters of a position code that every table holding one takes:
+// the narrowest position column of the bill lines and stock totals. The
+// position archive's own column is wider, so the archive holds its codes to this.
+int PositionCodeWidth();
 // The one allow-list for table names read from files and peers (manifests,
 // archives, exchange packages): a base, print or contract table by its exact
 // name, or "tb" + a six-digit period + "_" + a known period-table suffix.

@@ -725,7 +725,9 @@ TEntrySaveResult TBillEntry::Save()
         return r;
     }
     if (step != -1) {
-        r.status = TEntrySaveResult::StepFailed;
+        // A value too wide for its column is refused before the save writes:
+        // the message says which field of which line, and no database cause.
+        r.status = step == kStepValueTooWide ? TEntrySaveResult::Refused : TEntrySaveResult::StepFailed;
         r.message = message;
         DescribeSaveFailure(step, r);
         // A step that failed in the database says why; a kind's own refusal

@@ -2,6 +2,7 @@
 
 #include "dmd_DataModule.h"
 #include "fun_CurrentPeriod.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
@@ -460,9 +461,41 @@ void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBil
         rules.postMore(save, period, {}, lines, next);
 }
 
+QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line)
+{
+    const TTableDef *def = FindPeriodTableDef(kind.lineTable);
+    if (!def)
+        return QString();
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const TColumnDef &c : def->columns) {
+            const QVariant v = lines[i].value(c.name.toLower());
+            if (v.typeId() != QMetaType::QString)
+                continue;
+            // Characters as the databases count them: a surrogate pair is one.
+            const QString text = v.toString();
+            const int width = ColumnWidth(c);
+            if (text.size() <= width || text.toUcs4().size() <= width)
+                continue;
+            if (line)
+                *line = int(i);
+            return QStringLiteral("第%1行的%2长于%3个字符，不能保存")
+                .arg(i + 1)
+                .arg(ColumnCaption(c.name))
+                .arg(width);
+        }
+    return QString();
+}
+
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules, int *refusedLine, const TBillRows *loaded)
 {
+    if (refusedLine)
+        *refusedLine = -1;
+    if (const QString wide = WideValueRefusal(kind, lines); !wide.isEmpty()) {
+        // Told as a failed statement is told, so every kind's step message has it.
+        NoteDatabaseFailure(wide);
+        return kStepValueTooWide;
+    }
     int refused = -1;
     const int step = SaveBillLines(kind, lines, edit, editBillNo, rules, refused, loaded);
     if (refusedLine)

@@ -146,6 +146,13 @@ struct TBillRules
         postMore;
 };
 
+// The first value of the lines (line by line, in the line table's column
+// order) longer than its column of the kind's line table holds, as the
+// operator is told of it: "第3行的仓位编码长于12个字符，不能保存", the line
+// counted from 1 and the field by its caption (ColumnCaption); its index in
+// line when given. Empty when every value fits.
+QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line = nullptr);
+
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
 // g_sCurPeriod (refused with kStepPeriodChanged when that is no longer the
@@ -162,7 +169,10 @@ struct TBillRules
 // server the save waits for that one's commit) is refused with
 // kStepBillGone, nothing changed; so is one whose live lines differ from
 // loaded, when given: the bill as the workstation loaded it (LoadBill's
-// rows), which another one changed since.
+// rows), which another one changed since. A line with a value longer than its
+// column holds (WideValueRefusal) is refused with kStepValueTooWide before
+// anything is written, on either database: SQLite would store it, and the
+// server's own refusal names no field.
 int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QString &editBillNo,
              const TBillRules &rules = {}, int *refusedLine = nullptr,
              const TBillRows *loaded = nullptr);

@@ -1,5 +1,7 @@
 #include "fun_BillSave.h"
 
+#include "fun_DatabaseFailure.h"
+
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_CurrentPeriod.h"
@@ -512,6 +514,9 @@ QString SaveRefusalMessage(int step)
         return QStringLiteral("单据号重复，请重新输入单据号");
     case kStepBillGone:
         return kBillGoneText;
+    case kStepValueTooWide:
+        // The save noted which value it was, as a failed statement notes its text.
+        return LastDatabaseFailure();
     default:
         return QString();
     }

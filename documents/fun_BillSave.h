@@ -57,12 +57,17 @@ struct TPayablesPass
 // the workstation saves into (it has taken the new one); the connection to
 // the database server broke; another workstation saved a bill of the new
 // bill's number first; the edited bill has no live line any more (another
-// workstation deleted or changed it meanwhile).
+// workstation deleted or changed it meanwhile); a value too wide for its
+// column.
 inline constexpr int kStepStockShort = 100;
 inline constexpr int kStepPeriodChanged = 101;
 inline constexpr int kStepConnectionLost = 102;
 inline constexpr int kStepBillNoTaken = 103;
 inline constexpr int kStepBillGone = 104;
+// A value of a line is longer than its column holds (WideValueRefusal,
+// cls_BillKind.h): refused before anything is written, the message saying
+// which field of which line.
+inline constexpr int kStepValueTooWide = 105;
 // What a workstation is told when the bill it saves or deletes was deleted or
 // changed by another one meanwhile.
 inline const QString kBillGoneText = QStringLiteral("此单据已被其他工作站删除或修改，请重新调出");

@@ -50,6 +50,67 @@ bool ListedMembers(const QByteArray &text, QStringList &names)
     return true;
 }
 
+// A package's table file: the table it names and what is merged how.
+struct TPackageTable
+{
+    QString file;   // as listed
+    QString period; // six digits
+    QString item;   // lower case suffix
+};
+
+// The items a package of the kind carries (kAnyItems: of either kind).
+QStringList PackageItems(int kind)
+{
+    QStringList items;
+    if (kind != kBranchItems)
+        items << ItemsOfKind(kHeadItems);
+    if (kind != kHeadItems)
+        items << ItemsOfKind(kBranchItems) << QStringLiteral("clrpc") << QStringLiteral("clypc");
+    return items;
+}
+
+QString NotPartnerDataText(const QString &file)
+{
+    return QStringLiteral("============== 数据包中的%1不是对方可以传送的数据，不能加载").arg(file);
+}
+
+// The tables a package's list names, each checked by its name: a file that
+// is neither one of the package's own (the list, Setup.Cfg, qmr.txt, the
+// system parameters) nor a table of an item of the kind under its period's
+// name, or one listed twice, refuses the package, named in error.
+bool ListedTables(const QStringList &files, int kind, std::vector<TPackageTable> &tables, QString &error)
+{
+    const QStringList allowed = PackageItems(kind);
+    QSet<QString> seen;
+    for (const QString &file : files) {
+        const QString lower = file.toLower();
+        if (lower == kListFile || lower == QLatin1String("setup.cfg") || lower == QLatin1String("qmr.txt") ||
+            lower == kSysMsgFile)
+            continue;
+        const QString period = lower.mid(2, 6);
+        const QString item = lower.mid(9);
+        if (!lower.startsWith(QLatin1String("tb")) || lower.size() < 10 || lower.at(8) != u'_' ||
+            !IsValidPeriodCode(period) || !allowed.contains(item) || !IsAllowedTableName(file) ||
+            seen.contains(lower)) {
+            error = NotPartnerDataText(file);
+            return false;
+        }
+        seen.insert(lower);
+        tables.push_back({file, period, item});
+    }
+    return true;
+}
+
+// The dates of a package's list from its first line ("20031201,20031231");
+// false when they are no range.
+bool ListDates(const QByteArray &firstLine, QString &start, QString &end)
+{
+    const QString first = QString::fromUtf8(firstLine).trimmed();
+    start = first.section(u',', 0, 0).trimmed();
+    end = first.section(u',', 1).trimmed();
+    return IsDateRange(start, end);
+}
+
 // What a bill-line item is dated by, and the text of a line that exists already.
 struct TLineItem
 {
@@ -224,14 +285,6 @@ TFileResult WriteAndPack(const QString &start, const QString &end, const QString
 
 // ---- merge --------------------------------------------------------------
 
-// A package's table file: the table it names and what is merged how.
-struct TPackageTable
-{
-    QString file;   // as listed
-    QString period; // six digits
-    QString item;   // lower case suffix
-};
-
 // The order in which a package's tables are written: the partner's lines
 // first, then its totals rows, then the rest.
 int MergeRank(const QString &item)
@@ -312,7 +365,7 @@ int g_mergeBatchLines = 5000;
 class TPackageFile
 {
 public:
-    TPackageFile(const QString &file) : m_table(QFileInfo(file).fileName())
+    TPackageFile(const QString &file) : m_file(file), m_table(QFileInfo(file).fileName())
     {
         if (const QString e = m_reader.Open(file); !e.isEmpty())
             throw EDatabaseError(e);
@@ -335,27 +388,71 @@ public:
             if (more < 0)
                 throw EDatabaseError(Refusal());
             m_done = more == 0;
-            if (!m_done)
+            if (!m_done) {
                 rows.push_back(row);
+                ++m_rows;
+            }
         }
         return !rows.empty();
     }
 
 private:
-    // A value too wide is told by the table and the column as the schema spells it.
+    // A value too wide is told as the branch's operator finds it: in a
+    // bill's line, by the bill number, the line as the bill shows it and the
+    // field's caption; in another table by the table and the caption.
     QString Refusal() const
     {
-        for (const TColumnDef &c : m_columns)
-            if (c.name.compare(m_reader.WideColumn(), Qt::CaseInsensitive) == 0)
-                return QStringLiteral("============== 数据表%1的%2列中有长于%3个字符的数据，不能加载")
-                    .arg(m_table, c.name)
-                    .arg(ColumnWidth(c));
+        const QString wide = m_reader.WideColumn();
+        for (const TColumnDef &c : m_columns) {
+            if (wide.isEmpty() || c.name.compare(wide, Qt::CaseInsensitive) != 0)
+                continue;
+            QString bill;
+            int line = 0;
+            if (const TLineItem *item = LineItem(m_table.mid(9)); item && LocateLine(c.name, bill, line))
+                // One substitution: a bill number of the partner's is never
+                // read for place markers.
+                return QStringLiteral("============== %1%2第%3行的%4长于%5个字符，不能加载")
+                    .arg(item->kind().name, bill, QString::number(line - item->kind().firstLineNo + 1),
+                         ColumnCaption(c.name), QString::number(ColumnWidth(c)));
+            return QStringLiteral("============== 数据表%1的%2长于%3个字符，不能加载")
+                .arg(m_table, ColumnCaption(c.name))
+                .arg(ColumnWidth(c));
+        }
         return m_reader.Error();
     }
 
+    // The bill number and line number of the row that was refused for its
+    // wide column, read again from the start of the file with every other
+    // value read past: the refused value is never held.
+    bool LocateLine(const QString &wideColumn, QString &bill, int &line) const
+    {
+        const QString billColumn = QStringLiteral("f_djh"), lineColumn = QStringLiteral("f_dnxh");
+        if (wideColumn.compare(billColumn, Qt::CaseInsensitive) == 0)
+            return false;
+        RecordSetFile::TRowReader again;
+        if (!again.Open(m_file).isEmpty())
+            return false;
+        const int billAt = again.ColumnIndex(billColumn), lineAt = again.ColumnIndex(lineColumn);
+        if (billAt < 0 || lineAt < 0)
+            return false;
+        RecordSetFile::TColumnWidths widths;
+        widths.insert(billColumn, PeriodColumnWidth(m_table.mid(9), billColumn));
+        widths.insert(lineColumn, kNumberWidth);
+        again.LimitWidths(widths);
+        QVariantList row;
+        for (qint64 i = 0; i <= m_rows; ++i)
+            if (again.Next(row) != 1)
+                return false;
+        bill = row.value(billAt).toString();
+        line = row.value(lineAt).toInt();
+        return true;
+    }
+
+    const QString m_file;
     const QString m_table;
     std::vector<TColumnDef> m_columns;
     RecordSetFile::TRowReader m_reader;
+    qint64 m_rows = 0;
     bool m_done = false;
 };
 
@@ -751,36 +848,50 @@ QString MergeEndedText(const EDatabaseError &e)
 }
 
 // The tables of the list that this side merges, in the order they are
-// written, or an error naming the first file that is not of the partner's kind.
+// written, or an error naming the first file that is not of the partner's
+// kind. Tables of periods outside the merged range are skipped.
 bool PackageTables(const QStringList &files, const QStringList &periods, int kind,
                    std::vector<TPackageTable> &tables, QString &error)
 {
-    QStringList allowed = ItemsOfKind(kind);
-    if (kind == kBranchItems)
-        allowed << QStringLiteral("clrpc") << QStringLiteral("clypc");
-    QSet<QString> seen;
-    for (const QString &file : files) {
-        const QString lower = file.toLower();
-        if (lower == kListFile || lower == QLatin1String("setup.cfg") || lower == QLatin1String("qmr.txt") ||
-            lower == kSysMsgFile)
-            continue;
-        const QString period = lower.mid(2, 6);
-        const QString item = lower.mid(9);
-        if (!lower.startsWith(QLatin1String("tb")) || lower.size() < 10 || lower.at(8) != u'_' ||
-            !IsValidPeriodCode(period) || !allowed.contains(item) || !IsAllowedTableName(file) ||
-            seen.contains(lower)) {
-            error = QStringLiteral("============== 数据包中的%1不是对方可以传送的数据，不能加载").arg(file);
-            return false;
-        }
-        seen.insert(lower);
-        // Tables of periods this side does not have are skipped.
-        if (periods.contains(period))
-            tables.push_back({file, period, item});
-    }
+    std::vector<TPackageTable> listed;
+    if (!ListedTables(files, kind, listed, error))
+        return false;
+    for (const TPackageTable &t : listed)
+        if (periods.contains(t.period))
+            tables.push_back(t);
     std::stable_sort(tables.begin(), tables.end(), [](const TPackageTable &a, const TPackageTable &b) {
         return MergeRank(a.item) < MergeRank(b.item);
     });
     return true;
+}
+
+// Why a package whose list is text (names: its members) is refused before
+// anything of it is written; empty when it may be unpacked. Every name must
+// be one a package of the kind carries (ListedTables), and every table of a
+// period that this side holds within the package's dates, the most a merge
+// of it can take: anything else would only be unpacked to be refused or
+// skipped by the merge.
+QString ListRefusal(const QByteArray &text, const QStringList &names, int kind)
+{
+    std::vector<TPackageTable> tables;
+    QString error;
+    if (!ListedTables(names, kind, tables, error))
+        return error;
+    if (tables.empty())
+        return QString();
+    QString start, end;
+    if (!ListDates(text.left(text.indexOf('\n')), start, end))
+        return QStringLiteral("数据包的文件清单不正确");
+    try {
+        const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
+        for (const TPackageTable &t : tables)
+            if (!periods.contains(t.period))
+                return QStringLiteral("============== 数据包中的%1属于本方在%2-%3内没有的会计期间%4，不能加载")
+                    .arg(t.file, start, end, t.period);
+    } catch (const EDatabaseError &e) {
+        return e.Text();
+    }
+    return QString();
 }
 
 } // namespace
@@ -857,14 +968,15 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
     }
 }
 
-TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder)
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind)
 {
     if (QDir(targetFolder).exists())
         ClearFiles(targetFolder);
     else if (!MakePrivatePath(targetFolder))
         return TFileResult::Fail(QStringLiteral("不能建立文件夹：%1").arg(targetFolder));
     // The package's list names its members: it is read from the archive
-    // first, and only what it names is unpacked.
+    // first, and only what it names is unpacked, once every name was found
+    // to be one this side merges.
     const QString archive = FilePath(archiveFolder, QStringLiteral("SendDataFile.Vrx"));
     QByteArray text;
     if (const TFileResult r = ReadVrxMember(archive, kListFile, kMaxListBytes, text); !r)
@@ -872,8 +984,10 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
     QStringList listed;
     if (!ListedMembers(text, listed))
         return TFileResult::Fail(QStringLiteral("数据包的文件清单不正确"));
+    if (const QString refusal = ListRefusal(text, listed, kind); !refusal.isEmpty())
+        return TFileResult::Fail(refusal);
     listed.prepend(kListFile);
-    return UnpackListedVrxFile(archive, targetFolder, listed, kVrxOverwrite, kVrxMaxUnpackedBytes,
+    return UnpackListedVrxFile(archive, targetFolder, listed, kVrxOverwrite, UnpackedPackageBytes(),
                                QStringLiteral("正在解压..."));
 }
 
@@ -901,10 +1015,7 @@ bool ReadPackageDates(const QString &folder, QString &start, QString &end)
     QFile list(FilePath(folder, kListFile));
     if (!list.open(QIODevice::ReadOnly))
         return false;
-    const QString first = QString::fromUtf8(list.readLine(256)).trimmed();
-    start = first.section(u',', 0, 0).trimmed();
-    end = first.section(u',', 1).trimmed();
-    return IsDateRange(start, end);
+    return ListDates(list.readLine(256), start, end);
 }
 
 TFileResult MergePackage(const QString &code, const QString &folder, int kind, const QString &askedStart,

@@ -5,6 +5,7 @@
 // and merged into the database in one transaction. GUI-free; the outcome is a
 // result value, and lines for the exchange log go to the caller's callback.
 #include "FileResult.h"
+#include "cls_Com.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,12 +33,17 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
                          int kind, const QString &tableFolder, const QString &packageFolder,
                          const TPackageProgress &progress = {});
 
-// Unpacks archiveFolder/SendDataFile.Vrx into targetFolder, emptied first.
-// The package's list file is read from the archive first: a package with a
-// member the list does not name is refused, naming that member, with nothing
-// unpacked, so what is unpacked is the listed members, bounded by their
-// declared sizes against the free disk.
-TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder);
+// Unpacks archiveFolder/SendDataFile.Vrx, a package of the partner's kind
+// (kAnyItems when the caller does not know which), into targetFolder,
+// emptied first. The package's list file is read from the archive first and
+// checked before anything is written: the package is refused, naming the
+// first member that fails, when its list names a file that is neither one
+// of the package's own (Setup.Cfg, qmr.txt, the system parameters) nor a
+// table of an item of the kind, a file twice, or a table of a period this
+// side does not hold within the list's dates; so is a package with a member
+// the list does not name. What is unpacked is the listed members, bounded
+// by their declared sizes against UnpackedPackageBytes() and the free disk.
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind = kAnyItems);
 
 // Merges an unpacked package of the partner's kind in one transaction. code is
 // the partner's store-room code as this side knows it: a branch's lines and

@@ -184,6 +184,11 @@ int FilePort()
     return NumberSetting(QStringLiteral("FilePort"), 6001, 65535);
 }
 
+qint64 UnpackedPackageBytes()
+{
+    return qint64(NumberSetting(QStringLiteral("UnpackedMegabytes"), 2048, 1024 * 1024)) * 1024 * 1024;
+}
+
 int SlowestRate()
 {
     return NumberSetting(QStringLiteral("SlowestRate"), 128, 1024 * 1024 * 1024);
@@ -285,18 +290,19 @@ void TExchangeFolders::RemoveTemporary() const
     QFile::remove(IdentityFile());
 }
 
-TFileResult TExchangeFolders::Unpack(const QString &archiveFolder) const
+TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind) const
 {
     ClearFolder(RecvTables());
-    return UnpackPackage(archiveFolder, RecvTables());
+    return UnpackPackage(archiveFolder, RecvTables(), kind);
 }
 
-bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log) const
+bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind) const
 {
     if (!QFile::exists(ReceivedPackage()))
         return false;
-    // A refused package says why: a member its list does not name, a damaged archive.
-    const TFileResult r = Unpack(Receive());
+    // A refused package says why: a member its list does not name, a file
+    // this side does not merge, a damaged archive.
+    const TFileResult r = Unpack(Receive(), kind);
     if (!r && log)
         log(r.error);
     return r.ok;

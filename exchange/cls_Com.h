@@ -23,8 +23,10 @@ struct TLsdRecord
 using TLsdRecords = std::vector<TLsdRecord>;
 
 // Item kinds of Comm.ini: 0 what the head office sends down, 1 what a branch
-// sends up. A side merges only the items of its partner's kind.
-enum TItemKind { kHeadItems = 0, kBranchItems = 1 };
+// sends up. A side merges only the items of its partner's kind. A package
+// that may be of either kind (its unpacker does not know which) is checked
+// against the items of both: kAnyItems.
+enum TItemKind { kAnyItems = -1, kHeadItems = 0, kBranchItems = 1 };
 const QStringList &ItemsOfKind(int kind);
 // Whether every item of a ";"-terminated list belongs to the kind.
 bool IsItemListOfKind(const QString &list, int kind);
@@ -46,13 +48,17 @@ TLsdRecords LoadPartners(const QString &excludedCode);
 bool FindPartner(const QString &code, TLsdRecord &partner);
 
 // The branch's record of its head office ("IP", "TEL") and the exchange's
-// own settings ("ControlPort", "FilePort", "SlowestRate", "DialogueMinutes",
+// own settings ("ControlPort", "FilePort", "UnpackedMegabytes", "SlowestRate", "DialogueMinutes",
 // "ModemDevice") in the key COMM.
 inline const QString kCommKey = QStringLiteral("Software\\Orvane\\Vantry\\COMM");
 QString ReadCommValue(const QString &name);
 bool WriteCommValue(const QString &name, const QString &value);
 int ControlPort(); // 6311 unless set
 int FilePort();    // 6001 unless set
+// The most bytes a received package may unpack to, all its members together
+// ("UnpackedMegabytes", MiB; 2048 unless set, at most 1048576): a package
+// whose members declare more is refused before anything is written.
+qint64 UnpackedPackageBytes();
 // The bytes a second a file must keep moving at in a dialogue: well below
 // what the slowest modem line carries. 128 unless set.
 int SlowestRate();
@@ -118,10 +124,11 @@ struct TExchangeFolders
     // Unpacks archiveFolder/SendDataFile.Vrx into RecvTables(), emptied whole
     // first: an unpack killed part-way leaves its staging folder (".vrx-…")
     // there with all it had written.
-    TFileResult Unpack(const QString &archiveFolder) const;
+    // The package is of kind (UnpackPackage).
+    TFileResult Unpack(const QString &archiveFolder, int kind = kAnyItems) const;
     // Unpacks the received package (ReceivedPackage()) so; false when there
     // is none or it is refused, the reason then told to log.
-    bool UnpackReceived(const std::function<void(const QString &line)> &log) const;
+    bool UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState

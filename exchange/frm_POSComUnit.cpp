@@ -404,12 +404,16 @@ void TfrmPOSCom::LoadClick()
         // A package brought by hand is the partner's: a branch takes the head
         // office's data under its own code, the head office the chosen partner's lines.
         const QString code = state_.headOffice ? state_.partnerCode : g_sUnitCode;
-        if (QFileInfo(file).fileName() != QLatin1String("SendDataFile.Vrx") || code.isEmpty() ||
-            !folders_.Unpack(QFileInfo(file).absolutePath()).ok)
+        const int kind = state_.headOffice ? kBranchItems : kHeadItems;
+        if (QFileInfo(file).fileName() != QLatin1String("SendDataFile.Vrx") || code.isEmpty())
+            return;
+        // A refused package says why, as a merge that refused it would.
+        merged = folders_.Unpack(QFileInfo(file).absolutePath(), kind);
+        if (!merged)
             return;
         // The head office takes a branch's lines of its own range only;
         // a branch takes the master data of the periods the package covers.
-        merged = MergePackage(code, folders_.RecvTables(), state_.headOffice ? kBranchItems : kHeadItems,
+        merged = MergePackage(code, folders_.RecvTables(), kind,
                               state_.headOffice ? state_.startDate : QString(),
                               state_.headOffice ? state_.endDate : QString(), [this](const QString &l) { Log(l); });
         ok = merged.ok;

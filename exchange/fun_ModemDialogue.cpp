@@ -158,12 +158,13 @@ bool TModemDialogue::ReadCfg(const QString &path)
 bool TModemDialogue::Load(const QString &code, bool unpack)
 {
     Line(QString());
-    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
+    const int kind = config_.headOffice ? kBranchItems : kHeadItems;
+    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }, kind))
         return false;
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.
     const bool head = config_.headOffice || received_.startDate.isEmpty();
-    return MergePackage(code, config_.folders.RecvTables(), config_.headOffice ? kBranchItems : kHeadItems,
+    return MergePackage(code, config_.folders.RecvTables(), kind,
                         head ? config_.startDate : received_.startDate, head ? config_.endDate : received_.endDate,
                         [this](const QString &l) { Line(l); })
         .ok;
@@ -237,7 +238,7 @@ void TModemDialogue::OnReceived(const QString &name)
     }
     if (answering_) {
         Line(ModemMarkLine(QStringLiteral("正在解包")));
-        if (!f.Unpack(f.Receive()).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
+        if (!f.Unpack(f.Receive(), kHeadItems).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
             (Line(ModemMarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
                            f.SendTables(), f.SendFile(), Packing())

@@ -91,6 +91,14 @@ bool TGridArchive::ValidateCodeCell()
     // Positions take a remark before the code; such a row is not saved yet.
     if (code.isEmpty())
         return !m_def.needsName && !IsCodeColumn() && !m_editor.trimmed().isEmpty();
+    // Only a code being typed: a row stored before the rule keeps its code
+    // until the operator changes it.
+    if (const QString refusal = IsCodeColumn() && m_def.codeRefusal ? m_def.codeRefusal(code) : QString();
+        !refusal.isEmpty()) {
+        m_prompter.Message(refusal, kTitle, Prompt::Icon::Information);
+        Revert();
+        return false;
+    }
     for (int i = 0; i < m_stored.size(); ++i) {
         if (i != m_row && m_stored.at(i) == code) {
             m_prompter.Message(m_def.codeLabel + code + m_def.duplicateEnding, kTitle,

@@ -33,6 +33,9 @@ struct TGridArchiveDef
     // message, the code-change question (with %1 for the code) and the
     // delete question.
     QString codeLabel;
+    // Why a code typed into the code column is not taken (the message);
+    // empty when it is. None: every code is.
+    std::function<QString(const QString &code)> codeRefusal;
     QString duplicateEnding;
     QString changeQuestion;
     QString deleteQuestion;

@@ -8,6 +8,7 @@
 #include "dmd_POSDM.h"
 #include "fun_ArchivesShareFunction.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 
 namespace {
 
@@ -207,6 +208,14 @@ TGridArchiveDef StoreRoomArchiveDef()
     return d;
 }
 
+QString PositionCodeRefusal(const QString &code)
+{
+    const int width = PositionCodeWidth();
+    if (code.toUcs4().size() <= width)
+        return QString();
+    return QStringLiteral("仓位编码%1长于%2个字符，单据中存放不下，请缩短").arg(code, QString::number(width));
+}
+
 TGridArchiveDef StoreRoomPositionArchiveDef(std::function<QString()> storeRoom)
 {
     TGridArchiveDef d;
@@ -215,6 +224,7 @@ TGridArchiveDef StoreRoomPositionArchiveDef(std::function<QString()> storeRoom)
     d.proposesCode = false;
     d.needsName = false;
     d.codeLabel = QStringLiteral("仓位名称：");
+    d.codeRefusal = PositionCodeRefusal;
     d.duplicateEnding = QStringLiteral("已经存在，请检查！");
     d.changeQuestion = QStringLiteral("是否覆盖仓位名称：%1？");
     d.deleteQuestion = QStringLiteral("是否删除选定的仓位？");

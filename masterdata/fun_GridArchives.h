@@ -7,6 +7,10 @@
 TGridArchiveDef StoreRoomArchiveDef();
 // The positions of the store room whose code storeRoom gives at each call.
 TGridArchiveDef StoreRoomPositionArchiveDef(std::function<QString()> storeRoom);
+// Why the archive does not take a position code: one longer than the bill
+// lines and stock totals hold (PositionCodeWidth), though its own column is
+// wider. Empty when it takes it.
+QString PositionCodeRefusal(const QString &code);
 TGridArchiveDef MaterialManArchiveDef();
 TGridArchiveDef InStoreRoomStyleArchiveDef();
 TGridArchiveDef OutStoreRoomStyleArchiveDef();

@@ -1,6 +1,7 @@
 #include "fun_ImportLayouts.h"
 
 #include "fun_CodeLevels.h"
+#include "fun_GridArchives.h"
 
 #include <memory>
 
@@ -137,6 +138,8 @@ TImportLayout StoreRoomPositionImportLayout()
     l.check = [](const TImportRow &row, QStringList &problems) {
         Required(row, 1, QStringLiteral("仓库编码"), problems);
         Required(row, 2, QStringLiteral("仓位编码"), problems);
+        if (const QString refusal = PositionCodeRefusal(row.Trimmed(2)); !refusal.isEmpty())
+            problems << Row(row) + refusal;
     };
     return l;
 }

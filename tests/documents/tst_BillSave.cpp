@@ -7,6 +7,7 @@
 
 #include "cls_BillKind.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 #include "fun_instore.h"
 #include "fun_output.h"
 #include "var_GlobeUnit.h"
@@ -378,6 +379,39 @@ private Q_SLOTS:
         const TBillRows shown = LoadBill(k, g_sCurPeriod, no);
         QVERIFY(DeleteBill(k, g_sCurPeriod, no, *c.rules, &shown));
         QCOMPARE(Sums(c, 0), AllOk(c));
+    }
+
+    // A value one character longer than its column holds refuses the save
+    // before anything is written, on either database (SQLite would store
+    // it), telling the field by its caption and the line; as many
+    // characters as the column holds, counted as the databases count them
+    // (a character beyond the 16-bit range is one), are saved.
+    void valueWiderThanItsColumnIsRefused_data() { AddKindCases(); }
+    void valueWiderThanItsColumnIsRefused()
+    {
+        QFETCH(QString, kind);
+        const TKindCase &c = Case(kind);
+        const TBillKind &k = c.kind();
+        const QString column = k.passes.empty() ? QStringLiteral("f_cwbm") : k.passes.front().positionColumn;
+        const int width = PeriodColumnWidth(k.lineTable, column);
+        QVERIFY(width > 0);
+        TBillRows bill = c.bill(QStringLiteral("B0001"), 1);
+        QString fits;
+        for (int i = 0; i < width; ++i)
+            fits += QString::fromUcs4(U"\U00020000");
+        bill.back().insert(column, fits + u'W');
+        const QStringList before = Snapshot();
+        const int step = SaveBill(k, bill, false, QString(), *c.rules);
+        QCOMPARE(step, kStepValueTooWide);
+        QCOMPARE(k.StepMessage(step), QStringLiteral("第%1行的%2长于%3个字符，不能保存")
+                                          .arg(bill.size())
+                                          .arg(ColumnCaption(column))
+                                          .arg(width));
+        QCOMPARE(Snapshot(), before);
+        QVERIFY(LoadBill(k, g_sCurPeriod, QStringLiteral("B0001")).empty());
+        bill.back().insert(column, fits);
+        QCOMPARE(SaveBill(k, bill, false, QString(), *c.rules), -1);
+        QCOMPARE(LoadBill(k, g_sCurPeriod, QStringLiteral("B0001")).back().value(column).toString(), fits);
     }
 
     void failedStepRollsEverythingBack_data()

@@ -188,6 +188,12 @@ private Q_SLOTS:
         e.EditCell(E::colProductionDate, 1, QStringLiteral("2003.01.05"));
         g_bPositionManagement = true;
         QCOMPARE(e.Save().message, QStringLiteral("仓位不能为空"));
+        // A position an archive took before it held its codes to the lines'
+        // width: refused before anything is written, on either database.
+        e.SetPosition(1, QStringLiteral("A0123456789AB"));
+        r = e.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("第1行的仓位编码长于12个字符，不能保存"));
         e.SetPosition(1, QStringLiteral("A01"));
         QVERIFY(e.Save().Ok());
         QCOMPARE(Dump(QStringLiteral("SELECT f_cwbm, f_scrq, f_sl, f_dj, f_je FROM %1").arg(CurTable(QStringLiteral("clrk")))),

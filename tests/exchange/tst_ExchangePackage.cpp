@@ -8,11 +8,14 @@
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "cls_Com.h"
+#include "Registry.h"
+#include "fun_Schema.h"
 #include "dmd_DataModule.h"
 #include "fun_instore.h"
 #include "fun_output.h"
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QDir>
 #include <QSqlQuery>
 #include <algorithm>
@@ -104,6 +107,22 @@ void WriteList(const QString &folder, const QString &start, const QString &end, 
     for (const QString &file : files)
         text += (file + u'\n').toUtf8();
     QCOMPARE(list.write(text), text.size());
+}
+
+// A file of zeros: packed, a few kilobytes hold many megabytes of it.
+void WriteZeros(const QString &path, int megabytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray zeros(1024 * 1024, '\0');
+    for (int i = 0; i < megabytes; ++i)
+        QCOMPARE(f.write(zeros), zeros.size());
+}
+
+// Everything in a folder, hidden staging folders too.
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 long CurrentKb()
@@ -297,8 +316,71 @@ private slots:
         QVERIFY(!MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
     }
 
+    // The list is checked before anything is written: a package whose list
+    // names a file this side does not merge (no table, a table of the
+    // other kind, one of a period this side does not hold, a table twice)
+    // is refused by that name with nothing unpacked, however much the file
+    // would take.
+    void listNamesOnlyWhatThisSideMerges_data()
+    {
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<QString>("refusal");
+        const QString notData = QStringLiteral("============== 数据包中的%1不是对方可以传送的数据，不能加载");
+        QTest::newRow("no table") << "zzpad" << notData.arg("zzpad");
+        QTest::newRow("other kind") << CurTable("clda") << notData.arg(CurTable("clda"));
+        QTest::newRow("table twice") << CurTable("clrk").toUpper() << notData.arg(CurTable("clrk").toUpper());
+        QTest::newRow("period not held")
+            << "tb209912_clrk"
+            << QStringLiteral("============== 数据包中的tb209912_clrk属于本方在%1-%2内没有的会计期间209912，不能加载")
+                   .arg(Day(0), Day(4));
+    }
+    void listNamesOnlyWhatThisSideMerges()
+    {
+        QFETCH(QString, member);
+        QFETCH(QString, refusal);
+        SeedBranch("02", 10);
+        QVERIFY(BuildPackage(Day(0), Day(4), "clrk;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
+        const QString table = CurTable("clrk");
+        WriteZeros(QDir(In()).filePath(member), 64);
+        WriteList(In(), Day(0), Day(4), {table, member, "ddd.txt"});
+        QVERIFY(OrvaneZip(In(), QDir(Out()).filePath("SendDataFile")).ok);
+        QVERIFY(QFileInfo(QDir(Out()).filePath("SendDataFile.Vrx")).size() < 1024 * 1024);
+
+        const TFileResult r = UnpackPackage(Out(), In(), kBranchItems);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, refusal);
+        QCOMPARE(Entries(In()), QStringList());
+
+        // A table of the other kind is one only the caller's kind refuses.
+        QCOMPARE(UnpackPackage(Out(), Path("any"), kAnyItems).ok, member == CurTable("clda"));
+    }
+
+    // A package's members together may unpack to no more than the setting
+    // allows, whatever the free disk: one above it is refused with nothing
+    // written, and unpacks once the setting allows it.
+    void expansionIsBoundedBySetting()
+    {
+        const QString table = CurTable("clrk");
+        QDir().mkpath(Tables());
+        QDir().mkpath(Out());
+        WriteZeros(QDir(Tables()).filePath(table), 3);
+        WriteList(Tables(), Day(0), Day(4), {table, "ddd.txt"});
+        QVERIFY(OrvaneZip(Tables(), QDir(Out()).filePath("SendDataFile")).ok);
+        const auto unset = qScopeGuard([] { Registry::DeleteValue(kCommKey, "UnpackedMegabytes"); });
+        QVERIFY(Registry::WriteString(kCommKey, "UnpackedMegabytes", "2"));
+        QCOMPARE(UnpackedPackageBytes(), qint64(2) * 1024 * 1024);
+        const TFileResult r = UnpackPackage(Out(), In(), kBranchItems);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("超过 %1 字节的上限").arg(2 * 1024 * 1024)), qPrintable(r.error));
+        QCOMPARE(Entries(In()), QStringList());
+        QVERIFY(Registry::WriteString(kCommKey, "UnpackedMegabytes", "4"));
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
+        QCOMPARE(QFileInfo(QDir(In()).filePath(table)).size(), 3 * 1024 * 1024);
+    }
+
     // A value longer than its column is wide refuses the package as its row
-    // is read, naming the table and the column: a package of a few lines,
+    // is read, naming the bill, its line and the field: a package of a few lines,
     // each with a supplier code of 15 MiB, takes no memory to speak of, on
     // either kind of database, and stores nothing.
     void valueWiderThanItsColumnIsRefused()
@@ -335,9 +417,51 @@ private slots:
         const long grown = HighWaterKb() - before;
         QVERIFY(!merged);
         QCOMPARE(log.value(log.size() - 1),
-                 QStringLiteral("============== 数据表%1的f_gysbm列中有长于20个字符的数据，不能加载").arg(table));
+                 QStringLiteral("============== 入库单02R1第2行的供应商编码长于20个字符，不能加载"));
         QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 MB").arg(grown / 1024)));
         QCOMPARE(Count("clrk"), 0);
+    }
+
+    // A branch that stored a position code wider than the head office's
+    // column is told where it is: in a bill's line, by the bill number, the
+    // line as the bill shows it and the field's caption; in a totals table,
+    // by the table and the caption. Nothing is merged.
+    void widePositionIsToldByBillLineAndCaption_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("bill");
+        QTest::newRow("stock-in lines") << "clrk" << true;
+        QTest::newRow("daily totals") << "clrhj" << false;
+    }
+    void widePositionIsToldByBillLineAndCaption()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, bill);
+        SeedBranch("02", 30);
+        QVERIFY(BuildPackage(Day(0), Day(4), "clrhj;clrk;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
+        const QString file = QDir(In()).filePath(CurTable(item));
+        RecordSetFile::TRecordSet set;
+        QVERIFY(RecordSetFile::Read(file, set).ok);
+        QVERIFY(set.rows.size() > 13);
+        const int width = PositionCodeWidth();
+        set.rows[13][set.ColumnIndex("f_cwbm")] = QString(width + 1, u'仓');
+        QVERIFY(RecordSetFile::Write(file, set).ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        QStringList log;
+        const TFileResult r = MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; });
+        QVERIFY(!r.ok);
+        const QString expected =
+            bill ? QStringLiteral("============== 入库单%1第%2行的仓位编码长于%3个字符，不能加载")
+                       .arg(set.rows[13][set.ColumnIndex("f_djh")].toString())
+                       .arg(set.rows[13][set.ColumnIndex("f_dnxh")].toInt() + 1)
+                       .arg(width)
+                 : QStringLiteral("============== 数据表%1的仓位编码长于%2个字符，不能加载").arg(CurTable(item)).arg(width);
+        QCOMPARE(r.error, expected);
+        QCOMPARE(log, QStringList{expected});
+        QCOMPARE(Count("clrk"), 0);
+        QCOMPARE(Count("clrhj"), 0);
     }
 
     // A package of many lines merged a few at a time into a head office that

@@ -161,15 +161,15 @@ private slots:
         QTemporaryDir dir;
         const TExchangeFolders f{dir.filePath("exchange")};
         QVERIFY(f.Create());
-        WriteAll(dir.filePath("package/tbclrk200312"), "lines");
-        WriteAll(dir.filePath("package/ddd.txt"), "20031201,20031231\ntbclrk200312\nddd.txt\n");
+        WriteAll(dir.filePath("package/qmr.txt"), "[02]");
+        WriteAll(dir.filePath("package/ddd.txt"), "20031201,20031231\nqmr.txt\nddd.txt\n");
         QVERIFY(OrvaneZip(dir.filePath("package"), f.Receive() + "/SendDataFile").ok);
         const QString staging = f.RecvTables() + "/.vrx-Ab12Cd";
         WriteAll(staging + "/tbclck200312", QByteArray(1024 * 1024, 'x'));
         WriteAll(f.RecvTables() + "/old/tbclsy200312", "from before");
         QVERIFY(f.Unpack(f.Receive()).ok);
         QCOMPARE(QDir(f.RecvTables()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 (QStringList{"ddd.txt", "tbclrk200312"}));
+                 (QStringList{"ddd.txt", "qmr.txt"}));
     }
 
     // The longest a dialogue may last: six hours unless a number of minutes

@@ -244,8 +244,9 @@ private slots:
             << QStringList{"第2行仓库编码:01的仓库名称不能为空", "第3行仓库编号超过12个字符"};
         QTest::newRow("position")
             << "position"
-            << XlsxFixture::TRows{Texts({"仓库编码", "仓位编码", "备注"}), Texts({"01", " "})}
-            << QStringList{"第2行仓位编码不能为空"};
+            << XlsxFixture::TRows{Texts({"仓库编码", "仓位编码", "备注"}), Texts({"01", " "}),
+                                  Texts({"01", "0123456789012"})}
+            << QStringList{"第2行仓位编码不能为空", "第3行仓位编码0123456789012长于12个字符，单据中存放不下，请缩短"};
         QTest::newRow("keeper")
             << "keeper"
             << XlsxFixture::TRows{Texts({"业务员编码", "业务员名称", "部门编码"}), Texts({"0001", ""})}

@@ -6,6 +6,7 @@
 #include "fun_GridArchives.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 #include "var_GlobeUnit.h"
 
 #include <QtTest>
@@ -280,6 +281,28 @@ private slots:
         room = QStringLiteral("02");
         g.Refresh();
         QCOMPARE(g.Rows(), (QList<QStringList>{{"A-1", ""}}));
+    }
+
+    // The archive's column takes 20 characters, the bill lines and stock
+    // totals a position code of 12: a code as long as those take is stored,
+    // one character more is refused with the reason and never stored.
+    void positionCodeFitsTheBillLines()
+    {
+        const int width = PositionCodeWidth();
+        QCOMPARE(width, PeriodColumnWidth("clrk", "f_cwbm"));
+        QVERIFY(width < PeriodColumnWidth("cwda", "f_cwbm"));
+        AddStoreRoom("01", "一号库");
+        TGridArchive g(StoreRoomPositionArchiveDef([] { return QStringLiteral("01"); }), BoxPrompter());
+        g.Refresh();
+        const QString fits(width, u'甲'), longer = fits + u'乙';
+        QVERIFY(!g.Enter(longer));
+        QCOMPARE(ShownTexts(),
+                 QStringList{QStringLiteral("仓位编码%1长于%2个字符，单据中存放不下，请缩短").arg(longer).arg(width)});
+        QCOMPARE(g.Cell(0, 0), QString());
+        QVERIFY(g.Enter(fits));
+        QVERIFY(g.Enter(QString()));
+        QCOMPARE(ShownTexts(), QStringList());
+        QCOMPARE(Stored(QStringLiteral("SELECT f_cwbm FROM %1").arg(CurTable("cwda"))), QList<QStringList>{{fits}});
     }
 
     // Keepers store the code of the department named in the grid.
