@@ -58,8 +58,13 @@ int FilePort();    // 6001 unless set
 int SlowestRate();
 // The longest a TCP/IP dialogue may last, in minutes: long enough for a
 // package at the file limit over a slow line (docs/settings.md). 360 unless
-// set; at most 30 days.
-int DialogueMinutes();
+// set; a whole number out of 1 to 30 days means the nearer bound, other text
+// the default, and why then tells the log line that says so.
+int DialogueMinutes(QString *why = nullptr);
+
+// The longest start of the text that takes at most bytes in GB18030, cut at
+// a character boundary.
+QByteArray GbPrefix(const QString &text, int bytes);
 
 // The exchange record, 451 bytes: dates, the partner's code and name and both
 // item lists in GB18030, each cut at a character boundary to its width and
@@ -119,9 +124,9 @@ struct TExchangeFolders
     // first: an unpack killed part-way leaves its staging folder (".vrx-…")
     // there with all it had written.
     TFileResult Unpack(const QString &archiveFolder) const;
-    // Unpacks the received package (ReceivedPackage()) so; false when there
-    // is none or it is refused, the reason then told to log.
-    bool UnpackReceived(const std::function<void(const QString &line)> &log) const;
+    // Unpacks the received package (ReceivedPackage()) so; fails when there
+    // is none (with no text) or it is refused, the reason then told to log.
+    TFileResult UnpackReceived(const std::function<void(const QString &line)> &log) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState
