@@ -69,7 +69,9 @@ bool RunEngine(TExchangeDialogue &engine, bool call)
         engine.Call();
     else if (!engine.Answer())
         return false;
-    loop.exec();
+    // A head office whose package could not be built calls nobody.
+    if (engine.Running())
+        loop.exec();
     return finished;
 }
 

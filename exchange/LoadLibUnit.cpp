@@ -65,6 +65,14 @@ int RecvData(TMessageWindow *window, int port, const QString &folder)
                     : kTcpLibraryMissing;
 }
 
+int RecvNamedData(TMessageWindow *window, int port, const QString &folder, const QString &name, int maxBytes)
+{
+    auto *recvNamedData = Export<TRecvNamedDataFn>("RecvNamedData");
+    return recvNamedData ? recvNamedData(window, port, QFile::encodeName(folder).constData(),
+                                         QFile::encodeName(name).constData(), maxBytes)
+                         : kTcpLibraryMissing;
+}
+
 int CloseServer()
 {
     return Close("CloseServer");
@@ -112,6 +120,13 @@ int StateX(int side)
 {
     auto *stateX = Export<TStateXFn>("StateX");
     return stateX ? stateX(side) : kTcpLibraryMissing;
+}
+
+QString PeerX(int side)
+{
+    auto *peerX = Export<TPeerXFn>("PeerX");
+    const char *text = peerX ? peerX(side) : nullptr;
+    return text ? QString::fromLatin1(text) : QString();
 }
 
 int CloseSX()

@@ -21,6 +21,8 @@ bool IsTcpLibraryLoaded();
 
 // File channel (port, receive folder, host and file path as the library takes them).
 int RecvData(TMessageWindow *window, int port, const QString &folder);
+// The one file a step takes, name and size checked at its announce.
+int RecvNamedData(TMessageWindow *window, int port, const QString &folder, const QString &name, int maxBytes);
 int CloseServer();
 int SendData(TMessageWindow *window, int port, const QString &host, const QString &filePath);
 int CloseClient();
@@ -32,6 +34,9 @@ int SendX(int side, const QByteArray &text);
 QByteArray RecvX(int side);
 // The side's peer: SORVAK_PEER_CONNECTED, _NONE, or why it went (SorvakTypes.h).
 int StateX(int side);
+// The dotted address of the side's peer; empty when there is none (or the
+// library lacks the export).
+QString PeerX(int side);
 int CloseSX();
 // Closes the connection ConnectX made, so a stopped call leaves no peer waiting.
 int CloseCX();

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -27,16 +28,7 @@ constexpr TField kStart{0, 8}, kEnd{8, 8}, kCode{16, 15}, kName{31, 20}, kBranch
 
 void PutField(QByteArray &record, TField field, const QString &value)
 {
-    // Whole characters only: a Chinese character is never split in two.
-    QByteArray bytes;
-    for (int i = 0; i < value.size();) {
-        const int n = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
-        const QByteArray one = ToGb18030(value.mid(i, n));
-        if (bytes.size() + one.size() > field.width)
-            break;
-        bytes += one;
-        i += n;
-    }
+    const QByteArray bytes = GbPrefix(value, field.width);
     record.replace(field.offset, bytes.size(), bytes);
 }
 
@@ -70,6 +62,21 @@ int NumberSetting(const QString &name, int fallback, int most)
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 
 } // namespace
+
+QByteArray GbPrefix(const QString &text, int bytes)
+{
+    // Whole characters only: a Chinese character is never split in two.
+    QByteArray out;
+    for (int i = 0; i < text.size();) {
+        const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray one = ToGb18030(text.mid(i, n));
+        if (out.size() + one.size() > bytes)
+            break;
+        out += one;
+        i += n;
+    }
+    return out;
+}
 
 const QStringList &ItemsOfKind(int kind)
 {
@@ -194,9 +201,33 @@ int SlowestRate()
     return NumberSetting(QStringLiteral("SlowestRate"), 128, 1024 * 1024 * 1024);
 }
 
-int DialogueMinutes()
+int DialogueMinutes(QString *why)
 {
-    return NumberSetting(QStringLiteral("DialogueMinutes"), 360, 30 * 24 * 60);
+    constexpr int kDefault = 360, kMost = 30 * 24 * 60;
+    const QString text = Registry::ReadString(kCommKey, QStringLiteral("DialogueMinutes")).trimmed();
+    if (text.isEmpty())
+        return kDefault;
+    // A whole number out of range means the bound nearest to it; anything
+    // else means nothing, so the default holds. Either way the log says so.
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    int minutes = kDefault;
+    QString reason;
+    if (!whole.match(text).hasMatch()) {
+        reason = QStringLiteral("不是整数");
+    } else {
+        bool ok = false;
+        const qlonglong value = text.toLongLong(&ok);
+        const bool below = ok ? value < 1 : text.startsWith(u'-');
+        const bool above = ok ? value > kMost : !below;
+        minutes = below ? 1 : above ? kMost : int(value);
+        if (below || above)
+            reason = QStringLiteral("不在1到%1之间").arg(kMost);
+    }
+    if (why && !reason.isEmpty())
+        *why = QStringLiteral("通讯时限DialogueMinutes的设置“%1”%2，按%3分钟计")
+                   .arg(text.left(40), reason)
+                   .arg(minutes);
+    return minutes;
 }
 
 QByteArray EncodeSetupCfg(const TSetupCfg &cfg)
@@ -296,16 +327,16 @@ TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind) con
     return UnpackPackage(archiveFolder, RecvTables(), kind);
 }
 
-bool TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind) const
+TFileResult TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind) const
 {
     if (!QFile::exists(ReceivedPackage()))
-        return false;
+        return TFileResult::Fail(QString());
     // A refused package says why: a member its list does not name, a file
     // this side does not merge, a damaged archive.
     const TFileResult r = Unpack(Receive(), kind);
     if (!r && log)
         log(r.error);
-    return r.ok;
+    return r;
 }
 
 QString ModemDevice()

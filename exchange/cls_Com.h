@@ -64,8 +64,13 @@ qint64 UnpackedPackageBytes();
 int SlowestRate();
 // The longest a TCP/IP dialogue may last, in minutes: long enough for a
 // package at the file limit over a slow line (docs/settings.md). 360 unless
-// set; at most 30 days.
-int DialogueMinutes();
+// set; a whole number out of 1 to 30 days means the nearer bound, other text
+// the default, and why then tells the log line that says so.
+int DialogueMinutes(QString *why = nullptr);
+
+// The longest start of the text that takes at most bytes in GB18030, cut at
+// a character boundary.
+QByteArray GbPrefix(const QString &text, int bytes);
 
 // The exchange record, 451 bytes: dates, the partner's code and name and both
 // item lists in GB18030, each cut at a character boundary to its width and
@@ -126,9 +131,9 @@ struct TExchangeFolders
     // there with all it had written.
     // The package is of kind (UnpackPackage).
     TFileResult Unpack(const QString &archiveFolder, int kind = kAnyItems) const;
-    // Unpacks the received package (ReceivedPackage()) so; false when there
-    // is none or it is refused, the reason then told to log.
-    bool UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems) const;
+    // Unpacks the received package (ReceivedPackage()) so; fails when there
+    // is none (with no text) or it is refused, the reason then told to log.
+    TFileResult UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState

@@ -169,7 +169,7 @@ void TfrmPOSCom::SetupClick()
     }
 }
 
-TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
+TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner)
 {
     TExchangeConfig c;
     c.headOffice = state_.headOffice;
@@ -178,7 +178,10 @@ TExchangeConfig TfrmPOSCom::MakeConfig(const TLsdRecord *partner) const
     c.controlPort = ControlPort();
     c.filePort = FilePort();
     c.slowestRate = SlowestRate();
-    c.dialogueMs = qint64(DialogueMinutes()) * 60000;
+    QString why;
+    c.dialogueMs = qint64(DialogueMinutes(&why)) * 60000;
+    if (!why.isEmpty())
+        Log(kMark + why);
     if (partner) {
         c.partnerCode = partner->code;
         c.partnerName = partner->name;

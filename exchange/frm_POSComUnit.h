@@ -56,7 +56,8 @@ private:
     void Log(const QString &line);
     void ShowTransport();
     void ShowPacking(const QString &text);
-    TExchangeConfig MakeConfig(const TLsdRecord *partner) const;
+    // Logs what it made of a setting out of range.
+    TExchangeConfig MakeConfig(const TLsdRecord *partner);
     TExchangeDialogue *NewDialogue(const TLsdRecord *partner);
     TModemDialogue *NewModemDialogue(const TLsdRecord *partner);
     void PreparePartner(const TLsdRecord &partner);

@@ -1,6 +1,7 @@
 #include "fun_ExchangeDialogue.h"
 
 #include "DataTransferUnit.h"
+#include "GbText.h"
 #include "LoadLibUnit.h"
 #include "fun_SQLPublic.h"
 
@@ -18,6 +19,8 @@ const QString kMark = QStringLiteral("============== ");
 constexpr int kEchoWaitMs = 5000;
 // The identity file holds one line: the caller's code between two "@".
 constexpr qint64 kIdentityMaxBytes = 64;
+// A control frame carries 255 bytes of text.
+constexpr int kFrameTextBytes = 255;
 
 QString MarkLine(const QString &text)
 {
@@ -32,6 +35,19 @@ QString DurationText(qint64 ms)
     if (ms > 0 && ms % 60000 == 0)
         return QStringLiteral("%1分钟").arg(ms / 60000);
     return QStringLiteral("%1秒").arg((ms + 999) / 1000);
+}
+
+// What a refusal line says, as the partner is told it and as a partner's
+// word is logged: without the log's mark, control characters or outer blanks.
+QString ReasonOf(const QString &line)
+{
+    QString reason = line;
+    while (reason.startsWith(u'='))
+        reason.remove(0, 1);
+    for (QChar &c : reason)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return reason.trimmed();
 }
 
 bool SameAddress(const QString &a, const QString &b)
@@ -94,6 +110,22 @@ void TExchangeDialogue::Call()
 {
     if (Running())
         return;
+    // A head office packs its data before it connects, so that its first
+    // command follows the connection at once: the branch answering drops a
+    // caller that stays silent.
+    if (config_.headOffice) {
+        config_.folders.Create();
+        const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
+                            config_.partnerName, config_.branchItems, config_.headItems};
+        const bool written = WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg);
+        Line(MarkLine(QStringLiteral("下载打包")));
+        if (!written || !BuildHeadPackage(config_.partnerCode)) {
+            Line(MarkLine(QStringLiteral("数据打包失败")));
+            config_.folders.RemoveTemporary();
+            emit Ended(false);
+            return;
+        }
+    }
     connect_ = std::make_shared<TConnect>();
     connecting_ = true;
     emit ConnectionText(QStringLiteral(" 连接..."), false);
@@ -136,6 +168,7 @@ void TExchangeDialogue::Start(TMode mode)
     finished_ = false;
     failing_ = false;
     refused_ = false;
+    partnerLoading_ = false;
     sending_ = false;
     phase_ = 0;
     moving_ = false;
@@ -151,17 +184,10 @@ void TExchangeDialogue::Start(TMode mode)
     quiet_.start();
     poll_.start();
     switch (mode) {
-    case TMode::HeadCalls: {
-        const TSetupCfg cfg{config_.startDate, config_.endDate, config_.partnerCode,
-                            config_.partnerName, config_.branchItems, config_.headItems};
-        if (!WriteSetupCfg(config_.folders.SendTables() + QStringLiteral("/Setup.Cfg"), cfg))
-            return Fail(MarkLine(QStringLiteral("数据打包失败")));
-        Line(MarkLine(QStringLiteral("下载打包")));
-        if (!BuildHeadPackage(config_.partnerCode))
-            return Fail(MarkLine(QStringLiteral("数据打包失败")));
+    case TMode::HeadCalls:
+        // The package was built before the call.
         Send("FD_RECV");
         break;
-    }
     case TMode::BranchCalls: {
         if (!WriteIdentityFile(config_.folders.IdentityFile(), config_.unitCode))
             return Fail(MarkLine(QStringLiteral("数据打包失败")));
@@ -204,6 +230,13 @@ void TExchangeDialogue::End()
     poll_.stop();
     CloseServer();
     CloseClient();
+    // The control connection goes too, and with it an answering side's
+    // listening socket: a caller is told at once that nobody answers, and
+    // the partner that waits for this side's load learns that it is over.
+    if (Answering())
+        CloseSX();
+    else
+        CloseCX();
     running_ = false;
     sending_ = false;
     moving_ = false;
@@ -219,7 +252,8 @@ void TExchangeDialogue::Fail(const QString &line)
 {
     if (!line.isEmpty())
         Line(line);
-    Send("ERROR");
+    // The partner is told why it was refused; what failed on this side stays here.
+    Send("ERROR", refused_ ? ReasonOf(line) : QString());
     failing_ = true;
     quiet_.start();
 }
@@ -243,10 +277,13 @@ void TExchangeDialogue::Over(bool partnerCaused)
         End();
 }
 
-void TExchangeDialogue::Send(const QByteArray &command)
+void TExchangeDialogue::Send(const QByteArray &command, const QString &reason)
 {
     const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
-    SendX(side, command + '@');
+    // A peer takes the text up to the first "@" as the command and passes
+    // over the rest: the reason rides there, in whole characters of the frame.
+    const QByteArray text = command + '@';
+    SendX(side, text + GbPrefix(reason, kFrameTextBytes - int(text.size())));
     transcript_ << '>' + QString::fromLatin1(command);
 }
 
@@ -280,6 +317,16 @@ void TExchangeDialogue::Poll()
         connected_ = true;
         whole_.start();
         quiet_.start();
+        // A caller from an address the settings do not name is sent away
+        // before it can hold the side. (A library that cannot tell the
+        // address leaves the check to the file connection.)
+        const QString address = Answering() ? PeerX(0) : QString();
+        const QString refusal = address.isEmpty() ? QString() : AddressRefusal(address);
+        if (!refusal.isEmpty()) {
+            Line(MarkLine(refusal));
+            Send("ERROR", refusal);
+            return AnswerAgain();
+        }
     }
     // Told once every frame of the peer was read.
     if (state == SORVAK_PEER_ENDED || state == SORVAK_PEER_SILENT || state == SORVAK_PEER_FLOODING)
@@ -294,12 +341,19 @@ void TExchangeDialogue::Poll()
         const int at = text.indexOf('@');
         if (at <= 0)
             continue;
-        if (OnCommand(text.left(at)))
+        if (OnCommand(text.left(at), ReasonOf(FromGb18030(text.mid(at + 1)))))
             quiet_.start();
     }
     // An answering side with no caller yet waits as long as the operator lets it.
     if (!running_ || !connected_)
         return;
+    // This side has loaded; the partner's word on its own load is waited for
+    // as long as its next command would be.
+    if (partnerLoading_) {
+        if (quiet_.elapsed() > config_.waitMs)
+            AfterPartnerLoad();
+        return;
+    }
     if (!failing_ && whole_.elapsed() > config_.dialogueMs)
         return CutOffTooLong();
     const int limit = failing_ ? kEchoWaitMs : moving_ ? config_.paceMs : config_.waitMs;
@@ -333,12 +387,40 @@ void TExchangeDialogue::CutOffTooLong()
 // before its first frame, or as flooding the channel.
 void TExchangeDialogue::PeerGone(int state)
 {
+    // The partner that was to load after this side ended its dialogue.
+    if (partnerLoading_)
+        return AfterPartnerLoad();
     Line(MarkLine(state == SORVAK_PEER_SILENT ? QStringLiteral("对方连接后没有发送命令，通讯结束")
                   : state == SORVAK_PEER_FLOODING ? QStringLiteral("对方发送命令过多，通讯结束")
                                                   : QStringLiteral("对方断开连接，通讯结束")));
     // After this side gave up, the end is the partner's only when the
     // partner caused that.
     Over(!failing_ || refused_);
+}
+
+// This side loaded first and the partner after it: the partner closing the
+// connection, or its word, ends the dialogue.
+void TExchangeDialogue::AwaitPartnerLoad()
+{
+    partnerLoading_ = true;
+    quiet_.start();
+}
+
+void TExchangeDialogue::AfterPartnerLoad()
+{
+    partnerLoading_ = false;
+    if (finished_)
+        End();
+    else
+        Over(true);
+}
+
+// The partner's data did not load: its operator is told why, as far as the
+// frame of ERROR@ holds it.
+void TExchangeDialogue::TellLoadRefused(const TFileResult &load)
+{
+    const QString reason = ReasonOf(load.error);
+    Send("ERROR", reason.isEmpty() ? QStringLiteral("加载失败") : QStringLiteral("加载失败：") + reason);
 }
 
 void TExchangeDialogue::AnswerAgain()
@@ -386,7 +468,10 @@ bool TExchangeDialogue::ReceiveInto(const QString &path, int phase, qint64 maxBy
     phase_ = phase;
     moving_ = false;
     receiveSize_ = 0;
-    if (RecvData(TTcpProgressRelay::Instance().Window(), config_.filePort, receiveFolder_) != 0) {
+    // The library refuses a file of another name, or larger than the step
+    // takes, at its announce: nothing of it is written.
+    if (RecvNamedData(TTcpProgressRelay::Instance().Window(), config_.filePort, receiveFolder_, receiveName_,
+                      int(maxBytes)) != 0) {
         phase_ = 0;
         Fail(MarkLine(QStringLiteral("不能在端口%1接收文件").arg(config_.filePort)));
         return false;
@@ -464,47 +549,52 @@ bool TExchangeDialogue::ReadReceivedCfg(const QString &path)
     return true;
 }
 
-bool TExchangeDialogue::Load(const QString &code, bool unpack)
+TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &received, const QString &code,
+                                bool unpack, const TExchangeLog &log)
 {
-    Line(QString());
-    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }))
-        return false;
-    const int kind = config_.headOffice ? kBranchItems : kHeadItems;
+    log(QString());
+    const int kind = config.headOffice ? kBranchItems : kHeadItems;
+    if (unpack) {
+        const TFileResult r = config.folders.UnpackReceived(log, kind);
+        if (!r)
+            return r;
+    }
     // The head office merges over the range it asked for; a branch over the
     // one the head office's record gave.
-    const bool head = config_.headOffice || received_.startDate.isEmpty();
-    return MergePackage(code, config_.folders.RecvTables(), kind, head ? config_.startDate : received_.startDate,
-                        head ? config_.endDate : received_.endDate, [this](const QString &l) { Line(l); })
-        .ok;
+    const bool head = config.headOffice || received.startDate.isEmpty();
+    return MergePackage(code, config.folders.RecvTables(), kind, head ? config.startDate : received.startDate,
+                        head ? config.endDate : received.endDate, log);
 }
 
-bool TExchangeDialogue::CheckPeerAddress(const QString &address)
+TFileResult TExchangeDialogue::Load(const QString &code, bool unpack)
+{
+    return LoadReceivedPackage(config_, received_, code, unpack, [this](const QString &l) { Line(l); });
+}
+
+QString TExchangeDialogue::AddressRefusal(const QString &address)
 {
     const QString expected = mode_ == TMode::HeadAnswers ? peerAddress_ : config_.partnerIp;
     if (mode_ == TMode::HeadAnswers && expected.isEmpty())
         return IdentifyCaller(address);
     if (SameAddress(address, expected))
-        return true;
-    Line(MarkLine(QStringLiteral("对方地址%1不是设置的地址，拒绝通讯").arg(address)));
-    return false;
+        return QString();
+    return QStringLiteral("对方地址%1不是设置的地址，拒绝通讯").arg(address);
 }
 
 // The head office answering takes a caller only from the address of one of
 // its partners; the caller's code is that partner's.
-bool TExchangeDialogue::IdentifyCaller(const QString &address)
+QString TExchangeDialogue::IdentifyCaller(const QString &address)
 {
     const TLsdRecord *found = nullptr;
     for (const TLsdRecord &p : config_.partners)
         if (SameAddress(p.ip, address) && (!found || p.code == config_.partnerCode))
             found = &p;
-    if (!found) {
-        Line(MarkLine(QStringLiteral("对方地址%1不是设置的连锁店地址，拒绝通讯").arg(address)));
-        return false;
-    }
+    if (!found)
+        return QStringLiteral("对方地址%1不是设置的连锁店地址，拒绝通讯").arg(address);
     peerAddress_ = address;
     branchCode_ = found->code;
     config_.partnerName = found->name;
-    return true;
+    return QString();
 }
 
 void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
@@ -523,11 +613,6 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     switch (code) {
     case 1:
         receiveSize_ = value;
-        if (receiveMax_ > 0 && value > receiveMax_)
-            return RefuseFile(QStringLiteral("对方发送的文件太大（%1字节，%2最多%3字节），拒绝接收")
-                                  .arg(value)
-                                  .arg(receiveName_)
-                                  .arg(receiveMax_));
         StartPace();
         break;
     case 2:
@@ -538,13 +623,15 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
                           QString::number(percent) + u'%');
         break;
     }
-    case 4:
-        if (!CheckPeerAddress(text)) {
+    case 4: {
+        const QString refusal = AddressRefusal(text);
+        if (!refusal.isEmpty()) {
             CloseServer();
             phase_ = 0;
-            Refuse(QString());
+            Refuse(MarkLine(refusal));
         }
         break;
+    }
     case 3: {
         const int phase = phase_;
         phase_ = 0;
@@ -609,18 +696,24 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
     }
 }
 
-bool TExchangeDialogue::OnCommand(const QByteArray &command)
+bool TExchangeDialogue::OnCommand(const QByteArray &command, const QString &reason)
 {
     transcript_ << '<' + QString::fromLatin1(command);
     if (command == "ERROR") {
-        // The partner's ERROR@, or its echo of this side's.
-        if (!failing_)
+        // The partner's ERROR@, or its echo of this side's; a partner of
+        // ours says why after the "@".
+        if (!failing_ && !partnerLoading_)
             Send("ERROR");
         Line(MarkLine(QStringLiteral("产生错误")));
-        Over(!failing_ || refused_);
+        if (!reason.isEmpty())
+            Line(MarkLine(QStringLiteral("对方告知：") + reason));
+        if (partnerLoading_)
+            AfterPartnerLoad();
+        else
+            Over(!failing_ || refused_);
         return true;
     }
-    if (failing_)
+    if (failing_ || partnerLoading_)
         return false;
     // Every step of a dialogue comes once: a peer that repeats one would have
     // this side receive (or send) again and again.
@@ -629,10 +722,13 @@ bool TExchangeDialogue::OnCommand(const QByteArray &command)
             MarkLine(QStringLiteral("对方重复发送%1，拒绝通讯").arg(QString::fromLatin1(command))));
         return true;
     }
-    if (!Act(command))
-        return false;
+    // Taken before it is carried out: a command that ends the dialogue and
+    // starts the next one must not count in the next one's record.
     taken_.insert(command);
-    return true;
+    if (Act(command))
+        return true;
+    taken_.remove(command);
+    return false;
 }
 
 bool TExchangeDialogue::Act(const QByteArray &command)
@@ -651,8 +747,11 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("FD_SEND");
         } else if (command == "ZD_LOAD") {
             Line(MarkLine(QStringLiteral("加载文件")));
-            finished_ = Load(config_.partnerCode, true);
+            const TFileResult load = Load(config_.partnerCode, true);
+            finished_ = load.ok;
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
+            if (!finished_)
+                TellLoadRefused(load);
             End();
         } else {
             return false;
@@ -665,7 +764,7 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("ZD_SEND");
         } else if (command == "FD_DOWN") {
             Line(MarkLine(QStringLiteral("正在解包")));
-            if (!f.Unpack(f.Receive()) ||
+            if (!f.Unpack(f.Receive(), kHeadItems) ||
                 !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg"))) {
                 Refuse(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
@@ -685,14 +784,12 @@ bool TExchangeDialogue::Act(const QByteArray &command)
             if (received_.partnerCode != config_.unitCode) {
                 Line(MarkLine(QStringLiteral("总部传送的仓库编码与本仓库编码不匹配，不能加载")));
             } else {
-                finished_ = Load(config_.unitCode, false);
+                finished_ = Load(config_.unitCode, false).ok;
                 Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             }
-            // A package that did not load is the partner's.
-            if (finished_)
-                End();
-            else
-                Over(true);
+            // The head office loads this side's package now; a package that
+            // did not load here is the partner's.
+            AwaitPartnerLoad();
         } else {
             return false;
         }
@@ -727,9 +824,10 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("ZD_SEND");
         } else if (command == "FD_LOAD") {
             Line(MarkLine(QStringLiteral("加载数据")));
-            finished_ = Load(config_.unitCode, true);
+            finished_ = Load(config_.unitCode, true).ok;
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
-            End();
+            // The head office loads this side's package meanwhile.
+            AwaitPartnerLoad();
         } else {
             return false;
         }
@@ -776,12 +874,15 @@ bool TExchangeDialogue::Act(const QByteArray &command)
         } else if (command == "FD_RECVOK") {
             Send("FD_LOAD");
             Line(MarkLine(QStringLiteral("加载数据")));
-            finished_ = !branchCode_.isEmpty() && Load(branchCode_, true);
+            const TFileResult load = branchCode_.isEmpty() ? TFileResult::Fail(QString()) : Load(branchCode_, true);
+            finished_ = load.ok;
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
-            if (finished_)
+            if (finished_) {
                 End();
-            else
+            } else {
+                TellLoadRefused(load);
                 Over(true);
+            }
         } else {
             return false;
         }

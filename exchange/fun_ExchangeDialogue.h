@@ -24,8 +24,15 @@
 // An answering side is there for every partner: after every ending the
 // partner caused (it was cut off or went, a file or step of it was refused,
 // it sent ERROR@, its package did not load) it answers again at once, taking
-// a caller that waited meanwhile. It ends, for the operator to answer again,
-// only after a load of the partner's data or when this side itself failed.
+// a caller that waited meanwhile, and refuses a caller from an address the
+// settings do not name as soon as it connects. It ends, closing its port,
+// for the operator to answer again, only after a load of the partner's data
+// or when this side itself failed.
+//
+// A partner that is refused is told why after the "@" of ERROR@ (a peer
+// takes only the text before it): a package that did not load, a file or a
+// step refused. The side that loads first waits for the other's load, so
+// its operator learns when its own package was refused.
 #include "DataTransferUnit.h"
 #include "cls_Com.h"
 
@@ -73,6 +80,14 @@ struct TExchangeConfig
 // over TCP/IP or a modem line.
 QString DialogueTooLongText(qint64 dialogueMs);
 
+// Loads the partner's package this side received, over TCP/IP or a modem
+// line: unpacked first when unpack is set, then merged under the partner's
+// code over the range of this side (a head office) or of the head office's
+// record received (a branch). Refusals are told to log and are the result's
+// error.
+TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &received, const QString &code,
+                                bool unpack, const TExchangeLog &log);
+
 class TExchangeDialogue : public QObject
 {
     Q_OBJECT
@@ -111,9 +126,10 @@ private:
     void Poll();
     // False for a command the dialogue does not take: it does not count as
     // the peer's next step.
-    bool OnCommand(const QByteArray &command);
+    bool OnCommand(const QByteArray &command, const QString &reason);
     void OnProgress(int code, qint64 value, const QString &text);
-    void Send(const QByteArray &command);
+    // The reason, when there is one, follows the command's "@" (ERROR@ only).
+    void Send(const QByteArray &command, const QString &reason = QString());
     // Listens for the one file the step expects at path, of at most maxBytes
     // (0: as many as the library takes).
     bool ReceiveInto(const QString &path, int phase, qint64 maxBytes);
@@ -128,6 +144,9 @@ private:
     // when the partner caused the end, any other ends.
     void Over(bool partnerCaused);
     void AnswerAgain();
+    void AwaitPartnerLoad();
+    void AfterPartnerLoad();
+    void TellLoadRefused(const TFileResult &load);
     bool Answering() const;
     // Carries out a command of the side's dialogue; false for any other.
     bool Act(const QByteArray &command);
@@ -136,7 +155,7 @@ private:
     bool BuildBranchPackage();
     TPackageProgress Packing();
     bool ReadReceivedCfg(const QString &path);
-    bool Load(const QString &code, bool unpack);
+    TFileResult Load(const QString &code, bool unpack);
     // This side gives the dialogue up with the line (none when empty): it
     // sends ERROR@ and waits a moment for the echo. Fail when this side
     // failed, Refuse when the partner did what the dialogue does not take.
@@ -144,8 +163,9 @@ private:
     void Refuse(const QString &line);
     void End();
     void Line(const QString &text);
-    bool CheckPeerAddress(const QString &address);
-    bool IdentifyCaller(const QString &address);
+    // Why a peer at the address is refused; empty when it is the partner.
+    QString AddressRefusal(const QString &address);
+    QString IdentifyCaller(const QString &address);
 
     TExchangeConfig config_;
     TMode mode_ = TMode::Idle;
@@ -155,6 +175,8 @@ private:
     bool failing_ = false;
     // The partner caused this side to give the dialogue up.
     bool refused_ = false;
+    // This side has loaded, and the partner loads after it.
+    bool partnerLoading_ = false;
     // The peer is connected (a calling side from the start); whole_ runs
     // since then.
     bool connected_ = false;

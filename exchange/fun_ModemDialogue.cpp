@@ -56,12 +56,22 @@ TModemDialogue::~TModemDialogue()
     Stop();
 }
 
-void TModemDialogue::Call()
+// A new dialogue starts clean, whatever ended the last one.
+void TModemDialogue::Begin(bool answering)
 {
     config_.folders.Create();
-    answering_ = false;
+    answering_ = answering;
     finished_ = false;
+    packageSent_ = false;
+    transferLogged_ = false;
     step_ = 1;
+    branchCode_.clear();
+    received_ = TSetupCfg();
+}
+
+void TModemDialogue::Call()
+{
+    Begin(false);
     if (!line_->Open()) {
         Line(ModemMarkLine(kNoModemText));
         emit Ended(false);
@@ -87,11 +97,7 @@ void TModemDialogue::Call()
 
 bool TModemDialogue::Answer()
 {
-    config_.folders.Create();
-    answering_ = true;
-    finished_ = false;
-    packageSent_ = false;
-    step_ = 1;
+    Begin(true);
     if (!line_->Open()) {
         Line(ModemMarkLine(kNoModemText));
         return false;
@@ -157,17 +163,7 @@ bool TModemDialogue::ReadCfg(const QString &path)
 
 bool TModemDialogue::Load(const QString &code, bool unpack)
 {
-    Line(QString());
-    const int kind = config_.headOffice ? kBranchItems : kHeadItems;
-    if (unpack && !config_.folders.UnpackReceived([this](const QString &l) { Line(l); }, kind))
-        return false;
-    // The head office merges over the range it asked for; a branch over the
-    // one the head office's record gave.
-    const bool head = config_.headOffice || received_.startDate.isEmpty();
-    return MergePackage(code, config_.folders.RecvTables(), kind,
-                        head ? config_.startDate : received_.startDate, head ? config_.endDate : received_.endDate,
-                        [this](const QString &l) { Line(l); })
-        .ok;
+    return LoadReceivedPackage(config_, received_, code, unpack, [this](const QString &l) { Line(l); }).ok;
 }
 
 // A partner that holds the line and sends nothing is not waited for long:

@@ -36,6 +36,7 @@ signals:
     void Ended(bool finished);
 
 private:
+    void Begin(bool answering);
     void OnConnected();
     void OnReceived(const QString &name);
     void OnSent();

@@ -16,10 +16,18 @@ constexpr std::size_t kFrameSize = 256;
 // frames unread is flooding the channel and is dropped.
 constexpr std::size_t kMaxPendingFrames = 16;
 
-// Accepts one peer on the control listening socket, keeps it as side 0 and
-// ends. The listening socket stays open until CloseSX or the next ListenX on
-// another port, so a second peer waits in the backlog until the first one's
-// dialogue is over.
+// A caller that waits is held here rather than in the listening socket's
+// backlog, so its first-frame wait runs from its own connection: callers that
+// stay silent one behind the other are all overdue within one wait, and the
+// caller behind them is taken then. A few wait at most; more stay in the
+// backlog until one of them is taken.
+constexpr std::size_t kMaxWaitingCallers = 16;
+
+void TakeWaitingCaller(TModuleState &m);
+
+// Accepts every caller on the control listening socket as it connects and
+// queues it; side 0 takes them in order. The listening socket stays open
+// until CloseSX or the next ListenX on another port.
 class TListenThreadX : public TWorker
 {
 public:
@@ -28,22 +36,30 @@ public:
 protected:
     void Run() override
     {
+        TModuleState &m = Module();
         while (!StopRequested()) {
-            TSocketRef socket = Accept(*listening_);
+            bool full = false;
+            {
+                std::lock_guard guard(m.lock);
+                full = m.controlWaiting.size() >= kMaxWaitingCallers;
+            }
+            if (full || !WaitReadable(listening_->Fd(), 10)) {
+                if (full)
+                    Pause(10);
+                continue;
+            }
+            std::string address;
+            TSocketRef socket = Accept(*listening_, &address);
             if (!socket) {
                 Pause(10);
                 continue;
             }
-            TModuleState &m = Module();
+            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstFrameMs());
             std::lock_guard guard(m.lock);
             if (StopRequested())
                 return;
-            m.controlSide[kAcceptedSide] = socket;
-            Release(m.controlPending[kAcceptedSide]);
-            m.controlGone[kAcceptedSide] = SORVAK_PEER_NONE;
-            m.firstFrameDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(FirstFrameMs());
-            m.firstFrameSeen = false;
-            return;
+            m.controlWaiting.push_back({socket, address, due});
+            TakeWaitingCaller(m);
         }
     }
 
@@ -51,9 +67,33 @@ private:
     TSocketRef listening_;
 };
 
+// Side 0 takes the caller that waited longest once ListenX asked for one.
+void TakeWaitingCaller(TModuleState &m)
+{
+    if (!m.controlTakesCaller || m.controlSide[kAcceptedSide] || m.controlWaiting.empty())
+        return;
+    TModuleState::TWaitingCaller caller = std::move(m.controlWaiting.front());
+    m.controlWaiting.pop_front();
+    m.controlTakesCaller = false;
+    m.controlSide[kAcceptedSide] = caller.socket;
+    Release(m.controlPending[kAcceptedSide]);
+    m.controlGone[kAcceptedSide] = SORVAK_PEER_NONE;
+    m.controlAddress[kAcceptedSide] = caller.address;
+    m.firstFrameDue = caller.firstFrameDue;
+    m.firstFrameSeen = false;
+}
+
+void CloseWaitingCallers(TModuleState &m)
+{
+    for (TModuleState::TWaitingCaller &caller : m.controlWaiting)
+        CloseSocket(caller.socket);
+    m.controlWaiting.clear();
+}
+
 bool CloseSide(TModuleState &m, TControlSide side)
 {
     Release(m.controlPending[side]);
+    m.controlAddress[side].clear();
     m.controlGone[side] = SORVAK_PEER_NONE;
     return CloseSocket(m.controlSide[side]);
 }
@@ -72,11 +112,11 @@ void Lose(TModuleState &m, TControlSide side, int why)
     m.controlGone[side] = why;
 }
 
-// Whether the control listening socket is bound to the port and no accept
-// thread waits on it any more.
-bool ListeningIdleOn(const TModuleState &m, int32_t port)
+// Whether the control listening socket is bound to the port and its accept
+// thread still runs.
+bool ListeningOn(const TModuleState &m, int32_t port)
 {
-    if (!m.controlListening || (m.acceptThread && !m.acceptThread->Ended()))
+    if (!m.controlListening || !m.acceptThread || m.acceptThread->Ended())
         return false;
     sockaddr_in address{};
     socklen_t size = sizeof address;
@@ -148,21 +188,27 @@ int32_t ListenX(int32_t port)
         if (!StartSocketsService())
             return -3;
         CloseSide(m, kAcceptedSide);
-        // Listening again on the port after a peer was served keeps the
-        // listening socket: a caller that waits in its backlog is taken next.
-        TSocketRef listening = ListeningIdleOn(m, port) ? m.controlListening : nullptr;
-        if (!listening) {
+        m.controlTakesCaller = false;
+        // Listening again on the port keeps the listening socket and the
+        // callers that wait: the one that came first is taken next.
+        if (!ListeningOn(m, port)) {
+            StopWorker(m.acceptThread);
             CloseSocket(m.controlListening);
+            CloseWaitingCallers(m);
             const int fd = NewTcpSocket();
             if (fd < 0)
                 return -2;
-            listening = std::make_shared<TSocket>(fd);
+            auto listening = std::make_shared<TSocket>(fd);
             if (!BindAnyAddress(fd, port))
                 return -2;
-            if (::listen(fd, 1) != 0)
+            if (::listen(fd, static_cast<int>(kMaxWaitingCallers)) != 0)
                 return -1;
+            if (!StartAccepting(m, listening))
+                return -2;
         }
-        return StartAccepting(m, listening) ? 0 : -2;
+        m.controlTakesCaller = true;
+        TakeWaitingCaller(m);
+        return 0;
     });
 }
 
@@ -184,9 +230,12 @@ int32_t ConnectX(int32_t port, const char *host)
         auto socket = std::make_shared<TSocket>(fd);
         if (!known || !Connect(fd, address))
             return -2;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
         std::lock_guard guard(m.lock);
         CloseSide(m, kClientSide);
         m.controlSide[kClientSide] = socket;
+        m.controlAddress[kClientSide] = text;
         return 0;
     });
 }
@@ -247,12 +296,27 @@ int32_t StateX(int32_t side)
     });
 }
 
+const char *PeerX(int32_t side)
+{
+    static const char empty[] = "";
+    return Guarded(static_cast<const char *>(empty), [&]() -> const char * {
+        if (side != kAcceptedSide && side != kClientSide)
+            return empty;
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        m.controlAddressText = m.controlAddress[side];
+        return m.controlAddressText.c_str();
+    });
+}
+
 int32_t CloseSX()
 {
     return Guarded(-1, [] {
         TModuleState &m = Module();
         std::lock_guard guard(m.lock);
         StopWorker(m.acceptThread);
+        m.controlTakesCaller = false;
+        CloseWaitingCallers(m);
         const bool listening = CloseSocket(m.controlListening);
         const bool accepted = CloseSide(m, kAcceptedSide);
         return listening && accepted ? 0 : -1;

@@ -152,11 +152,14 @@ private:
 class TServerThread : public TWorker
 {
 public:
+    // name: the one file taken (any when empty), of stepMax bytes at most
+    // (0: the library's limit only).
     TServerThread(TMessageWindow *window, std::shared_ptr<TListenThread> listen,
-                  std::string folder)
+                  std::string folder, std::string name, int64_t stepMax)
         : window_(window), listen_(std::move(listen)), folder_(std::move(folder)),
           token_(HelloToken()), helloWait_(std::chrono::milliseconds(HelloWaitMs())),
-          maxBytes_(MaxReceivedFileBytes()), buffer_(kBlockSize)
+          maxBytes_(MaxReceivedFileBytes()), expected_(std::move(name)), stepMax_(stepMax),
+          buffer_(kBlockSize)
     {
     }
 
@@ -243,11 +246,20 @@ private:
         const std::string name = ReceivedFileName(message.Field('#'));
         if (name.empty())
             return false;
-        // A size the receiver cannot hold is refused before anything is
-        // written: the peer could otherwise fill the disk.
+        // A size the receiver cannot hold, and a file the step does not
+        // take, are refused before anything is written: the peer could
+        // otherwise fill the disk.
         const int64_t size = ToNumber(message.Field('%')).value_or(1024);
-        if (size < 0 || size > maxBytes_ || !RoomFor(folder_, size)) {
-            Notify(window_, kReceiveFailed, kTooLargeText);
+        std::string refusal;
+        if (!expected_.empty() && name != expected_)
+            refusal = "对方发送的文件不是" + expected_ + "，拒绝接收";
+        else if (stepMax_ > 0 && size > stepMax_)
+            refusal = "对方发送的文件太大（" + std::to_string(size) + "字节，" + expected_ + "最多" +
+                      std::to_string(stepMax_) + "字节），拒绝接收";
+        else if (size < 0 || size > maxBytes_ || !RoomFor(folder_, size))
+            refusal = kTooLargeText;
+        if (!refusal.empty()) {
+            Notify(window_, kReceiveFailed, refusal.c_str());
             Drop(socket_);
             return true;
         }
@@ -323,6 +335,8 @@ private:
     const std::string token_;
     const TClock::duration helloWait_;
     const int64_t maxBytes_;
+    const std::string expected_;
+    const int64_t stepMax_;
     std::string pending_;
     std::optional<TClock::time_point> pendingSince_;
     bool helloAccepted_ = false;
@@ -495,7 +509,9 @@ private:
 
 using namespace sorvak;
 
-int32_t RecvData(TMessageWindow *window, int32_t port, const char *folder)
+namespace {
+
+int32_t Receive(TMessageWindow *window, int32_t port, const char *folder, const char *name, int32_t maxBytes)
 {
     return Guarded(-2, [&] {
         TModuleState &m = Module();
@@ -515,7 +531,8 @@ int32_t RecvData(TMessageWindow *window, int32_t port, const char *folder)
         if (::listen(fd, 5) != 0)
             return -4;
         auto listen = std::make_shared<TListenThread>(window, listening);
-        auto server = std::make_shared<TServerThread>(window, listen, folder ? folder : "");
+        auto server = std::make_shared<TServerThread>(window, listen, folder ? folder : "", name ? name : "",
+                                                      maxBytes > 0 ? maxBytes : 0);
         m.listening = listening;
         m.listenThread = listen;
         m.serverThread = server;
@@ -530,6 +547,19 @@ int32_t RecvData(TMessageWindow *window, int32_t port, const char *folder)
         }
         return 0;
     });
+}
+
+} // namespace
+
+int32_t RecvData(TMessageWindow *window, int32_t port, const char *folder)
+{
+    return Receive(window, port, folder, nullptr, 0);
+}
+
+int32_t RecvNamedData(TMessageWindow *window, int32_t port, const char *folder, const char *name,
+                      int32_t maxBytes)
+{
+    return Receive(window, port, folder, name, maxBytes);
 }
 
 int32_t SendData(TMessageWindow *window, int32_t port, const char *host, const char *filePath)

@@ -11,9 +11,10 @@ namespace {
 // appears in a log or a message.
 constexpr char kDefaultToken[] = "SVKTCP";
 constexpr int kDefaultHelloWaitMs = 10000;
-// A calling head office packs its data between connecting and its first
-// command, and the program waits two minutes for a partner's next command.
-constexpr int kDefaultFirstFrameMs = 120000;
+// Both programs send their first command as soon as they are connected (a
+// calling head office packs its data before it connects), so a caller still
+// silent after this long is no partner at work and only holds the side.
+constexpr int kDefaultFirstFrameMs = 15000;
 // A month's exchange package of a busy store room is a few megabytes.
 constexpr int64_t kDefaultMaxFileBytes = int64_t(256) * 1024 * 1024;
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,8 +89,21 @@ struct TModuleState
     std::string controlPending[2];
     int controlGone[2] = {0, 0};
     std::string controlText;
+    // The peers' addresses, and the text PeerX returned last.
+    std::string controlAddress[2];
+    std::string controlAddressText;
     std::chrono::steady_clock::time_point firstFrameDue;
     bool firstFrameSeen = false;
+    // Callers accepted while side 0 was taken, in the order they came, and
+    // whether ListenX asked for the next one.
+    struct TWaitingCaller
+    {
+        TSocketRef socket;
+        std::string address;
+        std::chrono::steady_clock::time_point firstFrameDue;
+    };
+    std::deque<TWaitingCaller> controlWaiting;
+    bool controlTakesCaller = false;
 };
 TModuleState &Module();
 

@@ -25,21 +25,28 @@ extern "C" {
    (SORVAK_MAX_FILE_BYTES) or more than the folder's disk can take, or when
    the file cannot be written whole; a receive stopped before the file is
    complete keeps none of it either.
+   RecvNamedData: as RecvData for the one file a step of a dialogue takes: an
+   announce of another name, or of more than maxBytes (0: no bound but the
+   library's), is refused with code 9 and a text naming the file, before the
+   receiver answers it or writes anything.
    CloseServer, CloseClient: 0; -1 when closing failed. */
 SORVAK_API TRecvDataFn RecvData;
+SORVAK_API TRecvNamedDataFn RecvNamedData;
 SORVAK_API TSendDataFn SendData;
 SORVAK_API TCloseFn CloseServer;
 SORVAK_API TCloseFn CloseClient;
 
 /* Control channel. ListenX: 0 listening; -3 sockets service; -2 no socket or
-   bind failed; -1 listen failed. ListenX closes the peer it accepted; called
-   again on the port it listens on once that peer was taken, it keeps the
-   listening socket, so a caller that waited meanwhile is taken next. A peer
-   ListenX accepted that has not sent one whole frame within the first-frame
-   wait (SORVAK_FIRST_FRAME_MS, 120000 unless set) is closed by RecvX(0) or
-   StateX(0); the next ListenX on the port takes the next caller. A peer that
-   ends its connection, or that sends frames far faster than they are read,
-   is closed the same way. ConnectX: 0 connected; -5 sockets service;
+   bind failed; -1 listen failed. ListenX closes the peer it accepted and
+   takes the next caller as side 0. While it listens, the library accepts
+   every caller as it connects and keeps the ones that wait (a few at most)
+   in order; called again on the port it listens on, ListenX keeps them, so
+   a caller that waited meanwhile is taken next. A caller that has not sent
+   one whole frame within the first-frame wait (SORVAK_FIRST_FRAME_MS, 15000
+   unless set), counted from its own connection, is closed by RecvX(0) or
+   StateX(0) once it is side 0; the next ListenX on the port takes the next
+   caller. A peer that ends its connection, or that sends frames far faster
+   than they are read, is closed the same way. ConnectX: 0 connected; -5 sockets service;
    -1 no socket; -2 connect failed. SendX (side 1 the connection ConnectX made,
    side 0 the one ListenX accepted): 0 frame sent; -1 bad side or side not open.
    RecvX: the text of the next whole frame, or an empty text (also for a frame
@@ -50,12 +57,15 @@ SORVAK_API TCloseFn CloseClient;
    -1 it ended the connection, -2 it sent no frame within the first-frame
    wait, -3 it flooded the side. That answer stays until the next ListenX
    (side 0) or ConnectX (side 1), or the side is closed.
+   PeerX: the dotted address of the side's peer, kept as StateX's answer is;
+   an empty text when the side has had none. Valid until the next PeerX.
    CloseSX, CloseCX: 0; -1 when closing failed. */
 SORVAK_API TListenXFn ListenX;
 SORVAK_API TConnectXFn ConnectX;
 SORVAK_API TSendXFn SendX;
 SORVAK_API TRecvXFn RecvX;
 SORVAK_API TStateXFn StateX;
+SORVAK_API TPeerXFn PeerX;
 SORVAK_API TCloseFn CloseSX;
 SORVAK_API TCloseFn CloseCX;
 

@@ -41,6 +41,8 @@ extern "C" {
 
 /* The exports' types. */
 typedef int32_t TRecvDataFn(TMessageWindow *window, int32_t port, const char *folder);
+typedef int32_t TRecvNamedDataFn(TMessageWindow *window, int32_t port, const char *folder,
+                                 const char *name, int32_t maxBytes);
 typedef int32_t TSendDataFn(TMessageWindow *window, int32_t port, const char *host,
                             const char *filePath);
 typedef int32_t TCloseFn(void);
@@ -48,6 +50,7 @@ typedef int32_t TListenXFn(int32_t port);
 typedef int32_t TConnectXFn(int32_t port, const char *host);
 typedef int32_t TSendXFn(int32_t side, const char *text);
 typedef const char *TRecvXFn(int32_t side);
+typedef const char *TPeerXFn(int32_t side);
 typedef int32_t TStateXFn(int32_t side);
 typedef bool TCleanupFn(void);
 

@@ -116,6 +116,28 @@ public:
         Close(fd);
         return ok && !rest.contains("SC@4@");
     }
+    // Announces a file of the size and sends push bytes of it right after,
+    // without waiting to be told to; true when the head office told it to
+    // go on ("SC@3@"). (The announce goes alone: a receiver drops a peer
+    // whose announce runs on into data.)
+    bool AnnounceAndPush(const QByteArray &name, qint64 size, int push)
+    {
+        const int fd = Connect(file_);
+        QByteArray hello = "CS@0@";
+        hello.resize(50, ' ');
+        const bool ok = fd >= 0 && Write(fd, hello + token_) && Read(fd, 8).contains("SC@1@!1!") &&
+                        Write(fd, "CS@2@#" + name + "#%" + QByteArray::number(size) + '%');
+        if (ok) {
+            QThread::msleep(200);
+            Write(fd, QByteArray(push, 'x'));
+        }
+        const QByteArray reply = ok ? Read(fd, 5, 5000) : QByteArray();
+        Close(fd);
+        return reply.contains("SC@3@");
+    }
+    // The control connection comes from this local address (127.0.0.1
+    // unless set).
+    void SetSource(const QByteArray &address) { source_ = address; }
     bool Dripping() const { return dripping_; }
     void SetDrip(int bytes) { dripBytes_ = bytes; }
 
@@ -125,7 +147,8 @@ private:
         if (fd >= 0)
             ::close(fd);
     }
-    // Connects to 127.0.0.1, retrying while nobody listens yet.
+    // Connects to 127.0.0.1, retrying while nobody listens yet; the control
+    // connection from the source address when one is set.
     int Connect(int port)
     {
         QElapsedTimer timer;
@@ -134,6 +157,12 @@ private:
             // Not inherited by a peer process started meanwhile: hanging up
             // must end the connection.
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (port == control_ && !source_.isEmpty()) {
+                sockaddr_in from{};
+                from.sin_family = AF_INET;
+                ::inet_pton(AF_INET, source_.constData(), &from.sin_addr);
+                ::bind(fd, reinterpret_cast<const sockaddr *>(&from), sizeof from);
+            }
             sockaddr_in a{};
             a.sin_family = AF_INET;
             a.sin_port = htons(static_cast<uint16_t>(port));
@@ -177,6 +206,7 @@ private:
 
     const int control_, file_;
     const QByteArray token_;
+    QByteArray source_;
     int controlFd_ = -1;
     std::atomic<bool> stop_{false}, dripping_{false};
     std::atomic<int> dripBytes_{64};

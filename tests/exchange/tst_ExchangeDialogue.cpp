@@ -33,6 +33,19 @@ QByteArray Frame(const QByteArray &text)
     return text + QByteArray(256 - text.size(), '\0');
 }
 
+// Whether anything takes a connection on the port of 127.0.0.1.
+bool Listening(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
+    ::close(fd);
+    return connected;
+}
+
 qint64 BytesBelow(const QString &root)
 {
     qint64 bytes = 0;
@@ -82,7 +95,7 @@ class tst_ExchangeDialogue : public QObject
             engine.Call();
         else if (!engine.Answer())
             return false;
-        return ended.wait(60000) || !ended.isEmpty();
+        return !ended.isEmpty() || ended.wait(60000);
     }
 
     // Has the engine answer, its log in log_.
@@ -197,6 +210,39 @@ private slots:
         CheckTotals("02");
         QCOMPARE(QDir(head_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(QDir(branch_.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        // Once the head office stopped answering, a caller is told so at once.
+        QVERIFY(!Listening(control_));
+    }
+
+    // A package that did not load costs only its own branch: the head office
+    // tells that branch why, answers again and takes the next caller's
+    // package whole.
+    void failedLoadThenOrdinaryCaller()
+    {
+        TExchangeDialogue engine(HeadConfig());
+        QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
+        QVERIFY(Answer(engine));
+        {
+            TPeer refused("call", branch_.path(), control_, file_, "02", 20, {"extra=czyda"});
+            // It loaded the head office's data; its own package was refused.
+            QCOMPARE(refused.Finish(), 0);
+            QVERIFY2(log_.contains(QStringLiteral("============== 文件加载失败")), qPrintable(log_.join(u'\n')));
+            const QStringList told = refused.Log().filter(QStringLiteral("============== 对方告知：加载失败："));
+            QCOMPARE(told.size(), 1);
+            // The reason is the head office's own refusal line.
+            const QString reason = told.first().section(QStringLiteral("加载失败："), 1);
+            QVERIFY(!reason.isEmpty());
+            QVERIFY2(!log_.filter(reason).isEmpty(), qPrintable(told.first() + u'\n' + log_.join(u'\n')));
+        }
+        QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+        QVERIFY(ended.isEmpty());
+        TPeer ordinary("call", branch_.path(), control_, file_, "02", 30);
+        QVERIFY(ended.wait(60000) || !ended.isEmpty());
+        QVERIFY2(engine.Finished(), qPrintable(log_.join(u'\n')));
+        QCOMPARE(engine.Transcript(), kSequence2);
+        QCOMPARE(ordinary.Finish(), 0);
+        QCOMPARE(BranchLines("02"), QStringLiteral("30/30"));
+        CheckTotals("02");
     }
 
     // Peers that must change nothing: the dialogue ends, the refusal is in
@@ -253,9 +299,9 @@ private slots:
         QCOMPARE(Count("clrk", "WHERE f_djh = 'OLD'"), 1);
     }
 
-    // A head office whose build fails sends ERROR@: both dialogues end with
-    // "产生错误".
-    void errorEndsBothDialogues()
+    // A head office packs its data before it calls: a build that fails
+    // calls nobody, and the branch answering goes on waiting.
+    void failedBuildCallsNobody()
     {
         TPeer peer("answer", branch_.path(), control_, file_, "02", 10);
         QVERIFY(peer.WaitReady());
@@ -264,10 +310,10 @@ private slots:
         config.endDate = Day(-30);
         TExchangeDialogue engine(config);
         QVERIFY(Run(engine, true));
-        QVERIFY(log_.contains(QStringLiteral("============== 数据打包失败")));
-        QVERIFY(log_.contains(QStringLiteral("============== 产生错误")));
-        // The answering branch ended on the head office's ERROR@ and answers again.
-        QVERIFY(peer.WaitForLog(QStringLiteral("============== 产生错误\nLOG ") + kAnswering));
+        QVERIFY(!engine.Running());
+        QCOMPARE(log_, (QStringList{"============== 下载打包", "============== 数据打包失败"}));
+        QTest::qWait(300);
+        QCOMPARE(peer.Log(), QStringList{kAnswering});
     }
 
     // A transfer the library reports as failed (code 8: here the branch's
@@ -283,7 +329,9 @@ private slots:
         QVERIFY(Run(engine, true));
         QVERIFY(!engine.Finished());
         QVERIFY2(log_.contains(QStringLiteral("============== 校验没通过")), qPrintable(log_.join(u'\n')));
-        QVERIFY(peer.WaitForLog(QStringLiteral("============== 产生错误\nLOG ") + kAnswering));
+        // The branch is told why.
+        QVERIFY(peer.WaitForLog(QStringLiteral("============== 产生错误\nLOG ============== 对方告知：校验没通过\nLOG ") +
+                                kAnswering));
     }
 
     // A caller from an address that is no partner's is refused at its first file.
@@ -511,6 +559,83 @@ private slots:
         CheckTotals("02");
     }
 
+    // Callers that connect and say nothing hold the head office no longer
+    // than the first-frame wait, together: from a partner's address each is
+    // dropped when its own wait is over, from another address at once; the
+    // branch that called behind them is answered within the wait.
+    void silentCallersGiveWay_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("from the partner's address")
+            << QByteArray("127.0.0.1") << "============== 对方连接后没有发送命令，通讯结束";
+        QTest::newRow("from another address")
+            << QByteArray("127.0.0.7") << "============== 对方地址127.0.0.7不是设置的连锁店地址，拒绝通讯";
+    }
+    void silentCallersGiveWay()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
+        const auto env = qScopeGuard([] {
+            qunsetenv(SORVAK_TOKEN_VARIABLE);
+            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
+        });
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Answer(engine));
+        THostilePartner first(control_, file_, kToken), second(control_, file_, kToken);
+        first.SetSource(source);
+        second.SetSource(source);
+        QVERIFY(first.CallWith(QByteArray()));
+        QTest::qWait(1000);
+        QVERIFY(second.CallWith(QByteArray()));
+        QTest::qWait(300);
+        // Declared before the partner, whose thread it outlives.
+        std::atomic<bool> identified{false};
+        QElapsedTimer timer;
+        timer.start();
+        THostilePartner branch(control_, file_, kToken);
+        branch.Start([&](THostilePartner &p) { identified = p.CallAndIdentify("02"); });
+        QTRY_VERIFY2_WITH_TIMEOUT(identified, qPrintable(log_.join(u'\n')), 20000);
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QStringLiteral("%1 ms\n").arg(timer.elapsed()) + log_.join(u'\n')));
+        QCOMPARE(log_.count(logged), 2);
+        QCOMPARE(log_.count(kAnswering), 3);
+    }
+
+    // A file announced under another name than its step's is refused at
+    // the announce: the caller is never told to send it, and nothing of it
+    // is written, however much it pushes.
+    void fileOfAnotherNameRefusedAtItsAnnounce()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Answer(engine));
+        std::atomic<int> told{-1};
+        std::atomic<bool> refused{false};
+        THostilePartner caller(control_, file_, kToken);
+        caller.Start([&](THostilePartner &p) {
+            if (!p.CallAndIdentify("02") || !p.Command("ZD_RECV") || !p.Await("FD_SEND"))
+                return;
+            told = p.AnnounceAndPush("Other.Vrx", 200000000, 4 * 1024 * 1024);
+            refused = p.Await("ERROR", 10000);
+            p.Command("ERROR");
+        });
+        const QString receive = head_.path() + QStringLiteral("/Receive");
+        qint64 peak = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, BytesBelow(receive)); });
+        sampler.start(2);
+        QTRY_VERIFY2_WITH_TIMEOUT(told >= 0 && refused, qPrintable(log_.join(u'\n')), 30000);
+        sampler.stop();
+        QCOMPARE(told.load(), 0);
+        QCOMPARE(peak, qint64(0));
+        QVERIFY2(log_.contains(QStringLiteral("============== 对方发送的文件不是SendDataFile.Vrx，拒绝接收")),
+                 qPrintable(log_.join(u'\n')));
+        QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+    }
+
     // A caller that keeps every wait and the pace is still cut off once its
     // dialogue has lasted as long as one may: the log says so, and the
     // caller behind it is answered.
@@ -550,7 +675,7 @@ private slots:
         {
             TExchangeDialogue engine(HeadConfig());
             QVERIFY(Run(engine, true));
-            QCOMPARE(log_, QStringList{"============== 连接不成功"});
+            QCOMPARE(log_, (QStringList{"============== 下载打包", "============== 连接不成功"}));
         }
         TPeer peer("answer", branch_.path(), control_, file_, "02", 2000);
         QVERIFY(peer.WaitReady());

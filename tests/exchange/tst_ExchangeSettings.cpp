@@ -173,23 +173,40 @@ private slots:
     }
 
     // The longest a dialogue may last: six hours unless a number of minutes
-    // up to 30 days is set.
+    // up to 30 days is set. A whole number out of range means the nearer
+    // bound, any other text the six hours; the log is told which and why.
     void dialogueMinutes_data()
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<int>("minutes");
-        QTest::newRow("unset") << QString() << 360;
-        QTest::newRow("90") << "90" << 90;
-        QTest::newRow("30 days") << "43200" << 43200;
-        QTest::newRow("more") << "43201" << 360;
-        QTest::newRow("zero") << "0" << 360;
-        QTest::newRow("no number") << "x" << 360;
+        QTest::addColumn<QString>("why");
+        QTest::newRow("unset") << QString() << 360 << QString();
+        QTest::newRow("90") << "90" << 90 << QString();
+        QTest::newRow("30 days") << "43200" << 43200 << QString();
+        QTest::newRow("one more") << "43201" << 43200
+                                  << QStringLiteral("通讯时限DialogueMinutes的设置“43201”不在1到43200之间，按43200分钟计");
+        QTest::newRow("99999") << "99999" << 43200
+                               << QStringLiteral("通讯时限DialogueMinutes的设置“99999”不在1到43200之间，按43200分钟计");
+        QTest::newRow("beyond any number") << "99999999999999999999" << 43200
+                                           << QStringLiteral("通讯时限DialogueMinutes的设置“99999999999999999999”不在1到43200之间，按43200分钟计");
+        QTest::newRow("zero") << "0" << 1
+                              << QStringLiteral("通讯时限DialogueMinutes的设置“0”不在1到43200之间，按1分钟计");
+        QTest::newRow("negative") << "-1" << 1
+                                  << QStringLiteral("通讯时限DialogueMinutes的设置“-1”不在1到43200之间，按1分钟计");
+        QTest::newRow("no number") << "abc" << 360
+                                   << QStringLiteral("通讯时限DialogueMinutes的设置“abc”不是整数，按360分钟计");
+        QTest::newRow("exponent") << "1e3" << 360
+                                  << QStringLiteral("通讯时限DialogueMinutes的设置“1e3”不是整数，按360分钟计");
     }
     void dialogueMinutes()
     {
         QFETCH(QString, value);
         QFETCH(int, minutes);
+        QFETCH(QString, why);
         QVERIFY(WriteCommValue(QStringLiteral("DialogueMinutes"), value));
+        QString told;
+        QCOMPARE(DialogueMinutes(&told), minutes);
+        QCOMPARE(told, why);
         QCOMPARE(DialogueMinutes(), minutes);
     }
 

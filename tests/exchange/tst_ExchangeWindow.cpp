@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -291,6 +292,23 @@ private slots:
         QCOMPARE(Prompt::Shown().size(), 0);
         QCOMPARE(QDir(w->Folders().SendTables()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(w->Folders().SendFile()).entryList(QDir::Files), QStringList());
+    }
+
+    // A bound of the dialogue out of range is taken as the nearer bound, and
+    // the window's log says so when a dialogue starts.
+    void dialogueBoundOutOfRangeIsLogged()
+    {
+        WriteCommValue("ControlPort", QString::number(FreePort()));
+        WriteCommValue("FilePort", QString::number(FreePort()));
+        WriteCommValue("DialogueMinutes", "0");
+        const auto reset = qScopeGuard([] { WriteCommValue("DialogueMinutes", QString()); });
+        TfrmPOSCom *w = Open("OpenComHead", "0801");
+        QVERIFY(w);
+        w->AnswerClick();
+        QVERIFY(w->DialogueRunning());
+        QVERIFY2(w->memLog->toPlainText().contains(
+                     QStringLiteral("============== 通讯时限DialogueMinutes的设置“0”不在1到43200之间，按1分钟计")),
+                 qPrintable(w->memLog->toPlainText()));
     }
 
     // A window ended with the program ("退出本系统") gets no close event: what

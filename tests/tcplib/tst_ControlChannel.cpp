@@ -298,6 +298,45 @@ private slots:
         QCOMPARE(second.Read(256), Frame("ok@"));
     }
 
+    // Callers that wait are held in the order they came, each with its
+    // first-frame wait from its own connection: two silent ones one behind
+    // the other are both dropped within one wait, and the caller behind
+    // them is taken then, its address told by PeerX.
+    void silentCallersWaitTogether()
+    {
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "1500");
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        QElapsedTimer timer;
+        timer.start();
+        TRawSocket first = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(first.IsOpen());
+        QThread::msleep(300);
+        TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(second.IsOpen());
+        QThread::msleep(300);
+        TRawSocket speaking(::socket(AF_INET, SOCK_STREAM, 0));
+        const sockaddr_in from = Address("127.0.0.3", 0), to = Address("127.0.0.1", port);
+        QCOMPARE(::bind(speaking.Fd(), reinterpret_cast<const sockaddr *>(&from), sizeof from), 0);
+        QCOMPARE(::connect(speaking.Fd(), reinterpret_cast<const sockaddr *>(&to), sizeof to), 0);
+        QVERIFY(speaking.Write(Frame("ZD_RECVTEST@")));
+        QByteArray text;
+        int silent = 0;
+        while (text.isEmpty() && timer.elapsed() < 10000) {
+            if (StateX(0) == SORVAK_PEER_SILENT) {
+                ++silent;
+                QCOMPARE(ListenX(port), 0);
+            }
+            text = RecvX(0);
+            QThread::msleep(2);
+        }
+        QCOMPARE(text, QByteArray("ZD_RECVTEST@"));
+        QCOMPARE(silent, 2);
+        // One wait after the first silent caller came, not one for each.
+        QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(QByteArray(PeerX(0)), QByteArray("127.0.0.3"));
+    }
+
     void connectFailures_data()
     {
         QTest::addColumn<QByteArray>("host");

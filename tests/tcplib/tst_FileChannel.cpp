@@ -320,6 +320,48 @@ private slots:
                  (QStringList{"4 127.0.0.1", "9 文件超过接收上限或磁盘空间不足，拒绝接收"}));
     }
 
+    // A receive for the one file a step takes refuses another name, or a
+    // size above the step's, at the announce: the sender is never told to
+    // go on, and nothing is written, however much it sends.
+    void namedReceiveRefusesAtTheAnnounce_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the step's file") << QByteArray("qmr.txt") << 64 << QString();
+        QTest::newRow("another name") << QByteArray("Other.Vrx") << 64
+                                      << QStringLiteral("9 对方发送的文件不是qmr.txt，拒绝接收");
+        QTest::newRow("one byte too many")
+            << QByteArray("qmr.txt") << 65 << QStringLiteral("9 对方发送的文件太大（65字节，qmr.txt最多64字节），拒绝接收");
+    }
+    void namedReceiveRefusesAtTheAnnounce()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, size);
+        QFETCH(QString, refusal);
+        QTemporaryDir to;
+        TEnvironment token(SORVAK_TOKEN_VARIABLE, kToken);
+        const int port = FreePort();
+        QCOMPARE(RecvNamedData(receiver_.Window(), port, Path(to.path()), "qmr.txt", 64), 0);
+        TRawSocket peer = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(peer.Write(Hello(kToken)));
+        QCOMPARE(peer.Read(8), QByteArray("SC@1@!1!"));
+        // The data follows the announce at once, as a hostile sender would.
+        QVERIFY(peer.Write("CS@2@#" + name + "#%" + QByteArray::number(size) + "%"));
+        peer.Write(Bytes(size));
+        if (refusal.isEmpty()) {
+            QCOMPARE(peer.Read(10), QByteArray("SC@3@SC@4@"));
+            QVERIFY(receiver_.WaitFor(3));
+            QCOMPARE(ReadFile(to.filePath("qmr.txt")), Bytes(size));
+            return;
+        }
+        bool closed = false;
+        QCOMPARE(peer.ReadToEnd(&closed), QByteArray());
+        QVERIFY(closed);
+        QCOMPARE(Files(to.path()), QStringList());
+        QCOMPARE(receiver_.Reports(), (QStringList{"4 127.0.0.1", refusal}));
+    }
+
     // A file that stops coming is no file: a receive stopped part-way keeps
     // nothing of it. A received file is private to its owner.
     void partFileIsRemoved()
