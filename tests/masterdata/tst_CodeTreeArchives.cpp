@@ -295,8 +295,18 @@ private Q_SLOTS:
         QVERIFY(r);
         QCOMPARE(r->grid->rowCount(), 2);
         QCOMPARE(r->grid->item(1, 0)->text(), QString("001002"));
-        r->grid->selectRow(1);
-        r->BitBtn1->click();
+        // By keys: Tab leaves the list for 定位, Shift+Tab comes back, and
+        // Enter on a row locates it.
+        r->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        r->grid->setFocus();
+        QTest::keyClick(r->grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), r->BitBtn1);
+        QTest::keyClick(r->BitBtn1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), r->grid);
+        QTest::keyClick(r->grid, Qt::Key_Down);
+        QCOMPARE(r->grid->currentRow(), 1);
+        QTest::keyClick(r->grid, Qt::Key_Return);
         QCOMPARE(W::NodeCodeOf(archive->Tree()->currentItem()), QString("001002"));
         QVERIFY(!r->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
