@@ -292,8 +292,10 @@ void TBillEntryWindow::BuildGrid()
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
             [this](int col, int row, Qt::MouseButton) {
-                if (row >= 1 && LeaveCell())
+                if (row >= 1 && LeaveCell()) {
                     SetCurrentCell(col, row);
+                    EditInPlace();
+                }
             });
     connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] { PlaceEditor(); });
 
@@ -371,11 +373,36 @@ void TBillEntryWindow::GrowFrame()
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     if (!sub)
         return;
-    if (layout())
-        layout()->activate();
+    ActivateLayouts();
     const QSize wanted = sub->size().expandedTo(sub->sizeHint());
-    if (wanted != sub->size())
-        sub->resize(wanted);
+    if (wanted == sub->size())
+        return;
+    if (!m_frameBeforeFigures.isValid())
+        m_frameBeforeFigures = sub->size();
+    sub->resize(wanted);
+    m_frameForFigures = wanted;
+}
+
+void TBillEntryWindow::ShrinkFrame()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !m_frameBeforeFigures.isValid())
+        return;
+    const QSize before = std::exchange(m_frameBeforeFigures, QSize());
+    // A frame the operator sized since keeps the operator's size.
+    if (sub->size() != m_frameForFigures)
+        return;
+    ActivateLayouts();
+    sub->resize(before.expandedTo(sub->sizeHint()));
+}
+
+void TBillEntryWindow::ActivateLayouts()
+{
+    // From the grid's panel out: a layout tells the one around it of a new
+    // size only through a posted event, too late for the frame's size now.
+    for (QWidget *w = sgdinput->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (w->layout())
+            w->layout()->activate();
 }
 
 void TBillEntryWindow::SizeGrid()
@@ -473,6 +500,7 @@ void TBillEntryWindow::ShowEntry()
         ShowRow(row);
     m_showingEntry = false;
     SizeGrid();
+    ShrinkFrame();
     GrowFrame();
     ShowTotals();
     m_row = std::clamp(m_row, 1, rows - 1);
@@ -546,8 +574,21 @@ void TBillEntryWindow::PlaceEditor()
     edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
     edtCELLS->show();
     edtCELLS->raise();
-    edtCELLS->end(false);
+    // A cell the keys reach shows its value selected: what is typed there
+    // replaces it, as in any grid. F2 or a click edits it in place.
+    edtCELLS->selectAll();
     ShowHint();
+}
+
+void TBillEntryWindow::EditInPlace()
+{
+    edtCELLS->deselect();
+    edtCELLS->end(false);
+}
+
+bool TBillEntryWindow::WholeCellSelected() const
+{
+    return edtCELLS->hasSelectedText() && edtCELLS->selectedText() == edtCELLS->text();
 }
 
 void TBillEntryWindow::ShowHint()
@@ -937,14 +978,19 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
         ShowTotals();
         PlaceEditor();
         return true;
+    case Qt::Key_F2:
+        EditInPlace();
+        return true;
     case Qt::Key_Left:
-        if (edtCELLS->cursorPosition() != 0 || m_col == 0)
+        // The arrows move between cells while the value stands selected,
+        // and within the text while it is edited in place.
+        if ((edtCELLS->cursorPosition() != 0 && !WholeCellSelected()) || m_col == 0)
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, -1), m_row);
         return true;
     case Qt::Key_Right:
-        if (edtCELLS->cursorPosition() != edtCELLS->text().size()
+        if ((edtCELLS->cursorPosition() != edtCELLS->text().size() && !WholeCellSelected())
             || m_col == m_entry->LastVisibleColumn())
             return false;
         if (LeaveCell())

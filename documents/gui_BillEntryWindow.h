@@ -11,6 +11,7 @@
 #include "cls_LinkUnit.h"
 
 #include <QKeySequence>
+#include <QSize>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -134,12 +135,19 @@ private:
     void RefitGrid();
     // The MDI frame as large as the window wants, never smaller than it is.
     void GrowFrame();
+    // The frame back to the size it had before figures widened it, once
+    // the columns are back at their opening widths (another bill).
+    void ShrinkFrame();
+    void ActivateLayouts();
     void Open();
     void FirstActivation();
     void ShowDate();
     void DateChosen(const QString &text);
     void ShowInputMode();
     void PlaceEditor();
+    // The cell's text edited where it stands: the caret at its end, nothing selected.
+    void EditInPlace();
+    bool WholeCellSelected() const;
     void ShowHint();
     void TakeOverLookups();
     bool KeyAllowed(const QString &text) const;
@@ -179,6 +187,10 @@ private:
     std::vector<int> m_figureWidths;
     // ShowEntry sizes the grid once after all its rows.
     bool m_showingEntry = false;
+    // The frame's size before figures widened it, and the size they widened
+    // it to (invalid while they have not).
+    QSize m_frameBeforeFigures;
+    QSize m_frameForFigures;
     TCailiaoInfo m_material;
     TGYSInfo m_supplier;
     TBuMenInfo m_department;

@@ -275,6 +275,92 @@ private Q_SLOTS:
         QCOMPARE(CutFigures(w), QStringList());
     }
 
+    // A cell the arrow keys reach shows its value selected: a figure typed
+    // there replaces it. F2 or a click edits the value where it stands, the
+    // arrows then moving within the text.
+    void typingReplacesAReachedCell()
+    {
+        W w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TypeField(w, "edtbm", "101");
+        TypeField(w, "edtckmc", "31");
+        TypeField(w, "edtywy", "21");
+        TypeField(w, "edtgys", "401");
+        TypeField(w, "edtrklx", "0");
+        TypeCell(w, "501");
+        TypeCell(w, "");
+        TypeCell(w, "10");
+        TypeCell(w, "2.5");
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colAmount));
+
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        QTest::keyClicks(w.edtCELLS, "3");
+        QCOMPARE(w.edtCELLS->text(), QStringLiteral("3"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("30.00"));
+        // A typed value is walked through first; a whole one is left at once.
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QTest::keyClick(w.edtCELLS, Qt::Key_Right);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        QTest::keyClicks(w.edtCELLS, "4");
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("12.00"));
+
+        // F2: on from the end of the value; Left moves within it.
+        QTest::keyClick(w.edtCELLS, Qt::Key_Right);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        const QString price = w.edtCELLS->text();
+        QTest::keyClick(w.edtCELLS, Qt::Key_F2);
+        QTest::keyClicks(w.edtCELLS, "5");
+        QCOMPARE(w.edtCELLS->text(), price + u'5');
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+
+        // A click on a cell edits it in place too.
+        const QRect qty = w.sgdinput->CellRect(TInStoreEntry::colQty, 1);
+        QTest::mouseClick(w.sgdinput->viewport(), Qt::LeftButton, {},
+                          qty.center() - w.sgdinput->viewport()->pos());
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        const QString quantity = w.edtCELLS->text();
+        QTest::keyClicks(w.edtCELLS, "1");
+        QCOMPARE(w.edtCELLS->text(), quantity + u'1');
+    }
+
+    // Wide figures widen the window's frame with the columns; the next bill
+    // opens the columns at their widths again and the frame with them.
+    void frameGoesBackAfterWideFigures()
+    {
+        QMdiArea area;
+        area.resize(1600, 900);
+        auto *w = new W;
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCoreApplication::processEvents();
+        const QSize opening = sub->size();
+        TypeField(*w, "edtbm", "101");
+        TypeField(*w, "edtckmc", "31");
+        TypeField(*w, "edtywy", "21");
+        TypeField(*w, "edtgys", "401");
+        TypeField(*w, "edtrklx", "0");
+        TypeCell(*w, "501");
+        TypeCell(*w, "");
+        TypeCell(*w, "1087712345");
+        TypeCell(*w, "1135123.01");
+        QCoreApplication::processEvents();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(sub->size(), opening);
+    }
+
     void saveRefusesAHeaderOrLineItCannotCheck()
     {
         W w;
