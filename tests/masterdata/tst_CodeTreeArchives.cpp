@@ -163,7 +163,14 @@ private Q_SLOTS:
         QCOMPARE(w->SaveResult(), 1);
         QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:1"));
         QCOMPARE(code->text(), QString("002")); // the next sibling at once
-        // Proposed codes are selected: the code typed replaces them.
+        // Proposed codes are selected: the code typed replaces them, also
+        // when the field takes the focus again after others had it.
+        QCOMPARE(code->selectedText(), QString("002"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        name->setFocus();
+        QCOMPARE(code->selectedText(), QString());
+        code->setFocus();
         QCOMPARE(code->selectedText(), QString("002"));
         QTest::keyClicks(code, QStringLiteral("005"));
         QCOMPARE(code->text(), QString("005"));
