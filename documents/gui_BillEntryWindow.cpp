@@ -17,6 +17,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -292,6 +293,7 @@ void TBillEntryWindow::BuildGrid()
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
             [this](int col, int row, Qt::MouseButton) {
+                TStep step(*this);
                 if (row >= 1 && LeaveCell()) {
                     SetCurrentCell(col, row);
                     EditInPlace();
@@ -609,6 +611,8 @@ void TBillEntryWindow::TakeOverLookups()
 
 void TBillEntryWindow::FinishLookup()
 {
+    // Keys typed ahead of the list are the list's.
+    PostHeldKeys();
     WaitForLinkList(m_link);
     // A list kept in memory (no drop-down installed) has nothing to wait for;
     // its choice is taken as it stands.
@@ -668,6 +672,69 @@ void TBillEntryWindow::GoToGrid(int col, int row)
 
 // --- Keys ---------------------------------------------------------------------
 
+// A step of the window (a key, a command, a click) may wait for the operator
+// in a lookup list or a box; meanwhile the event loop delivers whatever was
+// typed ahead. What reaches the window's own fields then would act on a step
+// not finished (a second lookup on the cell whose first one just chose, a
+// quantity typed into the material): it waits until the step is done and
+// then goes on in the order typed, to the field that has the keyboard then.
+TBillEntryWindow::TStep::TStep(TBillEntryWindow &window) : m_window(window)
+{
+    ++m_window.m_steps;
+}
+
+TBillEntryWindow::TStep::~TStep()
+{
+    if (--m_window.m_steps == 0)
+        m_window.PostHeldKeys();
+}
+
+bool TBillEntryWindow::StepUnfinished()
+{
+    // A list or a box open takes what is typed.
+    return m_steps > 0 && !m_link.IsListOpen() && !lstType->isVisible() && !lbxBatch->isVisible()
+           && !QApplication::activeModalWidget();
+}
+
+bool TBillEntryWindow::HoldsKeys()
+{
+    // Keys typed before go first.
+    return !m_held.empty() || StepUnfinished();
+}
+
+void TBillEntryWindow::PostHeldKeys()
+{
+    if (m_held.empty() || m_replayPosted)
+        return;
+    m_replayPosted = true;
+    QMetaObject::invokeMethod(this, [this] { ReplayHeldKeys(); }, Qt::QueuedConnection);
+}
+
+void TBillEntryWindow::ReplayHeldKeys()
+{
+    m_replayPosted = false;
+    if (m_held.empty() || StepUnfinished())
+        return;
+    THeldKey next = std::move(m_held.front());
+    m_held.pop_front();
+    // The rest after this one, also when this one opens a list or a box and
+    // waits in it.
+    PostHeldKeys();
+    if (!next.key) {
+        const bool before = std::exchange(m_handingOnCommand, true);
+        RunCommand(next.command);
+        m_handingOnCommand = before;
+        return;
+    }
+    QWidget *to = QApplication::focusWidget();
+    if (!to)
+        return;
+    QKeyEvent *key = next.key.get();
+    QKeyEvent *before = std::exchange(m_delivering, key);
+    QCoreApplication::sendEvent(to, key);
+    m_delivering = before;
+}
+
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
@@ -688,9 +755,14 @@ bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    if (key != m_delivering && HoldsKeys()) {
+        m_held.push_back({std::unique_ptr<QKeyEvent>(key->clone()), cmClose});
+        return true;
+    }
     if (key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier))
         return QWidget::eventFilter(watched, event);
     bool handled = false;
+    TStep step(*this);
     GuardSlot([&] {
         if (watched == edtCELLS) {
             handled = CellKey(key);
@@ -1159,6 +1231,11 @@ void TBillEntryWindow::GiveCommandKey(const QString &name, const QList<QKeySeque
 
 void TBillEntryWindow::RunCommand(TCommand command)
 {
+    if (!m_handingOnCommand && HoldsKeys()) {
+        m_held.push_back({nullptr, command});
+        return;
+    }
+    TStep step(*this);
     // The keys wait while a lookup list is open; Esc (which the close
     // command's shortcut takes before the list sees it) closes the list.
     if (m_link.IsListOpen()) {

@@ -10,17 +10,18 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QSize>
 #include <QList>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
-class QKeyEvent;
 class QListWidget;
 class QAction;
 class TTitleStringGrid;
@@ -172,6 +173,32 @@ private:
     void DeleteLine();
     void CycleInputMode();
     void CloseWindow();
+
+    // Keys typed ahead of a step that waits (see TStep in the source).
+    class TStep
+    {
+    public:
+        explicit TStep(TBillEntryWindow &window);
+        ~TStep();
+
+    private:
+        TBillEntryWindow &m_window;
+    };
+    struct THeldKey
+    {
+        std::unique_ptr<QKeyEvent> key; // or, when empty, a command's key
+        TCommand command;
+    };
+    bool StepUnfinished();
+    bool HoldsKeys();
+    void PostHeldKeys();
+    void ReplayHeldKeys();
+    int m_steps = 0;
+    std::deque<THeldKey> m_held;
+    bool m_replayPosted = false;
+    // The held key or command being handed on, which passes.
+    QKeyEvent *m_delivering = nullptr;
+    bool m_handingOnCommand = false;
 
     std::unique_ptr<TBillEntry> m_entry;
     QString m_caption;
