@@ -75,6 +75,22 @@ bool Confirm(const TEntryNotice &question, Prompt::Answer defaultAnswer)
                        question.icon) == Prompt::Answer::Yes;
 }
 
+// The window's look at the keys of the whole program.
+class TAppKeys : public QObject
+{
+public:
+    TAppKeys(QObject *owner, std::function<bool(QObject *, QEvent *)> filter)
+        : QObject(owner), m_filter(std::move(filter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_filter(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_filter;
+};
+
 } // namespace
 
 TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QString &windowClass,
@@ -84,6 +100,11 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     setObjectName(windowClass);
     setWindowTitle(caption);
     GiveCommandKeysPriority(this);
+    // Keys typed right after a box of this window was answered (see
+    // KeyForClosedBox).
+    qApp->installEventFilter(new TAppKeys(this, [this](QObject *watched, QEvent *event) {
+        return KeyForClosedBox(watched, event);
+    }));
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -715,6 +736,20 @@ void TBillEntryWindow::ReplayHeldKeys()
     m_replayPosted = false;
     if (m_held.empty() || StepUnfinished())
         return;
+    QWidget *to = QApplication::focusWidget();
+    if (m_held.front().key && (!to || !to->window()->isVisible())) {
+        // The keyboard not back yet from a box just closed: a moment later,
+        // for a second at most.
+        if (++m_waitsForKeyboard > 50) {
+            m_held.clear();
+            m_waitsForKeyboard = 0;
+            return;
+        }
+        m_replayPosted = true;
+        QTimer::singleShot(20, this, [this] { ReplayHeldKeys(); });
+        return;
+    }
+    m_waitsForKeyboard = 0;
     THeldKey next = std::move(m_held.front());
     m_held.pop_front();
     // The rest after this one, also when this one opens a list or a box and
@@ -726,13 +761,29 @@ void TBillEntryWindow::ReplayHeldKeys()
         m_handingOnCommand = before;
         return;
     }
-    QWidget *to = QApplication::focusWidget();
-    if (!to)
-        return;
     QKeyEvent *key = next.key.get();
     QKeyEvent *before = std::exchange(m_delivering, key);
     QCoreApplication::sendEvent(to, key);
     m_delivering = before;
+}
+
+bool TBillEntryWindow::KeyForClosedBox(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    QWidget *box = static_cast<QWidget *>(watched)->window();
+    if (box->isVisible() || box == window() || !box->parentWidget()
+        || box->parentWidget()->window() != window())
+        return false;
+    // The keyboard is still on the box the operator has just answered
+    // until the window system hands it back; what is typed meanwhile is
+    // this window's, when it is the one in front.
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+        return false;
+    m_held.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event)->clone()), cmClose});
+    PostHeldKeys();
+    return true;
 }
 
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)

@@ -189,6 +189,7 @@ private:
         std::unique_ptr<QKeyEvent> key; // or, when empty, a command's key
         TCommand command;
     };
+    bool KeyForClosedBox(QObject *watched, QEvent *event);
     bool StepUnfinished();
     bool HoldsKeys();
     void PostHeldKeys();
@@ -199,6 +200,7 @@ private:
     // The held key or command being handed on, which passes.
     QKeyEvent *m_delivering = nullptr;
     bool m_handingOnCommand = false;
+    int m_waitsForKeyboard = 0;
 
     std::unique_ptr<TBillEntry> m_entry;
     QString m_caption;
