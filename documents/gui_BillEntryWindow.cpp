@@ -17,6 +17,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,6 +75,22 @@ bool Confirm(const TEntryNotice &question, Prompt::Answer defaultAnswer)
                        question.icon) == Prompt::Answer::Yes;
 }
 
+// The window's look at the keys of the whole program.
+class TAppKeys : public QObject
+{
+public:
+    TAppKeys(QObject *owner, std::function<bool(QObject *, QEvent *)> filter)
+        : QObject(owner), m_filter(std::move(filter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_filter(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_filter;
+};
+
 } // namespace
 
 TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QString &windowClass,
@@ -83,6 +100,11 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     setObjectName(windowClass);
     setWindowTitle(caption);
     GiveCommandKeysPriority(this);
+    // Keys typed right after a box of this window was answered (see
+    // KeyForClosedBox).
+    qApp->installEventFilter(new TAppKeys(this, [this](QObject *watched, QEvent *event) {
+        return KeyForClosedBox(watched, event);
+    }));
 
     auto *toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -292,8 +314,11 @@ void TBillEntryWindow::BuildGrid()
     sgdinput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(sgdinput, &TTitleStringGrid::CellMouseDown, this,
             [this](int col, int row, Qt::MouseButton) {
-                if (row >= 1 && LeaveCell())
+                TStep step(*this);
+                if (row >= 1 && LeaveCell()) {
                     SetCurrentCell(col, row);
+                    EditInPlace();
+                }
             });
     connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] { PlaceEditor(); });
 
@@ -371,11 +396,36 @@ void TBillEntryWindow::GrowFrame()
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     if (!sub)
         return;
-    if (layout())
-        layout()->activate();
+    ActivateLayouts();
     const QSize wanted = sub->size().expandedTo(sub->sizeHint());
-    if (wanted != sub->size())
-        sub->resize(wanted);
+    if (wanted == sub->size())
+        return;
+    if (!m_frameBeforeFigures.isValid())
+        m_frameBeforeFigures = sub->size();
+    sub->resize(wanted);
+    m_frameForFigures = wanted;
+}
+
+void TBillEntryWindow::ShrinkFrame()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || !m_frameBeforeFigures.isValid())
+        return;
+    const QSize before = std::exchange(m_frameBeforeFigures, QSize());
+    // A frame the operator sized since keeps the operator's size.
+    if (sub->size() != m_frameForFigures)
+        return;
+    ActivateLayouts();
+    sub->resize(before.expandedTo(sub->sizeHint()));
+}
+
+void TBillEntryWindow::ActivateLayouts()
+{
+    // From the grid's panel out: a layout tells the one around it of a new
+    // size only through a posted event, too late for the frame's size now.
+    for (QWidget *w = sgdinput->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
+        if (w->layout())
+            w->layout()->activate();
 }
 
 void TBillEntryWindow::SizeGrid()
@@ -473,6 +523,7 @@ void TBillEntryWindow::ShowEntry()
         ShowRow(row);
     m_showingEntry = false;
     SizeGrid();
+    ShrinkFrame();
     GrowFrame();
     ShowTotals();
     m_row = std::clamp(m_row, 1, rows - 1);
@@ -546,8 +597,21 @@ void TBillEntryWindow::PlaceEditor()
     edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
     edtCELLS->show();
     edtCELLS->raise();
-    edtCELLS->end(false);
+    // A cell the keys reach shows its value selected: what is typed there
+    // replaces it, as in any grid. F2 or a click edits it in place.
+    edtCELLS->selectAll();
     ShowHint();
+}
+
+void TBillEntryWindow::EditInPlace()
+{
+    edtCELLS->deselect();
+    edtCELLS->end(false);
+}
+
+bool TBillEntryWindow::WholeCellSelected() const
+{
+    return edtCELLS->hasSelectedText() && edtCELLS->selectedText() == edtCELLS->text();
 }
 
 void TBillEntryWindow::ShowHint()
@@ -568,6 +632,8 @@ void TBillEntryWindow::TakeOverLookups()
 
 void TBillEntryWindow::FinishLookup()
 {
+    // Keys typed ahead of the list are the list's.
+    PostHeldKeys();
     WaitForLinkList(m_link);
     // A list kept in memory (no drop-down installed) has nothing to wait for;
     // its choice is taken as it stands.
@@ -627,6 +693,99 @@ void TBillEntryWindow::GoToGrid(int col, int row)
 
 // --- Keys ---------------------------------------------------------------------
 
+// A step of the window (a key, a command, a click) may wait for the operator
+// in a lookup list or a box; meanwhile the event loop delivers whatever was
+// typed ahead. What reaches the window's own fields then would act on a step
+// not finished (a second lookup on the cell whose first one just chose, a
+// quantity typed into the material): it waits until the step is done and
+// then goes on in the order typed, to the field that has the keyboard then.
+TBillEntryWindow::TStep::TStep(TBillEntryWindow &window) : m_window(window)
+{
+    ++m_window.m_steps;
+}
+
+TBillEntryWindow::TStep::~TStep()
+{
+    if (--m_window.m_steps == 0)
+        m_window.PostHeldKeys();
+}
+
+bool TBillEntryWindow::StepUnfinished()
+{
+    // A list or a box open takes what is typed.
+    return m_steps > 0 && !m_link.IsListOpen() && !lstType->isVisible() && !lbxBatch->isVisible()
+           && !QApplication::activeModalWidget();
+}
+
+bool TBillEntryWindow::HoldsKeys()
+{
+    // Keys typed before go first.
+    return !m_held.empty() || StepUnfinished();
+}
+
+void TBillEntryWindow::PostHeldKeys()
+{
+    if (m_held.empty() || m_replayPosted)
+        return;
+    m_replayPosted = true;
+    QMetaObject::invokeMethod(this, [this] { ReplayHeldKeys(); }, Qt::QueuedConnection);
+}
+
+void TBillEntryWindow::ReplayHeldKeys()
+{
+    m_replayPosted = false;
+    if (m_held.empty() || StepUnfinished())
+        return;
+    QWidget *to = QApplication::focusWidget();
+    if (m_held.front().key && (!to || !to->window()->isVisible())) {
+        // The keyboard not back yet from a box just closed: a moment later,
+        // for a second at most.
+        if (++m_waitsForKeyboard > 50) {
+            m_held.clear();
+            m_waitsForKeyboard = 0;
+            return;
+        }
+        m_replayPosted = true;
+        QTimer::singleShot(20, this, [this] { ReplayHeldKeys(); });
+        return;
+    }
+    m_waitsForKeyboard = 0;
+    THeldKey next = std::move(m_held.front());
+    m_held.pop_front();
+    // The rest after this one, also when this one opens a list or a box and
+    // waits in it.
+    PostHeldKeys();
+    if (!next.key) {
+        const bool before = std::exchange(m_handingOnCommand, true);
+        RunCommand(next.command);
+        m_handingOnCommand = before;
+        return;
+    }
+    QKeyEvent *key = next.key.get();
+    QKeyEvent *before = std::exchange(m_delivering, key);
+    QCoreApplication::sendEvent(to, key);
+    m_delivering = before;
+}
+
+bool TBillEntryWindow::KeyForClosedBox(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    QWidget *box = static_cast<QWidget *>(watched)->window();
+    if (box->isVisible() || box == window() || !box->parentWidget()
+        || box->parentWidget()->window() != window())
+        return false;
+    // The keyboard is still on the box the operator has just answered
+    // until the window system hands it back; what is typed meanwhile is
+    // this window's, when it is the one in front.
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+        return false;
+    m_held.push_back({std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent *>(event)->clone()), cmClose});
+    PostHeldKeys();
+    return true;
+}
+
 bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
@@ -647,9 +806,14 @@ bool TBillEntryWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
+    if (key != m_delivering && HoldsKeys()) {
+        m_held.push_back({std::unique_ptr<QKeyEvent>(key->clone()), cmClose});
+        return true;
+    }
     if (key->modifiers().testAnyFlags(Qt::ControlModifier | Qt::AltModifier))
         return QWidget::eventFilter(watched, event);
     bool handled = false;
+    TStep step(*this);
     GuardSlot([&] {
         if (watched == edtCELLS) {
             handled = CellKey(key);
@@ -937,14 +1101,19 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
         ShowTotals();
         PlaceEditor();
         return true;
+    case Qt::Key_F2:
+        EditInPlace();
+        return true;
     case Qt::Key_Left:
-        if (edtCELLS->cursorPosition() != 0 || m_col == 0)
+        // The arrows move between cells while the value stands selected,
+        // and within the text while it is edited in place.
+        if ((edtCELLS->cursorPosition() != 0 && !WholeCellSelected()) || m_col == 0)
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, -1), m_row);
         return true;
     case Qt::Key_Right:
-        if (edtCELLS->cursorPosition() != edtCELLS->text().size()
+        if ((edtCELLS->cursorPosition() != edtCELLS->text().size() && !WholeCellSelected())
             || m_col == m_entry->LastVisibleColumn())
             return false;
         if (LeaveCell())
@@ -1113,6 +1282,11 @@ void TBillEntryWindow::GiveCommandKey(const QString &name, const QList<QKeySeque
 
 void TBillEntryWindow::RunCommand(TCommand command)
 {
+    if (!m_handingOnCommand && HoldsKeys()) {
+        m_held.push_back({nullptr, command});
+        return;
+    }
+    TStep step(*this);
     // The keys wait while a lookup list is open; Esc (which the close
     // command's shortcut takes before the list sees it) closes the list.
     if (m_link.IsListOpen()) {

@@ -10,16 +10,18 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QSize>
 #include <QList>
 #include <QWidget>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
-class QKeyEvent;
 class QListWidget;
 class QAction;
 class TTitleStringGrid;
@@ -134,12 +136,19 @@ private:
     void RefitGrid();
     // The MDI frame as large as the window wants, never smaller than it is.
     void GrowFrame();
+    // The frame back to the size it had before figures widened it, once
+    // the columns are back at their opening widths (another bill).
+    void ShrinkFrame();
+    void ActivateLayouts();
     void Open();
     void FirstActivation();
     void ShowDate();
     void DateChosen(const QString &text);
     void ShowInputMode();
     void PlaceEditor();
+    // The cell's text edited where it stands: the caret at its end, nothing selected.
+    void EditInPlace();
+    bool WholeCellSelected() const;
     void ShowHint();
     void TakeOverLookups();
     bool KeyAllowed(const QString &text) const;
@@ -165,6 +174,34 @@ private:
     void CycleInputMode();
     void CloseWindow();
 
+    // Keys typed ahead of a step that waits (see TStep in the source).
+    class TStep
+    {
+    public:
+        explicit TStep(TBillEntryWindow &window);
+        ~TStep();
+
+    private:
+        TBillEntryWindow &m_window;
+    };
+    struct THeldKey
+    {
+        std::unique_ptr<QKeyEvent> key; // or, when empty, a command's key
+        TCommand command;
+    };
+    bool KeyForClosedBox(QObject *watched, QEvent *event);
+    bool StepUnfinished();
+    bool HoldsKeys();
+    void PostHeldKeys();
+    void ReplayHeldKeys();
+    int m_steps = 0;
+    std::deque<THeldKey> m_held;
+    bool m_replayPosted = false;
+    // The held key or command being handed on, which passes.
+    QKeyEvent *m_delivering = nullptr;
+    bool m_handingOnCommand = false;
+    int m_waitsForKeyboard = 0;
+
     std::unique_ptr<TBillEntry> m_entry;
     QString m_caption;
     QList<QLineEdit *> m_edits; // by field
@@ -179,6 +216,10 @@ private:
     std::vector<int> m_figureWidths;
     // ShowEntry sizes the grid once after all its rows.
     bool m_showingEntry = false;
+    // The frame's size before figures widened it, and the size they widened
+    // it to (invalid while they have not).
+    QSize m_frameBeforeFigures;
+    QSize m_frameForFigures;
     TCailiaoInfo m_material;
     TGYSInfo m_supplier;
     TBuMenInfo m_department;

@@ -1,25 +1,30 @@
 #include "frm_Setup.h"
 
 #include "frm_CsSetup.h"
+#include "frm_InputCalendar.h"
 #include "frm_ZbSetup.h"
 #include "fun_Prompt.h"
+#include "fun_Public.h"
 #include "gui_DialogRunner.h"
 #include "gui_FocusChain.h"
 #include "gui_Lamp.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
-QDate FromText(const QString &date)
+// A stored YYYYMMDD date as the field shows it, today for none.
+QString ShownDate(const QString &date)
 {
-    const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
-    return d.isValid() ? d : QDate::currentDate();
+    QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    if (!d.isValid())
+        d = QDate::currentDate();
+    return d.toString(QStringLiteral("yyyy.MM.dd"));
 }
 } // namespace
 
@@ -46,12 +51,29 @@ TfrmSetup::TfrmSetup(TExchangeState &state, const QString &commIni, const QStrin
     edtCode = new QLineEdit(this);
     edtIp = new QLineEdit(this);
     edtTel = new QLineEdit(this);
-    dtpStart = new QDateEdit(FromText(state.startDate), this);
-    dtpEnd = new QDateEdit(FromText(state.endDate), this);
-    for (QDateEdit *d : {dtpStart, dtpEnd}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    }
+    auto dateField = [this](const QString &date, const char *name, QLineEdit *&edit,
+                            QToolButton *&button) {
+        auto *field = new QWidget(this);
+        auto *row = new QHBoxLayout(field);
+        row->setContentsMargins(0, 0, 0, 0);
+        edit = new QLineEdit(ShownDate(date), field);
+        edit->setObjectName(QLatin1String(name));
+        edit->setMaxLength(10);
+        button = new QToolButton(field);
+        button->setText(QStringLiteral("…"));
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(edit, 1);
+        row->addWidget(button);
+        QLineEdit *target = edit;
+        connect(button, &QToolButton::clicked, this, [this, target, button] {
+            auto *picker = new TfrmInputCalendar(this, target, true);
+            picker->move(button->mapToGlobal(QPoint(0, button->height())));
+            ExecDialog(picker);
+        });
+        return field;
+    };
+    QWidget *startField = dateField(state.startDate, "edtStart", edtStart, btnStart);
+    QWidget *endField = dateField(state.endDate, "edtEnd", edtEnd, btnEnd);
     if (state.headOffice) {
         form->addRow(QStringLiteral("仓库名称"), cbxName);
         form->addRow(QStringLiteral("编    码"), edtCode);
@@ -59,8 +81,8 @@ TfrmSetup::TfrmSetup(TExchangeState &state, const QString &commIni, const QStrin
     form->addRow(QStringLiteral("IP  地址"), edtIp);
     form->addRow(QStringLiteral("电话号码"), edtTel);
     if (state.headOffice) {
-        form->addRow(QStringLiteral("起始日期"), dtpStart);
-        form->addRow(QStringLiteral("结束日期"), dtpEnd);
+        form->addRow(QStringLiteral("起始日期"), startField);
+        form->addRow(QStringLiteral("结束日期"), endField);
     }
     grid->addLayout(form, 2, 0, 1, 4);
     pnlLine = new TConnectionLine(this);
@@ -75,13 +97,13 @@ TfrmSetup::TfrmSetup(TExchangeState &state, const QString &commIni, const QStrin
     buttons->addWidget(btnBack);
     grid->addLayout(buttons, 4, 0, 1, 4);
     // Enter moves on from field to field; a branch's hidden ones are passed over.
-    new TFocusChain(this, {cbxName, edtCode, edtIp, edtTel, dtpStart, dtpEnd, btnOk}, false);
+    new TFocusChain(this, {cbxName, edtCode, edtIp, edtTel, edtStart, edtEnd, btnOk}, false);
 
     if (state.headOffice) {
         FillPartners();
     } else {
         for (QWidget *w : std::initializer_list<QWidget *>{lampOne, lampAll, one, all, cbxName, edtCode,
-                                                           dtpStart, dtpEnd, btnItems})
+                                                           startField, endField, btnItems})
             w->hide();
         edtIp->setText(ReadCommValue(QStringLiteral("IP")));
         edtTel->setText(ReadCommValue(QStringLiteral("TEL")));
@@ -186,10 +208,32 @@ void TfrmSetup::Confirm()
         if (edtTel->text().trimmed() != p.telephone)
             p.telephone = edtTel->text().trimmed();
     }
-    state_.startDate = dtpStart->date().toString(QStringLiteral("yyyyMMdd"));
-    state_.endDate = dtpEnd->date().toString(QStringLiteral("yyyyMMdd"));
+    const QString start = DateOf(edtStart);
+    if (start.isEmpty())
+        return;
+    const QString end = DateOf(edtEnd);
+    if (end.isEmpty())
+        return;
+    state_.startDate = start;
+    state_.endDate = end;
     state_.partnerCode = edtCode->text().trimmed();
     accept();
+}
+
+QString TfrmSetup::DateOf(QLineEdit *edit)
+{
+    const QString text = edit->text().trimmed();
+    // "2026.02.05" as the picker writes it, or the eight digits alone.
+    QString date = NormalizeDate(text, QStringLiteral("."));
+    if (text.contains(u'.') && text.size() != 10)
+        date.clear();
+    if (date.isEmpty()) {
+        Prompt::Message(QStringLiteral("日期格式不正确，请按“年.月.日”输入，如 2003.01.31！"),
+                        QStringLiteral("提示"), Prompt::Icon::Warning);
+        edit->setFocus();
+        edit->selectAll();
+    }
+    return date;
 }
 
 // A branch cannot leave the dialog before the head office's address and

@@ -7,10 +7,10 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class TConnectionLine;
 class TLamp;
 
@@ -29,8 +29,12 @@ public:
     QLineEdit *edtCode = nullptr;
     QLineEdit *edtIp = nullptr;
     QLineEdit *edtTel = nullptr;
-    QDateEdit *dtpStart = nullptr;
-    QDateEdit *dtpEnd = nullptr;
+    // The dates as the bill windows take them: typed whole ("2026.02.05" or
+    // "20260205") or picked with the button beside them.
+    QLineEdit *edtStart = nullptr;
+    QLineEdit *edtEnd = nullptr;
+    QToolButton *btnStart = nullptr;
+    QToolButton *btnEnd = nullptr;
     QPushButton *btnItems = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnBack = nullptr;
@@ -45,6 +49,9 @@ protected:
     void done(int result) override;
 
 private:
+    // A date field's date as YYYYMMDD; empty (the operator told, the field
+    // focused) when it holds no date.
+    QString DateOf(QLineEdit *edit);
     void FillPartners();
     void ShowPartner(int index);
     TExchangeState &state_;

@@ -74,6 +74,8 @@ public:
     int Column() const { return m_column; }
     // What the editor over the current cell shows after a command.
     QString EditorText() const { return m_editor; }
+    // The code last proposed for a new row (empty when none was).
+    QString Proposal() const { return m_lastProposed; }
     // The codes under which the rows are stored ("" for a row not stored yet).
     const QStringList &StoredCodes() const { return m_stored; }
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -95,6 +96,10 @@ TfrmGoodsSearchResult::TfrmGoodsSearchResult(QWidget *parent) : QDialog(parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    // Tab leaves the list for its buttons: the keys finish a search as the
+    // mouse does.
+    grid->setTabKeyNavigation(false);
+    grid->installEventFilter(this);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(grid);
     BitBtn1 = new QPushButton(QStringLiteral("定位"), this);
@@ -128,6 +133,20 @@ TfrmGoodsSearchResult::TfrmGoodsSearchResult(QWidget *parent) : QDialog(parent)
     }
     if (grid->rowCount() > 0)
         grid->selectRow(0);
+}
+
+bool TfrmGoodsSearchResult::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int k = key->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            Locate();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmGoodsSearchResult::Locate()

@@ -38,4 +38,8 @@ public:
     // "定位": the current row's material to the window that asked; nothing
     // when there is no row or that window has closed.
     void Locate();
+
+protected:
+    // Enter or Space on a row locates it, as "定位" does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

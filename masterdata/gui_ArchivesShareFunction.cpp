@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -92,4 +93,46 @@ void PlaceCellEditor(QAbstractItemView *grid, QLineEdit *edit, int column, int r
     edit->setFocus();
     edit->setText(index.data().toString());
     edit->setCursorPosition(int(edit->text().size()));
+}
+
+namespace {
+
+// Remembers the code last proposed in one edit and selects it again each
+// time the edit takes the focus showing it still.
+class TProposedCode : public QObject
+{
+public:
+    explicit TProposedCode(QLineEdit *edit) : QObject(edit), m_edit(edit)
+    {
+        setObjectName(QLatin1String(kName));
+        edit->installEventFilter(this);
+    }
+    static constexpr const char *kName = "ProposedCode";
+    QString code;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Before the edit's own handling: a click then places the caret.
+        if (watched == m_edit && event->type() == QEvent::FocusIn && !code.isEmpty()
+            && m_edit->text() == code)
+            m_edit->selectAll();
+        return false;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
+
+} // namespace
+
+void ShowProposedCode(QLineEdit *edit, const QString &code)
+{
+    auto *proposed = dynamic_cast<TProposedCode *>(
+        edit->findChild<QObject *>(QLatin1String(TProposedCode::kName), Qt::FindDirectChildrenOnly));
+    if (!proposed)
+        proposed = new TProposedCode(edit);
+    proposed->code = code;
+    edit->setText(code);
+    edit->selectAll();
 }

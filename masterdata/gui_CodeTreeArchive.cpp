@@ -547,10 +547,8 @@ void TCodeTreeArchive::AddChild()
 
 void TCodeTreeArchive::ProposeCode(const QString &code)
 {
-    // Selected, so that a code typed over it replaces it.
-    CodeEdit()->setText(code);
+    ShowProposedCode(CodeEdit(), code);
     CodeEdit()->setFocus();
-    CodeEdit()->selectAll();
 }
 
 void TCodeTreeArchive::AddSibling(bool copy)

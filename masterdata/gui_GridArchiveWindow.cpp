@@ -131,6 +131,10 @@ void TGridArchiveWindow::Draw()
         m_editor->setReadOnly(picked);
         const int limit = m_archive.Def().limits.value(column);
         m_editor->setMaxLength(limit > 0 ? limit : 32767);
+        // After the length, which sets the text anew.
+        if (m_archive.Column() == 0 && !m_archive.Proposal().isEmpty()
+            && m_archive.EditorText() == m_archive.Proposal())
+            ShowProposedCode(m_editor, m_archive.Proposal());
     }
     m_drawing = false;
     if (isVisible())

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -86,10 +87,23 @@ void DrawText(QPainter *p, const QRectF &rect, const QString &text, const QStrin
     font.setPixelSize(qMax(1, int(std::lround(points * 25.4 / 72.0 * 10))));
     p->save();
     p->scale(0.1, 0.1);
+    const QRectF r =
+        QRectF(rect.x() * 10, rect.y() * 10, rect.width() * 10, rect.height() * 10).adjusted(5, 0, -5, 0);
+    // An item narrower than its name ("[入库年]") shows it in smaller type,
+    // as the print makes a long text fit; cut at last at its end, never at
+    // its start.
+    QString shown = text;
+    const double need = QFontMetricsF(font).horizontalAdvance(text);
+    if (need > r.width() && r.width() > 0) {
+        const int smallest = qMax(1, font.pixelSize() / 2);
+        font.setPixelSize(qMax(smallest, int(font.pixelSize() * r.width() / need)));
+        while (font.pixelSize() > smallest && QFontMetricsF(font).horizontalAdvance(text) > r.width())
+            font.setPixelSize(font.pixelSize() - 1);
+        shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, r.width());
+    }
     p->setFont(font);
     p->setPen(color);
-    const QRectF r(rect.x() * 10, rect.y() * 10, rect.width() * 10, rect.height() * 10);
-    p->drawText(r.adjusted(5, 0, -5, 0), int(QtAlignOf(align).toInt()) | Qt::TextSingleLine, text);
+    p->drawText(r, int(QtAlignOf(align).toInt()) | Qt::TextSingleLine, shown);
     p->restore();
 }
 

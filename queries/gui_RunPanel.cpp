@@ -3,6 +3,7 @@
 #include "cls_QueryRunner.h"
 #include "frm_SearchWait.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -16,6 +17,7 @@ TRunPanel::TRunPanel(QBoxLayout::Direction direction, QWidget *home, QWidget *pa
     lblprogress->setObjectName(QStringLiteral("lblprogress"));
     btncancel = new QPushButton(QStringLiteral("取消"), this);
     btncancel->setObjectName(QStringLiteral("btncancel"));
+    btncancel->installEventFilter(this);
     auto *layout = new QBoxLayout(direction, this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool vertical = direction == QBoxLayout::TopToBottom;
@@ -112,6 +114,18 @@ void TRunPanel::HoldHome(bool hold)
         m_home->setFocusPolicy(*m_homePolicy);
         m_homePolicy.reset();
     }
+}
+
+bool TRunPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window's first run sets "取消" focused before the window is an MDI
+    // child, so the mark set then went to a window of its own: whenever the
+    // button gets the keyboard during a run, its window shows it.
+    if (watched == btncancel && event->type() == QEvent::FocusIn && m_running) {
+        btncancel->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        btncancel->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TRunPanel::focusNextPrevChild(bool next)

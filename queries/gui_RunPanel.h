@@ -54,6 +54,7 @@ Q_SIGNALS:
 protected:
     // Tab and Shift+Tab from "取消" (and the arrow keys of a button) end here.
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *FocusInWindow() const;

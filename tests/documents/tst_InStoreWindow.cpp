@@ -12,6 +12,7 @@
 #include "frm_inputinstore.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
+#include "gui_LinkList.h"
 #include "gui_TitleGrids.h"
 
 #include <QtTest>
@@ -273,6 +274,150 @@ private Q_SLOTS:
         QCOMPARE(Messages(), QStringList());
         QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colQty, 1), QStringLiteral("9108771.00"));
         QCOMPARE(CutFigures(w), QStringList());
+    }
+
+    // A cell the arrow keys reach shows its value selected: a figure typed
+    // there replaces it. F2 or a click edits the value where it stands, the
+    // arrows then moving within the text.
+    void typingReplacesAReachedCell()
+    {
+        W w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TypeField(w, "edtbm", "101");
+        TypeField(w, "edtckmc", "31");
+        TypeField(w, "edtywy", "21");
+        TypeField(w, "edtgys", "401");
+        TypeField(w, "edtrklx", "0");
+        TypeCell(w, "501");
+        TypeCell(w, "");
+        TypeCell(w, "10");
+        TypeCell(w, "2.5");
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colAmount));
+
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        QTest::keyClicks(w.edtCELLS, "3");
+        QCOMPARE(w.edtCELLS->text(), QStringLiteral("3"));
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("30.00"));
+        // A typed value is walked through first; a whole one is left at once.
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QTest::keyClick(w.edtCELLS, Qt::Key_Right);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        QTest::keyClicks(w.edtCELLS, "4");
+        QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("12.00"));
+
+        // F2: on from the end of the value; Left moves within it.
+        QTest::keyClick(w.edtCELLS, Qt::Key_Right);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        const QString price = w.edtCELLS->text();
+        QTest::keyClick(w.edtCELLS, Qt::Key_F2);
+        QTest::keyClicks(w.edtCELLS, "5");
+        QCOMPARE(w.edtCELLS->text(), price + u'5');
+        QTest::keyClick(w.edtCELLS, Qt::Key_Left);
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+
+        // A click on a cell edits it in place too.
+        const QRect qty = w.sgdinput->CellRect(TInStoreEntry::colQty, 1);
+        QTest::mouseClick(w.sgdinput->viewport(), Qt::LeftButton, {},
+                          qty.center() - w.sgdinput->viewport()->pos());
+        QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colQty));
+        const QString quantity = w.edtCELLS->text();
+        QTest::keyClicks(w.edtCELLS, "1");
+        QCOMPARE(w.edtCELLS->text(), quantity + u'1');
+    }
+
+    // Two bills keyed alike give alike lines, however far the keys run
+    // ahead of the window: the keys of a line are all typed before the
+    // window has handled the first (as an operator types while a server
+    // answers), the material chosen level by level in its list.
+    void billsKeyedAheadAlikeGiveAlikeLines()
+    {
+        const QString clda = CurTable(QStringLiteral("clda"));
+        for (const auto &[code, name, level, leaf] :
+             {std::tuple{"600", "工具", 1, 0}, {"600001", "扳手", 2, 1}, {"600002", "钳子", 2, 1}})
+            ExecSql(QStringLiteral("INSERT INTO %1 (f_clbm, f_clhh, f_clmc, f_cltm, f_clcd, f_ggxh, "
+                                   "f_clsl, f_jldw1, f_jb, f_mj) VALUES (?, '', ?, '', '', '', 17, '把', ?, ?)")
+                        .arg(clda),
+                    {QString::fromUtf8(code), QString::fromUtf8(name), level, leaf});
+        // The lists drop down as in the program.
+        InstallLinkDropDown();
+        const std::unique_ptr<void, void (*)(void *)> lists(this, [](void *) { RemoveLinkDropDown(); });
+        W w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QString clrk = CurTable(QStringLiteral("clrk"));
+        // Typed ahead as an operator types while a server answers: the header
+        // (Enter confirming the one store room and the one keeper listed),
+        // "6", Enter: the list of level 1; Enter, Enter: down to 扳手; Enter
+        // past the unit; 2 pieces at 5.
+        const QString typed = QStringLiteral("101\r31\r\r21\r\r401\r0\r6\r\r\r\r2\r5\r");
+        for (const QString bill : {QStringLiteral("00000001"), QStringLiteral("00000002")}) {
+            QCOMPARE(QApplication::focusWidget(), Field(w, "edtbm"));
+            for (const QChar c : typed) {
+                const int key = c == u'\r' ? int(Qt::Key_Return) : int(Qt::Key_0) + c.digitValue();
+                for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                    QCoreApplication::postEvent(w.windowHandle(),
+                                                new QKeyEvent(type, key, Qt::NoModifier, QString(c)));
+            }
+            // A list still waiting for keys that went elsewhere is closed, so
+            // that the test ends.
+            bool stuck = false;
+            QTimer::singleShot(1000, &w, [&] {
+                for (TLinkListWidget *list : w.findChildren<TLinkListWidget *>())
+                    if (list->isVisible()) {
+                        stuck = true;
+                        QTest::keyClick(list, Qt::Key_Escape);
+                    }
+            });
+            QTest::qWait(1200);
+            QVERIFY(!stuck);
+            QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colAmount));
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            w.RunCommand(W::cmSave);
+            QCOMPARE(Messages(), QStringList());
+            QCOMPARE(Dump(QStringLiteral("SELECT f_dnxh, f_clbm, f_jldw, f_sl, f_dj, f_je FROM %1 "
+                                         "WHERE f_djh = ? ORDER BY f_dnxh")
+                              .arg(clrk),
+                          {bill}),
+                     QStringLiteral("0|600001|把|2|5|10"));
+        }
+    }
+
+    // Wide figures widen the window's frame with the columns; the next bill
+    // opens the columns at their widths again and the frame with them.
+    void frameGoesBackAfterWideFigures()
+    {
+        QMdiArea area;
+        area.resize(1600, 900);
+        auto *w = new W;
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCoreApplication::processEvents();
+        const QSize opening = sub->size();
+        TypeField(*w, "edtbm", "101");
+        TypeField(*w, "edtckmc", "31");
+        TypeField(*w, "edtywy", "21");
+        TypeField(*w, "edtgys", "401");
+        TypeField(*w, "edtrklx", "0");
+        TypeCell(*w, "501");
+        TypeCell(*w, "");
+        TypeCell(*w, "1087712345");
+        TypeCell(*w, "1135123.01");
+        QCoreApplication::processEvents();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->RunCommand(W::cmSave);
+        QCOMPARE(Messages(), QStringList());
+        QCoreApplication::processEvents();
+        QCOMPARE(sub->size(), opening);
     }
 
     void saveRefusesAHeaderOrLineItCannotCheck()

@@ -150,6 +150,39 @@ private slots:
         QCOMPARE(state.transport, QStringLiteral("1"));
     }
 
+    // The head office's dates are typed whole where Tab lands, as in the
+    // bill windows: "20260205" or "2026.02.07" is that day; a date that is
+    // no date is refused with a text and the dialog stays.
+    void headOfficeDatesTypedWhole()
+    {
+        TExchangeState state;
+        state.headOffice = true;
+        TfrmSetup setup(state, work_.filePath("Comm.ini"), "01");
+        setup.show();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        auto *start = setup.findChild<QLineEdit *>(QStringLiteral("edtStart"));
+        auto *end = setup.findChild<QLineEdit *>(QStringLiteral("edtEnd"));
+        QVERIFY(start && end);
+        setup.edtTel->setFocus();
+        QTest::keyClick(setup.edtTel, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QTest::keyClicks(start, QStringLiteral("20260205"));
+        QTest::keyClick(start, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), end);
+        QTest::keyClicks(end, QStringLiteral("2026.2.7"));
+        setup.btnOk->click();
+        QCOMPARE(Prompt::Shown().last().text,
+                 QStringLiteral("日期格式不正确，请按“年.月.日”输入，如 2003.01.31！"));
+        QVERIFY(setup.isVisible());
+        QCOMPARE(QApplication::focusWidget(), end);
+        QVERIFY(state.startDate.isEmpty());
+        QTest::keyClicks(end, QStringLiteral("2026.02.07"));
+        setup.btnOk->click();
+        QVERIFY(!setup.isVisible());
+        QCOMPARE(state.startDate, QStringLiteral("20260205"));
+        QCOMPARE(state.endDate, QStringLiteral("20260207"));
+    }
+
     // With a modem device set, the modem can be chosen.
     void modemChosenWhenDeviceExists()
     {

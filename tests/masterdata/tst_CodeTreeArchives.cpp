@@ -163,7 +163,14 @@ private Q_SLOTS:
         QCOMPARE(w->SaveResult(), 1);
         QCOMPARE(Row(c.suffix, c.column, "001"), QString("1:1"));
         QCOMPARE(code->text(), QString("002")); // the next sibling at once
-        // Proposed codes are selected: the code typed replaces them.
+        // Proposed codes are selected: the code typed replaces them, also
+        // when the field takes the focus again after others had it.
+        QCOMPARE(code->selectedText(), QString("002"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        name->setFocus();
+        QCOMPARE(code->selectedText(), QString());
+        code->setFocus();
         QCOMPARE(code->selectedText(), QString("002"));
         QTest::keyClicks(code, QStringLiteral("005"));
         QCOMPARE(code->text(), QString("005"));
@@ -295,8 +302,18 @@ private Q_SLOTS:
         QVERIFY(r);
         QCOMPARE(r->grid->rowCount(), 2);
         QCOMPARE(r->grid->item(1, 0)->text(), QString("001002"));
-        r->grid->selectRow(1);
-        r->BitBtn1->click();
+        // By keys: Tab leaves the list for 定位, Shift+Tab comes back, and
+        // Enter on a row locates it.
+        r->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(r));
+        r->grid->setFocus();
+        QTest::keyClick(r->grid, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), r->BitBtn1);
+        QTest::keyClick(r->BitBtn1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), r->grid);
+        QTest::keyClick(r->grid, Qt::Key_Down);
+        QCOMPARE(r->grid->currentRow(), 1);
+        QTest::keyClick(r->grid, Qt::Key_Return);
         QCOMPARE(W::NodeCodeOf(archive->Tree()->currentItem()), QString("001002"));
         QVERIFY(!r->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

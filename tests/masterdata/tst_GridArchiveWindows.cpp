@@ -78,6 +78,20 @@ private slots:
         QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
         QCOMPARE(CellText(w.Grid(), 0, 0), QStringLiteral("0001"));
         QCOMPARE(editor->text(), QStringLiteral("0001"));
+        // Proposed, so selected, also when the window has the keyboard again
+        // after another window had it.
+        QCOMPARE(editor->selectedText(), QStringLiteral("0001"));
+        {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            editor->deselect();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(editor->hasFocus());
+            QCOMPARE(editor->selectedText(), QStringLiteral("0001"));
+        }
         editor->clear();
         QTest::keyClicks(editor, QStringLiteral("a'7"));
         QCOMPARE(editor->text(), QStringLiteral("7"));

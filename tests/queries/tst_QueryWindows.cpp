@@ -343,6 +343,10 @@ private Q_SLOTS:
         QVERIFY(w);
         ShowAsMdiChild(w);
         QVERIFY(w->IsRunning());
+        // "取消" has the keyboard and shows it, from the first run on.
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        QCOMPARE(QApplication::focusWidget(), w->btncancel);
+        QVERIFY(w->btncancel->window()->testAttribute(Qt::WA_KeyboardFocusChange));
         w->btncancel->click();
         QVERIFY(!w->IsRunning());
         auto offer = [&] {
