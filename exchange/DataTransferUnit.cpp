@@ -695,7 +695,7 @@ private:
             // A statement that waited finds the lines it waited for as they
             // were when it began: the next one, or this check, finds them as
             // they are now.
-            if (removed == 0 && !SelectValue(QStringLiteral("SELECT 1 FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? LIMIT 1")
+            if (removed < g_mergeBatchLines && !SelectValue(QStringLiteral("SELECT 1 FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? LIMIT 1")
                                                  .arg(table, date),
                                              {code_, start_, end_})
                                      .isValid())
