@@ -6,26 +6,34 @@
 // is named (see BenchCommon.h).
 //
 //   bench_merge [lines [folder]]   # stock-in lines of the branch's store room, 300,000 by default
+//   bench_merge distinct [lines]   # the same, each line of its own material: as many totals rows
 //
 // Beside saving workstations, on the server only (PELLAM_TEST_PG_*; fsync on
 // as a real server has it: PELLAM_PG_FSYNC=on scripts/pg-test-server.sh):
 //
-//   bench_merge beside [lines [tries [workstations]]]   # 20,000; 3; 8
+//   bench_merge beside [lines [tries [workstations [takes]]]]   # 20,000; 3; 8; 0
 //
 // merges the package tries times (the first writes its lines, the others
 // replace them) while the workstations save ten-line stock-in and stock-out
 // bills without pause, half of them of the branch's store room, of the
-// package's materials, days, supplier and department. Prints each merge's time and
-// outcome, how many succeeded, and the workstations' bills saved, saves that
-// failed and the longest save. A workstation is this program started again as
-// "bench_merge station <database> <n> <stop file>": it prints "ready", saves
-// from "go" on its input until the stop file exists and prints
-// "done <saved> <failed> <longest save in ms>".
+// package's materials, days, supplier and department; with takes 1 every
+// other operation of theirs instead edits or deletes a stock-in bill of the
+// package (of the branch's store room, as a first merge before them wrote
+// it; the tries merges then all replace). Prints each
+// merge's time and outcome, how many succeeded, and the workstations' bills
+// saved, edited and deleted, those gone meanwhile, saves told to repeat (the
+// server ended them as deadlock victims or lock waits), saves that failed
+// otherwise and the longest save. A workstation is this program started
+// again as "bench_merge station <database> <n> <stop file> <bills to take>":
+// it prints "ready", works from "go" on its input until the stop file exists
+// and prints "done <saved> <failed> <longest in ms> <taken> <gone> <repeat>".
 #include "BenchCommon.h"
 #include "DataTransferUnit.h"
 #include "ExchangeFixture.h"
 #include "RecordSetFile.h"
 #include "cls_Com.h"
+#include "fun_BillSave.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_instore.h"
 #include "fun_output.h"
 
@@ -57,18 +65,22 @@ long PeakMb()
 }
 
 // lines stock-in lines of store room 02 over the first five days, bills of
-// ten lines over 50 materials, and the totals that go with them.
-void SeedBranchLines(int lines)
+// ten lines over materials materials (M00000 ...; M000000000 ... beyond
+// 100,000), and the totals that go with them.
+void SeedBranchLines(int lines, int materials = 50)
 {
     TTransaction t;
+    const int digits = materials > 100000 ? 9 : 5;
     Bench::Run(Bench::Numbers(lines) +
                    QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, "
                                   "f_pc, f_sl, f_bzsl, f_dj, f_je, f_clsl) SELECT CASE i % 5 WHEN 0 THEN ? WHEN 1 "
                                   "THEN ? WHEN 2 THEN ? WHEN 3 THEN ? ELSE ? END, 'D1', 'M' || "
-                                  "substr('0000' || (i % 50), -5), 'S1', '02R' || substr('00000000' || (i / 10), "
+                                  "substr('00000000' || (i % %2), -%3), 'S1', '02R' || substr('00000000' || (i / 10), "
                                   "-9), i % 10 + 1, '02', 'A', 'P1', 1 + i % 7, 1 + i % 7, 2, 2 * (1 + i % 7), 17 "
                                   "FROM n")
-                       .arg(CurTable("clrk")),
+                       .arg(CurTable("clrk"))
+                       .arg(materials)
+                       .arg(digits),
                {Day(0), Day(1), Day(2), Day(3), Day(4)});
     for (const char *totals : {"clrhj", "clrpc"})
         Bench::Run(QStringLiteral("INSERT INTO %1 (f_rq, f_ckbm, f_cwbm, f_clbm%3, f_rksl, f_rkje) SELECT f_rkrq, "
@@ -87,6 +99,19 @@ void SeedBranchLines(int lines)
                                                                       : QStringLiteral("f_rkje) SELECT")));
     }
     t.Commit();
+}
+
+// One merge of the package unpacked in folder: its time, and the process's
+// peak memory during it in peak.
+double MeasuredMerge(const QString &folder, const QString &start, const QString &end, long &peak)
+{
+    ResetPeak();
+    bool ok = false;
+    const double seconds = Bench::Seconds([&] { ok = MergePackage(QStringLiteral("02"), folder, kBranchItems, start, end).ok; });
+    if (!ok)
+        Bench::Fail(QStringLiteral("merge"));
+    peak = PeakMb();
+    return seconds;
 }
 
 // The rows of every table file of the package inserted with one prepared
@@ -121,14 +146,14 @@ struct TBranchPackage
 {
     QString in, start, end;
 };
-TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
+TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines, int materials = 50)
 {
     const QString parts = dir.filePath(QStringLiteral("parts"));
     QString error;
     if (!DM.OpenDesktop(dir.filePath(QStringLiteral("branch.db")), &error))
         Bench::Fail(error);
     Bench::CreateContent();
-    SeedBranchLines(lines);
+    SeedBranchLines(lines, materials);
     const TBranchPackage package{parts + QStringLiteral("/in"), Day(0), Day(9)};
     if (!BuildPackage(package.start, package.end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems,
                       parts + QStringLiteral("/tables"), parts)
@@ -142,8 +167,10 @@ TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines)
 }
 
 // One workstation of the head office: ten-line bills, stock-in and stock-out
-// alternately, every other one of the branch's store room 02.
-int Station(const QString &database, int n, const QString &stopFile)
+// alternately, every other one of the branch's store room 02; with bills,
+// every other operation edits or deletes one of the package's stock-in bills
+// (02R000000000 to bills - 1) instead.
+int Station(const QString &database, int n, const QString &stopFile, int bills)
 {
     QString error;
     if (!DM.OpenServer(Bench::ServerAddress(database), &error))
@@ -156,12 +183,15 @@ int Station(const QString &database, int n, const QString &stopFile)
     char go[16];
     if (!std::fgets(go, sizeof go, stdin))
         return 1;
-    int saved = 0, failed = 0;
+    int saved = 0, failed = 0, taken = 0, gone = 0, repeat = 0;
     qint64 longest = 0;
     for (int i = 0; !QFile::exists(stopFile); ++i) {
         const QString date = Day(rnd.bounded(5));
-        const QString store = i % 4 < 2 ? QStringLiteral("02") : QStringLiteral("01");
-        const QString billNo = QStringLiteral("W%1_%2").arg(n).arg(i);
+        const bool take = bills > 0 && i % 2 == 1;
+        const QString store = take || i % 4 < 2 ? QStringLiteral("02") : QStringLiteral("01");
+        const QString billNo = take ? QStringLiteral("02R%1").arg(rnd.bounded(bills), 9, 10, QLatin1Char('0'))
+                                    : QStringLiteral("W%1_%2").arg(n).arg(i);
+        const bool edit = take && rnd.bounded(2) == 0;
         TInStoreRecords in;
         ToutStoreRecords out;
         auto fill = [&](TBillLine &r) {
@@ -176,7 +206,7 @@ int Station(const QString &database, int n, const QString &stopFile)
             r.Amount = r.Qty * 2;
         };
         for (int l = 0; l < 10; ++l) {
-            if (i % 2 == 0) {
+            if (i % 2 == 0 || take) {
                 TInStoreRecord &r = in.Add();
                 fill(r);
                 r.DepartmentCode = QStringLiteral("D1");
@@ -191,16 +221,34 @@ int Station(const QString &database, int n, const QString &stopFile)
         }
         QElapsedTimer t;
         t.start();
-        const int step = i % 2 == 0 ? SaveInStoreBill(in, false, QString()) : SaveOutStoreBill(out, false, QString());
+        int step = -1;
+        if (take && !edit) {
+            try {
+                step = DeleteInStoreBill(g_sCurPeriod, billNo) ? -1 : kStepBillGone;
+            } catch (const EDatabaseError &e) {
+                step = IsDatabaseBusyFailure(e.Text()) ? kStepDatabaseBusy : 0;
+            }
+        } else if (i % 2 == 0 || take) {
+            step = SaveInStoreBill(in, edit, edit ? billNo : QString());
+        } else {
+            step = SaveOutStoreBill(out, false, QString());
+        }
         longest = std::max(longest, t.elapsed());
-        ++(step == -1 ? saved : failed);
+        if (step == -1)
+            ++(take ? taken : saved);
+        else if (step == kStepBillGone)
+            ++gone;
+        else if (step == kStepDatabaseBusy)
+            ++repeat;
+        else
+            ++failed;
     }
-    std::printf("done %d %d %lld\n", saved, failed, static_cast<long long>(longest));
+    std::printf("done %d %d %lld %d %d %d\n", saved, failed, static_cast<long long>(longest), taken, gone, repeat);
     std::fflush(stdout);
     return 0;
 }
 
-int Beside(int lines, int tries, int stations)
+int Beside(int lines, int tries, int stations, bool takes)
 {
     if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST"))
         Bench::Fail(QStringLiteral("no server: set PELLAM_TEST_PG_HOST, _PORT and _USER"));
@@ -215,13 +263,17 @@ int Beside(int lines, int tries, int stations)
     Bench::CreateContent();
     SeedHeadOffice(100);
 
+    // The package's bills are there to edit and delete from the start.
+    if (takes && !MergePackage(QStringLiteral("02"), in, kBranchItems, start, end).ok)
+        Bench::Fail(QStringLiteral("merge"));
     const QString stop = dir->filePath(QStringLiteral("stop"));
     std::vector<std::unique_ptr<QProcess>> running;
     for (int n = 0; n < stations; ++n) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("station"), database, QString::number(n), stop});
+                 {QStringLiteral("station"), database, QString::number(n), stop,
+                  QString::number(takes ? lines / 10 : 0)});
         running.push_back(std::move(p));
     }
     for (auto &p : running)
@@ -231,17 +283,18 @@ int Beside(int lines, int tries, int stations)
         p->write("go\n");
         p->waitForBytesWritten(10000);
     }
-    std::printf("PostgreSQL, %d stock-in lines beside %d saving workstations:\n", lines, stations);
+    std::printf("PostgreSQL, %d stock-in lines beside %d saving workstations%s:\n", lines, stations,
+                takes ? " that also edit and delete the package's bills" : "");
     int succeeded = 0;
     for (int round = 1; round <= tries; ++round) {
         TFileResult r;
         const double seconds = Bench::Seconds([&] { r = MergePackage(QStringLiteral("02"), in, kBranchItems, start, end); });
         succeeded += r.ok;
-        std::printf("  merge %d (%s): %.2f s, %s\n", round, round == 1 ? "first" : "replacing", seconds,
+        std::printf("  merge %d (%s): %.2f s, %s\n", round, round == 1 && !takes ? "first" : "replacing", seconds,
                     r.ok ? "done" : qPrintable(QStringLiteral("failed: ") + r.error.simplified().left(300)));
     }
     QFile(stop).open(QIODevice::WriteOnly);
-    int saved = 0, failed = 0;
+    int saved = 0, failed = 0, taken = 0, gone = 0, repeat = 0;
     long long longest = 0;
     for (auto &p : running) {
         if (!p->waitForFinished(600000) || p->exitCode() != 0)
@@ -250,11 +303,37 @@ int Beside(int lines, int tries, int stations)
         saved += done.value(1).toInt();
         failed += done.value(2).toInt();
         longest = std::max(longest, done.value(3).toLongLong());
+        taken += done.value(4).toInt();
+        gone += done.value(5).toInt();
+        repeat += done.value(6).toInt();
     }
-    std::printf("  merges succeeded: %d of %d; workstations: %d bills saved, %d saves failed, longest save %lld ms\n",
-                succeeded, tries, saved, failed, longest);
+    std::printf("  merges succeeded: %d of %d; workstations: %d bills saved, %d edited or deleted, %d gone meanwhile, "
+                "%d told to repeat, %d failed otherwise, longest save %lld ms\n",
+                succeeded, tries, saved, taken, gone, repeat, failed, longest);
     DM.Close();
     Bench::AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    return 0;
+}
+
+// The merge of lines stock-in lines each of its own material, first and
+// replacing: its time and peak memory, on each kind of database.
+int Distinct(int lines)
+{
+    auto dir = Bench::WorkFolder();
+    const auto [in, start, end] = BranchPackage(*dir, lines, lines);
+    std::printf("package of %d stock-in lines of as many materials: %lld bytes\n", lines,
+                QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size());
+    Bench::OnBothKinds(*dir, QStringLiteral("distinct"), [&](const char *kind, const Bench::TOpen &open) {
+        open(1);
+        Bench::CreateContent();
+        SeedHeadOffice(100);
+        for (int round = 1; round <= 2; ++round) {
+            long peak = 0;
+            const double merge = MeasuredMerge(in, start, end, peak);
+            std::printf("%s, %d lines of %d materials, %s: merge %.2f s, peak %ld MB\n", kind, lines, lines,
+                        round == 1 ? "first" : "replacing", merge, peak);
+        }
+    });
     return 0;
 }
 
@@ -264,14 +343,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    if (argc == 5 && QByteArray(argv[1]) == "station") {
+    if (argc == 6 && QByteArray(argv[1]) == "station") {
         const auto dir = Bench::WorkFolder();
         return Station(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
-                       QString::fromLocal8Bit(argv[4]));
+                       QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]).toInt());
     }
     if (argc >= 2 && QByteArray(argv[1]) == "beside")
         return Beside(Bench::CountArg(argc, argv, 2, 20000), Bench::CountArg(argc, argv, 3, 3),
-                      Bench::CountArg(argc, argv, 4, 8));
+                      Bench::CountArg(argc, argv, 4, 8), argc > 5 && QByteArray(argv[5]) == "1");
+    if (argc >= 2 && QByteArray(argv[1]) == "distinct")
+        return Distinct(Bench::CountArg(argc, argv, 2, 1000000));
     const int lines = Bench::CountArg(argc, argv, 1, 300000);
     auto dir = Bench::WorkFolder(argc, argv, 2);
     const auto [in, start, end] = BranchPackage(*dir, lines);
@@ -308,14 +389,11 @@ int main(int argc, char **argv)
         Bench::CreateContent();
         SeedHeadOffice(100);
         for (int round = 1; round <= 2; ++round) {
-            ResetPeak();
-            bool ok = false;
-            const double merge = Bench::Seconds([&] { ok = MergePackage(QStringLiteral("02"), in, kBranchItems, start, end).ok; });
-            if (!ok)
-                Bench::Fail(QStringLiteral("merge"));
+            long peak = 0;
+            const double merge = MeasuredMerge(in, start, end, peak);
             const double bare = round == 1 ? bareFirst : bareAgain;
             std::printf("%s, %d lines, %s: merge %.2f s, peak %ld MB; bare statements %.2f s; %.2f times\n", kind, lines,
-                        round == 1 ? "first" : "replacing", merge, PeakMb(), bare, merge / bare);
+                        round == 1 ? "first" : "replacing", merge, peak, bare, merge / bare);
         }
     });
     return 0;

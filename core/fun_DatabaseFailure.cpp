@@ -26,13 +26,15 @@ const QStringList &ConnectionLossTexts()
     return texts;
 }
 
+const char kBusy[] = "数据库正被其他工作站使用，请稍后重试";
+
 const QList<TCause> &Causes()
 {
     static const QList<TCause> causes = {
         {"磁盘空间不足",
          {"database or disk is full", "no space left on device", "could not extend file", "disk full",
           "disk quota exceeded"}},
-        {"数据库正被其他工作站使用，请稍后重试",
+        {kBusy,
          {"database is locked", "database table is locked", "could not obtain lock", "lock timeout",
           "deadlock detected", "could not serialize access"}},
         {"数据库文件只读",
@@ -60,6 +62,16 @@ QString DatabaseFailureCause(const QString &databaseText)
             if (text.contains(t))
                 return QString::fromUtf8(c.cause);
     return QString();
+}
+
+QString DatabaseBusyText()
+{
+    return QString::fromUtf8(kBusy);
+}
+
+bool IsDatabaseBusyFailure(const QString &databaseText)
+{
+    return DatabaseFailureCause(databaseText) == DatabaseBusyText();
 }
 
 QString WithDatabaseCause(const QString &message, const QString &databaseText)

@@ -9,6 +9,12 @@
 // "数据库文件已损坏"…; empty when the text names none of the known causes.
 QString DatabaseFailureCause(const QString &databaseText);
 
+// The cause of a failure of waiting for another session (a deadlock victim,
+// a lock wait the server ended, a database file busy past the busy timeout):
+// "数据库正被其他工作站使用，请稍后重试". Repeating the work is all it takes.
+QString DatabaseBusyText();
+bool IsDatabaseBusyFailure(const QString &databaseText);
+
 // message, then the cause when known, then the database's text as detail:
 // "保存到货物入库表时出错：磁盘空间不足\n\n数据库信息：database or disk is full".
 // message alone when databaseText is empty.

@@ -2,6 +2,7 @@
 
 #include "cls_BillLine.h"
 #include "fun_BillSave.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
 #include "fun_SQLPublic.h"
@@ -311,6 +312,12 @@ TBrowserNotice TBillBrowser::DeleteShown()
     } catch (const EConnectionLost &) {
         // Told as everywhere else by the window: repeating the deletion works.
         throw;
+    } catch (const EDatabaseError &e) {
+        // Rolled back. Ended for waiting on another workstation (a deadlock,
+        // a file busy behind a long merge): repeating it works.
+        if (IsDatabaseBusyFailure(e.Text()))
+            return {DatabaseBusyText(), kHint, Prompt::Icon::Warning};
+        deleted = false;
     } catch (const std::exception &) {
         // Rolled back by the deletion: the bill and its postings stay.
         deleted = false;

@@ -726,8 +726,10 @@ TEntrySaveResult TBillEntry::Save()
     }
     if (step != -1) {
         // A value too wide for its column is refused before the save writes:
-        // the message says which field of which line, and no database cause.
-        r.status = step == kStepValueTooWide ? TEntrySaveResult::Refused : TEntrySaveResult::StepFailed;
+        // the message says which field of which line, and no database cause;
+        // a save the database ended for waiting only has to be repeated.
+        r.status = step == kStepValueTooWide || step == kStepDatabaseBusy ? TEntrySaveResult::Refused
+                                                                          : TEntrySaveResult::StepFailed;
         r.message = message;
         DescribeSaveFailure(step, r);
         // A step that failed in the database says why; a kind's own refusal

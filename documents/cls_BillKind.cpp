@@ -316,6 +316,28 @@ TBillRows RemoveLiveLines(const TBillKind &kind, const QString &table, const QSt
     return rows;
 }
 
+// On the server: takes every line of the bill, its deleted ones too, in key
+// order before any of them changes. A merge takes the lines of its range in
+// the same order (exchange/DataTransferUnit.cpp), so the two wait for each
+// other and neither deadlocks. False when none is live as this statement
+// finds them: a take-back of another workstation it waited for left none
+// (its new lines came after this statement began). The database file lets
+// one writer in at a time and needs none of this.
+bool LockBillLines(const QString &table, const QString &billNo)
+{
+    if (!SqlDialect::IsServer())
+        return true;
+    QSqlQuery &q = PrepareSql(
+        QStringLiteral("SELECT %1 FROM %2 WHERE f_djh = ? ORDER BY f_dnxh, %1 FOR UPDATE").arg(kDeletionFlag, table));
+    BindText(q, 0, billNo);
+    ExecPrepared(q);
+    bool live = false;
+    while (q.next())
+        live = live || q.value(0).toString() == QLatin1String("0");
+    q.finish();
+    return live;
+}
+
 } // namespace
 
 bool IsGainLine(const TBillRow &row)
@@ -519,6 +541,8 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
         // bill meanwhile, and this save would silently undo its change.
         TBillRows oldLines;
         if (edit) {
+            if (!LockBillLines(table, editBillNo))
+                throw EBillGone();
             // Deleted lines of a kind that does not keep them would hold
             // line numbers the new ones take.
             oldLines = RemoveLiveLines(kind, table, editBillNo,
@@ -564,6 +588,8 @@ bool TakeBackBill(const TBillKind &kind, const QString &period, const QString &b
                   const TBillRules &rules, const TBillRows *shown)
 {
     const QString table = PeriodTable(period, kind.lineTable);
+    if (!LockBillLines(table, billNo))
+        return false;
     TBillRows lines;
     if (kind.keepsDeletedLines) {
         // The number's older deleted lines make room for the ones marked now.

@@ -5,10 +5,13 @@
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_CurrentPeriod.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
+
+#include <QSqlError>
 
 #include <algorithm>
 #include <deque>
@@ -35,6 +38,17 @@ QString ValuesSql(int rows, int columns)
     for (int i = 0; i < rows; ++i)
         all << row;
     return all.join(QStringLiteral(", "));
+}
+
+// The session's table that a summing save spills its stock sums to, and the
+// rows it holds in memory before it does.
+const QString kSumsTable = QStringLiteral("bill_sums");
+constexpr size_t kHeldRows = 20000;
+
+// A text as BindText binds it: never NULL.
+QVariant Text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
 // What a new bill adds to one totals row: per movement pair the sums of its
@@ -82,6 +96,15 @@ struct TBillSave::TSums
     using TPayablesTables = std::map<TPayablesTotals, std::map<TPayablesKey, TPayablesRowSums>>;
     std::map<QString, TStockTables> stock;
     std::map<QString, TPayablesTables> payables;
+    // The stock rows summed so far go to the session's table of sums
+    // (kSumsTable) whenever they grow past kHeldRows, and all of them before
+    // the flush: the memory stays that of one spill at any number of rows.
+    // There a row appears once per spill, numbered in the order of spills,
+    // so the batch info a row takes is that of its highest number.
+    bool tableMade = false;
+    int numbered = 0;
+    // Per period and table, the pairs that reached the table of sums.
+    std::map<QString, std::map<TStockTotals, std::set<QString>>> pairs;
 
     static TRowKey RowOf(const TStockKey &k, TStockTotals table)
     {
@@ -108,6 +131,80 @@ void TBillSave::TakeStockRows(const QString &period, TStockTotals table,
     auto &rows = m_sums->stock[period][table];
     for (const TStockKey &k : keys)
         rows.try_emplace(TSums::RowOf(k, table));
+    SpillWhenFull();
+}
+
+void TBillSave::SpillWhenFull()
+{
+    size_t held = 0;
+    for (const auto &[period, tables] : m_sums->stock)
+        for (const auto &[table, rows] : tables)
+            held += rows.size();
+    if (held > kHeldRows)
+        SpillSums(*m_sums);
+}
+
+void TBillSave::SpillSums(TSums &sums)
+{
+    if (!sums.tableMade) {
+        const QString text = SqlDialect::ColumnType(QStringLiteral("varchar(20)"));
+        const QString figure = SqlDialect::ColumnType(QStringLiteral("float"));
+        ExecSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (f_no integer PRIMARY KEY, f_period %2, "
+                               "f_table integer, f_rq %2, f_ckbm %2, f_cwbm %2, f_clbm %2, f_pc %2, f_pair %2, "
+                               "f_sl %3, f_je %3, f_info integer, f_rkrq %2, f_scrq %2, f_bzq integer)")
+                    .arg(kSumsTable, text, figure));
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(kSumsTable));
+        sums.tableMade = true;
+    }
+    constexpr int kColumns = 15;
+    const int chunk = SqlDialect::IsServer() ? 2000 : RowsPerStatement(kColumns);
+    std::unique_ptr<QSqlQuery> full;
+    QVariantList values;
+    int rows = 0;
+    auto write = [&](bool last) {
+        if (rows == 0 || (!last && rows < chunk))
+            return;
+        const QString sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(kSumsTable, ValuesSql(rows, kColumns));
+        QSqlQuery tail(DM.g_conn);
+        if (rows == chunk && !full) {
+            full = std::make_unique<QSqlQuery>(DM.g_conn);
+            if (!full->prepare(sql))
+                ThrowDatabaseError(full->lastError().text());
+        } else if (rows != chunk && !tail.prepare(sql)) {
+            ThrowDatabaseError(tail.lastError().text());
+        }
+        QSqlQuery &q = rows == chunk ? *full : tail;
+        for (int i = 0; i < int(values.size()); ++i)
+            q.bindValue(i, values.at(i));
+        if (!q.exec())
+            ThrowDatabaseError(q.lastError().text());
+        values.clear();
+        rows = 0;
+    };
+    for (auto &[period, tables] : sums.stock) {
+        for (auto &[table, byRow] : tables) {
+            std::set<QString> &pairs = sums.pairs[period][table];
+            for (const auto &[row, figures] : byRow) {
+                auto add = [&](const QString &pair, double qty, double amount, const TBatchInfo *info) {
+                    pairs.insert(pair);
+                    values << ++sums.numbered << period << int(table) << Text(std::get<0>(row))
+                           << Text(std::get<1>(row)) << Text(std::get<2>(row)) << Text(std::get<3>(row))
+                           << Text(std::get<4>(row)) << pair << qty << amount << (info ? 1 : 0)
+                           << Text(info ? info->stockInDate : QString())
+                           << Text(info ? info->productionDate : QString()) << (info ? info->shelfLife : 0);
+                    ++rows;
+                    write(false);
+                };
+                // A row only taken is posted 0 on a pair every stock table holds.
+                if (figures.pairs.empty())
+                    add(QStringLiteral("ck"), 0, 0, nullptr);
+                for (const auto &[pair, sum] : figures.pairs)
+                    add(pair, sum.first, sum.second, pair == figures.infoPair ? &figures.info : nullptr);
+            }
+        }
+    }
+    write(true);
+    sums.stock.clear();
 }
 
 void TBillSave::FlushSums()
@@ -116,37 +213,57 @@ void TBillSave::FlushSums()
         return;
     // Posted by this very save, which must not sum them again.
     const std::unique_ptr<TSums> sums = std::move(m_sums);
+    SpillSums(*sums);
     std::set<QString> periods;
-    for (const auto &p : sums->stock)
+    for (const auto &p : sums->pairs)
         periods.insert(p.first);
     for (const auto &p : sums->payables)
         periods.insert(p.first);
+    const QString collate = SqlDialect::IsServer() ? QStringLiteral(" COLLATE \"C\"") : QString();
     for (const QString &period : periods) {
-        const TSums::TStockTables &tables = sums->stock[period];
         for (TStockTotals table : kStockTotalsOrder) {
-            const auto rows = tables.find(table);
-            if (rows == tables.end() || rows->second.empty())
+            const std::set<QString> &pairs = sums->pairs[period][table];
+            if (pairs.empty())
                 continue;
-            // Per pair the rows without and with batch info; a row only
-            // taken is posted 0 on a pair every stock table holds.
-            std::map<QString, std::vector<TStockMovement>> plain, described;
-            for (const auto &[row, figures] : rows->second) {
-                const TStockKey key{std::get<0>(row), std::get<1>(row), std::get<2>(row),
-                                    std::get<3>(row), std::get<4>(row)};
-                if (figures.pairs.empty())
-                    plain[QStringLiteral("ck")].push_back({key});
-                for (const auto &[pair, sum] : figures.pairs) {
-                    const bool info = pair == figures.infoPair;
-                    (info ? described : plain)[pair].push_back(
-                        {key, sum.first, sum.second, info ? figures.info : TBatchInfo{}});
-                }
+            // Each row's net figures summed in the database and posted in
+            // one statement, the rows taken in the saves' key order
+            // (PostingOrder compares the texts by their characters, as the
+            // "C" collation does); a row whose batch no line described keeps
+            // its info (-1 marks it, and a new row's is set to 0 below).
+            const QString name = PeriodTable(period, StockTotalsSuffix(table));
+            const QStringList keys = StockTotalsKeys(table);
+            const bool batchInfo = StockTotalsHaveBatchInfo(table);
+            QStringList columns = keys, grouped, selected, sets, order;
+            for (const QString &k : keys) {
+                selected << QStringLiteral("g.") + k;
+                order << QStringLiteral("g.") + k + collate;
             }
-            std::vector<TStockPass> passes;
-            for (auto &[pair, lines] : plain)
-                passes.push_back({pair, TPostingMode::Add, 0, &lines});
-            for (auto &[pair, lines] : described)
-                passes.push_back({pair, TPostingMode::AddWithBatchInfo, 0, &lines});
-            PostStock(period, table, passes);
+            for (const QString &pair : pairs)
+                for (const QString &figure : {QStringLiteral("sl"), QStringLiteral("je")}) {
+                    const QString c = QStringLiteral("f_%1%2").arg(pair, figure);
+                    columns << c;
+                    grouped << QStringLiteral("SUM(CASE WHEN f_pair = '%1' THEN f_%2 ELSE 0 END) AS %3")
+                                   .arg(pair, figure, c);
+                    selected << QStringLiteral("g.") + c;
+                    sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, name);
+                }
+            if (batchInfo) {
+                columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
+                selected << QStringLiteral("COALESCE(i.f_rkrq, '')") << QStringLiteral("COALESCE(i.f_scrq, '')")
+                         << QStringLiteral("COALESCE(i.f_bzq, -1)");
+                for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                    sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE excluded.%1 END")
+                                .arg(QLatin1String(c), name);
+            }
+            ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT %4, %5, MAX(CASE WHEN f_info = 1 "
+                                   "THEN f_no END) AS f_info_no FROM %6 WHERE f_period = ? AND f_table = ? GROUP BY "
+                                   "%4) g LEFT JOIN %6 i ON i.f_no = g.f_info_no WHERE 1 = 1 ORDER BY %7 ON CONFLICT "
+                                   "(%4) DO UPDATE SET %8")
+                        .arg(name, columns.join(u','), selected.join(u','), keys.join(u','), grouped.join(u','),
+                             kSumsTable, order.join(u','), sets.join(u',')),
+                    {period, int(table)});
+            if (batchInfo)
+                ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0 WHERE f_bzq < 0").arg(name));
         }
         for (const auto &[table, rows] : sums->payables[period]) {
             std::vector<TPayablesMovement> lines;
@@ -158,6 +275,8 @@ void TBillSave::FlushSums()
             PostPayables(period, table, {{TPostingMode::Add, 0, &lines}});
         }
     }
+    if (sums->tableMade)
+        ExecSql(QStringLiteral("DROP TABLE %1").arg(kSumsTable));
 }
 
 // An edited or deleted bill posts line by line in the one key order: taking
@@ -260,6 +379,7 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
                 }
             }
         }
+        SpillWhenFull();
         return;
     }
     if (TakesOut(passes)) {
@@ -481,8 +601,8 @@ int RunBillSave(const std::function<void(TBillSave &)> &body)
         return kStepBillGone;
     } catch (const EConnectionLost &) {
         return kStepConnectionLost;
-    } catch (const EDatabaseError &) {
-        return save.step;
+    } catch (const EDatabaseError &e) {
+        return IsDatabaseBusyFailure(e.Text()) ? kStepDatabaseBusy : save.step;
     }
     // Rolled back: the workstation goes on in the period the database has now.
     AdoptCurrentPeriod(newPeriod);
@@ -517,6 +637,8 @@ QString SaveRefusalMessage(int step)
     case kStepValueTooWide:
         // The save noted which value it was, as a failed statement notes its text.
         return LastDatabaseFailure();
+    case kStepDatabaseBusy:
+        return DatabaseBusyText();
     default:
         return QString();
     }

@@ -58,7 +58,8 @@ struct TPayablesPass
 // the database server broke; another workstation saved a bill of the new
 // bill's number first; the edited bill has no live line any more (another
 // workstation deleted or changed it meanwhile); a value too wide for its
-// column.
+// column; the server ended the save as a deadlock victim or a lock wait, or
+// the database file stayed busy past its timeout (repeating the save works).
 inline constexpr int kStepStockShort = 100;
 inline constexpr int kStepPeriodChanged = 101;
 inline constexpr int kStepConnectionLost = 102;
@@ -68,6 +69,7 @@ inline constexpr int kStepBillGone = 104;
 // cls_BillKind.h): refused before anything is written, the message saying
 // which field of which line.
 inline constexpr int kStepValueTooWide = 105;
+inline constexpr int kStepDatabaseBusy = 106;
 // What a workstation is told when the bill it saves or deletes was deleted or
 // changed by another one meanwhile.
 inline const QString kBillGoneText = QStringLiteral("此单据已被其他工作站删除或修改，请重新调出");
@@ -114,7 +116,9 @@ public:
     // save does its own, and then takes the totals rows in the saves' one
     // order, so it and they cannot deadlock. A row's figures post as one
     // net movement (a missing row is created); its batch info is that of
-    // the last line posted with it.
+    // the last line posted with it. The stock sums are kept in a temporary
+    // table of the session as they grow, so their memory stays bounded at
+    // any number of rows.
     void SumInstead();
     // Rows of one stock table that the caller changes itself after
     // FlushSums: they are taken (and a missing one created) with the others,
@@ -122,8 +126,9 @@ public:
     void TakeStockRows(const QString &period, TStockTotals table,
                        const std::vector<TStockKey> &keys);
     // Posts the sums: period by period the stock tables in kStockTotalsOrder,
-    // then the payables, each table's rows in PostingOrder, as a new bill's
-    // save posts. Throws EDatabaseError.
+    // each in one statement that takes its rows in key order (PostingOrder's
+    // order), then the payables in PostingOrder, as a new bill's save posts.
+    // Throws EDatabaseError.
     void FlushSums();
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
@@ -140,6 +145,11 @@ private:
     struct TSums;
     std::unique_ptr<TSums> m_sums;
 
+    // The summed stock rows written to the session's table of sums and
+    // dropped from memory; when they grow too many, and before the flush.
+    void SpillWhenFull();
+    void SpillSums(TSums &sums);
+
     void PostStockByLine(const QString &period, TStockTotals table,
                          const std::vector<TStockPass> &passes);
     void PostPayablesByLine(const QString &period, TPayablesTotals table,
@@ -152,7 +162,8 @@ private:
 // EDatabaseError everything is rolled back and the step that body had reached
 // is returned, or kStepPeriodChanged (g_sCurPeriod then is the new period),
 // kStepConnectionLost, kStepStockShort when body threw EStockShort, or
-// kStepBillGone when it threw EBillGone.
+// kStepBillGone when it threw EBillGone, kStepDatabaseBusy when the database
+// ended it for waiting on another session (IsDatabaseBusyFailure).
 int RunBillSave(const std::function<void(TBillSave &)> &body);
 
 // What a save of a new bill number that ended in step says: kStepBillNoTaken

@@ -10,6 +10,7 @@
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 #include "fun_Schema.h"
+#include "fun_SqlDialect.h"
 #include "fun_instore.h"
 #include "fun_output.h"
 
@@ -530,13 +531,19 @@ public:
                 });
     }
 
-    // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行"
+    // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行", or
+    // where no local line was replaced "============== 对方传来的入库单共95行，本地没有单据被删除".
     QStringList ReplacedText() const
     {
         QStringList lines;
         for (const TReplacedLines &r : replaced_) {
-            if (r.lines == 0)
+            if (r.lines == 0) {
+                if (r.received > 0)
+                    lines << QStringLiteral("============== 对方传来的%1共%2行，本地没有单据被删除")
+                                 .arg(r.billWord)
+                                 .arg(r.received);
                 continue;
+            }
             QStringList bills;
             for (const auto &[bill, count] : r.firstBills)
                 bills << QStringLiteral("%1（%2行）").arg(bill).arg(count);
@@ -737,20 +744,29 @@ private:
 
     // The local lines of the partner's store room in the range, a batch at a
     // time, each removed and read back in one statement and taken out of the
-    // totals: a line another workstation saves meanwhile is either removed
-    // by a later batch and taken out, or stays with its posting.
+    // totals, until the range holds none: a batch comes back short (or
+    // empty) when another workstation took back a bill of it while the
+    // statement waited, and the lines that workstation's edit wrote meanwhile
+    // are removed by the next.
+    // On the server a batch takes its lines in key order (a workstation
+    // takes one bill's lines in the same order, LockBillLines), so the two
+    // wait for each other and never deadlock. A line another workstation
+    // saves after the last batch stays with its posting.
     void RemoveLines(const QString &table, const QString &period, const TLineItem &line, TReplacedLines &replaced)
     {
         const TBillKind &kind = line.kind();
         const QStringList columns = BillLineColumns(kind);
         const int flagAt = int(columns.indexOf(QStringLiteral("f_scbz")));
         const QString date = QLatin1String(line.dateColumn);
+        // The database file lets one writer in at a time: there a batch
+        // takes its lines in any order, and spares the sort.
+        const bool server = SqlDialect::IsServer();
         QSqlQuery remove = Prepare(
             QStringLiteral("DELETE FROM %1 WHERE (f_djh, f_dnxh, f_scbz) IN (SELECT f_djh, f_dnxh, f_scbz FROM %1 "
-                           "WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? LIMIT %3) RETURNING %4")
-                .arg(table, date)
+                           "WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ?%3 LIMIT %4%5) RETURNING %6")
+                .arg(table, date, server ? QStringLiteral(" ORDER BY f_djh, f_dnxh, f_scbz") : QString())
                 .arg(g_mergeBatchLines)
-                .arg(columns.join(u',')));
+                .arg(server ? QStringLiteral(" FOR UPDATE") : QString(), columns.join(u',')));
         for (;;) {
             remove.addBindValue(code_);
             remove.addBindValue(start_);
@@ -773,7 +789,13 @@ private:
             remove.finish();
             replaced.lines += int(oldLines.size());
             RepostLines(sums_, kind, period, oldLines, {}, line.rules());
-            if (removed < g_mergeBatchLines)
+            // A statement that waited finds the lines it waited for as they
+            // were when it began: the next one, or this check, finds them as
+            // they are now.
+            if (removed < g_mergeBatchLines && !SelectValue(QStringLiteral("SELECT 1 FROM %1 WHERE f_ckbm = ? AND %2 >= ? AND %2 <= ? LIMIT 1")
+                                                 .arg(table, date),
+                                             {code_, start_, end_})
+                                     .isValid())
                 return;
         }
     }

@@ -7,12 +7,45 @@
 #include "fun_instore.h"
 #include "var_GlobeUnit.h"
 
+#include <QSqlError>
 #include <QStringList>
+#include <QtTest>
 #include <QVariant>
 #include <cmath>
 #include <map>
 
 namespace PostingFixture {
+
+// Another connection to the test's database that holds the lines of bill
+// billNo of the line table table until it goes: on the server taken by
+// SELECT ... FOR UPDATE, on the database file by its write transaction.
+// Meanwhile the test's own connection waits for a lock 300 ms at most, as it
+// would wait its whole timeout behind a long merge.
+class THeldLines
+{
+public:
+    THeldLines(const QString &table, const QString &billNo)
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(DM.g_conn, QStringLiteral("held_lines"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        const bool server = DM.Kind() == TDM::kServer;
+        QVERIFY(q.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+        if (server)
+            QVERIFY(q.exec(QStringLiteral("SELECT * FROM %1 WHERE f_djh = '%2' FOR UPDATE").arg(CurTable(table), billNo)));
+        ExecSql(server ? QStringLiteral("SET lock_timeout = '300ms'") : QStringLiteral("PRAGMA busy_timeout = 300"));
+    }
+    ~THeldLines()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("held_lines"), false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("held_lines"));
+        ExecSql(DM.Kind() == TDM::kServer ? QStringLiteral("RESET lock_timeout") : QStringLiteral("PRAGMA busy_timeout = 10000"));
+    }
+};
 
 inline void AddMaterials(const QStringList &codes)
 {

@@ -31,6 +31,8 @@
 //   that holds advisory lock 4901 to let it go (a test's gate). Prints
 //   "deleted <bill>", "edited <bill>" or "gone <bill>" (no live line was
 //   left to take back) per line.
+// take:<first day>-<last day>:<store room>: as take, an edit's new lines
+//   dated in that range and of that store room.
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -45,6 +47,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
@@ -62,6 +65,13 @@ template <class T> T Pick(std::initializer_list<T> values)
 }
 
 QString g_materialPrefix = QStringLiteral("M");
+// The store room of every bill; empty: 01 or 02 by chance.
+QString g_store;
+
+QString Store()
+{
+    return g_store.isEmpty() ? Pick({QStringLiteral("01"), QStringLiteral("02")}) : g_store;
+}
 
 QString Material()
 {
@@ -71,8 +81,15 @@ QString Material()
 // Bill dates: days g_firstDay..g_lastDay of January 2003.
 int g_firstDay = 11, g_lastDay = 13;
 
+// Bill dates from g_from on, g_days days after it at most (take:); when not
+// set, the days of January 2003 above.
+QDate g_from;
+int g_days = 0;
+
 QString Date()
 {
+    if (g_from.isValid())
+        return g_from.addDays(g_random.bounded(g_days + 1)).toString(QStringLiteral("yyyyMMdd"));
     return QStringLiteral("200301%1").arg(g_firstDay + g_random.bounded(g_lastDay - g_firstDay + 1),
                                           2, 10, QLatin1Char('0'));
 }
@@ -81,7 +98,7 @@ TInStoreRecords InBill(const QString &billNo)
 {
     TInStoreRecords lines;
     const QString date = Date();
-    const QString store = Pick({QStringLiteral("01"), QStringLiteral("02")});
+    const QString store = Store();
     const QString supplier = Pick({QStringLiteral("S1"), QStringLiteral("S2")});
     const QString department = Pick({QStringLiteral("D1"), QStringLiteral("D2")});
     for (int i = 0; i < 5; ++i) {
@@ -108,7 +125,7 @@ ToutStoreRecords OutBill(const QString &billNo)
 {
     ToutStoreRecords lines;
     const QString date = Date();
-    const QString store = Pick({QStringLiteral("01"), QStringLiteral("02")});
+    const QString store = Store();
     for (int i = 0; i < 5; ++i) {
         ToutStoreRecord &r = lines.Add();
         r.BillNo = billNo;
@@ -302,6 +319,12 @@ int main(int argc, char **argv)
         if (start.startsWith(u"200301"))
             g_firstDay = std::max(g_firstDay, start.right(2).toInt());
     };
+    if (mode.startsWith(u"take:")) {
+        const QStringList days = mode.section(u':', 1, 1).split(u'-');
+        g_from = QDate::fromString(days.value(0), QStringLiteral("yyyyMMdd"));
+        g_days = int(g_from.daysTo(QDate::fromString(days.value(1), QStringLiteral("yyyyMMdd"))));
+        g_store = mode.section(u':', 2);
+    }
     if (mode.startsWith(u"period:")) {
         const QStringList days = mode.mid(7).section(u':', 0, 0).split(u'-');
         g_firstDay = days.value(0).right(2).toInt();
@@ -313,7 +336,7 @@ int main(int argc, char **argv)
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
-    if (mode == u"take") {
+    if (mode == u"take" || mode.startsWith(u"take:")) {
         const int result = TakeBills(kind == u"pg", retries);
         if (result == 0)
             print(QStringLiteral("done %1").arg(retries));

@@ -197,6 +197,30 @@ private Q_SLOTS:
         QCOMPARE(w->labDjh->text(), QStringLiteral("0002"));
     }
 
+    // A deletion that waits for another workstation's locks (a long merge)
+    // until the database gives up is rolled back and tells the operator to
+    // repeat it; repeated, it deletes the bill.
+    void deletionEndedForWaitingTellsToRepeat()
+    {
+        SaveSample(kOut, "0001", "20030110");
+        const QStringList before = Totals();
+        SaveSample(kOut, "0002", "20030115");
+        const QStringList saved = Totals();
+        auto w = ShownBrowser(kOut);
+        {
+            PostingFixture::THeldLines held(QStringLiteral("clck"), QStringLiteral("0002"));
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
+            QCOMPARE(LastShown(), QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+        }
+        QCOMPARE(Totals(), saved);
+        QCOMPARE(DeletedLines(kOut), 0);
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(Totals(), before);
+        QCOMPARE(DeletedLines(kOut), 2);
+    }
+
     // A find moves the browser to the period that holds the number; a bill
     // of a closed period cannot be deleted.
     void findSwitchesPeriod_data() { AddKinds(); }

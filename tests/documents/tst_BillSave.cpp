@@ -288,6 +288,26 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { TestDatabase::CloseAndDrop(); }
 
+    // An edit that waits for another workstation's locks until the database
+    // gives up (the server's lock wait, the file's busy timeout; a deadlock
+    // victim is told the same) is rolled back and tells the operator to
+    // repeat it.
+    void saveEndedForWaitingTellsToRepeat()
+    {
+        QCOMPARE(SaveInStoreBill(FirstInBill(), false, QString()), -1);
+        const QStringList before = Snapshot();
+        TInStoreRecords lines = FirstInBill();
+        lines.Items(0).Qty = lines.Items(0).StandardQty = 11;
+        {
+            THeldLines held(QStringLiteral("clrk"), QStringLiteral("00000001"));
+            const int step = SaveInStoreBill(lines, true, QStringLiteral("00000001"));
+            QCOMPARE(step, kStepDatabaseBusy);
+            QCOMPARE(InStoreSaveMessage(step), QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+        }
+        QCOMPARE(Snapshot(), before);
+        QCOMPARE(SaveInStoreBill(lines, true, QStringLiteral("00000001")), -1);
+    }
+
     // The lines of one totals row go together, in line order (the last
     // line's batch info wins), the rows in the table's key order.
     void postingOrderGroupsRowsInKeyOrder_data()

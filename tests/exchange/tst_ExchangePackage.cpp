@@ -468,7 +468,8 @@ private slots:
     // holds bills of its own for the branch's store room, then again over the
     // lines it wrote, then a package without lines over a bill of the head
     // office's: the totals hold what the lines hold after each, and the log
-    // tells the lines removed and those received in their place.
+    // tells the lines removed and those received in their place, and the
+    // lines received of a kind that replaced none.
     void mergeInBatches()
     {
         SeedBranch("02", 95);
@@ -494,7 +495,10 @@ private slots:
         const QStringList againLog = log;
         SetMergeBatchLines(batch);
         QVERIFY(first && again);
-        QCOMPARE(firstLog, QStringList{"============== 本地入库单共2行被删除：HQR1（2行）；代之以对方传来的95行"});
+        // The kinds that replaced nothing are told as well.
+        QCOMPARE(firstLog, (QStringList{"============== 对方传来的出库单共95行，本地没有单据被删除",
+                                        "============== 本地入库单共2行被删除：HQR1（2行）；代之以对方传来的95行",
+                                        "============== 对方传来的损溢单共1行，本地没有单据被删除"}));
         QCOMPARE(againLog.size(), 3);
         const QString stockIn = againLog.filter("本地入库单").value(0);
         QVERIFY2(stockIn.startsWith("============== 本地入库单共95行被删除：02R000000（10行）、02R000001（10行）、") &&

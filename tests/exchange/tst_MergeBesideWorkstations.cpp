@@ -41,11 +41,53 @@ QStringList ServerRows()
     return rows;
 }
 
+// The workstation of server process pid holds where a trigger of the given
+// kind on the stock-in lines fires for it (the rows that when selects) until
+// this session waits for a lock.
+void HoldCommitUntilWaited(int pid, const QString &when, const QString &deferral, const QString &rows)
+{
+    const int self = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    ExecSql(QStringLiteral("CREATE FUNCTION take_gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                           "IF pg_backend_pid() = %1 THEN FOR i IN 1..400 LOOP EXIT WHEN EXISTS "
+                           "(SELECT 1 FROM pg_locks WHERE pid = %2 AND NOT granted AND locktype <> 'advisory'); "
+                           "PERFORM pg_sleep(0.025); END LOOP; END IF; RETURN NULL; END $$")
+                .arg(pid)
+                .arg(self));
+    ExecSql(QStringLiteral("CREATE %1TRIGGER take_gate %2 ON %3 %4 FOR EACH ROW WHEN (%5) EXECUTE FUNCTION take_gate()")
+                .arg(deferral.isEmpty() ? QString() : QStringLiteral("CONSTRAINT "), when, CurTable("clrk"), deferral,
+                     rows));
+}
+
+// Whether the server process pid comes to sleep in the gate within ten seconds.
+bool SleepsInTheGate(int pid)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (SelectValue(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event = 'PgSleep'"),
+                        {pid})
+                .toInt() > 0)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_MergeBesideWorkstations : public QObject, public TPackageFolders
 {
     Q_OBJECT
+
+    // The branch's package of lines lines of each kind, merged once into an
+    // empty head office: its lines and totals there as a merge leaves them.
+    void MergedOnce(int lines = 30)
+    {
+        SeedBranch("02", lines);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
+    }
 
 private slots:
     void init()
@@ -119,6 +161,113 @@ private slots:
         CompareTotalsWithLines();
     }
 
+    // A workstation takes back a bill of the range (deletes it, or edits it
+    // and writes its lines anew in the range) and holds its commit until the
+    // merge waits for the bill's lines (a trigger deferred to the commit):
+    // the merge's batch comes back short, and it goes on removing all the
+    // same. Every local line of the range goes, the package's bills come in
+    // without a refusal, and the log counts the lines removed.
+    void takeBackHeldUntilTheMergeWaits_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("removed");
+        // 02R000001, 02R000002 and HQR1; the edit's five new lines too.
+        QTest::newRow("delete") << "delete" << 22;
+        QTest::newRow("edit") << "edit" << 27;
+    }
+    void takeBackHeldUntilTheMergeWaits()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        QFETCH(QString, op);
+        QFETCH(int, removed);
+        g_bAllowNegativeStock = true;
+        MergedOnce();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00009", 7, 70, 13}, {"M00001", 3, 9, 17}}), -1);
+
+        auto worker = StartWorker(1, 0, QStringLiteral("take:%1-%2:02").arg(Day(0), Day(4)));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        const int pid = pidLine.mid(4).toInt();
+        HoldCommitUntilWaited(pid, QStringLiteral("AFTER UPDATE OR DELETE"), QStringLiteral("DEFERRABLE INITIALLY DEFERRED"),
+                              QStringLiteral("OLD.f_djh = '02R000000'"));
+        worker->write(QStringLiteral("%1 02R000000\n").arg(op).toLatin1());
+        QVERIFY(worker->waitForBytesWritten(10000));
+        QVERIFY(SleepsInTheGate(pid));
+        const int batch = MergeBatchLines();
+        SetMergeBatchLines(10);
+        QStringList log;
+        const TFileResult merged =
+            MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; });
+        SetMergeBatchLines(batch);
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        QCOMPARE(ReadLine(*worker), op == QLatin1String("delete") ? QStringLiteral("deleted 02R000000")
+                                                                  : QStringLiteral("edited 02R000000"));
+        const QString rest = EndInput(*worker);
+        QVERIFY2(rest.isEmpty(), qPrintable(rest));
+        QCOMPARE(Count("clrk", "WHERE f_scbz = '0'"), 30);
+        QCOMPARE(Count("clrk", "WHERE f_scbz = '0' AND f_djh NOT LIKE '02R%'"), 0);
+        QCOMPARE(Count("clck", "WHERE f_scbz = '0'"), 30);
+        CompareTotalsWithLines();
+        const QString stockIn = log.filter(QStringLiteral("本地入库单")).value(0);
+        QVERIFY2(stockIn.startsWith(QStringLiteral("============== 本地入库单共%1行被删除").arg(removed)),
+                 qPrintable(log.join(u'\n')));
+    }
+
+    // Workstations delete and edit stock-in bills of the range, every one of
+    // them once a round, while the merge replaces the range, three rounds:
+    // every merge completes and no deletion or edit is ended as a deadlock
+    // victim (tried again), whatever order the lines lie in.
+    void takingBackBillsBesideMerges()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        g_bAllowNegativeStock = true;
+        MergedOnce(1000);
+        if (QTest::currentTestFailed())
+            return;
+        constexpr int kWorkers = 4;
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= kWorkers; ++w) {
+            running.push_back(StartWorker(w, 0, QStringLiteral("take:%1-%2:02").arg(Day(0), Day(4))));
+            const QString pid = ReadLine(*running.back());
+            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
+        }
+        QStringList failures;
+        for (int round = 0; round < 3; ++round) {
+            // The workstations start with the merge: each waits for the
+            // advisory lock this session holds until then.
+            ExecSql(QStringLiteral("SELECT pg_advisory_lock(4901)"));
+            for (int bill = 0; bill < 100; ++bill)
+                running[size_t(bill % kWorkers)]->write(QStringLiteral("%1 02R%2\n")
+                                                             .arg((bill + round) % 2 ? "edit" : "delete")
+                                                             .arg(bill, 6, 10, QChar(u'0'))
+                                                             .toLatin1());
+            for (auto &p : running)
+                QVERIFY(p->waitForBytesWritten(10000));
+            QThread::msleep(200);
+            ExecSql(QStringLiteral("SELECT pg_advisory_unlock(4901)"));
+            const TFileResult merged = MergePackage("02", In(), kBranchItems, Day(0), Day(4));
+            if (!merged.ok)
+                failures << merged.error;
+            for (int bill = 0; bill < 100; ++bill) {
+                const QString line = ReadLine(*running[size_t(bill % kWorkers)]);
+                QVERIFY2(!line.isEmpty() && line.endsWith(QStringLiteral(" 02R%1").arg(bill, 6, 10, QChar(u'0'))),
+                         qPrintable(line));
+            }
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        for (auto &p : running) {
+            p->closeWriteChannel();
+            QCOMPARE(Finish(*p), QStringList{"done 0"});
+        }
+        // What the last merge left, and what the workstations took back and
+        // wrote after it.
+        CompareTotalsWithLines();
+    }
+
     // The server ends a merge half way, as a deadlock victim or by ending its
     // session: nothing of it stays, and the exchange log and the manual load
     // say so in words an operator can act on.
@@ -165,11 +314,25 @@ private slots:
     // the branch's store room and of its own, of the package's materials and
     // days, while the branch's package is merged again and again, a few
     // lines at a time: every merge completes, no save becomes a deadlock
-    // victim, and the totals hold what the lines hold.
+    // victim, and the totals hold what the lines hold. As a real branch's,
+    // the package's period totals hold rows of keys it has no line of in the
+    // range (no position), which the workstations save to meanwhile: the
+    // merge takes them in the one key order with the rest.
     void mergeBesideSavingWorkstations()
     {
         const int lines = DM.Kind() == TDM::kServer ? 1500 : 300;
         SeedBranch("02", lines);
+        for (int m = 1; m <= 6; ++m) {
+            const QString material = QStringLiteral("M%1").arg(m, 5, 10, QChar(u'0'));
+            ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_cwbm, f_clbm, f_qcsl, f_qcje) VALUES ('02', '', ?, 5, 10)")
+                        .arg(CurTable("clyhj")),
+                    {material});
+            for (const char *batch : {"", "B"})
+                ExecSql(QStringLiteral("INSERT INTO %1 (f_ckbm, f_cwbm, f_clbm, f_pc, f_qcsl, f_qcje, f_rkrq, f_scrq, "
+                                       "f_bzq) VALUES ('02', '', ?, ?, 5, 10, ?, '', 0)")
+                            .arg(CurTable("clypc")),
+                        {material, QLatin1String(batch), Day(0)});
+        }
         QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
         QVERIFY(UnpackPackage(Out(), In()).ok);
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
