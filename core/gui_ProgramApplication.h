@@ -6,7 +6,8 @@
 // connection in the one text for it) and the program goes on with the next
 // event: the operator keeps every open window and what is entered in it.
 // Without this, Qt hands such a failure to the message loop's caller and the
-// process ends.
+// process ends. It also keeps Esc in an open drop-down list or menu for that
+// list, away from the window's own Esc command.
 #include <QApplication>
 
 class TProgramApplication : public QApplication

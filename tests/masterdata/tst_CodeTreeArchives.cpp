@@ -132,6 +132,30 @@ private Q_SLOTS:
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
     }
 
+    // Esc in an open drop-down list closes the list and nothing else: the
+    // window, and the new supplier typed into it, stay. Esc in a field then
+    // leaves the window as before.
+    void escapeInAnOpenListClosesOnlyTheList()
+    {
+        std::unique_ptr<TfrmGoodsSupplierArchives> w(new TfrmGoodsSupplierArchives);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->RunCommand(W::tgAdd);
+        QCOMPARE(w->EdtGysbm->text(), QString("001"));
+        w->CmbGyslx->setFocus();
+        w->CmbGyslx->showPopup();
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        QWidget *list = QApplication::focusWidget();
+        QVERIFY(list && list->window() == QApplication::activePopupWidget());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EdtGysbm->text(), QString("001"));
+        QTest::keyClick(w->CmbGyslx, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    }
+
     void proposeSaveDelete_data()
     {
         QTest::addColumn<int>("which");
