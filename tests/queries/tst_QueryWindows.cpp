@@ -338,13 +338,16 @@ private Q_SLOTS:
         dialog->SetDates("2003.01.05", "2003.02.20");
         TWindowArgs args;
         args.condition = dialog;
+        // The frame active before the run starts: waiting for it while the
+        // run goes would let the run end first.
+        m_area->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_area.get()));
         QPointer<TQueryResultWindow> w =
             qobject_cast<TQueryResultWindow *>(CreateWindow(q.windowClass, args));
         QVERIFY(w);
         ShowAsMdiChild(w);
         QVERIFY(w->IsRunning());
         // "取消" has the keyboard and shows it, from the first run on.
-        QVERIFY(QTest::qWaitForWindowActive(w->window()));
         QCOMPARE(QApplication::focusWidget(), w->btncancel);
         QVERIFY(w->btncancel->window()->testAttribute(Qt::WA_KeyboardFocusChange));
         w->btncancel->click();
