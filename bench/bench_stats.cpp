@@ -4,19 +4,31 @@
 // a hand-written statement that gives the same rows, on a SQLite file and,
 // when PELLAM_TEST_PG_* name a server, on PostgreSQL.
 //
-//     bench_stats [lines [folder]]
+// With "cancel" the reports are not timed: instead the in/out/balance report
+// runs through the query runner as the window runs it, is cancelled early
+// and late in its run, and the time from the cancel to the end of the run's
+// work is measured: until the program's threads stop using the processor
+// and, on PostgreSQL, the server no longer runs the statement.
+//
+//     bench_stats [lines [folder [cancel]]]
 #include "BenchCommon.h"
 
+#include "cls_QueryRunner.h"
 #include "cls_ResultTable.h"
 #include "fun_AfreshAccount.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
+#include "fun_SqlDialect.h"
 #include "fun_StatDepart.h"
 #include "fun_StatLedger.h"
 #include "fun_StatStock.h"
 #include "var_GlobeUnit.h"
 
+#include <QEventLoop>
+#include <QThread>
+
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -231,7 +243,90 @@ QString BareLedger(const QString &code, bool single, QVariantList &params)
     return QStringLiteral("SELECT * FROM (%1) u ORDER BY p, d, k, b").arg(parts.join(QStringLiteral(" UNION ALL ")));
 }
 
-void Measure(const char *kind, int lines, const Bench::TOpen &open)
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// True while the server runs a statement of this database for another
+// session (its autovacuum aside).
+bool ServerBusy()
+{
+    if (!SqlDialect::IsServer())
+        return false;
+    QSqlQuery q(DM.g_conn);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                               "AND pid <> pg_backend_pid() AND datname = current_database() "
+                               "AND backend_type IN ('client backend', 'parallel worker')")) ||
+        !q.next())
+        Fail(q.lastError().text());
+    const bool busy = q.value(0).toInt() > 0;
+    return busy;
+}
+
+// Milliseconds from now until the run's work has ended: the last moment the
+// program's processor time still grew (more than this thread's own polling
+// takes) and the last the server still ran the statement, seen over a quiet
+// 300 ms.
+std::pair<double, double> MsUntilQuiet()
+{
+    QElapsedTimer clock;
+    clock.start();
+    double lastCpu = 0, lastServer = 0, cpu = ProcessCpuMs();
+    while (clock.elapsed() < 15000) {
+        QThread::msleep(10);
+        const double now = ProcessCpuMs();
+        const double at = clock.nsecsElapsed() / 1e6;
+        if (now - cpu > 2.0)
+            lastCpu = at;
+        if (ServerBusy())
+            lastServer = at;
+        cpu = ProcessCpuMs();
+        if (at - std::max(lastCpu, lastServer) > 300)
+            break;
+    }
+    return {lastCpu, lastServer};
+}
+
+// The in/out/balance report through the query runner: its whole time, then
+// cancelled at a tenth and at nine tenths of it, twice each.
+void MeasureCancel(const TStockStatCriteria &c)
+{
+    const TStatQuery q = BuildStockStatSql(TStockReport::InOutBalance, c);
+    TQueryRunner runner;
+    QEventLoop loop;
+    QObject::connect(&runner, &TQueryRunner::finished, &loop, [&](const QString &error) {
+        if (!error.isEmpty())
+            Fail(error);
+        loop.quit();
+    });
+    double whole = 0;
+    for (int i = 0; i < 2; ++i) {
+        whole = Bench::Nanoseconds([&] {
+                    runner.Start(q.sql, q.params, TQueryRunner::WholeResult);
+                    loop.exec();
+                }) / 1e6;
+        std::printf("  in/out/balance through the runner: %.0f ms, %lld rows\n", whole,
+                    qlonglong(runner.TakeResult().RowCount()));
+    }
+    MsUntilQuiet();
+    for (const double at : {0.1, 0.9}) {
+        for (int i = 0; i < 2; ++i) {
+            runner.Start(q.sql, q.params, TQueryRunner::WholeResult);
+            QThread::msleep(ulong(whole * at));
+            runner.Cancel();
+            const auto [program, server] = MsUntilQuiet();
+            std::printf("  cancelled at %3.0f%% of the run: its work ended %.0f ms after "
+                        "(the program's %.0f ms, the server's %.0f ms)\n",
+                        at * 100, std::max(program, server), program, server);
+            std::fflush(stdout);
+        }
+    }
+}
+
+void Measure(const char *kind, int lines, const Bench::TOpen &open, bool cancel)
 {
     open(0);
     SetTestNow(QDateTime(QDate(2003, 12, 20), QTime(10, 0)));
@@ -242,6 +337,10 @@ void Measure(const char *kind, int lines, const Bench::TOpen &open)
     TStockStatCriteria c;
     c.beginDate = QStringLiteral("20030101");
     c.endDate = QStringLiteral("20031231");
+    if (cancel) {
+        MeasureCancel(c);
+        return;
+    }
     Report("current stock, all store rooms, the year", Time([&] {
                TResultTable rows;
                RunStockStat(TStockReport::CurrentStock, c, rows);
@@ -297,7 +396,9 @@ int main(int argc, char **argv)
         g_periods << QStringLiteral("2003%1").arg(m, 2, 10, QLatin1Char('0'));
     const int lines = Bench::CountArg(argc, argv, 1, 1000000);
     const auto dir = Bench::WorkFolder(argc, argv, 2);
-    Bench::OnBothKinds(*dir, QStringLiteral("stats"),
-                       [&](const char *kind, const Bench::TOpen &open) { Measure(kind, lines, open); });
+    const bool cancel = argc > 3 && qstrcmp(argv[3], "cancel") == 0;
+    Bench::OnBothKinds(*dir, QStringLiteral("stats"), [&](const char *kind, const Bench::TOpen &open) {
+        Measure(kind, lines, open, cancel);
+    });
     return 0;
 }

@@ -176,6 +176,15 @@ public:
             m_settings = wanted;
             if (!m_db.open())
                 throw EDatabaseError(m_db.lastError().text());
+            // A report over a year costs the server enough for it to compile
+            // the statement's expressions to machine code, which takes up to
+            // two seconds of the run and does not look for a cancel: a cancel
+            // that came during it left the server busy until it ended. This
+            // session does without it, so a cancel ends the statement at any
+            // point (a server before the setting existed refuses it, and has
+            // no such compilation).
+            if (wanted.driver == QLatin1String("QPSQL"))
+                QSqlQuery(m_db).exec(QStringLiteral("SET jit = off"));
         }
         return m_db;
     }

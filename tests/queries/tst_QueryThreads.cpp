@@ -250,6 +250,29 @@ private Q_SLOTS:
         QCOMPARE(done.size(), 0);
     }
 
+    // A query thread's server session compiles no statement to machine
+    // code: that compilation does not look for a cancel, so a report
+    // cancelled during it kept the server busy for a second and more. Also
+    // on a session made afresh after the server ended the first one.
+    void queryThreadSessionCompilesNothing()
+    {
+        if (!Server())
+            QSKIP("a server setting");
+        TQueryRunner runner;
+        QSignalSpy done(&runner, &TQueryRunner::finished);
+        const QString sql = QStringLiteral("SELECT current_setting('jit') AS jit");
+        for (int i = 0; i < 2; ++i) {
+            if (i == 1)
+                EndEverySession();
+            runner.Start(sql, {}, TQueryRunner::WholeResult);
+            QVERIFY(done.wait(20000));
+            QCOMPARE(done.takeFirst().at(0).toString(), QString());
+            const TResultTable rows = runner.TakeResult();
+            QCOMPARE(rows.RowCount(), qsizetype(1));
+            QCOMPARE(rows.Text(0, 0), QStringLiteral("off"));
+        }
+    }
+
     // With every session of the program ended on the server (a restart),
     // repeating a query or a report works: the first try may tell the lost
     // connection, the next one shows the rows. A window whose thread kept
