@@ -1,7 +1,5 @@
 #include "fun_BillSave.h"
 
-#include "fun_DatabaseFailure.h"
-
 #include "dmd_DataModule.h"
 #include "fun_SQLPublic.h"
 #include "fun_CurrentPeriod.h"
@@ -255,6 +253,8 @@ void TBillSave::FlushSums()
                     sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE excluded.%1 END")
                                 .arg(QLatin1String(c), name);
             }
+            // "WHERE 1 = 1" before ORDER BY: SQLite reads the ON CONFLICT of
+            // an INSERT … SELECT only after a WHERE clause.
             ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT %4, %5, MAX(CASE WHEN f_info = 1 "
                                    "THEN f_no END) AS f_info_no FROM %6 WHERE f_period = ? AND f_table = ? GROUP BY "
                                    "%4) g LEFT JOIN %6 i ON i.f_no = g.f_info_no WHERE 1 = 1 ORDER BY %7 ON CONFLICT "
