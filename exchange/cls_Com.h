@@ -72,6 +72,13 @@ int DialogueMinutes(QString *why = nullptr);
 // a character boundary.
 QByteArray GbPrefix(const QString &text, int bytes);
 
+// The text as one line of plain text, for a log or a peer: every character
+// that is not printable text (control characters, line and paragraph
+// separators, direction and other format characters, unpaired surrogates,
+// unassigned code points) stands as a blank. Characters of private use stay:
+// GB18030 maps some of its characters there.
+QString PrintableLine(const QString &text);
+
 // The exchange record, 451 bytes: dates, the partner's code and name and both
 // item lists in GB18030, each cut at a character boundary to its width and
 // padded with zero bytes.

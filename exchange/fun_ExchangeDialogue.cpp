@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -38,16 +39,58 @@ QString DurationText(qint64 ms)
 }
 
 // What a refusal line says, as the partner is told it and as a partner's
-// word is logged: without the log's mark, control characters or outer blanks.
+// word is logged: one printable line without the log's mark or outer blanks.
 QString ReasonOf(const QString &line)
 {
     QString reason = line;
     while (reason.startsWith(u'='))
         reason.remove(0, 1);
-    for (QChar &c : reason)
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    return reason.trimmed();
+    return PrintableLine(reason).trimmed();
+}
+
+// Whether the character ends a path within a line of text: a blank, a
+// quote, or the punctuation of the Chinese text around it.
+bool EndsPath(QChar c)
+{
+    return c.isSpace() || c == u'"' || c == u'\'' || (c.unicode() > 0x7f && c.isPunct());
+}
+
+// The path of the text that starts at from stands as its file name alone.
+// Returns where the text goes on after it.
+qsizetype ShortenPath(QString &text, qsizetype from, qsizetype pathEnd)
+{
+    while (pathEnd < text.size() && !EndsPath(text.at(pathEnd)))
+        ++pathEnd;
+    const QString name = QFileInfo(text.mid(from, pathEnd - from)).fileName();
+    text.replace(from, pathEnd - from, name);
+    return from + name.size();
+}
+
+// A text as this side tells it to the partner: each path of this side's in
+// it stands as its file name alone ("SendDataFile.Vrx"). The exchange's
+// folders are found whole, whatever their names hold; any other path from
+// the "/" that starts it.
+QString WithoutLocalPaths(const QString &text, const QString &root)
+{
+    QString told = text;
+    QStringList roots;
+    const QFileInfo info(root);
+    for (const QString &form : {root, info.absoluteFilePath(), info.canonicalFilePath()}) {
+        const QString clean = QDir::cleanPath(form);
+        if (!form.isEmpty() && clean != QLatin1String("/"))
+            roots << clean << QDir::toNativeSeparators(clean);
+    }
+    roots.removeDuplicates();
+    // A folder within another is found before it.
+    std::sort(roots.begin(), roots.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &folder : roots)
+        for (qsizetype at = told.indexOf(folder); at >= 0; at = told.indexOf(folder, at))
+            at = ShortenPath(told, at, at + folder.size());
+    for (qsizetype at = 0; at < told.size(); ++at)
+        if (told.at(at) == u'/' && (at == 0 || EndsPath(told.at(at - 1))))
+            at = ShortenPath(told, at, at) - 1;
+    return told;
 }
 
 bool SameAddress(const QString &a, const QString &b)
@@ -101,9 +144,10 @@ TExchangeDialogue::~TExchangeDialogue()
     Stop();
 }
 
+// A line of the log stays one line, whatever of the partner's it holds.
 void TExchangeDialogue::Line(const QString &text)
 {
-    emit Log(text);
+    emit Log(PrintableLine(text));
 }
 
 void TExchangeDialogue::Call()
@@ -281,9 +325,11 @@ void TExchangeDialogue::Send(const QByteArray &command, const QString &reason)
 {
     const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
     // A peer takes the text up to the first "@" as the command and passes
-    // over the rest: the reason rides there, in whole characters of the frame.
+    // over the rest: the reason rides there, in whole characters of the
+    // frame, without this side's paths (its own log keeps them).
     const QByteArray text = command + '@';
-    SendX(side, text + GbPrefix(reason, kFrameTextBytes - int(text.size())));
+    const QString told = WithoutLocalPaths(reason, config_.folders.root);
+    SendX(side, text + GbPrefix(told, kFrameTextBytes - int(text.size())));
     transcript_ << '>' + QString::fromLatin1(command);
 }
 
@@ -312,8 +358,9 @@ void TExchangeDialogue::Poll()
     const int side = mode_ == TMode::HeadCalls || mode_ == TMode::BranchCalls ? 1 : 0;
     const int state = StateX(side);
     if (state == SORVAK_PEER_CONNECTED && !connected_) {
-        // A caller is there: from now on the dialogue's waits apply, whatever
-        // its frames hold.
+        // A caller is there: from now on the dialogue's waits apply too. Until
+        // this side answers it, the library's first-frame wait from the
+        // caller's connection holds it, whatever its frames hold.
         connected_ = true;
         whole_.start();
         quiet_.start();
@@ -337,7 +384,9 @@ void TExchangeDialogue::Poll()
         if (text.isEmpty())
             break;
         // A text with no command before its "@" is no step of the dialogue:
-        // the wait for the peer's next command goes on.
+        // the wait for the peer's next command goes on (before its first,
+        // the library's first-frame wait: a frame not answered leaves it
+        // running).
         const int at = text.indexOf('@');
         if (at <= 0)
             continue;

@@ -14,12 +14,14 @@
 // What a peer can make this side hold is bounded too. Each command of the
 // dialogue is taken once, so each file it expects comes once: the identity
 // file, Setup.Cfg and one package, each of the size it can have, under its
-// own name, replacing what an earlier dialogue left. Time: once the peer is
-// connected, whatever its frames hold, its next command is waited for
-// waitMs; a file in transfer must move at least slowestRate bytes a second
-// over every paceMs; the whole dialogue lasts dialogueMs at most. A peer that
-// breaks any of these, or that disconnects, is cut off with a line in the
-// log.
+// own name, replacing what an earlier dialogue left. Time: a caller holds an
+// answering side no longer than the library's first-frame wait from its
+// connection until this side answers its first command, whatever its frames
+// hold; after that the peer's next command is waited for waitMs (a calling
+// side waits so from the start); a file in transfer must move at least
+// slowestRate bytes a second over every paceMs; the whole dialogue lasts
+// dialogueMs at most. A peer that breaks any of these, or that disconnects,
+// is cut off with a line in the log.
 //
 // An answering side is there for every partner: after every ending the
 // partner caused (it was cut off or went, a file or step of it was refused,

@@ -46,7 +46,8 @@ private:
     void End();
     bool Load(const QString &code, bool unpack);
     bool ReadCfg(const QString &path);
-    void Line(const QString &text) { emit Log(text); }
+    // As TExchangeDialogue's: one line, whatever of the partner's it holds.
+    void Line(const QString &text) { emit Log(PrintableLine(text)); }
     void WaitForPartner();
     TPackageProgress Packing()
     {

@@ -80,7 +80,9 @@ void TakeWaitingCaller(TModuleState &m)
     m.controlGone[kAcceptedSide] = SORVAK_PEER_NONE;
     m.controlAddress[kAcceptedSide] = caller.address;
     m.firstFrameDue = caller.firstFrameDue;
-    m.firstFrameSeen = false;
+    m.callerAnswered = false;
+    m.callerFramesRead = 0;
+    m.callerFramesByDue.reset();
 }
 
 void CloseWaitingCallers(TModuleState &m)
@@ -142,19 +144,22 @@ bool StartAccepting(TModuleState &m, TSocketRef listening)
     return true;
 }
 
-// A caller that connects and stays silent would hold the answering side
-// forever: once its first frame is overdue it is closed, and StateX tells the
-// program so, which listens again for the next caller. After the first frame
-// the program's own waits bound the dialogue.
+// A caller that connects and stays silent, or whose frames hold nothing the
+// program answers, would hold the answering side forever: once its first
+// frame is overdue it is closed, and StateX tells the program so, which
+// listens again for the next caller. A frame that had come by then (or by
+// the time side 0 took the caller) is still handed over, for the program to
+// answer. Once the program answered, its own waits bound the dialogue.
 void DropSilentPeer(TModuleState &m)
 {
-    if (!m.controlSide[kAcceptedSide] || m.firstFrameSeen)
+    if (!m.controlSide[kAcceptedSide] || m.callerAnswered)
         return;
-    if (m.controlPending[kAcceptedSide].size() >= kFrameSize) {
-        m.firstFrameSeen = true;
-        return;
-    }
     if (std::chrono::steady_clock::now() < m.firstFrameDue)
+        return;
+    const std::size_t pendingFrames = m.controlPending[kAcceptedSide].size() / kFrameSize;
+    if (!m.callerFramesByDue)
+        m.callerFramesByDue = m.callerFramesRead + pendingFrames;
+    if (m.callerFramesRead < *m.callerFramesByDue)
         return;
     Lose(m, kAcceptedSide, SORVAK_PEER_SILENT);
 }
@@ -250,6 +255,8 @@ int32_t SendX(int32_t side, const char *text)
             TModuleState &m = Module();
             std::lock_guard guard(m.lock);
             socket = m.controlSide[side];
+            if (socket && side == kAcceptedSide)
+                m.callerAnswered = true;
         }
         if (!socket)
             return -1;
@@ -278,6 +285,8 @@ const char *RecvX(int32_t side)
             return empty;
         m.controlText.assign(pending, 0, kFrameSize);
         pending.erase(0, kFrameSize);
+        if (side == kAcceptedSide)
+            ++m.callerFramesRead;
         return m.controlText.c_str();
     });
 }

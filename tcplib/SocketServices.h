@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -81,8 +82,9 @@ struct TModuleState
     // Control channel: the sockets of both sides, the bytes read from each
     // that are not yet handed over, and the text RecvX returned last. A
     // side's peer that went (it ended the connection, flooded the side, or,
-    // accepted, sent no first frame in time) is closed, and why it went is
-    // kept (SORVAK_PEER_...) until the side is opened or closed again.
+    // accepted, was not answered within its first-frame wait) is closed, and
+    // why it went is kept (SORVAK_PEER_...) until the side is opened or
+    // closed again.
     TSocketRef controlListening;
     TSocketRef controlSide[2];
     TWorkerRef acceptThread;
@@ -92,8 +94,13 @@ struct TModuleState
     // The peers' addresses, and the text PeerX returned last.
     std::string controlAddress[2];
     std::string controlAddressText;
+    // The accepted caller's first-frame wait, from its own connection: it
+    // ends once side 0 answered the caller (SendX). Past it, the caller is
+    // kept only until side 0 has read the frames that had come by then.
     std::chrono::steady_clock::time_point firstFrameDue;
-    bool firstFrameSeen = false;
+    bool callerAnswered = false;
+    std::size_t callerFramesRead = 0;
+    std::optional<std::size_t> callerFramesByDue;
     // Callers accepted while side 0 was taken, in the order they came, and
     // whether ListenX asked for the next one.
     struct TWaitingCaller

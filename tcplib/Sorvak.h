@@ -41,11 +41,13 @@ SORVAK_API TCloseFn CloseClient;
    takes the next caller as side 0. While it listens, the library accepts
    every caller as it connects and keeps the ones that wait (a few at most)
    in order; called again on the port it listens on, ListenX keeps them, so
-   a caller that waited meanwhile is taken next. A caller that has not sent
-   one whole frame within the first-frame wait (SORVAK_FIRST_FRAME_MS, 15000
-   unless set), counted from its own connection, is closed by RecvX(0) or
-   StateX(0) once it is side 0; the next ListenX on the port takes the next
-   caller. A peer that ends its connection, or that sends frames far faster
+   a caller that waited meanwhile is taken next. A caller that side 0 has
+   not answered (SendX) within the first-frame wait (SORVAK_FIRST_FRAME_MS,
+   15000 unless set), counted from its own connection, is closed by RecvX(0)
+   or StateX(0) once it is side 0 and the frames it had sent by then were
+   read: one that stays silent, or whose frames the program reads and does
+   not answer, holds the side one wait at most. The next ListenX on the port
+   takes the next caller. A peer that ends its connection, or that sends frames far faster
    than they are read, is closed the same way. ConnectX: 0 connected; -5 sockets service;
    -1 no socket; -2 connect failed. SendX (side 1 the connection ConnectX made,
    side 0 the one ListenX accepted): 0 frame sent; -1 bad side or side not open.
@@ -54,7 +56,7 @@ SORVAK_API TCloseFn CloseClient;
    StateX: the side's peer (SorvakTypes.h): 1 connected, or gone with whole
    frames of it still to be read; 0 none (side 0: no caller accepted yet);
    once every whole frame of a peer that is gone was read, why it went:
-   -1 it ended the connection, -2 it sent no frame within the first-frame
+   -1 it ended the connection, -2 it was not answered within the first-frame
    wait, -3 it flooded the side. That answer stays until the next ListenX
    (side 0) or ConnectX (side 1), or the side is closed.
    PeerX: the dotted address of the side's peer, kept as StateX's answer is;

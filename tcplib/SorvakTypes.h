@@ -21,7 +21,7 @@ typedef struct TMessageWindow
 
 /* Settings read from the environment when a transfer starts: the six-letter
    hello token (both ends must agree), the wait for the hello's answer, the
-   wait for an accepted control peer's first frame (milliseconds), and the
+   first-frame wait of an accepted control peer (milliseconds; Sorvak.h), and the
    largest file a receiver takes (bytes; 256 MiB unless set). */
 #define SORVAK_TOKEN_VARIABLE "SORVAK_HELLO_TOKEN"
 #define SORVAK_HELLO_WAIT_VARIABLE "SORVAK_HELLO_WAIT_MS"

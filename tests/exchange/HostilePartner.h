@@ -67,17 +67,25 @@ public:
         Close(controlFd_);
         controlFd_ = -1;
     }
-    bool Command(const QByteArray &name)
+    bool Command(const QByteArray &name) { return Say(name + '@'); }
+    // Sends the text in one frame, as it is.
+    bool Say(const QByteArray &text)
     {
-        QByteArray frame = name + '@';
+        QByteArray frame = text;
         frame.resize(256, '\0');
         return Write(controlFd_, frame);
     }
     // Waits for the command; false on any other, or when none came in time.
     bool Await(const QByteArray &name, int ms = 30000)
     {
+        return Next(ms).startsWith(name + '@');
+    }
+    // The text of the next frame, up to its first zero byte; empty when none
+    // came in time.
+    QByteArray Next(int ms = 30000)
+    {
         const QByteArray frame = Read(controlFd_, 256, ms);
-        return frame.size() == 256 && frame.left(frame.indexOf('@')) == name;
+        return frame.size() == 256 ? QByteArray(frame.constData()) : QByteArray();
     }
     // Sends a file over the file channel as the library's sender does;
     // dripping, a few bytes (SetDrip) every 50 ms until the head office

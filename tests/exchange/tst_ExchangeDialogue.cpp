@@ -7,6 +7,9 @@
 #include "LoadLibUnit.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "GbText.h"
+#include "OrvaneZip.h"
+#include "Registry.h"
 #include "fun_ExchangeDialogue.h"
 
 #include <QDirIterator>
@@ -470,24 +473,22 @@ private slots:
         CheckTotals("02");
     }
 
-    // A caller that stays on the line with no command is cut off, with the
-    // reason in the log: one silent from the start at the library's
-    // first-frame limit, one whose frame holds no command at the wait for
-    // the next command. The caller behind it is answered.
+    // A caller that stays on the line with no command is cut off at the
+    // library's first-frame limit, whatever its frame holds, well before
+    // the wait for a next command, with the reason in the log. The caller
+    // behind it is answered.
     void commandlessCallerIsCutOff_data()
     {
         QTest::addColumn<QByteArray>("frame");
-        QTest::addColumn<QString>("logged");
-        QTest::newRow("silent") << QByteArray()
-                                << "============== 对方连接后没有发送命令，通讯结束";
-        QTest::newRow("zero bytes")
-            << QByteArray(256, '\0') << "============== 对方没有应答，通讯结束";
-        QTest::newRow("no @") << Frame("HELLO") << "============== 对方没有应答，通讯结束";
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("zero bytes") << QByteArray(256, '\0');
+        QTest::newRow("no @") << Frame("HELLO");
+        QTest::newRow("a command of no dialogue") << Frame("HELLO@");
     }
     void commandlessCallerIsCutOff()
     {
         QFETCH(QByteArray, frame);
-        QFETCH(QString, logged);
+        const QString logged = QStringLiteral("============== 对方连接后没有发送命令，通讯结束");
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
         qputenv(SORVAK_FIRST_FRAME_VARIABLE, "1000");
         const auto env = qScopeGuard([] {
@@ -559,22 +560,28 @@ private slots:
         CheckTotals("02");
     }
 
-    // Callers that connect and say nothing hold the head office no longer
-    // than the first-frame wait, together: from a partner's address each is
-    // dropped when its own wait is over, from another address at once; the
-    // branch that called behind them is answered within the wait.
+    // Callers that connect and say nothing, or send one frame with no
+    // command of the dialogue, hold the head office no longer than the
+    // first-frame wait, together: from a partner's address each is dropped
+    // when its own wait is over, from another address at once; the branch
+    // that called behind them is answered within the wait.
     void silentCallersGiveWay_data()
     {
         QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("from the partner's address")
-            << QByteArray("127.0.0.1") << "============== 对方连接后没有发送命令，通讯结束";
-        QTest::newRow("from another address")
-            << QByteArray("127.0.0.7") << "============== 对方地址127.0.0.7不是设置的连锁店地址，拒绝通讯";
+        const QString silent = QStringLiteral("============== 对方连接后没有发送命令，通讯结束");
+        QTest::newRow("silent, from the partner's address") << QByteArray("127.0.0.1") << QByteArray() << silent;
+        QTest::newRow("silent, from another address")
+            << QByteArray("127.0.0.7") << QByteArray()
+            << "============== 对方地址127.0.0.7不是设置的连锁店地址，拒绝通讯";
+        QTest::newRow("a frame with no command") << QByteArray("127.0.0.1") << Frame("HELLO") << silent;
+        QTest::newRow("a command of no dialogue") << QByteArray("127.0.0.1") << Frame("HELLO@") << silent;
     }
     void silentCallersGiveWay()
     {
         QFETCH(QByteArray, source);
+        QFETCH(QByteArray, frame);
         QFETCH(QString, logged);
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
         qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
@@ -587,9 +594,9 @@ private slots:
         THostilePartner first(control_, file_, kToken), second(control_, file_, kToken);
         first.SetSource(source);
         second.SetSource(source);
-        QVERIFY(first.CallWith(QByteArray()));
+        QVERIFY(first.CallWith(frame));
         QTest::qWait(1000);
-        QVERIFY(second.CallWith(QByteArray()));
+        QVERIFY(second.CallWith(frame));
         QTest::qWait(300);
         // Declared before the partner, whose thread it outlives.
         std::atomic<bool> identified{false};
@@ -601,6 +608,102 @@ private slots:
         QVERIFY2(timer.elapsed() < 6000, qPrintable(QStringLiteral("%1 ms\n").arg(timer.elapsed()) + log_.join(u'\n')));
         QCOMPARE(log_.count(logged), 2);
         QCOMPARE(log_.count(kAnswering), 3);
+    }
+
+    // A partner's word after ERROR@ stays on its one line of the log: line
+    // and paragraph separators, direction and other format characters show
+    // as blanks, as control characters do; the rest of it stays, characters
+    // beyond the first plane too.
+    void partnerWordShownOnOneLine()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Answer(engine));
+        const QString word = QStringLiteral("校验\u2028============== 文件加载完毕\u2029============== 伪造行"
+                                            "\u202E反转\u200F\u2066\u0085\t尾\U00020000");
+        THostilePartner caller(control_, file_, kToken);
+        caller.Start([&](THostilePartner &p) {
+            if (p.CallAndIdentify("02") && p.Say("ERROR@" + ToGb18030(word)))
+                p.Await("ERROR");
+        });
+        QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
+        QVERIFY2(log_.contains(QStringLiteral("============== 对方告知：校验 ============== 文件加载完毕 "
+                                              "============== 伪造行 反转    尾\U00020000")),
+                 qPrintable(log_.join(u'\n')));
+        for (const QString &line : std::as_const(log_))
+            for (const char16_t c : {u'\u2028', u'\u2029', u'\u202E', u'\u200F', u'\u2066', u'\u0085', u'\t'})
+                QVERIFY2(!line.contains(QChar(c)), qPrintable(line));
+        QVERIFY(!log_.contains(QStringLiteral("============== 文件加载完毕")));
+    }
+
+    // A package the head office refuses is refused to its branch by what
+    // it is, never by where this side keeps it: the reason after ERROR@
+    // names the package alone, and the head office's own log keeps the
+    // whole path.
+    void refusalToldWithoutLocalPaths_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("aboveBound");
+        QTest::addColumn<QString>("told");
+        const QString damaged = QStringLiteral("ERROR@加载失败：压缩文件 SendDataFile.Vrx 已损坏或不是 Vrx 压缩文件");
+        QTest::newRow("damaged package") << QString() << false << damaged;
+        QTest::newRow("damaged package, a folder name with a blank")
+            << QStringLiteral("/交换 数据") << false << damaged;
+        QTest::newRow("above the unpack bound")
+            << QString() << true
+            << QStringLiteral("ERROR@加载失败：压缩文件 SendDataFile.Vrx 解压后超过 1048576 字节的上限，已拒绝解压");
+    }
+    void refusalToldWithoutLocalPaths()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, aboveBound);
+        QFETCH(QString, told);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] {
+            qunsetenv(SORVAK_TOKEN_VARIABLE);
+            Registry::DeleteValue(kCommKey, "UnpackedMegabytes");
+        });
+        QByteArray package = "no zip archive";
+        if (aboveBound) {
+            // A package of the range: its list and a table of 2 MiB, above
+            // a bound of 1 MiB.
+            QVERIFY(Registry::WriteString(kCommKey, "UnpackedMegabytes", "1"));
+            QTemporaryDir work;
+            const QString tables = work.filePath("Tables");
+            QVERIFY(QDir().mkpath(tables));
+            QFile list(tables + "/ddd.txt"), table(tables + u'/' + CurTable("clrk"));
+            QVERIFY(list.open(QIODevice::WriteOnly) && table.open(QIODevice::WriteOnly));
+            list.write((Day(0) + u',' + Day(9) + u'\n' + CurTable("clrk") + "\nddd.txt\n").toUtf8());
+            table.write(QByteArray(2 * 1024 * 1024, '\0'));
+            list.close();
+            table.close();
+            QVERIFY(OrvaneZip(tables, work.filePath("SendDataFile")).ok);
+            QFile zipped(work.filePath("SendDataFile.Vrx"));
+            QVERIFY(zipped.open(QIODevice::ReadOnly));
+            package = zipped.readAll();
+        }
+        TExchangeConfig config = HeadConfig();
+        config.folders.root += folder;
+        TExchangeDialogue engine(config);
+        QVERIFY(Answer(engine));
+        QByteArray frame;
+        std::atomic<bool> done{false};
+        THostilePartner caller(control_, file_, kToken);
+        caller.Start([&](THostilePartner &p) {
+            if (p.CallAndIdentify("02") && p.Command("ZD_RECV") && p.Await("FD_SEND") &&
+                p.SendFile("SendDataFile.Vrx", package) && p.Await("ZD_RECVOK") && p.Command("FD_RECVOK") &&
+                p.Await("FD_LOAD"))
+                frame = p.Next();
+            p.Command("ERROR");
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(FromGb18030(frame), told);
+        const QString local = told.section(QStringLiteral("加载失败："), 1)
+                                  .replace(QStringLiteral("SendDataFile.Vrx"),
+                                           config.folders.ReceivedPackage());
+        QVERIFY2(log_.contains(local), qPrintable(local + u'\n' + log_.join(u'\n')));
     }
 
     // A file announced under another name than its step's is refused at

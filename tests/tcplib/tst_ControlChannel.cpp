@@ -273,7 +273,8 @@ private slots:
 
     // A caller that connects and never speaks is dropped once its first
     // frame is overdue, StateX says so, and the next ListenX takes the
-    // caller behind it; one that spoke in time is kept past the limit.
+    // caller behind it: its frame, come before, is still handed over, and
+    // once answered the caller is kept past the limit.
     void silentCallerGivesWay()
     {
         qputenv(SORVAK_FIRST_FRAME_VARIABLE, "300");
@@ -292,18 +293,29 @@ private slots:
         QCOMPARE(StateX(0), SORVAK_PEER_SILENT);
         QCOMPARE(ListenX(port), 0);
         QCOMPARE(Poll(0), QByteArray("second@"));
-
-        QCOMPARE(Poll(0, 600), QByteArray());
         QCOMPARE(SendX(0, "ok@"), 0);
         QCOMPARE(second.Read(256), Frame("ok@"));
+
+        QCOMPARE(Poll(0, 600), QByteArray());
+        QCOMPARE(StateX(0), SORVAK_PEER_CONNECTED);
+        QVERIFY(second.Write(Frame("more@")));
+        QCOMPARE(Poll(0), QByteArray("more@"));
     }
 
     // Callers that wait are held in the order they came, each with its
-    // first-frame wait from its own connection: two silent ones one behind
-    // the other are both dropped within one wait, and the caller behind
-    // them is taken then, its address told by PeerX.
+    // first-frame wait from its own connection: two one behind the other
+    // that stay silent, or whose frames side 0 reads and does not answer,
+    // are both dropped within one wait, and the caller behind them is taken
+    // then, its address told by PeerX.
+    void silentCallersWaitTogether_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("a frame not answered") << Frame("HELLO@");
+    }
     void silentCallersWaitTogether()
     {
+        QFETCH(QByteArray, frame);
         qputenv(SORVAK_FIRST_FRAME_VARIABLE, "1500");
         const int port = FreePort();
         QCOMPARE(ListenX(port), 0);
@@ -311,9 +323,11 @@ private slots:
         timer.start();
         TRawSocket first = TRawSocket::Connect("127.0.0.1", port);
         QVERIFY(first.IsOpen());
+        QVERIFY(frame.isEmpty() || first.Write(frame));
         QThread::msleep(300);
         TRawSocket second = TRawSocket::Connect("127.0.0.1", port);
         QVERIFY(second.IsOpen());
+        QVERIFY(frame.isEmpty() || second.Write(frame));
         QThread::msleep(300);
         TRawSocket speaking(::socket(AF_INET, SOCK_STREAM, 0));
         const sockaddr_in from = Address("127.0.0.3", 0), to = Address("127.0.0.1", port);
@@ -321,17 +335,19 @@ private slots:
         QCOMPARE(::connect(speaking.Fd(), reinterpret_cast<const sockaddr *>(&to), sizeof to), 0);
         QVERIFY(speaking.Write(Frame("ZD_RECVTEST@")));
         QByteArray text;
-        int silent = 0;
-        while (text.isEmpty() && timer.elapsed() < 10000) {
+        int silent = 0, unanswered = 0;
+        while (text != "ZD_RECVTEST@" && timer.elapsed() < 10000) {
             if (StateX(0) == SORVAK_PEER_SILENT) {
                 ++silent;
                 QCOMPARE(ListenX(port), 0);
             }
             text = RecvX(0);
+            unanswered += !text.isEmpty() && text != "ZD_RECVTEST@";
             QThread::msleep(2);
         }
         QCOMPARE(text, QByteArray("ZD_RECVTEST@"));
         QCOMPARE(silent, 2);
+        QCOMPARE(unanswered, frame.isEmpty() ? 0 : 2);
         // One wait after the first silent caller came, not one for each.
         QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(QByteArray(PeerX(0)), QByteArray("127.0.0.3"));
