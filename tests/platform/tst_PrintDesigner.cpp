@@ -191,6 +191,40 @@ private Q_SLOTS:
         QVERIFY2(qAbs(no.left() - (cell.left() + 0.5)) < 0.6, qPrintable(QString::number(no.left())));
     }
 
+    // The year, month and day items of the default layout stand in boxes
+    // narrower than their names: each keeps its distinguishing end, and
+    // the page draws the two differently.
+    void narrowItemsKeepTheirEnds()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        QStringList shown;
+        QList<QImage> drawn;
+        for (const QString name : {"入库年", "入库月", "入库日"}) {
+            const int no = int(d.Dictionary().cellNames.indexOf(name));
+            QVERIFY(no >= 0);
+            const TBillScheme scheme = d.Scheme();
+            const auto cell = std::ranges::find(scheme.cells, no, &TBillCell::dataNo);
+            QVERIFY(cell != scheme.cells.end());
+            const QString text = '[' + name + ']';
+            const TDesignText t = DesignBoxText(QRectF(QPointF(), cell->rect.size()), text,
+                                                cell->font);
+            QVERIFY2(QFontMetricsF(t.font).horizontalAdvance(t.shown) <= t.rect.width(),
+                     qPrintable(t.shown));
+            QVERIFY2(t.shown.endsWith(name.right(1) + ']'), qPrintable(t.shown));
+            shown << t.shown;
+            QGraphicsItem *item = d.CellItem(no);
+            QVERIFY(item);
+            QImage image(QSize(400, 100), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            d.scene->render(&p, QRectF(), item->sceneBoundingRect());
+            drawn << image;
+        }
+        QVERIFY2(shown.at(1) != shown.at(2), qPrintable(shown.join(' ')));
+        QVERIFY(drawn.at(1) != drawn.at(2));
+    }
+
     // The designer opens a kind without a scheme with the layout its bills
     // print by: saved unchanged, a bill prints every word at the same place
     // as before. The default keeps the look of a bill: the totals labelled
