@@ -225,6 +225,36 @@ private Q_SLOTS:
         QVERIFY(drawn.at(1) != drawn.at(2));
     }
 
+    // Nine-digit figures print whole, each on one line of its cell (in
+    // smaller type where the column is narrow), in the PDF as in the layout.
+    void wideFiguresPrintOnOneLine()
+    {
+        TBillData bill = FullStockInBill(2, false);
+        const QStringList figures{"123456789.1200", "123456789.12", "105518623.1795",
+                                  "105518623.18", "17937.94"};
+        for (int i = 0; i < figures.size(); ++i)
+            bill.lines[0][QList<int>{9, 10, 11, 12, 14}.at(i)] = figures.at(i);
+        bill.head[17] = "价税总计：123459118.15";
+        TPrintDictionary dict;
+        QCOMPARE(LoadPrintDictionary(DM.g_conn, "001", &dict), QString());
+        const TPrintDocument doc = LayoutBill(bill, dict);
+        for (const QString &figure : figures) {
+            const auto item = std::ranges::find(doc.pages.at(0).items, figure, &TPrintItem::text);
+            QVERIFY2(item != doc.pages.at(0).items.end(), qPrintable(figure));
+            QVERIFY2(TextWidthMm(item->font, figure) <= item->rect.width(), qPrintable(figure));
+        }
+        const QString pdf = m_dir.filePath("wide.pdf");
+        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(pdf)),
+                 QString());
+        QString error;
+        const QStringList words = PdfText::Words(pdf, &error);
+        QCOMPARE(error, QString());
+        for (const QString &figure : figures + QStringList{"价税总计：123459118.15"})
+            QVERIFY2(words.filter(QRegularExpression(" " + QRegularExpression::escape(figure) + "$"))
+                             .size() == 1,
+                     qPrintable(figure + "\n" + words.join('\n')));
+    }
+
     // The designer opens a kind without a scheme with the layout its bills
     // print by: saved unchanged, a bill prints every word at the same place
     // as before. The default keeps the look of a bill: the totals labelled
