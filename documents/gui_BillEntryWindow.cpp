@@ -327,6 +327,15 @@ void TBillEntryWindow::BuildGrid()
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
     edtCELLS->setFrame(false);
     SetBase(edtCELLS, kFocusColour);
+    // The editor shows its selected value in the highlight colour, as every
+    // field does: the plain highlight above is the grid's own, and its
+    // children would take it.
+    QPalette selection = edtCELLS->palette();
+    const QPalette fields = QApplication::palette(edtCELLS);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+            selection.setColor(group, role, fields.color(group, role));
+    edtCELLS->setPalette(selection);
     edtCELLS->installEventFilter(this);
     connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &text) {
         GuardSlot([&] {
