@@ -1,13 +1,13 @@
 #include "gui_ResultGrid.h"
 
 #include "fun_Prompt.h"
+#include "gui_CellWidth.h"
 #include "fun_SearchPublic.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -329,12 +329,9 @@ void TResultGrid::FitColumns()
     for (int l = 0; l < columns; ++l) {
         if (h->isSectionHidden(l))
             continue;
-        int needed = ContentWidth(l);
-        // The footer's own measure: its bold font and the cell's margins
-        // (the table view keeps it protected; the item view has it public).
-        if (!m_model->FooterText(l).isEmpty())
-            needed = std::max(
-                needed, static_cast<const QAbstractItemView *>(m_footer)->sizeHintForColumn(l));
+        // The footer's text in its bold font.
+        const int needed = std::max(ContentWidth(l), CellWidthFor(*m_footer, m_footer->font(),
+                                                                  m_model->FooterText(l)));
         if (h->sectionSize(l) < needed)
             h->resizeSection(l, needed);
     }
@@ -368,12 +365,9 @@ int TResultGrid::ContentWidth(int logicalColumn) const
             widestText = text;
         }
     }
-    widest = std::max(widest, fm.horizontalAdvance(widestText));
-    // The cell's text margins on both sides, as the item delegate lays the
-    // text out, and the grid line.
-    const int margin =
-        m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
-    const int needed = widest > 0 ? widest + 2 * margin + (m_view->showGrid() ? 1 : 0) : 0;
+    const int needed = widest > 0 ? std::max(CellWidthForAdvance(*m_view, widest),
+                                             CellWidthFor(*m_view, m_view->font(), widestText))
+                                  : 0;
     m_contentWidths.insert(logicalColumn, {format, needed});
     return needed;
 }

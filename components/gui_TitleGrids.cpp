@@ -286,6 +286,15 @@ public:
         }
     }
 
+    // A right-aligned text too wide for its cell (a figure) keeps its front
+    // and shows where it is cut: clipped, it would read as a smaller number.
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->displayAlignment & Qt::AlignRight)
+            option->textElideMode = Qt::ElideRight;
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
                           const QModelIndex &index) const override
     {

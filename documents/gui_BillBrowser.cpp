@@ -5,6 +5,7 @@
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_inputpublic.h"
+#include "gui_CellWidth.h"
 #include "gui_DialogRunner.h"
 #include "gui_PrintBill.h"
 #include "gui_TitleGrids.h"
@@ -258,16 +259,11 @@ QWidget *TBillBrowserWindow::BuildPanel()
         column->SetReadOnly(true);
     }
     ArrangeColumns();
+    for (int c = 0; c < sgdinput->ColCount(); ++c)
+        m_openingWidths.push_back(sgdinput->ColWidths(c));
     sgdinput->SetDefaultRowHeight(kRowHeight);
     sgdinput->SetRowCount(kMinRows);
     sgdinput->installEventFilter(this);
-    int width = 0;
-    for (int c = 0; c < sgdinput->ColCount(); ++c)
-        width += std::max(0, sgdinput->ColWidths(c)) + sgdinput->GridLineWidth();
-    sgdinput->setFixedSize(width + 2 * sgdinput->frameWidth() +
-                               sgdinput->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
-                           sgdinput->horizontalHeader()->sizeHint().height() +
-                               (kMinRows - 1) * (kRowHeight + 1) + 2 * sgdinput->frameWidth());
     v->addWidget(sgdinput, 0, Qt::AlignHCenter);
 
     // The totals stand under their columns.
@@ -296,6 +292,7 @@ QWidget *TBillBrowserWindow::BuildPanel()
     labzdr->setMinimumWidth(80);
     maker->addWidget(labzdr);
     v->addLayout(maker);
+    SizeGrid();
     return panel;
 }
 
@@ -355,7 +352,39 @@ void TBillBrowserWindow::ShowBill()
             sgdinput->SetCells(c, i + 1, m_layout.columns[size_t(c)].text(b, b.Line(i)));
     labslhj->setText(m_browser->QtyTotal());
     labjehj->setText(m_browser->AmountTotal());
+    SizeGrid();
+    m_frame.Shrink(this, sgdinput);
+    m_frame.Grow(this, sgdinput);
     PlaceTotals();
+}
+
+void TBillBrowserWindow::SizeGrid()
+{
+    // A column of figures is as wide as the widest of the bill's figures and
+    // the total under it, never narrower than it opened.
+    for (int c = 0; c < int(m_layout.columns.size()) && c < int(m_openingWidths.size()); ++c) {
+        const int opening = m_openingWidths[size_t(c)];
+        if (opening < 0 || !(m_layout.columns[size_t(c)].alignment & Qt::AlignRight))
+            continue;
+        const TColumn *column = sgdinput->ColumnAt(c);
+        const QFont font = column ? column->Font() : sgdinput->font();
+        int width = opening;
+        for (int r = 1; r < sgdinput->RowCount(); ++r)
+            width = std::max(width, CellWidthFor(*sgdinput, font, sgdinput->Cells(c, r)));
+        for (QLabel *total : {c == m_layout.qtyColumn ? labslhj : nullptr,
+                              c == m_layout.amountColumn ? labjehj : nullptr})
+            if (total)
+                width = std::max(width, CellWidthFor(*sgdinput, total->font(), total->text()));
+        if (sgdinput->ColWidths(c) != width)
+            sgdinput->SetColWidths(c, width);
+    }
+    int width = 0;
+    for (int c = 0; c < sgdinput->ColCount(); ++c)
+        width += std::max(0, sgdinput->ColWidths(c)) + sgdinput->GridLineWidth();
+    sgdinput->setFixedSize(width + 2 * sgdinput->frameWidth() +
+                               sgdinput->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                           sgdinput->horizontalHeader()->sizeHint().height() +
+                               (kMinRows - 1) * (kRowHeight + 1) + 2 * sgdinput->frameWidth());
 }
 
 void TBillBrowserWindow::PlaceTotals()

@@ -8,6 +8,7 @@
 // window is a TBrowserLayout (its texts and grid) over a TBrowserKind; the
 // work is done by TBillBrowser.
 #include "cls_BillBrowser.h"
+#include "gui_FigureFrame.h"
 #include "gui_Launcher.h"
 
 #include <QWidget>
@@ -154,6 +155,9 @@ protected:
 private:
     QWidget *BuildPanel();
     void ArrangeColumns();
+    // The columns of figures widened for the bill shown, the grid as wide
+    // as its columns.
+    void SizeGrid();
     // Shows what the browser holds: the bill, or an empty form.
     void ShowBill();
     void PlaceTotals();
@@ -166,5 +170,7 @@ private:
     TBrowserLayout m_layout;
     std::unique_ptr<TBillBrowser> m_browser;
     QWidget *m_totals = nullptr;
+    std::vector<int> m_openingWidths; // as arranged, -1 for a hidden column
+    TFigureFrame m_frame;
     bool m_shown = false;
 };

@@ -13,6 +13,7 @@
 #include "gui_DialogRunner.h"
 #include "gui_LinkList.h"
 #include "gui_BillEntryPrint.h"
+#include "gui_CellWidth.h"
 #include "gui_TitleGrids.h"
 #include "var_GlobeUnit.h"
 
@@ -326,6 +327,15 @@ void TBillEntryWindow::BuildGrid()
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
     edtCELLS->setFrame(false);
     SetBase(edtCELLS, kFocusColour);
+    // The editor shows its selected value in the highlight colour, as every
+    // field does: the plain highlight above is the grid's own, and its
+    // children would take it.
+    QPalette selection = edtCELLS->palette();
+    const QPalette fields = QApplication::palette(edtCELLS);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+            selection.setColor(group, role, fields.color(group, role));
+    edtCELLS->setPalette(selection);
     edtCELLS->installEventFilter(this);
     connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &text) {
         GuardSlot([&] {
@@ -348,15 +358,6 @@ bool TBillEntryWindow::HoldsFigures(int col) const
            c.keys == ekDate || c.keys == ekDigits;
 }
 
-int TBillEntryWindow::FigureWidth(const QFont &font, const QString &text) const
-{
-    if (text.isEmpty())
-        return 0;
-    const int margin =
-        sgdinput->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, sgdinput) + 1;
-    return QFontMetrics(font).horizontalAdvance(text) + 2 * margin + sgdinput->GridLineWidth();
-}
-
 bool TBillEntryWindow::NoteFigures(int row)
 {
     bool grows = false;
@@ -366,11 +367,11 @@ bool TBillEntryWindow::NoteFigures(int row)
         int needed = 0;
         if (row > 0) {
             const TColumn *c = sgdinput->ColumnAt(col);
-            needed = FigureWidth(c ? c->Font() : sgdinput->font(), sgdinput->Cells(col, row));
+            needed = CellWidthFor(*sgdinput, c ? c->Font() : sgdinput->font(), sgdinput->Cells(col, row));
         } else if (col == m_entry->ColumnOf(ecQty)) {
-            needed = FigureWidth(labslhj->font(), labslhj->text());
+            needed = CellWidthFor(*sgdinput, labslhj->font(), labslhj->text());
         } else if (col == m_entry->ColumnOf(ecAmount)) {
-            needed = FigureWidth(labjehj->font(), labjehj->text());
+            needed = CellWidthFor(*sgdinput, labjehj->font(), labjehj->text());
         }
         int &widest = m_figureWidths[size_t(col)];
         if (needed <= widest)
@@ -388,44 +389,7 @@ void TBillEntryWindow::RefitGrid()
     const QRect rect = sgdinput->CellRect(m_col, m_row);
     if (!rect.isEmpty())
         edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
-    GrowFrame();
-}
-
-void TBillEntryWindow::GrowFrame()
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub)
-        return;
-    ActivateLayouts();
-    const QSize wanted = sub->size().expandedTo(sub->sizeHint());
-    if (wanted == sub->size())
-        return;
-    if (!m_frameBeforeFigures.isValid())
-        m_frameBeforeFigures = sub->size();
-    sub->resize(wanted);
-    m_frameForFigures = wanted;
-}
-
-void TBillEntryWindow::ShrinkFrame()
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub || !m_frameBeforeFigures.isValid())
-        return;
-    const QSize before = std::exchange(m_frameBeforeFigures, QSize());
-    // A frame the operator sized since keeps the operator's size.
-    if (sub->size() != m_frameForFigures)
-        return;
-    ActivateLayouts();
-    sub->resize(before.expandedTo(sub->sizeHint()));
-}
-
-void TBillEntryWindow::ActivateLayouts()
-{
-    // From the grid's panel out: a layout tells the one around it of a new
-    // size only through a posted event, too late for the frame's size now.
-    for (QWidget *w = sgdinput->parentWidget(); w; w = w == this ? nullptr : w->parentWidget())
-        if (w->layout())
-            w->layout()->activate();
+    m_frame.Grow(this, sgdinput);
 }
 
 void TBillEntryWindow::SizeGrid()
@@ -523,8 +487,8 @@ void TBillEntryWindow::ShowEntry()
         ShowRow(row);
     m_showingEntry = false;
     SizeGrid();
-    ShrinkFrame();
-    GrowFrame();
+    m_frame.Shrink(this, sgdinput);
+    m_frame.Grow(this, sgdinput);
     ShowTotals();
     m_row = std::clamp(m_row, 1, rows - 1);
     sgdinput->SetCurrentCell(m_col, m_row);

@@ -9,6 +9,7 @@
 #include "cls_BillEntry.h"
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
+#include "gui_FigureFrame.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -126,20 +127,11 @@ private:
     // widest figure: a right-aligned figure cut at its column's width would
     // show its last digits only (")8771.0000" for 108771.0000).
     bool HoldsFigures(int col) const;
-    // What a figure needs in its column: the font's advance, the cell's text
-    // margins and the column line.
-    int FigureWidth(const QFont &font, const QString &text) const;
     // Takes in the figures of a row (0: the totals); true when a column must
     // grow for them.
     bool NoteFigures(int row);
     // The grid sized again after a column grew, the editor over its cell.
     void RefitGrid();
-    // The MDI frame as large as the window wants, never smaller than it is.
-    void GrowFrame();
-    // The frame back to the size it had before figures widened it, once
-    // the columns are back at their opening widths (another bill).
-    void ShrinkFrame();
-    void ActivateLayouts();
     void Open();
     void FirstActivation();
     void ShowDate();
@@ -216,10 +208,8 @@ private:
     std::vector<int> m_figureWidths;
     // ShowEntry sizes the grid once after all its rows.
     bool m_showingEntry = false;
-    // The frame's size before figures widened it, and the size they widened
-    // it to (invalid while they have not).
-    QSize m_frameBeforeFigures;
-    QSize m_frameForFigures;
+    // The MDI frame, grown for wide figures.
+    TFigureFrame m_frame;
     TCailiaoInfo m_material;
     TGYSInfo m_supplier;
     TBuMenInfo m_department;

@@ -75,39 +75,67 @@ Qt::Alignment QtAlignOf(int align)
     }
 }
 
+// Cut in its middle, both ends kept: an item's name in brackets keeps them
+// and loses the middle of the name first, its end last ("[入…月]", "[…月]").
+QString MiddleElided(const QFontMetricsF &fm, const QString &text, double width)
+{
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    const bool bracketed = text.size() > 2 && text.startsWith(u'[') && text.endsWith(u']');
+    const QString open = bracketed ? QStringLiteral("[") : QString();
+    const QString close = bracketed ? QStringLiteral("]") : QString();
+    const QString name = bracketed ? text.mid(1, text.size() - 2) : text;
+    for (qsizetype kept = name.size() - 1; kept >= 1; --kept) {
+        const qsizetype head = kept / 2;
+        const QString shown =
+            open + name.left(head) + QChar(0x2026) + name.right(kept - head) + close;
+        if (fm.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    return fm.elidedText(text, Qt::ElideLeft, width);
+}
+
 // Text drawn in millimetres: the painter works in tenths so that small
 // type keeps its shape.
 void DrawText(QPainter *p, const QRectF &rect, const QString &text, const QString &fontSpec,
               int align, const QColor &color)
 {
-    const TFontSpec f = ParseFontSpec(SpecOrDefault(fontSpec));
-    const double points = f.pointSize > 0 ? f.pointSize : 10;
-    QFont font = PrintFont(f.family.isEmpty() ? QStringLiteral("宋体") : f.family, 10, f.bold,
-                           f.italic);
-    font.setPixelSize(qMax(1, int(std::lround(points * 25.4 / 72.0 * 10))));
+    const TDesignText t = DesignBoxText(rect, text, fontSpec);
     p->save();
     p->scale(0.1, 0.1);
-    const QRectF r =
-        QRectF(rect.x() * 10, rect.y() * 10, rect.width() * 10, rect.height() * 10).adjusted(5, 0, -5, 0);
-    // An item narrower than its name ("[入库年]") shows it in smaller type,
-    // as the print makes a long text fit; cut at last at its end, never at
-    // its start.
-    QString shown = text;
-    const double need = QFontMetricsF(font).horizontalAdvance(text);
-    if (need > r.width() && r.width() > 0) {
-        const int smallest = qMax(1, font.pixelSize() / 2);
-        font.setPixelSize(qMax(smallest, int(font.pixelSize() * r.width() / need)));
-        while (font.pixelSize() > smallest && QFontMetricsF(font).horizontalAdvance(text) > r.width())
-            font.setPixelSize(font.pixelSize() - 1);
-        shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, r.width());
-    }
-    p->setFont(font);
+    p->setFont(t.font);
     p->setPen(color);
-    p->drawText(r, int(QtAlignOf(align).toInt()) | Qt::TextSingleLine, shown);
+    p->drawText(t.rect, int(QtAlignOf(align).toInt()) | Qt::TextSingleLine, t.shown);
     p->restore();
 }
 
 } // namespace
+
+TDesignText DesignBoxText(const QRectF &rect, const QString &text, const QString &fontSpec)
+{
+    const TFontSpec f = ParseFontSpec(SpecOrDefault(fontSpec));
+    const double points = f.pointSize > 0 ? f.pointSize : 10;
+    TDesignText t;
+    t.font = PrintFont(f.family.isEmpty() ? QStringLiteral("宋体") : f.family, 10, f.bold,
+                       f.italic);
+    t.font.setPixelSize(qMax(1, int(std::lround(points * 25.4 / 72.0 * 10))));
+    t.rect = QRectF(rect.x() * 10, rect.y() * 10, rect.width() * 10, rect.height() * 10)
+                 .adjusted(5, 0, -5, 0);
+    // An item narrower than its name ("[入库年]") shows it in smaller type,
+    // as the print makes a long text fit; cut at last in its middle.
+    t.shown = text;
+    const double need = QFontMetricsF(t.font).horizontalAdvance(text);
+    const double width = t.rect.width();
+    if (need > width && width > 0) {
+        const int smallest = qMax(1, t.font.pixelSize() / 2);
+        t.font.setPixelSize(qMax(smallest, int(t.font.pixelSize() * width / need)));
+        while (t.font.pixelSize() > smallest &&
+               QFontMetricsF(t.font).horizontalAdvance(text) > width)
+            t.font.setPixelSize(t.font.pixelSize() - 1);
+        t.shown = MiddleElided(QFontMetricsF(t.font), text, width);
+    }
+    return t;
+}
 
 // ---------------------------------------------------------------------------
 // Items of the page

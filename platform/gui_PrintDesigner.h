@@ -12,6 +12,8 @@
 #include "gui_Print.h"
 
 #include <QDialog>
+#include <QFont>
+#include <QRectF>
 #include <QSqlDatabase>
 #include <functional>
 
@@ -46,6 +48,19 @@ struct TPrintDesignerPrompts
     // "方案已修改，是否保存？": save, discard the changes, or stay.
     std::function<TSaveAnswer(const QString &)> askSave;
 };
+
+// What a box of the page (in millimetres) shows of a text: its font
+// description's type, smaller (down to half) in a box narrower than the text,
+// and a text that still does not fit cut in its middle, so that its start and
+// its distinguishing end stay ("[入…月]" and "[入…日]", never two "[入…").
+// The font and rectangle are in tenths of a millimetre, as the page draws.
+struct TDesignText
+{
+    QFont font;
+    QRectF rect;
+    QString shown;
+};
+TDesignText DesignBoxText(const QRectF &rect, const QString &text, const QString &fontSpec);
 
 class TfrmPrintDesigner : public QDialog
 {

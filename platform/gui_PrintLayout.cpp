@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,9 @@ constexpr double kPad = 1.2;    // space either side of a cell text
 constexpr double kRowPad = 1.6; // added to the line height of a table row
 constexpr double kGap = 2.0;    // between the blocks of a page
 constexpr double kMinFontPt = 5.0;
+// A figure prints whole on one line: in a box too narrow for it even at
+// kMinFontPt it takes smaller type still, down to this.
+constexpr double kMinFigurePt = 4.0;
 constexpr double kThinPen = 0.1;
 constexpr double kGridPen = 0.2;
 
@@ -123,19 +127,31 @@ QString PageLine(const QString &page, const QString &pages)
     return QStringLiteral("第 %1 页 共 %2 页").arg(page, pages);
 }
 
-double WrappedHeightMm(const QFont &font, const QString &text, double widthMm)
+// Where a text too long for one line is broken: between words and
+// ideographs, never inside a figure ("123456789.1200") or a code.
+constexpr int kWrap = Qt::TextWordWrap;
+
+// A number as the bills and reports print one: sign, digits with their
+// separators, decimals.
+bool IsFigure(const QString &text)
 {
-    return Metrics(font)
-               .boundingRect(QRectF(0, 0, widthMm / kPxToMm, 1e7),
-                             Qt::AlignLeft | Qt::TextWrapAnywhere, text)
-               .height() *
-           kPxToMm;
+    static const QRegularExpression figure(QStringLiteral("^[-+]?\\d[\\d,]*(\\.\\d*)?%?$"));
+    return figure.match(text.trimmed()).hasMatch();
+}
+
+// Whether the text, broken over lines where kWrap breaks it, goes into a box.
+bool WrapsInto(const QFont &font, const QString &text, const QSizeF &boxMm)
+{
+    const QRectF r = Metrics(font).boundingRect(QRectF(0, 0, boxMm.width() / kPxToMm, 1e7),
+                                                Qt::AlignLeft | kWrap, text);
+    return r.width() * kPxToMm <= boxMm.width() && r.height() * kPxToMm <= boxMm.height();
 }
 
 // Makes a text fit its box instead of running over or losing characters: in
-// smaller type on one line, or wrapped over the lines the box's height holds,
-// whichever keeps the larger type (never below kMinFontPt). Only a text that
-// does not go in even so is cut with "…".
+// smaller type on one line, or wrapped over the lines the box's height holds
+// (between its words, a figure staying whole on one line), whichever keeps
+// the larger type (never below kMinFontPt). Only a text that does not go in
+// even so is cut with "…".
 void FitText(TPrintItem *it)
 {
     // A hair of slack: the printer's own metrics may round a little differently.
@@ -155,15 +171,23 @@ void FitText(TPrintItem *it)
         oneLine -= 0.1;
     for (double pt = size; pt >= kMinFontPt && pt > oneLine; pt -= 0.25) {
         const QFont f = resized(pt);
-        if (WrappedHeightMm(f, it->text, width) <= it->rect.height()) {
+        if (WrapsInto(f, it->text, QSizeF(width, it->rect.height()))) {
             it->font = f;
-            it->flags |= Qt::TextWrapAnywhere;
+            it->flags |= kWrap;
             return;
         }
     }
     if (oneLine >= kMinFontPt) {
         it->font = resized(oneLine);
         return;
+    }
+    if (IsFigure(it->text)) {
+        while (oneLine >= kMinFigurePt && TextWidthMm(resized(oneLine), it->text) > width)
+            oneLine -= 0.1;
+        if (oneLine >= kMinFigurePt) {
+            it->font = resized(oneLine);
+            return;
+        }
     }
     it->font = resized(kMinFontPt);
     it->text = ElidedText(it->font, it->text, it->rect.width());

@@ -110,7 +110,8 @@ TBillScheme DefaultBillScheme(const TPrintDictionary &dict, const QString &invKi
 
 // A bill by its scheme, or by the kind's default scheme when none is given.
 // The head items "页号" and "总页数" take the page number and the page count.
-// A text too long for its box prints in smaller type or wrapped.
+// A text too long for its box prints in smaller type or wrapped between its
+// words; a figure prints whole on one line, in smaller type.
 TPrintDocument LayoutBill(const TBillData &bill, const TPrintDictionary &dict,
                           const TBillScheme *scheme = nullptr,
                           const TBillPrintFeatures &features = {});

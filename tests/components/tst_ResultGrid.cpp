@@ -1,4 +1,5 @@
 #include "LinkTestData.h"
+#include "ShownText.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -220,6 +221,54 @@ private Q_SLOTS:
         grid->SetColumnWidth(name, 20);
         grid->AppendTable(rows);
         QVERIFY(grid->ColumnWidth(name) >= widest);
+    }
+
+    // Wide figures show whole in their cells and in the footer's sum, in
+    // the fonts they are drawn in, however narrow the columns were before
+    // the run.
+    void wideFiguresShowWhole_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("fixed decimals") << "0.00";
+        QTest::newRow("four decimals") << "0.0000";
+        QTest::newRow("as they come") << "";
+    }
+    void wideFiguresShowWhole()
+    {
+        QFETCH(QString, format);
+        QSqlRecord fields;
+        fields.append(QSqlField("f_mc", QMetaType(QMetaType::QString)));
+        fields.append(QSqlField("f_dj", QMetaType(QMetaType::Double)));
+        fields.append(QSqlField("f_je", QMetaType(QMetaType::Double)));
+        TResultTable table;
+        table.Reset(fields);
+        for (const auto &[price, amount] :
+             {std::pair{123456789.12, 123456789.12}, std::pair{2329.03, 2329.03}}) {
+            QSqlRecord r = fields;
+            r.setValue(0, "大米");
+            r.setValue(1, price);
+            r.setValue(2, amount);
+            table.AppendRow(r);
+        }
+        TResultGrid grid;
+        grid.resize(600, 300);
+        grid.Model()->SetDisplayFormat("f_dj", format);
+        grid.Model()->SetDisplayFormat("f_je", format);
+        grid.Model()->SetFooterSum("f_je");
+        grid.show();
+        grid.SetTable(table);
+        for (int c = 0; c < 3; ++c)
+            grid.SetColumnWidth(c, 30);
+        grid.SetTable(table);
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        for (int c = 1; c < 3; ++c)
+            for (int r = 0; r < 2; ++r) {
+                const QModelIndex i = grid.Model()->index(r, c);
+                QCOMPARE(ShownText::OfCell(*grid.View(), i), i.data().toString());
+            }
+        const QModelIndex sum = grid.FooterView()->model()->index(0, 2);
+        QVERIFY(sum.data().toString().startsWith("12345911"));
+        QCOMPARE(ShownText::OfCell(*grid.FooterView(), sum), sum.data().toString());
     }
 
     // What a column's width is measured on: every distinct text; the

@@ -414,6 +414,22 @@ private Q_SLOTS:
         QCOMPARE(QColor(editing.pixel(x, row1.bottom())), QColor(Qt::red));
     }
 
+    // A figure too wide for its right-aligned column keeps its front: the
+    // cell drawn for two figures that differ in their first digit differs.
+    void narrowFigureKeepsItsFront()
+    {
+        TBillGrid g;
+        QVERIFY(QTest::qWaitForWindowExposed(&g.window));
+        g.grid->SetColWidths(4, 40);
+        g.grid->Columns()[4]->SetAlignment(Qt::AlignRight);
+        const auto drawn = [&](const QString &figure) {
+            g.grid->SetCells(4, 1, figure);
+            return g.grid->viewport()->grab(g.grid->visualRect(g.grid->model()->index(0, 4)))
+                .toImage();
+        };
+        QVERIFY(drawn("123456789.1200") != drawn("923456789.1200"));
+    }
+
     void colCountFollowsTheColumns()
     {
         QWidget window;

@@ -3,6 +3,7 @@
 #include "BillSamples.h"
 #include "BrowserFixture.h"
 #include "PostingFixture.h"
+#include "ShownText.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -50,15 +51,17 @@ QString Word(int kind)
 // 001002 at 3 (6). A transfer moves them to store room 02; the profit/loss
 // bill gains the first and loses the second (stored negative).
 void SaveSample(int kind, const QString &billNo, const QString &date,
-                const QString &store = QStringLiteral("01"))
+                const QString &store = QStringLiteral("01"), double firstPrice = 2)
 {
-    const TLineSpec specs[] = {{"001001", "", "", 5, 5, 2, 10, 0, 0, "", 0},
+    const TLineSpec specs[] = {{"001001", "", "", 5, 5, firstPrice, 5 * firstPrice, 0, 0, "", 0},
                                {"001002", "", "", 2, 2, 3, 6, 0, 0, "", 0}};
     int result = 0;
     switch (kind) {
     case kOut: {
-        ToutStoreRecords lines = OutBill(
-            billNo, date, {{"001001", "", "", 5, 5, 2, 10}, {"001002", "", "", 2, 2, 3, 6}});
+        ToutStoreRecords lines =
+            OutBill(billNo, date,
+                    {{"001001", "", "", 5, 5, firstPrice, 5 * firstPrice},
+                     {"001002", "", "", 2, 2, 3, 6}});
         for (int i = 0; i < lines.Count(); ++i)
             lines.Items(i).StoreCode = store;
         result = SaveOutStoreBill(lines, false, QString());
@@ -433,6 +436,25 @@ private Q_SLOTS:
                                     QLatin1String(c.lower), QLatin1String(c.upper),
                                     QLatin1String(c.store)),
                      QLatin1String(c.found));
+    }
+
+    // A bill of wide figures shows them whole, in the grid and in the
+    // totals under it.
+    void wideFiguresShowWhole_data() { AddKinds(); }
+    void wideFiguresShowWhole()
+    {
+        QFETCH(int, kind);
+        SaveSample(kind, "W1", "20030110", QStringLiteral("01"), 123456789.12);
+        auto w = ShownBrowser(kind);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString price = FormatByPrecision(pkPrice, 123456789.12);
+        bool shown = false;
+        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
+            shown = shown || w->sgdinput->Cells(c, 1) == price;
+        QVERIFY(shown);
+        QCOMPARE(ShownText::CutCells(*w->sgdinput), QStringList());
+        QCOMPARE(ShownText::OfLabel(*w->labjehj), w->labjehj->text());
+        QCOMPARE(ShownText::OfLabel(*w->labslhj), w->labslhj->text());
     }
 
     // A drill-down browser on a profit/loss bill answers only preview, print

@@ -1,6 +1,7 @@
 #include "BillSamples.h"
 #include "BrowserFixture.h"
 #include "PostingFixture.h"
+#include "ShownText.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -21,6 +22,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -323,6 +326,51 @@ private Q_SLOTS:
         Tfrminstorebillsearch menu;
         QVERIFY(!menu.Browser().IsDrillDown());
         QCOMPARE(menu.labDjh->text(), QStringLiteral("00000003"));
+    }
+
+    // A bill of wide figures shows them whole in the grid and the totals:
+    // its columns of figures widen, the frame with them, and the totals stand
+    // under them; a narrower bill shows the columns and the frame as before.
+    void wideFiguresShowWhole()
+    {
+        QMdiArea area;
+        area.resize(1600, 900);
+        auto *w = new Tfrminstorebillsearch(TWindowArgs{});
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QCoreApplication::processEvents();
+        const QSize opening = sub->size();
+        QList<int> widths;
+        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
+            widths << w->sgdinput->ColWidths(c);
+        QCOMPARE(SaveInStoreBill(
+                     InBill("00000004", "20030125", "D01",
+                            {{"001001", "", "", 1, 1, 123456789.12, 123456789.12, 17, 0, "", 0},
+                             {"001002", "", "", 1, 1, 2329.03, 2329.03, 17, 0, "", 0}}),
+                     false, QString()),
+                 -1);
+        w->RunCommand(TBillBrowserWindow::cmLast);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000004"));
+        QCOMPARE(w->sgdinput->Cells(4, 1), FormatByPrecision(pkPrice, 123456789.12));
+        QCOMPARE(w->labjehj->text(), FormatByPrecision(pkAmount, 123459118.15));
+        QCOMPARE(ShownText::CutCells(*w->sgdinput), QStringList());
+        for (QLabel *total : {w->labslhj, w->labjehj})
+            QCOMPARE(ShownText::OfLabel(*total), total->text());
+        const int amount = 5;
+        QCOMPARE(w->labjehj->mapTo(w, QPoint()).x(),
+                 w->sgdinput->viewport()->mapTo(w, QPoint()).x() +
+                     w->sgdinput->columnViewportPosition(amount));
+        const QRect grid(w->sgdinput->mapTo(sub, QPoint()), w->sgdinput->size());
+        QVERIFY2(sub->contentsRect().contains(grid), "the grid stands inside its frame");
+
+        w->RunCommand(TBillBrowserWindow::cmPrior);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->labDjh->text(), QStringLiteral("00000003"));
+        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
+            QCOMPARE(w->sgdinput->ColWidths(c), widths.at(c));
+        QCOMPARE(sub->size(), opening);
     }
 
     // The print grids follow the stock-in's print dictionary.

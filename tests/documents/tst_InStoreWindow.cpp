@@ -299,6 +299,20 @@ private Q_SLOTS:
 
         QTest::keyClick(w.edtCELLS, Qt::Key_Left);
         QCOMPARE(w.CurrentCol(), int(TInStoreEntry::colPrice));
+        // The value reached is shown selected in the highlight colour, as a
+        // field shows its selection.
+        QCOMPARE(w.edtCELLS->selectedText(), w.edtCELLS->text());
+        QVERIFY(!w.edtCELLS->text().isEmpty());
+        const QColor highlight = QApplication::palette(w.edtCELLS).color(QPalette::Highlight);
+        QCOMPARE(w.edtCELLS->palette().color(QPalette::Active, QPalette::Highlight), highlight);
+        QCOMPARE(w.edtCELLS->palette().color(QPalette::Active, QPalette::HighlightedText),
+                 QApplication::palette(w.edtCELLS).color(QPalette::HighlightedText));
+        const QImage drawn = w.edtCELLS->grab().toImage();
+        int highlighted = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                highlighted += drawn.pixelColor(x, y) == highlight ? 1 : 0;
+        QVERIFY2(highlighted > drawn.height() * 5, qPrintable(QString::number(highlighted)));
         QTest::keyClicks(w.edtCELLS, "3");
         QCOMPARE(w.edtCELLS->text(), QStringLiteral("3"));
         QCOMPARE(w.sgdinput->Cells(TInStoreEntry::colAmount, 1), QStringLiteral("30.00"));

@@ -191,6 +191,70 @@ private Q_SLOTS:
         QVERIFY2(qAbs(no.left() - (cell.left() + 0.5)) < 0.6, qPrintable(QString::number(no.left())));
     }
 
+    // The year, month and day items of the default layout stand in boxes
+    // narrower than their names: each keeps its distinguishing end, and
+    // the page draws the two differently.
+    void narrowItemsKeepTheirEnds()
+    {
+        TPrompts prompts;
+        TfrmPrintDesigner d(DM.g_conn, prompts.Make());
+        QStringList shown;
+        QList<QImage> drawn;
+        for (const QString name : {"入库年", "入库月", "入库日"}) {
+            const int no = int(d.Dictionary().cellNames.indexOf(name));
+            QVERIFY(no >= 0);
+            const TBillScheme scheme = d.Scheme();
+            const auto cell = std::ranges::find(scheme.cells, no, &TBillCell::dataNo);
+            QVERIFY(cell != scheme.cells.end());
+            const QString text = '[' + name + ']';
+            const TDesignText t = DesignBoxText(QRectF(QPointF(), cell->rect.size()), text,
+                                                cell->font);
+            QVERIFY2(QFontMetricsF(t.font).horizontalAdvance(t.shown) <= t.rect.width(),
+                     qPrintable(t.shown));
+            QVERIFY2(t.shown.endsWith(name.right(1) + ']'), qPrintable(t.shown));
+            shown << t.shown;
+            QGraphicsItem *item = d.CellItem(no);
+            QVERIFY(item);
+            QImage image(QSize(400, 100), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            d.scene->render(&p, QRectF(), item->sceneBoundingRect());
+            drawn << image;
+        }
+        QVERIFY2(shown.at(1) != shown.at(2), qPrintable(shown.join(' ')));
+        QVERIFY(drawn.at(1) != drawn.at(2));
+    }
+
+    // Nine-digit figures print whole, each on one line of its cell (in
+    // smaller type where the column is narrow), in the PDF as in the layout.
+    void wideFiguresPrintOnOneLine()
+    {
+        TBillData bill = FullStockInBill(2, false);
+        const QStringList figures{"123456789.1200", "123456789.12", "105518623.1795",
+                                  "105518623.18", "17937.94"};
+        for (int i = 0; i < figures.size(); ++i)
+            bill.lines[0][QList<int>{9, 10, 11, 12, 14}.at(i)] = figures.at(i);
+        bill.head[17] = "价税总计：123459118.15";
+        TPrintDictionary dict;
+        QCOMPARE(LoadPrintDictionary(DM.g_conn, "001", &dict), QString());
+        const TPrintDocument doc = LayoutBill(bill, dict);
+        for (const QString &figure : figures) {
+            const auto item = std::ranges::find(doc.pages.at(0).items, figure, &TPrintItem::text);
+            QVERIFY2(item != doc.pages.at(0).items.end(), qPrintable(figure));
+            QVERIFY2(TextWidthMm(item->font, figure) <= item->rect.width(), qPrintable(figure));
+        }
+        const QString pdf = m_dir.filePath("wide.pdf");
+        QCOMPARE(PrintLayer::OutputBill(bill, DM.g_conn, PrintLayer::TPrintTarget::ToPdf(pdf)),
+                 QString());
+        QString error;
+        const QStringList words = PdfText::Words(pdf, &error);
+        QCOMPARE(error, QString());
+        for (const QString &figure : figures + QStringList{"价税总计：123459118.15"})
+            QVERIFY2(words.filter(QRegularExpression(" " + QRegularExpression::escape(figure) + "$"))
+                             .size() == 1,
+                     qPrintable(figure + "\n" + words.join('\n')));
+    }
+
     // The designer opens a kind without a scheme with the layout its bills
     // print by: saved unchanged, a bill prints every word at the same place
     // as before. The default keeps the look of a bill: the totals labelled

@@ -309,7 +309,7 @@ private Q_SLOTS:
         for (const TPrintItem &it : p2.items)
             if (it.text.startsWith("一段")) {
                 fitted = it.text == "一段放不进二十毫米格子的备注" && it.font.pointSizeF() < 10 &&
-                         (it.flags & Qt::TextWrapAnywhere) && it.rect.width() == 19;
+                         (it.flags & Qt::TextWordWrap) && it.rect.width() == 19;
             }
         QVERIFY(fitted);
         // Line 5 heads page 2: first row of the table, code column from 10 to 120 mm.
