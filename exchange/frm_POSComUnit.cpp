@@ -1,6 +1,7 @@
 #include "frm_POSComUnit.h"
 
 #include "DataTransferUnit.h"
+#include "cls_Com.h"
 #include "gui_WaitCursor.h"
 #include "LoadLibUnit.h"
 #include "fun_ExchangeDialogue.h"
@@ -137,9 +138,11 @@ bool TfrmPOSCom::DialogueRunning() const
     return (dialogue_ && dialogue_->Running()) || (modem_ && modem_->Running());
 }
 
+// A line stays one line whatever a package or a partner put in it (a hand
+// load logs the names a package lists).
 void TfrmPOSCom::Log(const QString &line)
 {
-    memLog->appendPlainText(line);
+    memLog->appendPlainText(PrintableLine(line));
 }
 
 // A dialogue builds its package on this thread, so the panel is painted
