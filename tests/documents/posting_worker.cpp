@@ -33,6 +33,9 @@
 //   left to take back) per line.
 // take:<first day>-<last day>:<store room>: as take, an edit's new lines
 //   dated in that range and of that store room.
+// carry:<from>:<next>:<carry date>: carries the period over, as another
+//   workstation does while this one's windows stay open. Prints "carried" or
+//   "failed <error>".
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -40,6 +43,7 @@
 // failing.
 #include "dmd_DataModule.h"
 #include "fun_BillSave.h"
+#include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "fun_instore.h"
@@ -336,6 +340,13 @@ int main(int argc, char **argv)
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
+    if (mode.startsWith(u"carry:")) {
+        const TPeriodResult r =
+            CarryOver(mode.section(u':', 1, 1), mode.section(u':', 2, 2), mode.section(u':', 3, 3));
+        print(r.ok ? QStringLiteral("carried") : QStringLiteral("failed ") + r.error);
+        print(QStringLiteral("done 0"));
+        return 0;
+    }
     if (mode == u"take" || mode.startsWith(u"take:")) {
         const int result = TakeBills(kind == u"pg", retries);
         if (result == 0)
