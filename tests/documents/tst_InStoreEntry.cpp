@@ -13,9 +13,11 @@
 #include "cls_InStoreEntry.h"
 #include "fun_BillBrowsers.h"
 #include "fun_ReturnPeriod.h"
+#include "fun_SqlDialect.h"
 #include "fun_inputpublic.h"
 #include "fun_instore.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace PostingFixture;
@@ -325,6 +327,67 @@ private Q_SLOTS:
         const TPeriodResult back = ReturnToPreviousPeriod(QStringLiteral("200302"), QStringLiteral("200301"));
         QVERIFY2(back.ok, qPrintable(back.error + back.message));
         QCOMPARE(StockInLines(QStringLiteral("200301")), stored);
+    }
+
+    // Another workstation holds the lines of a bill (the server: SELECT ...
+    // FOR UPDATE in an open transaction; the desktop file: its write lock)
+    // while this one saves its edit or deletes it in the browser: told
+    // "数据库正被其他工作站使用，请稍后重试" within the bound, the window
+    // keeping what was typed, and the repeat after the other commits goes
+    // through.
+    void saveBehindAnotherWorkstationsLocksIsToldWithinTheBound_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("edit") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void saveBehindAnotherWorkstationsLocksIsToldWithinTheBound()
+    {
+        QFETCH(bool, deletion);
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        E edit;
+        Open(edit);
+        QVERIFY(edit.LoadForEdit(billNo));
+        edit.EditCell(E::colPrice, 1, QStringLiteral("31"));
+        TBillBrowser browser(InStoreBrowserKind());
+        QVERIFY(browser.Open().IsEmpty());
+
+        // It holds them for longer than the bound, so a save that waits
+        // without one comes back after it.
+        auto holder = WorkerProcesses::StartWorker(2, 0, QStringLiteral("hold:clrk:%1:25").arg(billNo));
+        QVERIFY(WorkerProcesses::ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(WorkerProcesses::ReadLine(*holder), QStringLiteral("held"));
+        QElapsedTimer waited;
+        waited.start();
+        if (deletion) {
+            const TBrowserNotice n = browser.DeleteShown();
+            QCOMPARE(n.text, QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+        } else {
+            const TEntrySaveResult r = edit.Save();
+            QCOMPARE(r.status, TEntrySaveResult::Refused);
+            QCOMPARE(r.message, QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+            QVERIFY(edit.Editing());
+            QCOMPARE(edit.Cell(E::colPrice, 1), QStringLiteral("31.0000"));
+        }
+        QVERIFY2(waited.elapsed() < SqlDialect::kLockWaitMs + 5000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(StockInLines(g_sCurPeriod), QStringLiteral("%1|20030115|3|30").arg(billNo));
+
+        holder->closeWriteChannel();
+        const QStringList out = WorkerProcesses::Finish(*holder);
+        QVERIFY2(out.contains(QStringLiteral("released")), qPrintable(out.join(u'\n')));
+        if (deletion) {
+            QVERIFY(browser.DeleteShown().IsEmpty());
+            QCOMPARE(StockInLines(g_sCurPeriod), QString());
+        } else {
+            QVERIFY(edit.Save().Ok());
+            QCOMPARE(StockInLines(g_sCurPeriod), QStringLiteral("%1|20030115|3|31").arg(billNo));
+        }
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
     }
 
     void automaticBatchesNumberOnAndAreRenumberedWhenUsed()
