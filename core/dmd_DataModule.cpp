@@ -88,9 +88,9 @@ bool TDM::OpenDesktop(const QString &file, QString *error)
     // Pages written again and again by postings reach the database file once
     // per 10,000 logged pages (a log of up to 40 MB) rather than once per 1,000.
     q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
-    q.exec(QStringLiteral("PRAGMA busy_timeout=10000"));
     m_kind = kDesktop;
     g_iDBType = kDesktop;
+    SqlDialect::BoundLockWaits();
     return true;
 }
 
@@ -118,6 +118,9 @@ bool TDM::OpenServer(const TServerAddress &address, QString *error)
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
     m_kind = kServer;
     g_iDBType = kServer;
+    // A save, an edit or a deletion behind another workstation's locks is
+    // told so within the bound; the long operations lift it for themselves.
+    SqlDialect::BoundLockWaits();
     return true;
 }
 

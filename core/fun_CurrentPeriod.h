@@ -20,6 +20,7 @@
 #include "fun_SQLPublic.h"
 
 #include <QString>
+#include <QStringList>
 
 enum class TPeriodLock
 {
@@ -41,6 +42,9 @@ private:
 
 // "当前业务期已变更为2003年02期，单据未保存，请重新打开窗口"
 QString PeriodChangedMessage(const QString &current);
+// The same refusal of a new bill, which the window keeps to be saved again
+// in the new period: "当前业务期已变更为2003年02期，单据未保存，请核对单据日期后再次保存".
+QString PeriodChangedNewBillMessage(const QString &current);
 // The message of a carry-over or return started from a period that is no
 // longer current.
 QString StalePeriodOperationMessage(const QString &current);
@@ -53,6 +57,28 @@ QString LockCurrentPeriod(TPeriodLock mode);
 // PeriodChangedMessage under the shared lock (a bill), with
 // StalePeriodOperationMessage under the exclusive one.
 void RequireCurrentPeriod(const QString &expected, TPeriodLock mode);
+
+// The refusal of a bill line dated outside the current period: a bill typed
+// before another workstation carried the period over, and saved after it,
+// would otherwise file its lines in a period that starts after their date.
+class EDateOutsidePeriod : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// "单据日期2003.01.20不在当前业务期2003年02期（2003.01.26起）内，单据未保存，
+// 请把单据日期改为2003.01.26或以后的日期"; a period with an end names both
+// dates. date, start and end are YYYYMMDD.
+QString DateOutsidePeriodMessage(const QString &date, const QString &period, const QString &start,
+                                 const QString &end);
+
+// Throws EDateOutsidePeriod when one of dates (YYYYMMDD) lies before the
+// period's start date in tbxtjzq or after its end date. For the writes of
+// bills into the current period, inside their transaction after
+// RequireCurrentPeriod: the shared lock keeps the period's dates as read
+// until the commit. A period the list does not hold has no dates to check.
+void RequireDatesInPeriod(const QString &period, const QStringList &dates);
 
 // The workstation takes the database's period after a refusal: g_sCurPeriod
 // and the main window's status bar (so the windows' date checks follow).

@@ -300,6 +300,19 @@ void BeginTransaction()
         ThrowDatabaseError(q.lastError().text());
 }
 
+void BoundLockWaits()
+{
+    QSqlQuery q(DM.g_conn);
+    q.exec(IsServer() ? QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs)
+                      : QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+}
+
+void UnboundLockWaits()
+{
+    if (IsServer())
+        ExecSql(QStringLiteral("SET LOCAL lock_timeout = 0"));
+}
+
 void BeginReadSnapshot()
 {
     if (!DM.g_conn.transaction())

@@ -34,6 +34,22 @@ int ColumnLength(const QString &table, const QString &column);
 // Begins a transaction on DM.g_conn that will write. Throws EDatabaseError.
 void BeginTransaction();
 
+// How long a statement of DM.g_conn waits for what another workstation holds
+// before it fails as busy (IsDatabaseBusyFailure): the desktop file's busy
+// timeout, and on the server the session's lock_timeout, so an interactive
+// save, edit or deletion behind another workstation's locks is told
+// "数据库正被其他工作站使用，请稍后重试" within this bound, never left waiting.
+inline constexpr int kLockWaitMs = 10000;
+// Sets that bound for the session of DM.g_conn (done when it opens).
+void BoundLockWaits();
+// Lifts the bound for the rest of the open transaction on the server (SET
+// LOCAL; it comes back at the commit or rollback): for the long operations
+// that must get in between the workstations' saves however long they wait,
+// the merge of a package, the carry-over, the return, the ledger rebuild,
+// the restore and the clearing of old periods. The desktop file keeps its
+// busy timeout for every writer.
+void UnboundLockWaits();
+
 // Begins a transaction on DM.g_conn that only reads and sees one state of the
 // database from its first statement to its end, whatever other workstations
 // commit meanwhile (the server: REPEATABLE READ, READ ONLY; the desktop file:

@@ -2,6 +2,7 @@
 
 #include "cls_BillLine.h"
 #include "fun_BillSave.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_DatabaseFailure.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -312,6 +313,11 @@ TBrowserNotice TBillBrowser::DeleteShown()
     } catch (const EConnectionLost &) {
         // Told as everywhere else by the window: repeating the deletion works.
         throw;
+    } catch (const EPeriodChanged &e) {
+        // Another workstation carried the period over since the bill was
+        // shown: nothing was deleted, and the workstation has taken the new
+        // period, so a repeat is refused as a closed period's bill.
+        return Hint(StalePeriodOperationMessage(e.Current()));
     } catch (const EDatabaseError &e) {
         // Rolled back. Ended for waiting on another workstation (a deadlock,
         // a file busy behind a long merge): repeating it works.

@@ -6,6 +6,7 @@
 #include "cls_DataSet.h"
 #include "fun_BillCounter.h"
 #include "fun_BillSave.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SearchPublic.h"
 #include "fun_inputpublic.h"
@@ -695,6 +696,16 @@ TEntrySaveResult TBillEntry::Save()
     r = CheckBill();
     if (!r.Ok())
         return r;
+    // A bill loaded before the workstation took a new period (another one
+    // carried over or returned) belongs to the period it was loaded from:
+    // its edit never goes into the tables of the one current now. The save
+    // checks g_sCurPeriod against the database under the period lock, so
+    // the two together hold the edit to the period it was loaded from.
+    if (m_editing && m_editPeriod != g_sCurPeriod) {
+        r.status = TEntrySaveResult::Refused;
+        r.message = PeriodChangedMessage(g_sCurPeriod);
+        return r;
+    }
     // The right to change the bill may have gone since it was loaded.
     if (m_editing && !MayEdit(m_editBillNo)) {
         r.status = TEntrySaveResult::Refused;
@@ -722,6 +733,16 @@ TEntrySaveResult TBillEntry::Save()
         r.message = kBillGoneNotice.text;
         r.title = kBillGoneNotice.title;
         r.icon = kBillGoneNotice.icon;
+        return r;
+    }
+    if (step == kStepPeriodChanged || step == kStepDateOutsidePeriod) {
+        // The form keeps what was entered. A new bill may go into the period
+        // current now once its date lies in it; an edited one stays with the
+        // period it was loaded from.
+        r.status = TEntrySaveResult::Refused;
+        r.message = step == kStepPeriodChanged && !m_editing ? PeriodChangedNewBillMessage(g_sCurPeriod)
+                                                            : message;
+        r.field = FieldOf(elDate);
         return r;
     }
     if (step != -1) {
@@ -807,6 +828,7 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     m_loading = false;
     m_editing = true;
     m_editBillNo = billNo;
+    m_editPeriod = g_sCurPeriod;
     SetBillNo(billNo);
     return true;
 }

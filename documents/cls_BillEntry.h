@@ -451,6 +451,8 @@ protected:
     bool m_savedWasEdit = false;
     bool m_editing = false;
     QString m_editBillNo;
+    // The period the edited bill was loaded from (LoadLines reads the current one).
+    QString m_editPeriod;
     TBillRows m_loadedLines;
     QString m_makerName;
 

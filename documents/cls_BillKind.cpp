@@ -469,11 +469,23 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
                          const QString &editBillNo, const TBillRules &rules, int &refusedLine,
                          const TBillRows *loaded);
 
+void RequireLinesInPeriod(const TBillKind &kind, const QString &period, const TBillRows &lines)
+{
+    QStringList dates;
+    for (const TBillRow &line : lines) {
+        const QString date = line.value(kind.dateColumn).toString();
+        if (!dates.contains(date))
+            dates << date;
+    }
+    RequireDatesInPeriod(period, dates);
+}
+
 void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBillRules &rules)
 {
     if (lines.empty())
         return;
     const QString period = g_sCurPeriod;
+    RequireLinesInPeriod(kind, period, lines);
     WriteLines(kind, PeriodTable(period, kind.lineTable), lines, true);
     if (rules.afterWrite)
         rules.afterWrite(period, lines);
@@ -534,6 +546,9 @@ static int SaveBillLines(const TBillKind &kind, const TBillRows &lines, bool edi
     const bool newNumber = !edit || number.trimmed() != editBillNo.trimmed();
     const int step = RunBillSave([&](TBillSave &save) {
         const QString period = g_sCurPeriod;
+        // A bill typed before another workstation's carry-over keeps its
+        // date: its lines never go into a period that starts after it.
+        RequireLinesInPeriod(kind, period, lines);
         const QString table = PeriodTable(period, kind.lineTable);
         // An edited bill's old lines are removed here and taken back out of
         // the totals together with the posting of the new ones. None left,

@@ -153,6 +153,14 @@ struct TBillRules
 // line when given. Empty when every value fits.
 QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line = nullptr);
 
+// Every line's date (the kind's date column) within the dates of period, the
+// current one: throws EDateOutsidePeriod naming the first date that is not
+// (RequireDatesInPeriod, core/fun_CurrentPeriod.h). Inside the caller's
+// transaction, after its period lock; SaveBill and WriteAndPostLines check
+// their new lines so. The lines an edit or a deletion takes back are held to
+// the period only: a bill filed in the wrong period can still be taken out.
+void RequireLinesInPeriod(const TBillKind &kind, const QString &period, const TBillRows &lines);
+
 // Saves a new bill, or replaces the live lines of editBillNo when edit is set,
 // and posts the lines, all in one transaction on DM.g_conn with the tables of
 // g_sCurPeriod (refused with kStepPeriodChanged when that is no longer the
@@ -169,7 +177,9 @@ QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *lin
 // server the save waits for that one's commit) is refused with
 // kStepBillGone, nothing changed; so is one whose live lines differ from
 // loaded, when given: the bill as the workstation loaded it (LoadBill's
-// rows), which another one changed since. A line with a value longer than its
+// rows), which another one changed since. A line dated outside the current
+// period's dates is refused with kStepDateOutsidePeriod, nothing changed, the
+// message naming the date and the period. A line with a value longer than its
 // column holds (WideValueRefusal) is refused with kStepValueTooWide before
 // anything is written, on either database: SQLite would store it, and the
 // server's own refusal names no field.
@@ -178,7 +188,9 @@ int SaveBill(const TBillKind &kind, const TBillRows &lines, bool edit, const QSt
              const TBillRows *loaded = nullptr);
 // The save's writing and posting of new lines without its transaction, for a
 // caller that writes several bills inside one of its own: every line carries
-// its f_djh and f_dnxh. Throws EDatabaseError.
+// its f_djh and f_dnxh. The lines' dates are checked against the current
+// period first (RequireLinesInPeriod): the caller holds the period lock.
+// Throws EDatabaseError (EDateOutsidePeriod for a date outside the period).
 void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines,
                        const TBillRules &rules = {});
 // Takes the posting of the live lines of a saved bill of the period back out

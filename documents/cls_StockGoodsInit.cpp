@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "cls_LinkUnit.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
@@ -410,10 +411,18 @@ bool TStockGoodsInit::Lines(TBillRows &lines) const
 int TStockGoodsInit::Save()
 {
     const QString number = billNo.trimmed();
+    m_refusal.clear();
+    // A bill loaded from a period that another workstation carried over
+    // since stays with that period: the save checks g_sCurPeriod against the
+    // database under the period lock, this the loaded period against it.
+    if (m_changing && m_loadedPeriod != g_sCurPeriod) {
+        m_refusal = PeriodChangedMessage(g_sCurPeriod);
+        return osRefused;
+    }
     TBillRows lines;
     const int result = Lines(lines)
                            ? SaveOpeningStockBill(lines, number, m_changing, m_loadedBillNo, m_batches,
-                                                  &m_loadedLines)
+                                                  &m_loadedLines, &m_refusal)
                            : int(osFailed);
     if (!m_changing)
         Registry::WriteString(kCounterKey, kCounterName, number);
@@ -473,13 +482,14 @@ bool TStockGoodsInit::Load(const QString &number)
     }
     m_changing = true;
     m_loadedBillNo = number;
+    m_loadedPeriod = g_sCurPeriod;
     m_loadedLines = std::move(rows);
     return true;
 }
 
 bool TStockGoodsInit::DeleteLoaded()
 {
-    if (!DeleteOpeningStockBill(m_loadedBillNo, m_batches, &m_loadedLines))
+    if (!DeleteOpeningStockBill(m_loadedPeriod, m_loadedBillNo, m_batches, &m_loadedLines))
         return false;
     m_changing = false;
     m_loadedBillNo.clear();

@@ -140,8 +140,12 @@ public:
     bool Lines(TBillRows &lines) const;
     // Saves the bill (TOpeningStockSave). A new bill's number goes to the
     // counter whatever the outcome; a saved bill leaves change mode and the
-    // next number is proposed; a failed one stays as it was.
+    // next number is proposed; a failed one stays as it was. A loaded bill
+    // whose period is no longer the current one (another workstation carried
+    // over since) is refused (osRefused), as the save refuses the period
+    // changed meanwhile or a date outside it: Refusal() says why.
     int Save();
+    QString Refusal() const { return m_refusal; }
 
     // --- Change and deletion ----------------------------------------------
     // Loads a saved bill for change; false when it has no line. Throws EDatabaseError.
@@ -150,7 +154,8 @@ public:
     QString LoadedBillNo() const { return m_loadedBillNo; }
     // Deletes the loaded bill and leaves change mode. False, with nothing
     // changed and change mode kept, when another workstation deleted or
-    // changed the bill since it was loaded. Throws EDatabaseError.
+    // changed the bill since it was loaded. Throws EDatabaseError, and
+    // EPeriodChanged when the period it was loaded from is no longer current.
     bool DeleteLoaded();
     // Empties the grid back to its twelve lines, the store room back to the
     // bound one, and leaves change mode.
@@ -169,6 +174,8 @@ private:
     QString m_boundStoreCode, m_boundStoreName;
     bool m_changing = false;
     QString m_loadedBillNo;
+    QString m_loadedPeriod;  // the period it was loaded from
     TBillRows m_loadedLines; // the loaded bill as stored
+    QString m_refusal;
     QString m_lastBatch;
 };

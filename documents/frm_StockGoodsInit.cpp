@@ -1,6 +1,7 @@
 #include "frm_StockGoodsInit.h"
 
 #include "fun_BillSave.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_DatabaseFailure.h"
 #include "gui_PaperBill.h"
 
@@ -660,6 +661,11 @@ void TfrmStockGoodsInit::btnsaveClick()
                             QStringLiteral("错误"), Prompt::Icon::Warning);
             return;
         }
+        if (result == osRefused) {
+            // The window keeps what was entered; the text says what to change.
+            Prompt::Message(m_bill.Refusal(), kHint, Prompt::Icon::Information);
+            return;
+        }
         if (result == osBillGone) {
             // The window keeps what was entered; the bill is taken up again.
             Prompt::Message(kBillGoneNotice.text, kBillGoneNotice.title, kBillGoneNotice.icon);
@@ -718,6 +724,17 @@ void TfrmStockGoodsInit::btnDeleteBillClick()
             });
             return;
         }
+    } catch (const EPeriodChanged &e) {
+        // The bill belongs to the period it was loaded from, no longer current.
+        Prompt::Message(StalePeriodOperationMessage(e.Current()), kHint, Prompt::Icon::Information);
+        return;
+    } catch (const EDatabaseError &e) {
+        // Rolled back: the loaded bill stays, and so does change mode. Ended
+        // for waiting on another workstation, repeating it works.
+        Prompt::Message(IsDatabaseBusyFailure(e.Text()) ? DatabaseBusyText()
+                                                        : QStringLiteral("删单出现问题！"),
+                        kHint, Prompt::Icon::Warning);
+        return;
     } catch (const std::exception &) {
         // Rolled back: the loaded bill stays, and so does change mode.
         Prompt::Message(QStringLiteral("删单出现问题！"), kHint, Prompt::Icon::Warning);

@@ -599,6 +599,9 @@ int RunBillSave(const std::function<void(TBillSave &)> &body)
         return kStepStockShort;
     } catch (const EBillGone &) {
         return kStepBillGone;
+    } catch (const EDateOutsidePeriod &) {
+        // Its text, noted as every failure's is, names the date and the period.
+        return kStepDateOutsidePeriod;
     } catch (const EConnectionLost &) {
         return kStepConnectionLost;
     } catch (const EDatabaseError &e) {
@@ -635,6 +638,7 @@ QString SaveRefusalMessage(int step)
     case kStepBillGone:
         return kBillGoneText;
     case kStepValueTooWide:
+    case kStepDateOutsidePeriod:
         // The save noted which value it was, as a failed statement notes its text.
         return LastDatabaseFailure();
     case kStepDatabaseBusy:

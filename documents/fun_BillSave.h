@@ -70,6 +70,10 @@ inline constexpr int kStepBillGone = 104;
 // which field of which line.
 inline constexpr int kStepValueTooWide = 105;
 inline constexpr int kStepDatabaseBusy = 106;
+// A line dated outside the current period's dates (RequireDatesInPeriod,
+// core/fun_CurrentPeriod.h): refused before anything is written, the message
+// naming the date and the period.
+inline constexpr int kStepDateOutsidePeriod = 107;
 // What a workstation is told when the bill it saves or deletes was deleted or
 // changed by another one meanwhile.
 inline const QString kBillGoneText = QStringLiteral("此单据已被其他工作站删除或修改，请重新调出");
@@ -163,7 +167,10 @@ private:
 // is returned, or kStepPeriodChanged (g_sCurPeriod then is the new period),
 // kStepConnectionLost, kStepStockShort when body threw EStockShort, or
 // kStepBillGone when it threw EBillGone, kStepDatabaseBusy when the database
-// ended it for waiting on another session (IsDatabaseBusyFailure).
+// ended it for waiting on another session (IsDatabaseBusyFailure; on the
+// server after the session's bound, SqlDialect::kLockWaitMs), or
+// kStepDateOutsidePeriod when body threw EDateOutsidePeriod (the body checks
+// its lines' dates with RequireDatesInPeriod after the period lock taken here).
 int RunBillSave(const std::function<void(TBillSave &)> &body);
 
 // What a save of a new bill number that ended in step says: kStepBillNoTaken

@@ -31,7 +31,8 @@ bool OpeningStockBillExists(const QString &billNo)
 }
 
 int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edit,
-                         const QString &editBillNo, bool batch, const TBillRows *loaded)
+                         const QString &editBillNo, bool batch, const TBillRows *loaded,
+                         QString *refusal)
 {
     try {
         // The edited bill's own rows give way to its new lines in the save.
@@ -41,9 +42,16 @@ int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edi
     } catch (const EDatabaseError &) {
         return osFailed;
     }
-    switch (SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo, {}, nullptr, loaded)) {
+    const int step = SaveBill(OpeningStockPostingKind(batch), lines, edit, editBillNo, {}, nullptr, loaded);
+    switch (step) {
     case -1:
         return osSaved;
+    case kStepPeriodChanged:
+    case kStepDateOutsidePeriod:
+    case kStepDatabaseBusy:
+        if (refusal)
+            *refusal = SaveRefusalMessage(step);
+        return osRefused;
     case kStepBillNoTaken:
         return osNumberExists;
     case kStepBillGone:
@@ -53,9 +61,10 @@ int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edi
     }
 }
 
-bool DeleteOpeningStockBill(const QString &billNo, bool batch, const TBillRows *shown)
+bool DeleteOpeningStockBill(const QString &period, const QString &billNo, bool batch,
+                            const TBillRows *shown)
 {
-    return DeleteBill(OpeningStockPostingKind(batch), g_sCurPeriod, billNo, {}, shown);
+    return DeleteBill(OpeningStockPostingKind(batch), period, billNo, {}, shown);
 }
 
 TBillRows LoadOpeningStockLines(const QString &billNo)

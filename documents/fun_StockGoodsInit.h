@@ -28,6 +28,10 @@ enum TOpeningStockSave
     osFailed = 2,       // a statement failed; everything was rolled back
     osNumberExists = 3, // another bill holds the number; nothing was written
     osBillGone = 4,     // the edited bill is not as loaded any more; nothing was written
+    // Refused, nothing written: the period changed meanwhile, a date lies
+    // outside the current period, or the database stayed busy; the text says
+    // which and what to do.
+    osRefused = 5,
 };
 
 // Saves lines (columns of _clkccsh by name; f_dnxh is numbered from 1) as bill
@@ -36,15 +40,19 @@ enum TOpeningStockSave
 // A number that another bill holds (any row of it) is refused. With loaded
 // (the edited bill's rows as LoadOpeningStockLines read them), an edited bill
 // that another workstation deleted or changed since is refused (osBillGone).
+// The refusals of the save frame (see RunBillSave) are osRefused, their text
+// in refusal when given.
 int SaveOpeningStockBill(const TBillRows &lines, const QString &billNo, bool edit,
                          const QString &editBillNo, bool batch,
-                         const TBillRows *loaded = nullptr);
+                         const TBillRows *loaded = nullptr, QString *refusal = nullptr);
 
-// Takes a saved bill out of the totals and removes every row of it, in one
-// transaction. False, with nothing changed, when the bill has no live line,
-// or, with shown, not those shown (LoadOpeningStockLines's rows).
-// Throws EDatabaseError (everything rolled back).
-bool DeleteOpeningStockBill(const QString &billNo, bool batch, const TBillRows *shown = nullptr);
+// Takes a saved bill of period, the current one, out of the totals and
+// removes every row of it, in one transaction. False, with nothing changed,
+// when the bill has no live line, or, with shown, not those shown
+// (LoadOpeningStockLines's rows). Throws EDatabaseError (everything rolled
+// back), EPeriodChanged when period is no longer the current one.
+bool DeleteOpeningStockBill(const QString &period, const QString &billNo, bool batch,
+                            const TBillRows *shown = nullptr);
 
 // The live lines of a saved bill in line order, every column of _clkccsh and
 // the names the window shows: f_ckmc (store room), f_clmc and f_ggxh (goods),

@@ -249,6 +249,7 @@ void TBillEntryWindow::BuildHeader(TPaperBill *paper)
             labyue = paper->labyue;
             labri = paper->labri;
             QToolButton *button = paper->dateButton;
+            m_dateButton = button;
             connect(button, &QToolButton::clicked, this, [this, button] {
                 // The picker frees itself when it closes.
                 QPointer<TfrmInputCalendar> calendar = new TfrmInputCalendar(this, edtdjrq, true);
@@ -624,6 +625,8 @@ void TBillEntryWindow::FocusField(int field)
     if (QLineEdit *e = FieldEdit(field)) {
         e->setFocus();
         e->end(false);
+    } else if (field >= 0 && field == m_entry->FieldOf(elDate) && m_dateButton) {
+        m_dateButton->setFocus();
     }
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QLabel;
+class QToolButton;
 class QLineEdit;
 class QListWidget;
 class QAction;
@@ -54,6 +55,9 @@ public:
     QLineEdit *edtbz = nullptr;
     QLineEdit *edtdjrq = nullptr; // receives the calendar's "yyyy.mm.dd"
     QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr;
+    // The calendar button of the bill date: where a save refused for its date
+    // puts the focus.
+    QToolButton *m_dateButton = nullptr;
     QLabel *labslhj = nullptr, *labjehj = nullptr;
     QLabel *labHint = nullptr, *labzdr = nullptr;
     QListWidget *lstType = nullptr;  // the type list under the type field

@@ -1079,6 +1079,8 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
             return fail(error);
         try {
             TTransaction transaction;
+            // The merge waits for the workstations it runs beside, however long.
+            SqlDialect::UnboundLockWaits();
             merge.Apply(tables);
             transaction.Commit();
         } catch (const EDatabaseError &e) {

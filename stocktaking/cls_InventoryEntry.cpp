@@ -259,6 +259,13 @@ TEntryTexts TInventoryEntry::Texts() const
 namespace {
 // The sheet's refusals, as SaveLines reports them.
 enum { kSheetFailed, kSheetNumberInUse, kSheetNotMaker };
+
+// A refusal of the save frame, told in its own words.
+int Refusal(int step, QString &message)
+{
+    message = SaveRefusalMessage(step);
+    return step;
+}
 } // namespace
 
 int TInventoryEntry::SaveLines(QString &message)
@@ -269,6 +276,9 @@ int TInventoryEntry::SaveLines(QString &message)
     case TInventorySave::Gone: return kStepBillGone;
     case TInventorySave::NumberInUse: return kSheetNumberInUse;
     case TInventorySave::NotMaker: return kSheetNotMaker;
+    case TInventorySave::PeriodChanged: return Refusal(kStepPeriodChanged, message);
+    case TInventorySave::OutsidePeriod: return Refusal(kStepDateOutsidePeriod, message);
+    case TInventorySave::Busy: return Refusal(kStepDatabaseBusy, message);
     case TInventorySave::Failed: break;
     }
     return kSheetFailed;

@@ -104,6 +104,12 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
         return TInventorySave::Gone;
     case kStepBillNoTaken:
         return TInventorySave::NumberInUse;
+    case kStepPeriodChanged:
+        return TInventorySave::PeriodChanged;
+    case kStepDateOutsidePeriod:
+        return TInventorySave::OutsidePeriod;
+    case kStepDatabaseBusy:
+        return TInventorySave::Busy;
     default:
         return TInventorySave::Failed;
     }

@@ -14,6 +14,10 @@ enum class TInventorySave
     NotMaker,    // an edited sheet the operator may not change
     Failed,      // a database error; nothing changed
     Gone,        // the edited sheet is not as loaded any more; nothing changed
+    // Refused with nothing changed, told by SaveRefusalMessage of the step:
+    PeriodChanged, // kStepPeriodChanged, the workstation took the new period
+    OutsidePeriod, // kStepDateOutsidePeriod, the count date is not in the current period
+    Busy,          // kStepDatabaseBusy, another workstation held what the save needed
 };
 
 // Saves the lines under the number of the first line into _clpd of the

@@ -253,6 +253,9 @@ TStockAdjustResult RunConversion(const QString &countDate, const QString &storeC
     try {
         TTransaction transaction;
         LockForConversion();
+        // The bills and openings it writes carry the count date: never into
+        // a period that another workstation started after it.
+        RequireDatesInPeriod(g_sCurPeriod, {countDate});
         const std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
         if (rows.empty()) {
             result.status = TStockAdjustResult::NoRows;

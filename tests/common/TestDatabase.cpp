@@ -3,6 +3,7 @@
 #include "Registry.h"
 #include "dmd_DataModule.h"
 #include "fun_CreateDatabase.h"
+#include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
@@ -134,6 +135,12 @@ QString OpenNew(const QString &startPeriod, const QString &company)
     if (!error.isEmpty())
         return error;
     try {
+        // The period starts on the day the database is made. A test whose
+        // clock is not set makes it today, years after the first day of the
+        // start period its bills are dated in, and every save holds a bill's
+        // date to its period: such a period starts on its first day.
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = ? WHERE f_jzq = ? AND f_qsrq > ?"),
+                {startPeriod + QStringLiteral("01"), startPeriod, startPeriod + QStringLiteral("31")});
         LoadSysParams();
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());

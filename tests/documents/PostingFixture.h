@@ -3,6 +3,7 @@
 // a failing table, and the check that the totals equal the sum of the bills.
 #include "TestDatabase.h"
 #include "dmd_DataModule.h"
+#include "fun_SqlDialect.h"
 #include "fun_SQLPublic.h"
 #include "fun_instore.h"
 #include "var_GlobeUnit.h"
@@ -43,7 +44,7 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("held_lines"));
-        ExecSql(DM.Kind() == TDM::kServer ? QStringLiteral("RESET lock_timeout") : QStringLiteral("PRAGMA busy_timeout = 10000"));
+        SqlDialect::BoundLockWaits();
     }
 };
 

@@ -33,6 +33,14 @@
 //   left to take back) per line.
 // take:<first day>-<last day>:<store room>: as take, an edit's new lines
 //   dated in that range and of that store room.
+// carry:<from>:<next>:<carry date>: carries the period over, as another
+//   workstation does while this one's windows stay open. Prints "carried" or
+//   "failed <error>".
+// hold:<table suffix>:<bill>:<seconds>: takes the bill's lines of the
+//   current period in an open transaction (on the server SELECT ... FOR
+//   UPDATE, the desktop file's write lock) and prints "held"; lets them go
+//   when its standard input ends or after the seconds, whichever comes
+//   first, and prints "released".
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -40,6 +48,7 @@
 // failing.
 #include "dmd_DataModule.h"
 #include "fun_BillSave.h"
+#include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
 #include "fun_instore.h"
@@ -48,10 +57,12 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <poll.h>
 #include <functional>
 
 namespace {
@@ -336,6 +347,37 @@ int main(int argc, char **argv)
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
+    if (mode.startsWith(u"hold:")) {
+        const bool server = kind == u"pg";
+        ExecSql(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        ExecSql(QStringLiteral("SELECT f_djh FROM %1 WHERE f_djh = ?%2")
+                    .arg(CurTable(mode.section(u':', 1, 1)),
+                         server ? QStringLiteral(" FOR UPDATE") : QString()),
+                {mode.section(u':', 2, 2)});
+        print(QStringLiteral("held"));
+        pollfd in{0, POLLIN, 0};
+        char text[64];
+        QElapsedTimer held;
+        held.start();
+        const qint64 limit = mode.section(u':', 3, 3).toLongLong() * 1000;
+        // Until the input ends: a line on it does not count.
+        while (held.elapsed() < limit) {
+            if (::poll(&in, 1, int(std::min<qint64>(limit - held.elapsed(), 100))) > 0 &&
+                (!(in.revents & POLLIN) || !std::fgets(text, sizeof text, stdin)))
+                break;
+        }
+        ExecSql(QStringLiteral("COMMIT"));
+        print(QStringLiteral("released"));
+        print(QStringLiteral("done 0"));
+        return 0;
+    }
+    if (mode.startsWith(u"carry:")) {
+        const TPeriodResult r =
+            CarryOver(mode.section(u':', 1, 1), mode.section(u':', 2, 2), mode.section(u':', 3, 3));
+        print(r.ok ? QStringLiteral("carried") : QStringLiteral("failed ") + r.error);
+        print(QStringLiteral("done 0"));
+        return 0;
+    }
     if (mode == u"take" || mode.startsWith(u"take:")) {
         const int result = TakeBills(kind == u"pg", retries);
         if (result == 0)

@@ -401,6 +401,43 @@ private Q_SLOTS:
         QCOMPARE(Sums(c, 0), AllOk(c));
     }
 
+    // A bill dated outside the current period's dates (a bill typed before
+    // another workstation carried the period over) is refused, new or
+    // edited, with the date and the period named and nothing written; so
+    // is one after the end of a period whose end is set. Dated within, it
+    // saves.
+    void lineDatedOutsideThePeriodIsRefused_data() { AddKindCases(); }
+    void lineDatedOutsideThePeriodIsRefused()
+    {
+        QFETCH(QString, kind);
+        const TKindCase &c = Case(kind);
+        const TBillKind &k = c.kind();
+        const QString no = QStringLiteral("B0001");
+        auto dated = [&](const QString &date) {
+            TBillRows bill = c.bill(no, 1);
+            for (TBillRow &row : bill)
+                row.insert(k.dateColumn, date);
+            return bill;
+        };
+        const QStringList empty = Snapshot();
+        QCOMPARE(SaveBill(k, dated(QStringLiteral("20021231")), false, QString(), *c.rules),
+                 kStepDateOutsidePeriod);
+        QCOMPARE(k.StepMessage(kStepDateOutsidePeriod),
+                 QStringLiteral("单据日期2002.12.31不在当前业务期2003年01期（2003.01.01起）内，单据未保存，"
+                                "请把单据日期改为2003.01.01或以后的日期"));
+        QCOMPARE(Snapshot(), empty);
+
+        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030105")), false, QString(), *c.rules), -1);
+        const QStringList saved = Snapshot();
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '20030131' WHERE f_jzq = ?"), {g_sCurPeriod});
+        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030201")), true, no, *c.rules), kStepDateOutsidePeriod);
+        QCOMPARE(k.StepMessage(kStepDateOutsidePeriod),
+                 QStringLiteral("单据日期2003.02.01不在当前业务期2003年01期（2003.01.01至2003.01.31）内，"
+                                "单据未保存，请把单据日期改在2003.01.01至2003.01.31之间"));
+        QCOMPARE(Snapshot(), saved);
+        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030131")), true, no, *c.rules), -1);
+    }
+
     // A value one character longer than its column holds refuses the save
     // before anything is written, on either database (SQLite would store
     // it), telling the field by its caption and the line; as many

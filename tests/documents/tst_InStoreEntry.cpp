@@ -5,13 +5,19 @@
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WorkerProcesses.h"
 
 #include "PrintData.h"
 #include "cls_DataSet.h"
+#include "cls_BillBrowser.h"
 #include "cls_InStoreEntry.h"
+#include "fun_BillBrowsers.h"
+#include "fun_ReturnPeriod.h"
+#include "fun_SqlDialect.h"
 #include "fun_inputpublic.h"
 #include "fun_instore.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 using namespace PostingFixture;
@@ -87,6 +93,24 @@ void Open(E &e)
 {
     e.SetInitialDate();
     e.SetBillNo(e.ProposeBillNo());
+}
+
+// Another workstation carries 200301 over into 200302 at carryDate, in a
+// process of its own, while this one's windows stay open.
+void CarryOverElsewhere(const QString &carryDate)
+{
+    auto worker = WorkerProcesses::StartWorker(
+        1, 0, QStringLiteral("carry:200301:200302:") + carryDate);
+    const QStringList out = WorkerProcesses::Finish(*worker);
+    QVERIFY2(out.contains(QStringLiteral("carried")), qPrintable(out.join(u'\n')));
+}
+
+// The live lines of a period's stock-in table.
+QString StockInLines(const QString &period)
+{
+    return Dump(QStringLiteral("SELECT f_djh, f_rkrq, f_sl, f_dj FROM %1 WHERE f_scbz = '0' "
+                               "ORDER BY f_djh, f_dnxh")
+                    .arg(PeriodTable(period, QStringLiteral("clrk"))));
 }
 
 } // namespace
@@ -208,6 +232,162 @@ private Q_SLOTS:
         QCOMPARE(e.BillDate(), QStringLiteral("20030115"));
         QVERIFY(e.SetBillDate(QDate(2003, 1, 1)));
         QCOMPARE(e.BillDate(), QStringLiteral("20030101"));
+    }
+
+    // A bill typed with a date of 200301 while another workstation carries
+    // the period over: the first save is refused for the period, the second
+    // for its date, which lies before the new period; the form keeps what
+    // was typed, nothing lands in 200302, and the return to 200301 then
+    // finds nothing of January in 200302. Back in 200301 the bill saves.
+    void billTypedBeforeAnotherWorkstationsCarryOver()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QCOMPARE(e.BillDate(), QStringLiteral("20030115"));
+        CarryOverElsewhere(QStringLiteral("20030120"));
+
+        TEntrySaveResult r = e.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("当前业务期已变更为2003年02期，单据未保存，请核对单据日期后再次保存"));
+        QCOMPARE(g_sCurPeriod, QStringLiteral("200302"));
+        r = e.Save();
+        QCOMPARE(r.status, TEntrySaveResult::Refused);
+        QCOMPARE(r.message, QStringLiteral("单据日期2003.01.15不在当前业务期2003年02期（2003.01.21起）内，"
+                                           "单据未保存，请把单据日期改为2003.01.21或以后的日期"));
+        QCOMPARE(r.field, e.FieldOf(elDate));
+        QCOMPARE(e.LineCount(), 1);
+        QCOMPARE(e.BillDate(), QStringLiteral("20030115"));
+        QCOMPARE(e.Cell(E::colQty, 1), QStringLiteral("3.00"));
+        QCOMPARE(StockInLines(QStringLiteral("200302")), QString());
+        QCOMPARE(Dump(QStringLiteral("SELECT COUNT(*) FROM tb200302_clrhj")), QStringLiteral("0"));
+
+        const TPeriodResult back = ReturnToPreviousPeriod(QStringLiteral("200302"), QStringLiteral("200301"));
+        QVERIFY2(back.ok, qPrintable(back.error + back.message));
+        QVERIFY(e.Save().Ok());
+        QCOMPARE(StockInLines(QStringLiteral("200301")), QStringLiteral("%1|20030115|3|30").arg(e.BillNo()));
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
+    }
+
+    // A bill shown before another workstation's carry-over, in an entry
+    // window holding it for an edit and in its browser, dated after the
+    // carry date, so the carry-over moves it into 200302: its edit and its
+    // deletion are refused for the period, twice each, and never applied
+    // to the moved bill. The return takes it back to 200301 unchanged.
+    void billLoadedBeforeAnotherWorkstationsCarryOver_data()
+    {
+        QTest::addColumn<bool>("browserFirst");
+        QTest::newRow("the edit first") << false;
+        QTest::newRow("the deletion first") << true;
+    }
+    void billLoadedBeforeAnotherWorkstationsCarryOver()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        const QString stored = QStringLiteral("%1|20030115|3|30").arg(billNo);
+        E edit;
+        Open(edit);
+        QVERIFY(edit.LoadForEdit(billNo));
+        edit.EditCell(E::colPrice, 1, QStringLiteral("31"));
+        TBillBrowser browser(InStoreBrowserKind());
+        QVERIFY(browser.Open().IsEmpty());
+        QCOMPARE(browser.CurrentBillNo(), billNo);
+        CarryOverElsewhere(QStringLiteral("20030110"));
+        QCOMPARE(StockInLines(QStringLiteral("200302")), stored);
+
+        // Whichever meets the new period first takes it; the other is refused
+        // all the same.
+        QFETCH(bool, browserFirst);
+        auto deleteTwice = [&] {
+            QCOMPARE(browser.DeleteShown().text,
+                     browserFirst ? QStringLiteral("当前业务期已变更为2003年02期，本次操作未执行，请重新打开窗口")
+                                  : QStringLiteral("该期已结转过，不能删除该单号"));
+            QCOMPARE(browser.DeleteShown().text, QStringLiteral("该期已结转过，不能删除该单号"));
+        };
+        if (browserFirst)
+            deleteTwice();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const TEntrySaveResult r = edit.Save();
+            QCOMPARE(r.status, TEntrySaveResult::Refused);
+            QCOMPARE(r.message, QStringLiteral("当前业务期已变更为2003年02期，单据未保存，请重新打开窗口"));
+            QVERIFY(edit.Editing());
+            QCOMPARE(edit.Cell(E::colPrice, 1), QStringLiteral("31.0000"));
+        }
+        if (!browserFirst)
+            deleteTwice();
+        QCOMPARE(g_sCurPeriod, QStringLiteral("200302"));
+        QCOMPARE(StockInLines(QStringLiteral("200302")), stored);
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
+
+        const TPeriodResult back = ReturnToPreviousPeriod(QStringLiteral("200302"), QStringLiteral("200301"));
+        QVERIFY2(back.ok, qPrintable(back.error + back.message));
+        QCOMPARE(StockInLines(QStringLiteral("200301")), stored);
+    }
+
+    // Another workstation holds the lines of a bill (the server: SELECT ...
+    // FOR UPDATE in an open transaction; the desktop file: its write lock)
+    // while this one saves its edit or deletes it in the browser: told
+    // "数据库正被其他工作站使用，请稍后重试" within the bound, the window
+    // keeping what was typed, and the repeat after the other commits goes
+    // through.
+    void saveBehindAnotherWorkstationsLocksIsToldWithinTheBound_data()
+    {
+        QTest::addColumn<bool>("deletion");
+        QTest::newRow("edit") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void saveBehindAnotherWorkstationsLocksIsToldWithinTheBound()
+    {
+        QFETCH(bool, deletion);
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        E edit;
+        Open(edit);
+        QVERIFY(edit.LoadForEdit(billNo));
+        edit.EditCell(E::colPrice, 1, QStringLiteral("31"));
+        TBillBrowser browser(InStoreBrowserKind());
+        QVERIFY(browser.Open().IsEmpty());
+
+        // It holds them for longer than the bound, so a save that waits
+        // without one comes back after it.
+        auto holder = WorkerProcesses::StartWorker(2, 0, QStringLiteral("hold:clrk:%1:25").arg(billNo));
+        QVERIFY(WorkerProcesses::ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(WorkerProcesses::ReadLine(*holder), QStringLiteral("held"));
+        QElapsedTimer waited;
+        waited.start();
+        if (deletion) {
+            const TBrowserNotice n = browser.DeleteShown();
+            QCOMPARE(n.text, QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+        } else {
+            const TEntrySaveResult r = edit.Save();
+            QCOMPARE(r.status, TEntrySaveResult::Refused);
+            QCOMPARE(r.message, QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+            QVERIFY(edit.Editing());
+            QCOMPARE(edit.Cell(E::colPrice, 1), QStringLiteral("31.0000"));
+        }
+        QVERIFY2(waited.elapsed() < SqlDialect::kLockWaitMs + 5000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(StockInLines(g_sCurPeriod), QStringLiteral("%1|20030115|3|30").arg(billNo));
+
+        holder->closeWriteChannel();
+        const QStringList out = WorkerProcesses::Finish(*holder);
+        QVERIFY2(out.contains(QStringLiteral("released")), qPrintable(out.join(u'\n')));
+        if (deletion) {
+            QVERIFY(browser.DeleteShown().IsEmpty());
+            QCOMPARE(StockInLines(g_sCurPeriod), QString());
+        } else {
+            QVERIFY(edit.Save().Ok());
+            QCOMPARE(StockInLines(g_sCurPeriod), QStringLiteral("%1|20030115|3|31").arg(billNo));
+        }
+        QVERIFY2(TotalsDifferFromBills().isEmpty(), qPrintable(TotalsDifferFromBills().join('\n')));
     }
 
     void automaticBatchesNumberOnAndAreRenumberedWhenUsed()

@@ -8,6 +8,7 @@
 #include "fun_PeriodRestore.h"
 #include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
 #include "fun_SysParam.h"
 #include "fun_inputpublic.h"
 #include "fun_output.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <set>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -387,6 +389,35 @@ private Q_SLOTS:
         QVERIFY(waited);
         const QStringList out = Finish(*worker);
         QVERIFY2(out.contains(QStringLiteral("result 0 1")), qPrintable(out.join(u'\n')));
+    }
+
+    // The bound on a workstation's lock waits is the saves' own: a
+    // carry-over that meets a bill whose lines another workstation holds
+    // for longer than the bound waits for them and then carries over.
+    void carryOverWaitsBeyondTheBoundOfSaves()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the desktop file's busy timeout bounds every writer alike");
+        TInStoreRecords bill;
+        TInStoreRecord &r = bill.Add();
+        r.BillNo = QStringLiteral("H1");
+        r.BillDate = QStringLiteral("20030125");
+        r.StoreCode = QStringLiteral("01");
+        r.MaterialCode = QStringLiteral("M1");
+        r.Qty = r.StandardQty = 2;
+        r.Amount = 4;
+        QCOMPARE(SaveInStoreBill(bill, false, QString()), -1);
+        auto holder = StartWorker(
+            2, 0, QStringLiteral("hold:clrk:H1:%1").arg(SqlDialect::kLockWaitMs / 1000 + 4));
+        QVERIFY(ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(ReadLine(*holder), QStringLiteral("held"));
+        QElapsedTimer waited;
+        waited.start();
+        const TPeriodResult carried = CarryOver(g_sCurPeriod, QStringLiteral("200302"), QStringLiteral("20030120"));
+        QVERIFY2(carried.ok, qPrintable(carried.error));
+        QVERIFY(waited.elapsed() > SqlDialect::kLockWaitMs);
+        QVERIFY(Finish(*holder).contains(QStringLiteral("released")));
+        QCOMPARE(Dump(QStringLiteral("SELECT f_djh, f_rkrq FROM tb200302_clrk")), QStringLiteral("H1|20030125"));
     }
 
     // Workstations save while another carries over, and again while it

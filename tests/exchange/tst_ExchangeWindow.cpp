@@ -235,8 +235,10 @@ private slots:
                 if (ticks.at(i) == u'1')
                     QTest::keyClick(boxes.at(i), Qt::Key_Space);
             for (const auto &[edit, day] : {std::pair{setup->dtpStart, 1}, std::pair{setup->dtpEnd, 3}}) {
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(edit, QDate::fromString(Day(day), "yyyyMMdd").toString(edit->displayFormat()));
+                // Section by section from the year on, each going on to the
+                // next once full (the whole text selected takes no digit).
+                edit->setSelectedSection(QDateTimeEdit::YearSection);
+                QTest::keyClicks(edit, Day(day));
             }
             chosen = HandDownloadItems(setup->Choice());
             // Enter in a field presses nothing: the operator goes on to 确定.

@@ -9,8 +9,10 @@
 #include "WorkerProcesses.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
+#include "fun_SqlDialect.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -158,6 +160,31 @@ private slots:
         QVERIFY2(rest.isEmpty(), qPrintable(rest));
         QCOMPARE(Count("clrk", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
         QCOMPARE(Count("clck", "WHERE f_djh LIKE 'HQ%' AND f_scbz = '0'"), 0);
+        CompareTotalsWithLines();
+    }
+
+    // The bound on a workstation's lock waits is the saves' own: a merge
+    // that meets a bill of its range whose lines another workstation holds
+    // for longer than the bound waits for them and then merges.
+    void mergeWaitsBeyondTheBoundOfSaves()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the desktop file's busy timeout bounds every writer alike");
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00001", 10, 20, 17}}), -1);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00009", 7, 70, 13}}), -1);
+        auto holder = StartWorker(
+            1, 0, QStringLiteral("hold:clrk:HQR1:%1").arg(SqlDialect::kLockWaitMs / 1000 + 4));
+        QVERIFY(ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(ReadLine(*holder), QStringLiteral("held"));
+        QElapsedTimer waited;
+        waited.start();
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, Day(0), Day(4));
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        QVERIFY(waited.elapsed() > SqlDialect::kLockWaitMs);
+        QVERIFY(Finish(*holder).contains(QStringLiteral("released")));
+        QCOMPARE(Count("clrk", "WHERE f_djh = 'HQR1' AND f_scbz = '0'"), 0);
         CompareTotalsWithLines();
     }
 

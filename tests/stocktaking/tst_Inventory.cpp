@@ -3,6 +3,7 @@
 #include "StocktakingFixture.h"
 #include "TestRegistry.h"
 
+#include "fun_BillSave.h"
 #include "fun_Inventory.h"
 
 #include <QtTest>
@@ -176,6 +177,22 @@ private Q_SLOTS:
         QCOMPARE(PostingFixture::Dump(QStringLiteral("SELECT f_sl FROM %1 WHERE f_jzbz = 0")
                                           .arg(CurTable(QStringLiteral("clpd")))),
                  QStringLiteral("8"));
+    }
+
+    // A sheet whose count date lies before the current period's start (typed
+    // before another workstation carried the period over) is refused with
+    // nothing written, new or edited; the message names the date and the period.
+    void sheetDatedOutsideThePeriodIsRefused()
+    {
+        QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        const QString stored = Stored("P001");
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030121' WHERE f_jzq = ?"), {g_sCurPeriod});
+        QCOMPARE(SaveInventory(Sheet("P002"), false, QString()), TInventorySave::OutsidePeriod);
+        QVERIFY2(SaveRefusalMessage(kStepDateOutsidePeriod).startsWith(QStringLiteral("单据日期2003.01.20不在当前业务期")),
+                 qPrintable(SaveRefusalMessage(kStepDateOutsidePeriod)));
+        QCOMPARE(Stored("P002"), QString());
+        QCOMPARE(SaveInventory(Sheet("P001"), true, "P001"), TInventorySave::OutsidePeriod);
+        QCOMPARE(Stored("P001"), stored);
     }
 
     void printGridsFollowTheDictionary()

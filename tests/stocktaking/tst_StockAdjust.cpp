@@ -444,6 +444,24 @@ private slots:
         StopFailing("pdsy");
     }
 
+    // Differences of a count date before the current period's start (the
+    // period carried over since they were found) are converted neither way:
+    // refused by their date, nothing written.
+    void differencesDatedOutsideThePeriodAreRefused()
+    {
+        AddDifference("M001", 10, 50, 12, 60);
+        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = ? WHERE f_jzq = ?"),
+                {QDate::fromString(kDate, QStringLiteral("yyyyMMdd")).addDays(1).toString(QStringLiteral("yyyyMMdd")),
+                 g_sCurPeriod});
+        const QStringList before = Everything();
+        for (const TStockAdjustResult &r : {ConvertDifferencesToProfitLoss(20, kDate, kStore, QString()),
+                                            ConvertDifferencesToOpeningStock(kDate, kStore, QString())}) {
+            QCOMPARE(r.status, TStockAdjustResult::Failed);
+            QVERIFY2(r.error.contains(QStringLiteral("不在当前业务期")), qPrintable(r.error));
+        }
+        QCOMPARE(Everything(), before);
+    }
+
     void openingStockTakesTheDifferences()
     {
         AddDifference("M001", 10, 50, 12, 60, QStringLiteral("A01"), "B1");
