@@ -13,7 +13,12 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class tst_Bootstrap : public QObject
 {
@@ -315,6 +320,70 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(!DM.IsOpen());
+    }
+
+    // A copy that fails on the way, with the disk full (a file-size limit
+    // ends the write) or with its statement failing (its work name taken),
+    // leaves the previous copy as it was and no partial file beside it.
+    void failedBackupKeepsThePreviousCopy_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("disk full") << true;
+        QTest::newRow("statement fails") << false;
+    }
+    void failedBackupKeepsThePreviousCopy()
+    {
+        if (!Desktop())
+            QSKIP("the desktop file");
+        QFETCH(bool, diskFull);
+        AnswerStartPeriod("200301");
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
+        const QString copy = m_work->path() + "/database/OrvaneCK.000";
+        QVERIFY(BackupDesktopDatabase());
+        QFile previous(copy);
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        const QByteArray whole = previous.readAll();
+        previous.close();
+        ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('101', '0401')");
+
+        const QString work = copy + ".tmp";
+        constexpr rlim_t kLimit = 64 * 1024;
+        QVERIFY(whole.size() > 4 * qint64(kLimit));
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, oldSignal);
+            QDir(work).removeRecursively();
+        });
+        if (diskFull) {
+            const rlimit small{kLimit, old.rlim_max};
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        } else {
+            QVERIFY(QDir().mkpath(work + "/taken"));
+        }
+        QVERIFY(!BackupDesktopDatabase());
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &old) == 0);
+
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QVERIFY(previous.readAll() == whole);
+        previous.close();
+        if (diskFull)
+            QVERIFY(!QFileInfo::exists(work));
+        // The database goes on, and the next copy takes its rows.
+        QDir(work).removeRecursively();
+        QVERIFY(BackupDesktopDatabase());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        QSqlDatabase::removeDatabase("backup_check");
     }
 
     void firstStartCreatesTheServerDatabase()
