@@ -70,6 +70,11 @@ QString ColumnCaption(const QString &column);
 // the narrowest position column of the bill lines and stock totals. The
 // position archive's own column is wider, so the archive holds its codes to this.
 int PositionCodeWidth();
+// The most characters a bill line holds of the column: a position code no
+// more than PositionCodeWidth(), where the stocktaking sheet's and the move's
+// own columns are wider (the totals and the other bills take the code as it
+// is); every other value its column's width.
+int LineValueWidth(const TColumnDef &column);
 // The one allow-list for table names read from files and peers (manifests,
 // archives, exchange packages): a base, print or contract table by its exact
 // name, or "tb" + a six-digit period + "_" + a known period-table suffix.

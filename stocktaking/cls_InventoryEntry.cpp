@@ -1,5 +1,6 @@
 #include "cls_InventoryEntry.h"
 
+#include "fun_DatabaseFailure.h"
 #include "fun_Inventory.h"
 #include "fun_OutStoreRules.h"
 #include "fun_Public.h"
@@ -269,6 +270,9 @@ int TInventoryEntry::SaveLines(QString &message)
     case TInventorySave::Gone: return kStepBillGone;
     case TInventorySave::NumberInUse: return kSheetNumberInUse;
     case TInventorySave::NotMaker: return kSheetNotMaker;
+    case TInventorySave::TooWide:
+        message = LastDatabaseFailure();
+        return kStepValueTooWide;
     case TInventorySave::Failed: break;
     }
     return kSheetFailed;
