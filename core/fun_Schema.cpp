@@ -358,6 +358,11 @@ QString ColumnCaption(const QString &column)
     return captions.value(column.toLower(), column);
 }
 
+QString WideValueText(const QString &column, int width)
+{
+    return QStringLiteral("%1长于%2个字符").arg(ColumnCaption(column)).arg(width);
+}
+
 namespace {
 bool IsPositionColumn(const QString &column)
 {

@@ -66,6 +66,9 @@ int PeriodColumnWidth(const QString &suffix, const QString &column);
 // ("f_cwbm": "仓位编码"), for refusals that name a field; the column's own
 // name for one without a caption.
 QString ColumnCaption(const QString &column);
+// A value of the column too long for width, as the operator is told of it:
+// "仓位编码长于12个字符".
+QString WideValueText(const QString &column, int width);
 // The most characters of a position code that every table holding one takes:
 // the narrowest position column of the bill lines and stock totals. The
 // position archive's own column is wider, so the archive holds its codes to this.

@@ -497,7 +497,7 @@ QString WideLineValue(const TBillKind &kind, const TBillRow &line)
         const int width = LineValueWidth(c);
         if (text.size() <= width || text.toUcs4().size() <= width)
             continue;
-        return QStringLiteral("%1长于%2个字符").arg(ColumnCaption(c.name)).arg(width);
+        return WideValueText(c.name, width);
     }
     return QString();
 }

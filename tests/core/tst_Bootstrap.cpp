@@ -34,6 +34,23 @@ class tst_Bootstrap : public QObject
 
     bool Desktop() const { return TestDatabase::Kind() == TDM::kDesktop; }
 
+    // The rights of operator 101 that a desktop copy holds; -1 when it does not read.
+    static int OperatorRightsInCopy(const QString &copy)
+    {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
+            db.setDatabaseName(copy);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'") && q.next())
+                    count = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase("backup_check");
+        return count;
+    }
+
     QString TestServer() const
     {
         return qEnvironmentVariable("PELLAM_TEST_PG_HOST") + u':' +
@@ -305,16 +322,7 @@ private Q_SLOTS:
         // As private as the database.
         QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther),
                  QFileDevice::Permissions());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
-            db.setDatabaseName(copy);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'"));
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toInt(), 1);
-        }
-        QSqlDatabase::removeDatabase("backup_check");
+        QCOMPARE(OperatorRightsInCopy(copy), 1);
 
         QVERIFY(DeleteAccountSet("OrvaneCK", m_prompter.Prompter()));
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
@@ -374,16 +382,7 @@ private Q_SLOTS:
         // The database goes on, and the next copy takes its rows.
         QDir(work).removeRecursively();
         QVERIFY(BackupDesktopDatabase());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
-            db.setDatabaseName(copy);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'"));
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toInt(), 1);
-        }
-        QSqlDatabase::removeDatabase("backup_check");
+        QCOMPARE(OperatorRightsInCopy(copy), 1);
     }
 
     void firstStartCreatesTheServerDatabase()
