@@ -211,6 +211,27 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
     }
 
+    // A line whose position is longer than the bill lines hold (a code of
+    // an older position archive) is refused by line and field, not as a
+    // failed save; the sheet stays in the window and nothing is stored.
+    void widePositionIsRefusedByLineAndField()
+    {
+        TWindow t;
+        const QString number = t.Field(E::fldBillNo)->text();
+        t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+        t.TypeEnter(t.Editor(), "001001");
+        t.TypeEnter(t.Editor(), QString());
+        t.TypeEnter(t.Editor(), "4");
+        t.TypeEnter(t.Editor(), "2.5");
+        t.TypeEnter(t.Editor(), "10");
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        static_cast<E &>(t.w.Entry()).Record(0).PositionCode = QString(13, u'A');
+        t.Save();
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行的仓位编码长于12个字符，不能保存"));
+        QCOMPARE(Stored(number), QString());
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+    }
+
     // The sheet's own totals caption and tool-button hints.
     void totalsCaptionAndHints()
     {
