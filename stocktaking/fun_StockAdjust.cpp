@@ -227,8 +227,9 @@ std::vector<TSelectedRow> TakeUnstorable(std::vector<TSelectedRow> &rows, const 
     return unstorable;
 }
 
-// The refused differences keep their flag 0: a later run, after the sheet is
-// corrected and compared again, selects them.
+// The refused differences keep their flag 0: nothing of them was converted,
+// and a later run selects them again (after the sheet is corrected and
+// compared again, also converted).
 void KeepUnconverted(const std::vector<TSelectedRow> &refused, const QString &countDate,
                      const QString &store)
 {
@@ -267,7 +268,7 @@ QString StockAdjustDoneMessage(const TStockAdjustResult &result)
     QString text = QStringLiteral("盘点调整完毕");
     if (result.refused.isEmpty())
         return text;
-    text += QStringLiteral("\n以下%1条盘点差异未转换，请修改盘点表后重新核对：")
+    text += QStringLiteral("\n以下%1条盘点差异未转换：")
                 .arg(result.refused.size());
     for (const QString &refusal : result.refused.mid(0, kShownRefusals))
         text += u'\n' + refusal;
