@@ -73,10 +73,10 @@ QString WideValueText(const QString &column, int width);
 // the narrowest position column of the bill lines and stock totals. The
 // position archive's own column is wider, so the archive holds its codes to this.
 int PositionCodeWidth();
-// The most characters a bill line holds of the column: a position code no
-// more than PositionCodeWidth(), where the stocktaking sheet's and the move's
-// own columns are wider (the totals and the other bills take the code as it
-// is); every other value its column's width.
+// The most characters a bill line holds of the column: its width, but for a
+// position code no more than PositionCodeWidth(). The stocktaking sheet's
+// position and the move's out-position columns are wider, and the code goes
+// on as it is into the differences' profit/loss lines and the totals.
 int LineValueWidth(const TColumnDef &column);
 // The one allow-list for table names read from files and peers (manifests,
 // archives, exchange packages): a base, print or contract table by its exact
