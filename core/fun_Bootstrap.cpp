@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 TBootstrapUi &Ui()
@@ -355,6 +357,17 @@ bool BackupDesktopDatabase()
     } catch (const EDatabaseError &) {
         QFile::remove(work);
         return false;
+    }
+    // Written under a work name, on disk before it takes the previous
+    // copy's place: a copy that fails on the way, or a crash, leaves the
+    // previous copy whole.
+    {
+        QFile written(work);
+        if (!written.open(QIODevice::ReadOnly) || ::fsync(written.handle()) != 0) {
+            written.close();
+            QFile::remove(work);
+            return false;
+        }
     }
     std::error_code ec;
     std::filesystem::rename(work.toStdString(), target.toStdString(), ec);

@@ -83,7 +83,9 @@ struct TServerSettings
 void StoreServerSettings(const TServerSettings &settings);
 
 // The desktop file copied to the same name with the extension ".000", through
-// SQLite (never by opening the live file a second time, see the body).
+// SQLite (never by opening the live file a second time, see the body). The
+// copy is written under a work name beside it and takes the ".000" name only
+// when whole; false, the previous copy as it was, when it fails on the way.
 bool BackupDesktopDatabase();
 // Drops the server database (ending its other sessions first) or deletes the
 // desktop file. Tells the prompter "无法删除数据库..." and returns false on

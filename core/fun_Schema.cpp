@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -357,6 +358,18 @@ QString ColumnCaption(const QString &column)
     return captions.value(column.toLower(), column);
 }
 
+QString WideValueText(const QString &column, int width)
+{
+    return QStringLiteral("%1长于%2个字符").arg(ColumnCaption(column)).arg(width);
+}
+
+namespace {
+bool IsPositionColumn(const QString &column)
+{
+    return QStringList{"f_cwbm", "f_yrcw", "f_yccw"}.contains(column.toLower());
+}
+} // namespace
+
 int PositionCodeWidth()
 {
     static const int width = [] {
@@ -366,13 +379,18 @@ int PositionCodeWidth()
             if (d.name.section(u'_', 1).compare(QLatin1String("cwda"), Qt::CaseInsensitive) == 0)
                 continue;
             for (const TColumnDef &c : d.columns)
-                if (QStringList{"f_cwbm", "f_yrcw", "f_yccw"}.contains(c.name.toLower()) &&
-                    (narrowest == 0 || ColumnWidth(c) < narrowest))
+                if (IsPositionColumn(c.name) && (narrowest == 0 || ColumnWidth(c) < narrowest))
                     narrowest = ColumnWidth(c);
         }
         return narrowest;
     }();
     return width;
+}
+
+int LineValueWidth(const TColumnDef &column)
+{
+    return IsPositionColumn(column.name) ? std::min(ColumnWidth(column), PositionCodeWidth())
+                                         : ColumnWidth(column);
 }
 
 bool IsAllowedTableName(const QString &name)

@@ -66,10 +66,18 @@ int PeriodColumnWidth(const QString &suffix, const QString &column);
 // ("f_cwbm": "仓位编码"), for refusals that name a field; the column's own
 // name for one without a caption.
 QString ColumnCaption(const QString &column);
+// A value of the column too long for width, as the operator is told of it:
+// "仓位编码长于12个字符".
+QString WideValueText(const QString &column, int width);
 // The most characters of a position code that every table holding one takes:
 // the narrowest position column of the bill lines and stock totals. The
 // position archive's own column is wider, so the archive holds its codes to this.
 int PositionCodeWidth();
+// The most characters a bill line holds of the column: its width, but for a
+// position code no more than PositionCodeWidth(). The stocktaking sheet's
+// position and the move's out-position columns are wider, and the code goes
+// on as it is into the differences' profit/loss lines and the totals.
+int LineValueWidth(const TColumnDef &column);
 // The one allow-list for table names read from files and peers (manifests,
 // archives, exchange packages): a base, print or contract table by its exact
 // name, or "tb" + a six-digit period + "_" + a known period-table suffix.

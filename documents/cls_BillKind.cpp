@@ -495,27 +495,32 @@ void WriteAndPostLines(const TBillKind &kind, const TBillRows &lines, const TBil
         rules.postMore(save, period, {}, lines, next);
 }
 
-QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line)
+QString WideLineValue(const TBillKind &kind, const TBillRow &line)
 {
     const TTableDef *def = FindPeriodTableDef(kind.lineTable);
     if (!def)
         return QString();
+    for (const TColumnDef &c : def->columns) {
+        const QVariant v = line.value(c.name.toLower());
+        if (v.typeId() != QMetaType::QString)
+            continue;
+        // Characters as the databases count them: a surrogate pair is one.
+        const QString text = v.toString();
+        const int width = LineValueWidth(c);
+        if (text.size() <= width || text.toUcs4().size() <= width)
+            continue;
+        return WideValueText(c.name, width);
+    }
+    return QString();
+}
+
+QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line)
+{
     for (size_t i = 0; i < lines.size(); ++i)
-        for (const TColumnDef &c : def->columns) {
-            const QVariant v = lines[i].value(c.name.toLower());
-            if (v.typeId() != QMetaType::QString)
-                continue;
-            // Characters as the databases count them: a surrogate pair is one.
-            const QString text = v.toString();
-            const int width = ColumnWidth(c);
-            if (text.size() <= width || text.toUcs4().size() <= width)
-                continue;
+        if (const QString wide = WideLineValue(kind, lines[i]); !wide.isEmpty()) {
             if (line)
                 *line = int(i);
-            return QStringLiteral("第%1行的%2长于%3个字符，不能保存")
-                .arg(i + 1)
-                .arg(ColumnCaption(c.name))
-                .arg(width);
+            return QStringLiteral("第%1行的%2，不能保存").arg(i + 1).arg(wide);
         }
     return QString();
 }

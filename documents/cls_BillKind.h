@@ -146,11 +146,14 @@ struct TBillRules
         postMore;
 };
 
-// The first value of the lines (line by line, in the line table's column
-// order) longer than its column of the kind's line table holds, as the
-// operator is told of it: "第3行的仓位编码长于12个字符，不能保存", the line
-// counted from 1 and the field by its caption (ColumnCaption); its index in
-// line when given. Empty when every value fits.
+// The first value of the line (in the line table's column order) longer than
+// the kind's line holds (LineValueWidth: its column's width, a position code's
+// no more than the totals take), as "仓位编码长于12个字符", the field by its
+// caption (ColumnCaption). Empty when every value fits.
+QString WideLineValue(const TBillKind &kind, const TBillRow &line);
+// The first such value of the lines, line by line, as the operator is told of
+// it: "第3行的仓位编码长于12个字符，不能保存", the line counted from 1; its
+// index in line when given. Empty when every value fits.
 QString WideValueRefusal(const TBillKind &kind, const TBillRows &lines, int *line = nullptr);
 
 // Every line's date (the kind's date column) within the dates of period, the

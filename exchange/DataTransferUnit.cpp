@@ -9,6 +9,7 @@
 #include "fun_DatabaseFailure.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
+#include "fun_WideValues.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_instore.h"
@@ -370,13 +371,8 @@ public:
     {
         if (const QString e = m_reader.Open(file); !e.isEmpty())
             throw EDatabaseError(e);
-        if (const TTableDef *def = FindPeriodTableDef(m_table.mid(9))) {
-            m_columns = def->columns;
-            RecordSetFile::TColumnWidths widths;
-            for (const TColumnDef &c : m_columns)
-                widths.insert(c.name.toLower(), ColumnWidth(c));
-            m_reader.LimitWidths(widths);
-        }
+        if (const TTableDef *def = FindPeriodTableDef(m_table.mid(9)))
+            m_reader.LimitWidths(ColumnWidths(*def));
     }
     const RecordSetFile::TRowReader &Reader() const { return m_reader; }
     // The next batch of at most g_mergeBatchLines rows; false when no row is left.
@@ -399,59 +395,20 @@ public:
 
 private:
     // A value too wide is told as the branch's operator finds it: in a
-    // bill's line, by the bill number, the line as the bill shows it and the
-    // field's caption; in another table by the table and the caption.
+    // bill's line by the bill, the line as the bill shows it and the field's
+    // caption; in another table by the table and the caption.
     QString Refusal() const
     {
         const QString wide = m_reader.WideColumn();
-        for (const TColumnDef &c : m_columns) {
-            if (wide.isEmpty() || c.name.compare(wide, Qt::CaseInsensitive) != 0)
-                continue;
-            QString bill;
-            int line = 0;
-            if (const TLineItem *item = LineItem(m_table.mid(9)); item && LocateLine(c.name, bill, line))
-                // One substitution: a bill number of the partner's is never
-                // read for place markers.
-                return QStringLiteral("============== %1%2第%3行的%4长于%5个字符，不能加载")
-                    .arg(item->kind().name, bill, QString::number(line - item->kind().firstLineNo + 1),
-                         ColumnCaption(c.name), QString::number(ColumnWidth(c)));
-            return QStringLiteral("============== 数据表%1的%2长于%3个字符，不能加载")
-                .arg(m_table, ColumnCaption(c.name))
-                .arg(ColumnWidth(c));
-        }
-        return m_reader.Error();
-    }
-
-    // The bill number and line number of the row that was refused for its
-    // wide column, read again from the start of the file with every other
-    // value read past: the refused value is never held.
-    bool LocateLine(const QString &wideColumn, QString &bill, int &line) const
-    {
-        const QString billColumn = QStringLiteral("f_djh"), lineColumn = QStringLiteral("f_dnxh");
-        if (wideColumn.compare(billColumn, Qt::CaseInsensitive) == 0)
-            return false;
-        RecordSetFile::TRowReader again;
-        if (!again.Open(m_file).isEmpty())
-            return false;
-        const int billAt = again.ColumnIndex(billColumn), lineAt = again.ColumnIndex(lineColumn);
-        if (billAt < 0 || lineAt < 0)
-            return false;
-        RecordSetFile::TColumnWidths widths;
-        widths.insert(billColumn, PeriodColumnWidth(m_table.mid(9), billColumn));
-        widths.insert(lineColumn, kNumberWidth);
-        again.LimitWidths(widths);
-        QVariantList row;
-        for (qint64 i = 0; i <= m_rows; ++i)
-            if (again.Next(row) != 1)
-                return false;
-        bill = row.value(billAt).toString();
-        line = row.value(lineAt).toInt();
-        return true;
+        if (wide.isEmpty())
+            return m_reader.Error();
+        const QString bill = WideValueBill(m_file, m_table, wide, m_rows);
+        return QStringLiteral("============== %1的%2，不能加载")
+            .arg(bill.isEmpty() ? QStringLiteral("数据表") + m_table : bill, WideValueField(m_table, wide));
     }
 
     const QString m_file;
     const QString m_table;
-    std::vector<TColumnDef> m_columns;
     RecordSetFile::TRowReader m_reader;
     qint64 m_rows = 0;
     bool m_done = false;

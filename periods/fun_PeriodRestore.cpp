@@ -12,6 +12,7 @@
 #include "fun_SqlDialect.h"
 #include "fun_Startup.h"
 #include "fun_SysParam.h"
+#include "fun_WideValues.h"
 #include "var_GlobeUnit.h"
 
 #include <QDir>
@@ -42,6 +43,7 @@ struct ERestoreRefused
 // and every table it names checked.
 struct TArchive
 {
+    QString file;
     QString folder;
     QString period;
     QString version;
@@ -75,6 +77,7 @@ TArchive OpenArchive(const QString &archiveFile, const QString &folder, const QS
         Refuse(kBadArchive + QStringLiteral("\n") + name + QStringLiteral("：") + unpacked.error);
 
     TArchive a;
+    a.file = archiveFile;
     a.folder = folder;
     const QString manifest = FindManifest(folder, period);
     if (manifest.isEmpty())
@@ -112,6 +115,41 @@ TArchive OpenArchive(const QString &archiveFile, const QString &folder, const QS
         a.tables << table;
     }
     return a;
+}
+
+// Every value of the members that are to be loaded (those loads takes) is
+// held to its column's width in the schema, before a table is touched:
+// SQLite would store a longer one, and the server's refusal names neither
+// field nor row. A longer one refuses the archive by table, field and, in a
+// bill's lines, the bill and line (WideValueBill), as a merge refuses a
+// package; its value is read past, never held.
+void RequireFittingValues(const TArchive &a, const std::function<bool(const QString &table)> &loads)
+{
+    const QString name = QFileInfo(a.file).fileName();
+    for (const QString &table : a.tables) {
+        const TTableDef *def = loads(table) ? FindTableDef(table) : nullptr;
+        if (!def)
+            continue;
+        RecordSetFile::TRowReader reader;
+        if (const QString e = reader.Open(a.Member(table)); !e.isEmpty())
+            Refuse(kBadArchive + QStringLiteral("\n") + name + QStringLiteral("：") + e);
+        reader.LimitWidths(ColumnWidths(*def));
+        QVariantList row;
+        for (qint64 read = 0;; ++read) {
+            const int more = reader.Next(row);
+            if (more == 0)
+                break;
+            if (more > 0)
+                continue;
+            const QString wide = reader.WideColumn();
+            if (wide.isEmpty())
+                Refuse(kBadArchive + QStringLiteral("\n") + name + QStringLiteral("：") + reader.Error());
+            const QString bill = WideValueBill(a.Member(table), table, wide, read);
+            Refuse(kBadArchive + QStringLiteral("\n%1：表 %2 中%3的%4，无法恢复")
+                                     .arg(name, table, bill.isEmpty() ? QStringLiteral("数据") : bill,
+                                          WideValueField(table, wide)));
+        }
+    }
 }
 
 // What the desktop database's disk takes for each byte an archive unpacks
@@ -211,6 +249,7 @@ bool RestoreOne(const TArchive &a, bool withEnvironment, const TSafekeepingProgr
 {
     const bool current = a.period == g_sCurPeriod;
     const bool environment = current || withEnvironment;
+    RequireFittingValues(a, [&](const QString &table) { return environment || !IsGlobalTable(table); });
     if (environment)
         RebuildTables(current ? a.period : QString());
     const QStringList live = SqlDialect::TableNames();
@@ -362,17 +401,26 @@ TRestoreRun RestoreArchives(const QString &archiveFile, const TSafekeepingProgre
     return Attempt([&] {
         RequireRoom({archiveFile.trimmed()}, work.path());
         const TArchive a = OpenArchive(archiveFile.trimmed(), work.path(), QString());
+        // The master data and the kit contents, and the coding levels.
+        const auto suffixOf = [](const QString &table) {
+            return TablePeriod(table).isEmpty() ? QString() : table.mid(9).toLower();
+        };
+        const auto masterData = [&](const QString &table) {
+            return suffixOf(table) == u"tcnr" || suffixOf(table).contains(QLatin1String("da"));
+        };
+        RequireFittingValues(a, [&](const QString &table) {
+            return masterData(table) || SameName(table, QStringLiteral("tbSysMsg"));
+        });
         TTransaction t;
         RequireCurrentPeriod(current, TPeriodLock::Exclusive);
         for (qsizetype i = 0; i < a.tables.size(); ++i) {
             const QString &table = a.tables.at(i);
-            const QString suffix =
-                TablePeriod(table).isEmpty() ? QString() : table.mid(9).toLower();
+            const QString suffix = suffixOf(table);
             if (SameName(table, QStringLiteral("tbSysMsg"))) {
                 RestoreCodingLevels(a.Member(table));
             } else if (suffix == u"tcnr") {
                 Refill(PeriodTable(current, suffix), a.Member(table));
-            } else if (suffix.contains(QLatin1String("da"))) {
+            } else if (masterData(table)) {
                 const QString target = PeriodTable(current, suffix);
                 for (const QString &live : SqlDialect::TableNames())
                     if (SameName(live, target))

@@ -12,8 +12,10 @@
 //
 // Every archive is checked before a table of it is touched: its manifest
 // header and data version, every table name against the schema's allow-list
-// (and against the archive's period), every member it names. A restored table
-// holds exactly the archive's rows, columns matched by name.
+// (and against the archive's period), every member it names, and every value
+// of the tables it loads against its column's width in the schema (a longer
+// one refuses it by table, field and, in a bill's lines, bill and line). A
+// restored table holds exactly the archive's rows, columns matched by name.
 //
 // GUI-free; failures come back as texts for the operator.
 #include "fun_PeriodBackup.h"

@@ -1,5 +1,6 @@
 #include "cls_InventoryEntry.h"
 
+#include "fun_DatabaseFailure.h"
 #include "fun_Inventory.h"
 #include "fun_OutStoreRules.h"
 #include "fun_Public.h"
@@ -279,6 +280,9 @@ int TInventoryEntry::SaveLines(QString &message)
     case TInventorySave::PeriodChanged: return Refusal(kStepPeriodChanged, message);
     case TInventorySave::OutsidePeriod: return Refusal(kStepDateOutsidePeriod, message);
     case TInventorySave::Busy: return Refusal(kStepDatabaseBusy, message);
+    case TInventorySave::TooWide:
+        message = LastDatabaseFailure();
+        return kStepValueTooWide;
     case TInventorySave::Failed: break;
     }
     return kSheetFailed;

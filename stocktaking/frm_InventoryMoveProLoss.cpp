@@ -47,8 +47,8 @@ void TfrmInventoryMoveProLoss::Run(const QString &countDate, const QString &pref
     switch (r.status) {
     case TStockAdjustResult::Done:
         Gauge1->setValue(100);
-        Prompt::Message(QStringLiteral("盘点调整完毕"), QStringLiteral("提示"),
-                        Prompt::Icon::Information);
+        Prompt::Message(StockAdjustDoneMessage(r), QStringLiteral("提示"),
+                        r.refused.isEmpty() ? Prompt::Icon::Information : Prompt::Icon::Warning);
         break;
     case TStockAdjustResult::NoRows:
         Prompt::Message(kStockAdjustNoRowsMessage, QStringLiteral("提示"),

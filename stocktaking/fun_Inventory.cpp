@@ -1,6 +1,7 @@
 #include "fun_Inventory.h"
 
 #include "fun_BillSave.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Public.h"
 #include "fun_Schema.h"
 #include "fun_SQLPublic.h"
@@ -97,7 +98,12 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
     } catch (const EDatabaseError &) {
         return TInventorySave::Failed;
     }
-    switch (WriteSheet(InventoryRows(lines), number, replace, loaded)) {
+    const TBillRows rows = InventoryRows(lines);
+    if (const QString wide = WideValueRefusal(StocktakingKind(), rows); !wide.isEmpty()) {
+        NoteDatabaseFailure(wide);
+        return TInventorySave::TooWide;
+    }
+    switch (WriteSheet(rows, number, replace, loaded)) {
     case -1:
         return TInventorySave::Saved;
     case kStepBillGone:

@@ -14,6 +14,7 @@ enum class TInventorySave
     NotMaker,    // an edited sheet the operator may not change
     Failed,      // a database error; nothing changed
     Gone,        // the edited sheet is not as loaded any more; nothing changed
+    TooWide,     // a value wider than a bill line holds (WideValueRefusal); nothing changed
     // Refused with nothing changed, told by SaveRefusalMessage of the step:
     PeriodChanged, // kStepPeriodChanged, the workstation took the new period
     OutsidePeriod, // kStepDateOutsidePeriod, the count date is not in the current period
@@ -27,7 +28,11 @@ enum class TInventorySave
 // numbered after them. Under another number it is a new sheet and the loaded
 // one stays. With loaded (the loaded lines as stored, see LoadInventory), a
 // sheet whose unchecked lines another workstation deleted or changed since
-// is refused (Gone).
+// is refused (Gone). A value longer than a bill line holds, a position
+// longer than PositionCodeWidth() among them (the differences the sheet
+// leads to become profit/loss lines and totals), is refused before anything
+// is written (TooWide), the line and field told as a failed statement's
+// text is (LastDatabaseFailure).
 TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QString &loadedNo,
                              const TBillRows *loaded = nullptr);
 

@@ -207,6 +207,48 @@ TBillRow AutomaticLine(const QString &countDate, const QString &store, const TSe
             {QStringLiteral("f_scbz"), QStringLiteral("0")}};
 }
 
+// Sets aside, out of rows, the differences whose automatic line the
+// profit/loss kind cannot hold, and tells each in told. A totals row holds
+// what the line does, so neither conversion can store them.
+std::vector<TSelectedRow> TakeUnstorable(std::vector<TSelectedRow> &rows, const QString &countDate,
+                                         const QString &store, QStringList &told)
+{
+    std::vector<TSelectedRow> unstorable;
+    std::erase_if(rows, [&](const TSelectedRow &r) {
+        if (!r.Differs())
+            return false;
+        const QString wide = WideLineValue(ProfitLossKind(), AutomaticLine(countDate, store, r, QString(), 1));
+        if (wide.isEmpty())
+            return false;
+        told << RefusedDifferenceText(r.material, r.position, wide);
+        unstorable.push_back(r);
+        return true;
+    });
+    return unstorable;
+}
+
+// The refused differences keep their flag 0: nothing of them was converted,
+// and a later run selects them again (after the sheet is corrected and
+// compared again, also converted).
+void KeepUnconverted(const std::vector<TSelectedRow> &refused, const QString &countDate,
+                     const QString &store)
+{
+    if (refused.empty())
+        return;
+    QSqlQuery &unflag = PrepareSql(
+        QStringLiteral("UPDATE %1 SET f_jzbz = 0, f_jzfa = 0 WHERE f_pdrq = ? AND f_ckbm = ? "
+                       "AND f_cwbm = ? AND f_clbm = ? AND f_pc = ?")
+            .arg(CurTable(QStringLiteral("pdsy"))));
+    for (const TSelectedRow &r : refused) {
+        BindText(unflag, 0, countDate);
+        BindText(unflag, 1, store);
+        BindText(unflag, 2, r.position);
+        BindText(unflag, 3, r.material);
+        BindText(unflag, 4, r.batch);
+        ExecPrepared(unflag);
+    }
+}
+
 void BeginConversion()
 {
     if (SqlDialect::TransactionPending())
@@ -214,6 +256,26 @@ void BeginConversion()
 }
 
 } // namespace
+
+QString RefusedDifferenceText(const QString &material, const QString &position,
+                              const QString &why)
+{
+    return QStringLiteral("货物%1在仓位%2的盘点差异不能转换：%3").arg(material, position, why);
+}
+
+QString StockAdjustDoneMessage(const TStockAdjustResult &result)
+{
+    QString text = QStringLiteral("盘点调整完毕");
+    if (result.refused.isEmpty())
+        return text;
+    text += QStringLiteral("\n以下%1条盘点差异未转换：")
+                .arg(result.refused.size());
+    for (const QString &refusal : result.refused.mid(0, kShownRefusals))
+        text += u'\n' + refusal;
+    if (result.refused.size() > kShownRefusals)
+        text += QStringLiteral("\n……");
+    return text;
+}
 
 QString CheckRowsPerBill(const QString &text, int *rowsPerBill)
 {
@@ -240,8 +302,11 @@ QString GetMaterialBaseUnit(const QString &materialCode)
 // The frame both conversions share: one transaction under the locks, the
 // differences the run selects, progress from 0; write converts them and
 // commits. A failure rolls everything back and says why.
+// The differences that cannot be stored are not among rows (TakeUnstorable);
+// they are in refused, for the writer to leave unflagged.
 using TConversionWriter =
-    std::function<void(const std::vector<TSelectedRow> &rows, qint64 total,
+    std::function<void(const std::vector<TSelectedRow> &rows,
+                       const std::vector<TSelectedRow> &refused, qint64 total,
                        TTransaction &transaction, TStockAdjustResult &result)>;
 
 TStockAdjustResult RunConversion(const QString &countDate, const QString &storeCode,
@@ -256,15 +321,17 @@ TStockAdjustResult RunConversion(const QString &countDate, const QString &storeC
         // The bills and openings it writes carry the count date: never into
         // a period that another workstation started after it.
         RequireDatesInPeriod(g_sCurPeriod, {countDate});
-        const std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
+        std::vector<TSelectedRow> rows = SelectDifferences(countDate, storeCode, prefix);
         if (rows.empty()) {
             result.status = TStockAdjustResult::NoRows;
             return result;
         }
         const qint64 total = static_cast<qint64>(rows.size());
+        const std::vector<TSelectedRow> refused =
+            TakeUnstorable(rows, countDate, storeCode, result.refused);
         if (progress)
             progress(0, total);
-        write(rows, total, transaction, result);
+        write(rows, refused, total, transaction, result);
     } catch (const EDatabaseError &e) {
         result = {};
         result.error = e.Text();
@@ -286,8 +353,8 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
     }
     return RunConversion(
         countDate, storeCode, prefix, progress,
-        [&](const std::vector<TSelectedRow> &rows, qint64 total, TTransaction &transaction,
-            TStockAdjustResult &result) {
+        [&](const std::vector<TSelectedRow> &rows, const std::vector<TSelectedRow> &refused,
+            qint64 total, TTransaction &transaction, TStockAdjustResult &result) {
             const auto takenBack = AutomaticBills(countDate, storeCode, prefix);
             LockTotalsRows(takenBack, rows, countDate, storeCode);
             TakeBackAutomaticLines(takenBack, countDate, storeCode, prefix);
@@ -326,6 +393,7 @@ TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString
                                    "f_ckbm = ? AND f_jzbz = 0%2")
                         .arg(CurTable(QStringLiteral("pdsy")), prefixSql),
                     params);
+            KeepUnconverted(refused, countDate, storeCode);
             transaction.Commit();
             if (progress)
                 progress(total, total);
@@ -341,8 +409,9 @@ TStockAdjustResult ConvertDifferencesToOpeningStock(const QString &countDate,
 {
     return RunConversion(
         countDate, storeCode, prefix, progress,
-        [&](const std::vector<TSelectedRow> &rows, qint64 total, TTransaction &transaction,
-            TStockAdjustResult &result) {
+        [&](const std::vector<TSelectedRow> &rows, const std::vector<TSelectedRow> &,
+            qint64 total, TTransaction &transaction, TStockAdjustResult &result) {
+            // Only the rows it converts are flagged: the refused stay unflagged.
             std::vector<TStockMovement> moves;
             for (const TSelectedRow &r : rows)
                 if (r.Differs())

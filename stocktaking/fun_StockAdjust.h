@@ -6,6 +6,7 @@
 #include "fun_StockCheck.h"
 
 #include <QString>
+#include <QStringList>
 
 struct TStockAdjustResult
 {
@@ -21,11 +22,24 @@ struct TStockAdjustResult
     QString firstBillNo;  // the automatic bills written (profit/loss only)
     QString lastBillNo;
     int bills = 0;
+    // The differences left unconverted because a profit/loss line or a
+    // totals row cannot hold them, each as the operator is told of it
+    // (RefusedDifferenceText); they keep their flag 0.
+    QStringList refused;
 };
 
 inline const QString kStockAdjustNoRowsMessage =
     QStringLiteral("盘点损溢表内无符合调整条件的记录");
 inline const QString kStockAdjustFailedMessage = QStringLiteral("盘点调整失败：%1");
+
+// What the operator is told of a difference left unconverted: its material,
+// its position and why, "货物M1在仓位…的盘点差异不能转换：仓位编码长于12个字符".
+QString RefusedDifferenceText(const QString &material, const QString &position,
+                              const QString &why);
+// The message of a finished conversion: "盘点调整完毕", then the refused
+// differences (the first kShownRefusals of them, and how many there were).
+constexpr int kShownRefusals = 10;
+QString StockAdjustDoneMessage(const TStockAdjustResult &result);
 
 // The rows-per-bill text: a whole number of at least 1 in rowsPerBill, else
 // the message to show.
@@ -48,6 +62,10 @@ constexpr int kAutoLineType = 9;
 // converted (method 0). A difference is posted exactly as counted minus
 // book, quantity and amount, so the book equals the count afterwards; a
 // quantity difference within the rounding noise of the book's sums is none.
+// A difference whose automatic line the profit/loss kind cannot hold (a
+// position longer than the bill lines take, from a sheet saved before they
+// were held to it: WideLineValue) is neither written nor flagged, and told
+// in refused; the run converts the others. Both conversions do so.
 TStockAdjustResult ConvertDifferencesToProfitLoss(int rowsPerBill, const QString &countDate,
                                                   const QString &storeCode, const QString &prefix,
                                                   const TStocktakingProgress &progress = {});

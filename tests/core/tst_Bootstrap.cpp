@@ -13,7 +13,12 @@
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class tst_Bootstrap : public QObject
 {
@@ -28,6 +33,23 @@ class tst_Bootstrap : public QObject
     QStringList m_serverDatabases;
 
     bool Desktop() const { return TestDatabase::Kind() == TDM::kDesktop; }
+
+    // The rights of operator 101 that a desktop copy holds; -1 when it does not read.
+    static int OperatorRightsInCopy(const QString &copy)
+    {
+        int count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
+            db.setDatabaseName(copy);
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'") && q.next())
+                    count = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase("backup_check");
+        return count;
+    }
 
     QString TestServer() const
     {
@@ -300,21 +322,67 @@ private Q_SLOTS:
         // As private as the database.
         QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther),
                  QFileDevice::Permissions());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "backup_check");
-            db.setDatabaseName(copy);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'"));
-            QVERIFY(q.next());
-            QCOMPARE(q.value(0).toInt(), 1);
-        }
-        QSqlDatabase::removeDatabase("backup_check");
+        QCOMPARE(OperatorRightsInCopy(copy), 1);
 
         QVERIFY(DeleteAccountSet("OrvaneCK", m_prompter.Prompter()));
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(!DM.IsOpen());
+    }
+
+    // A copy that fails on the way, with the disk full (a file-size limit
+    // ends the write) or with its statement failing (its work name taken),
+    // leaves the previous copy as it was and no partial file beside it.
+    void failedBackupKeepsThePreviousCopy_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("disk full") << true;
+        QTest::newRow("statement fails") << false;
+    }
+    void failedBackupKeepsThePreviousCopy()
+    {
+        if (!Desktop())
+            QSKIP("the desktop file");
+        QFETCH(bool, diskFull);
+        AnswerStartPeriod("200301");
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
+        const QString copy = m_work->path() + "/database/OrvaneCK.000";
+        QVERIFY(BackupDesktopDatabase());
+        QFile previous(copy);
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        const QByteArray whole = previous.readAll();
+        previous.close();
+        ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('101', '0401')");
+
+        const QString work = copy + ".tmp";
+        constexpr rlim_t kLimit = 64 * 1024;
+        QVERIFY(whole.size() > 4 * qint64(kLimit));
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, oldSignal);
+            QDir(work).removeRecursively();
+        });
+        if (diskFull) {
+            const rlimit small{kLimit, old.rlim_max};
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        } else {
+            QVERIFY(QDir().mkpath(work + "/taken"));
+        }
+        QVERIFY(!BackupDesktopDatabase());
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &old) == 0);
+
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QVERIFY(previous.readAll() == whole);
+        previous.close();
+        if (diskFull)
+            QVERIFY(!QFileInfo::exists(work));
+        // The database goes on, and the next copy takes its rows.
+        QDir(work).removeRecursively();
+        QVERIFY(BackupDesktopDatabase());
+        QCOMPARE(OperatorRightsInCopy(copy), 1);
     }
 
     void firstStartCreatesTheServerDatabase()

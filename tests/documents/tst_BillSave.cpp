@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace PostingFixture;
 using namespace BillSamples;
 
@@ -442,7 +444,9 @@ private Q_SLOTS:
     // before anything is written, on either database (SQLite would store
     // it), telling the field by its caption and the line; as many
     // characters as the column holds, counted as the databases count them
-    // (a character beyond the 16-bit range is one), are saved.
+    // (a character beyond the 16-bit range is one), are saved. A position
+    // is held to what every table holding one takes, where the line's own
+    // column is wider (the stocktaking sheet's).
     void valueWiderThanItsColumnIsRefused_data() { AddKindCases(); }
     void valueWiderThanItsColumnIsRefused()
     {
@@ -450,7 +454,7 @@ private Q_SLOTS:
         const TKindCase &c = Case(kind);
         const TBillKind &k = c.kind();
         const QString column = k.passes.empty() ? QStringLiteral("f_cwbm") : k.passes.front().positionColumn;
-        const int width = PeriodColumnWidth(k.lineTable, column);
+        const int width = std::min(PeriodColumnWidth(k.lineTable, column), PositionCodeWidth());
         QVERIFY(width > 0);
         TBillRows bill = c.bill(QStringLiteral("B0001"), 1);
         QString fits;

@@ -72,6 +72,18 @@ QMap<QString, QByteArray> Members(const QString &package, const QString &folder)
     return members;
 }
 
+// A data table's text with the period and days of the database each test
+// opens: "{period}" the current period, "{dayN}" its day N (Day). A data
+// function runs before its test's init, with no database open yet.
+QString InThisPeriod(QString text)
+{
+    text.replace(QStringLiteral("{period}"), g_sCurPeriod);
+    for (int n = 0; n < 10; ++n)
+        if (const QString day = QStringLiteral("{day%1}").arg(n); text.contains(day))
+            text.replace(day, Day(n));
+    return text;
+}
+
 long PeakKb()
 {
     rusage usage{};
@@ -325,19 +337,20 @@ private slots:
     {
         QTest::addColumn<QString>("member");
         QTest::addColumn<QString>("refusal");
-        const QString notData = QStringLiteral("============== 数据包中的%1不是对方可以传送的数据，不能加载");
-        QTest::newRow("no table") << "zzpad" << notData.arg("zzpad");
-        QTest::newRow("other kind") << CurTable("clda") << notData.arg(CurTable("clda"));
-        QTest::newRow("table twice") << CurTable("clrk").toUpper() << notData.arg(CurTable("clrk").toUpper());
+        const QString notData = QStringLiteral("============== 数据包中的{member}不是对方可以传送的数据，不能加载");
+        QTest::newRow("no table") << "zzpad" << notData;
+        QTest::newRow("other kind") << "tb{period}_clda" << notData;
+        QTest::newRow("table twice") << "TB{period}_CLRK" << notData;
         QTest::newRow("period not held")
             << "tb209912_clrk"
-            << QStringLiteral("============== 数据包中的tb209912_clrk属于本方在%1-%2内没有的会计期间209912，不能加载")
-                   .arg(Day(0), Day(4));
+            << QStringLiteral("============== 数据包中的{member}属于本方在{day0}-{day4}内没有的会计期间209912，不能加载");
     }
     void listNamesOnlyWhatThisSideMerges()
     {
         QFETCH(QString, member);
         QFETCH(QString, refusal);
+        member = InThisPeriod(member);
+        refusal = InThisPeriod(refusal).replace(QStringLiteral("{member}"), member);
         SeedBranch("02", 10);
         QVERIFY(BuildPackage(Day(0), Day(4), "clrk;", kBranchItems, Tables(), Out()).ok);
         QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
@@ -545,13 +558,14 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("logged");
         QTest::newRow("store room") << "f_ckbm" << "02 " << "含有其他仓库（02 ）的数据";
-        QTest::newRow("date") << "f_rkrq" << Day(1) + u' ' << "含有通讯日期以外的数据";
+        QTest::newRow("date") << "f_rkrq" << "{day1} " << "含有通讯日期以外的数据";
     }
     void mergeTakesTextsAsStored()
     {
         QFETCH(QString, column);
         QFETCH(QString, value);
         QFETCH(QString, logged);
+        value = InThisPeriod(value);
         SeedBranch("02", 10);
         QVERIFY(BuildPackage(Day(0), Day(4), "clrk;", kBranchItems, Tables(), Out()).ok);
         QVERIFY(UnpackPackage(Out(), In()).ok);

@@ -716,6 +716,63 @@ private Q_SLOTS:
         QVERIFY2(PeakMiB() < 300, qPrintable(QString::number(PeakMiB())));
     }
 
+    // A backup holding a value longer than its column holds (a stock-in
+    // line's position of 15 characters, a material code of 21) is refused
+    // by table, field and, in bill lines, bill and line, before anything is
+    // written, on either database: SQLite would store it, and the server's
+    // own refusal names neither field nor row. In a range the archives
+    // restored before the refused one are undone with it.
+    void tooWideValueIsRefusedByName_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("current period") << "current" << "clrk" << "f_cwbm" << "入库单R1第1行";
+        QTest::newRow("second of a range") << "range" << "clrk" << "f_cwbm" << "入库单R1第1行";
+        QTest::newRow("archives only") << "archives" << "clda" << "f_clbm" << "数据";
+    }
+    void tooWideValueIsRefusedByName()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, item);
+        QFETCH(QString, column);
+        QFETCH(QString, place);
+        const bool range = mode == u"range";
+        if (range)
+            AddNextPeriod();
+        Write({{TKind::In, "R1", "20031210", "A", "", "M1", "", 6, 30}});
+        QCOMPARE(BackupPeriods(range ? QStringList{kCur, kNext} : QStringList{kCur}, m_dir.path(), {}).saved,
+                 range ? 2 : 1);
+        const QString period = range ? kNext : kCur;
+        const int width = PeriodColumnWidth(item, column);
+        RecordSetFile::TRecordSet set;
+        Repack(ArchiveOf(m_dir.path(), kCur), [&](const QDir &d) {
+            QVERIFY(RecordSetFile::Read(MemberPath(d, PeriodTable(kCur, item)), set).ok);
+        });
+        QVERIFY(!set.rows.empty());
+        set.rows[0][set.ColumnIndex(column)] = QString(width + (item == u"clrk" ? 3 : 1), u'W');
+        QString member;
+        Repack(ArchiveOf(m_dir.path(), period), [&](const QDir &d) {
+            const QString path = MemberPath(d, PeriodTable(period, item));
+            member = QFileInfo(path).fileName();
+            QVERIFY(RecordSetFile::Write(path, set).ok);
+        });
+        // Changes after the backup, which the refused restore must keep.
+        Write({{TKind::In, "R2", "20031220", "C", "", "M3", "", 8, 16}});
+        const QStringList before = DumpDatabase();
+        const TRestoreRun run = mode == u"archives" ? RestoreArchives(ArchiveOf(m_dir.path(), kCur))
+                                                    : RestorePeriods(range ? QStringList{kCur, kNext}
+                                                                           : QStringList{kCur},
+                                                                     m_dir.path(), range);
+        QVERIFY(!run.ok);
+        QCOMPARE(run.message, QStringLiteral("备份数据不正确，请检查！\n%1.Vrx：表 %2 中%3的%4长于%5个字符，无法恢复")
+                                  .arg(period, member, place, ColumnCaption(column))
+                                  .arg(width));
+        QCOMPARE(DumpDatabase(), before);
+        QCOMPARE(g_sCurPeriod, kCur);
+    }
+
     // Earlier periods with the environment: the later one becomes current,
     // with the parameters and period list saved with it. Without it: only the
     // periods' own tables, created where missing.

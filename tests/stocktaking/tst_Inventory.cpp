@@ -4,7 +4,9 @@
 #include "TestRegistry.h"
 
 #include "fun_BillSave.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Inventory.h"
+#include "fun_Schema.h"
 
 #include <QtTest>
 
@@ -193,6 +195,40 @@ private Q_SLOTS:
         QCOMPARE(Stored("P002"), QString());
         QCOMPARE(SaveInventory(Sheet("P001"), true, "P001"), TInventorySave::OutsidePeriod);
         QCOMPARE(Stored("P001"), stored);
+    }
+
+    // A sheet's position is held to what the bill lines hold, though its own
+    // column is wider: its differences become profit/loss lines and totals.
+    // One character more, new or edited, is refused by line and field with
+    // nothing written; as many as the lines hold are saved.
+    void positionWiderThanTheBillLinesIsRefused_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("new sheet") << false;
+        QTest::newRow("edited sheet") << true;
+    }
+    void positionWiderThanTheBillLinesIsRefused()
+    {
+        QFETCH(bool, edit);
+        const int width = PositionCodeWidth();
+        QCOMPARE(width, PeriodColumnWidth("clsy", "f_cwbm"));
+        QVERIFY(PeriodColumnWidth("clpd", "f_cwbm") > width);
+        if (edit)
+            QCOMPARE(SaveInventory(Sheet("P001"), false, QString()), TInventorySave::Saved);
+        const QString before = Stored("P001");
+        TInventoryRecords lines = Sheet("P001");
+        lines.Items(1).PositionCode = QString(width + 1, u'A');
+        NoteDatabaseFailure(QString());
+        QCOMPARE(SaveInventory(lines, edit, edit ? "P001" : QString()), TInventorySave::TooWide);
+        QCOMPARE(LastDatabaseFailure(),
+                 QStringLiteral("第2行的仓位编码长于%1个字符，不能保存").arg(width));
+        QCOMPARE(Stored("P001"), before);
+        lines.Items(1).PositionCode.chop(1);
+        QCOMPARE(SaveInventory(lines, edit, edit ? "P001" : QString()), TInventorySave::Saved);
+        QCOMPARE(PostingFixture::Dump(QStringLiteral("SELECT f_cwbm FROM %1 WHERE f_dnxh = 2 AND "
+                                                     "f_scbz = '0'")
+                                          .arg(CurTable(QStringLiteral("clpd")))),
+                 QString(width, u'A'));
     }
 
     void printGridsFollowTheDictionary()

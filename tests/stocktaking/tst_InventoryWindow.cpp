@@ -52,6 +52,16 @@ struct TWindow
         QTest::keyClick(edit, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
+    // Store room 01 and a line of 001001: 4 at 2.5, 10.
+    void TypeLine()
+    {
+        TypeEnter(Field(E::fldStoreRoom), "01");
+        TypeEnter(Editor(), "001001");
+        TypeEnter(Editor(), QString());
+        TypeEnter(Editor(), "4");
+        TypeEnter(Editor(), "2.5");
+        TypeEnter(Editor(), "10");
+    }
     QPoint Cell() const { return {w.CurrentCol(), w.CurrentRow()}; }
     QString Grid(int col, int row) const { return w.sgdinput->Cells(col, row); }
     // Ctrl+S in the active window (a browser may have taken the activation).
@@ -211,6 +221,22 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行，第5列没填写"));
     }
 
+    // A line whose position is longer than the bill lines hold (a code of
+    // an older position archive) is refused by line and field, not as a
+    // failed save; the sheet stays in the window and nothing is stored.
+    void widePositionIsRefusedByLineAndField()
+    {
+        TWindow t;
+        const QString number = t.Field(E::fldBillNo)->text();
+        t.TypeLine();
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        static_cast<E &>(t.w.Entry()).Record(0).PositionCode = QString(13, u'A');
+        t.Save();
+        QCOMPARE(Prompt::Shown().last().text, QStringLiteral("第1行的仓位编码长于12个字符，不能保存"));
+        QCOMPARE(Stored(number), QString());
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+    }
+
     // The sheet's own totals caption and tool-button hints.
     void totalsCaptionAndHints()
     {
@@ -300,19 +326,11 @@ private Q_SLOTS:
             QCOMPARE(last.title, title);
             QCOMPARE(int(last.icon), int(icon));
         };
-        auto typeLine = [](TWindow &t) {
-            t.TypeEnter(t.Field(E::fldStoreRoom), "01");
-            t.TypeEnter(t.Editor(), "001001");
-            t.TypeEnter(t.Editor(), QString());
-            t.TypeEnter(t.Editor(), "4");
-            t.TypeEnter(t.Editor(), "2.5");
-            t.TypeEnter(t.Editor(), "10");
-        };
         TWindow t;
         QTest::keyClick(t.Editor(), Qt::Key_W, Qt::ControlModifier);
         shown("没有数据，无法预览", "提示", Prompt::Icon::Information);
         const QString number = t.Field(E::fldBillNo)->text();
-        typeLine(t);
+        t.TypeLine();
 
         // Lines in the window: "修改" refuses, closing asks.
         QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
@@ -329,7 +347,7 @@ private Q_SLOTS:
         t.Field(E::fldBillNo)->setText(number);
         t.w.Entry().SetBillNo(number);
         t.w.SetCurrentCell(E::colName, 1);
-        typeLine(t);
+        t.TypeLine();
         t.Save();
         shown("单据号重复，不能保存，请填入其它单据号\n\n如需修改单据请点击\"修改\"按钮进行修改",
               QString(), Prompt::Icon::Information);

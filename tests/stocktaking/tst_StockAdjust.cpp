@@ -13,6 +13,7 @@
 #include "fun_Inventory.h"
 #include "fun_StockAdjust.h"
 #include "fun_StockCheck.h"
+#include "fun_Schema.h"
 #include "fun_indecrease.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
@@ -485,6 +486,43 @@ private slots:
         // Not repeated silently: the comparison refuses the date.
         QCOMPARE(BuildStocktakingDifferences(kDate, kStore, QString()).status,
                  TStockCheckResult::AlreadyOpening);
+    }
+
+    // A stored difference whose position is longer than the bill lines and
+    // totals hold (left by a sheet saved before sheets were held to it) is
+    // refused by its material and position, written nowhere and left
+    // unconverted; the same date's other differences are converted.
+    void unstorableDifferenceIsRefusedByName_data()
+    {
+        QTest::addColumn<bool>("opening");
+        QTest::newRow("profit/loss") << false;
+        QTest::newRow("opening stock") << true;
+    }
+    void unstorableDifferenceIsRefusedByName()
+    {
+        QFETCH(bool, opening);
+        const QString wide(PositionCodeWidth() + 1, u'W');
+        AddDifference("M001", 10, 50, 12, 60, wide);
+        AddDifference("M002", 10, 50, 7, 35);
+        const TStockAdjustResult r = opening
+                                         ? ConvertDifferencesToOpeningStock(kDate, kStore, QString())
+                                         : ConvertDifferencesToProfitLoss(20, kDate, kStore, QString());
+        QCOMPARE(r.status, TStockAdjustResult::Done);
+        QCOMPARE(r.lines, 1);
+        const QString refusal = QStringLiteral("货物M001在仓位%1的盘点差异不能转换：仓位编码长于%2个字符")
+                                    .arg(wide)
+                                    .arg(PositionCodeWidth());
+        QCOMPARE(r.refused, QStringList{refusal});
+        QVERIFY2(StockAdjustDoneMessage(r).startsWith(QStringLiteral("盘点调整完毕\n")) &&
+                     StockAdjustDoneMessage(r).endsWith(u'\n' + refusal),
+                 qPrintable(StockAdjustDoneMessage(r)));
+        QCOMPARE(Dump(QStringLiteral("SELECT f_clbm, f_jzbz, f_jzfa FROM %1 ORDER BY f_clbm")
+                          .arg(CurTable("pdsy"))),
+                 opening ? "M001|0|0;M002|1|1" : "M001|0|0;M002|1|0");
+        QCOMPARE(Lines(), opening ? QString() : "00000008|1|M002|9|-3|5|-15|-3|个|由盘点损溢表转|0");
+        for (const char *t : {"clrhj", "clyhj", "clrpc", "clypc"})
+            QCOMPARE(Dump(QStringLiteral("SELECT DISTINCT f_clbm FROM %1").arg(CurTable(t))),
+                     opening && (t[2] == 'r') ? QString() : QStringLiteral("M002"));
     }
 
     // Converting one store room takes back its own earlier automatic lines
