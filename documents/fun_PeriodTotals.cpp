@@ -212,12 +212,19 @@ void WriteSums(const TSumsTarget &target, const QString &groupedSelect, const QV
             cols += QStringLiteral(", ") + target.extraColumns.join(QStringLiteral(", "));
             values += QStringLiteral(", ") + target.extraValues.join(QStringLiteral(", "));
         }
+        // The server locks each row it meets, written or not, in the order
+        // of the SELECT; the database file lets one writer in at a time.
+        QStringList order;
+        if (target.inKeyOrder && SqlDialect::IsServer())
+            for (const QString &k : target.keys)
+                order << QStringLiteral("w.") + k + QStringLiteral(" COLLATE \"C\"");
         // "WHERE true" keeps SQLite from reading ON CONFLICT as a join's ON.
-        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 w WHERE true "
+        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 w WHERE true%8 "
                                "ON CONFLICT (%5) DO UPDATE SET %6 WHERE %7")
                     .arg(t, cols, values, work, target.keys.join(QStringLiteral(", ")),
                          sets.join(QStringLiteral(", ")),
-                         AnyDiffersSql(target.columns, t, QStringLiteral("excluded"))));
+                         AnyDiffersSql(target.columns, t, QStringLiteral("excluded")),
+                         order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))));
     } else {
         QStringList sets;
         for (const QString &c : target.columns)
@@ -269,6 +276,49 @@ void SetNextOpening(const QString &from, const QString &next)
 {
     for (TTotalsKind kind : kTotalsKinds)
         SetNextOpening(from, next, kind);
+}
+
+QString PreviousPeriod(const QString &period)
+{
+    const QVariant v = SelectValue(
+        QStringLiteral("SELECT MAX(f_jzq) FROM tbxtjzq WHERE f_jzq < ?"), {period});
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+QString PreviousClosingSql(const QString &targetSuffix, const QString &period)
+{
+    const QString previous = PreviousPeriod(period);
+    if (previous.isEmpty())
+        return {};
+    const TPeriodTotalsDef &d = TotalsDef(
+        targetSuffix == QLatin1String("clypc") ? TTotalsKind::Batch : TTotalsKind::Goods);
+    // The daily net movement per key, named like the opening it adds to.
+    QStringList net, pKeys, rKeys;
+    for (const TOpeningColumn &o : d.openings)
+        net << QStringLiteral("SUM(%1) AS %2").arg(NetMovementSql(o, QStringLiteral("r")), o.column);
+    for (const QString &k : d.keys) {
+        pKeys << QStringLiteral("p.") + k;
+        rKeys << QStringLiteral("r.") + k;
+    }
+    return QStringLiteral("SELECT %1, p.f_qcsl + COALESCE(m.f_qcsl, 0) AS q, "
+                          "p.f_qcje + COALESCE(m.f_qcje, 0) AS a FROM %2 p LEFT JOIN "
+                          "(SELECT %3, %4 FROM %5 r GROUP BY %3) m ON %6")
+        .arg(pKeys.join(QStringLiteral(", ")), PeriodTable(previous, d.periodSuffix),
+             rKeys.join(QStringLiteral(", ")), net.join(QStringLiteral(", ")),
+             PeriodTable(previous, d.dailySuffix),
+             KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("m")));
+}
+
+QString OpeningSourcesSql(const QString &period, TTotalsKind kind)
+{
+    const TPeriodTotalsDef &d = TotalsDef(kind);
+    const QString keys = d.keys.join(QStringLiteral(", "));
+    QString sources = QStringLiteral("SELECT %1, f_bzsl AS q, f_je AS a FROM %2 WHERE f_scbz = '0'")
+                          .arg(keys, PeriodTable(period, QStringLiteral("clkccsh")));
+    const QString previous = PreviousClosingSql(d.periodSuffix, period);
+    if (!previous.isEmpty())
+        sources += QStringLiteral(" UNION ALL SELECT %1, q, a FROM (%2) c").arg(keys, previous);
+    return sources;
 }
 
 QString PeriodColumnList(const QString &suffix)
