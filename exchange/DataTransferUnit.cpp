@@ -675,7 +675,7 @@ private:
             if (count > bills.size())
                 bills << QStringLiteral("等%1张单据").arg(count);
             transfers_ << QStringLiteral("============== 本地移库单%1%2该仓库，其合计已被对方传来的合计代替")
-                              .arg(bills.join(QStringLiteral("、")), QLatin1String(side.word));
+                              .arg(bills.join(QStringLiteral("、")), QString::fromUtf8(side.word));
         }
     }
 
