@@ -548,7 +548,8 @@ public:
     }
 
     // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行", or
-    // where no local line was replaced "============== 对方传来的入库单共95行，本地没有单据被删除".
+    // where no local line was replaced "============== 对方传来的入库单共95行，本地没有单据被删除";
+    // then the transfers whose totals were replaced (NameReplacedTransfers).
     QStringList ReplacedText() const
     {
         QStringList lines;

@@ -68,8 +68,13 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // and workstations saving at the same time do not deadlock. A received
 // totals row replaces its key's row but for the movements of the exchanged
 // bill kinds, which stay as the local lines posted them: every totals table
-// holds what the lines hold. The log tells how many lines of which bills
-// were removed and how many were received in their place. Refusals are told
+// holds what the lines hold. Where the merge changes a period before the
+// current one, every later period opens, in the same transaction, as the
+// carry-over would have opened it (but for a table the package carries for
+// it). The log tells how many lines of which bills were removed and how many
+// were received in their place, and names the local transfer bills of the
+// range into or out of the partner's store room whose figures the received
+// totals rows replaced (transfer lines are not exchanged). Refusals are told
 // to log; the database is left as it was. So is a merge that the database
 // ended half way (a deadlock, a lost connection, a full disk): the log is
 // told why in the operator's words, and that nothing of it stayed.

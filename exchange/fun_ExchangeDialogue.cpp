@@ -560,9 +560,8 @@ TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &
     const bool head = config.headOffice || received.startDate.isEmpty();
     const QString start = head ? config.startDate : received.startDate;
     const QString end = head ? config.endDate : received.endDate;
-    const bool known = config.headOffice || !received.startDate.isEmpty();
     if (unpack) {
-        const TFileResult r = config.folders.UnpackReceived(log, kind, known ? start : QString(), known ? end : QString());
+        const TFileResult r = config.folders.UnpackReceived(log, kind, start, end);
         if (!r)
             return r;
     }
