@@ -212,19 +212,12 @@ void WriteSums(const TSumsTarget &target, const QString &groupedSelect, const QV
             cols += QStringLiteral(", ") + target.extraColumns.join(QStringLiteral(", "));
             values += QStringLiteral(", ") + target.extraValues.join(QStringLiteral(", "));
         }
-        // The server locks each row it meets, written or not, in the order
-        // of the SELECT; the database file lets one writer in at a time.
-        QStringList order;
-        if (target.inKeyOrder && SqlDialect::IsServer())
-            for (const QString &k : target.keys)
-                order << QStringLiteral("w.") + k + QStringLiteral(" COLLATE \"C\"");
         // "WHERE true" keeps SQLite from reading ON CONFLICT as a join's ON.
-        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 w WHERE true%8 "
+        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 w WHERE true "
                                "ON CONFLICT (%5) DO UPDATE SET %6 WHERE %7")
                     .arg(t, cols, values, work, target.keys.join(QStringLiteral(", ")),
                          sets.join(QStringLiteral(", ")),
-                         AnyDiffersSql(target.columns, t, QStringLiteral("excluded")),
-                         order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "))));
+                         AnyDiffersSql(target.columns, t, QStringLiteral("excluded"))));
     } else {
         QStringList sets;
         for (const QString &c : target.columns)

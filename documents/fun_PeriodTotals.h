@@ -107,9 +107,6 @@ QString AnyDiffersSql(const QStringList &columns, const QString &left, const QSt
 // columns at their defaults, extraColumns at extraValues). Rows that already
 // hold their values are not written. The sums go through a temporary table of
 // the session that is dropped before the routine returns.
-// With inKeyOrder (and insertMissing) the server takes the rows in the saves'
-// key order (the texts compared by their characters), so a writer beside
-// saving workstations and they wait for each other and never deadlock.
 struct TSumsTarget
 {
     QString table;
@@ -119,7 +116,6 @@ struct TSumsTarget
     bool insertMissing = false;
     QStringList extraColumns;
     QStringList extraValues;
-    bool inKeyOrder = false;
 };
 void WriteSums(const TSumsTarget &target, const QString &groupedSelect,
                const QVariantList &params = {});

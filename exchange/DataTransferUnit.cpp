@@ -584,8 +584,7 @@ private:
     // period's closing and the period's opening-stock lines
     // (OpeningSourcesSql, as the rebuild makes them), the payables with the
     // previous period's closing of every key. A table the package carries
-    // for that period keeps the partner's openings. The rows are taken in
-    // the saves' key order.
+    // for that period keeps the partner's openings.
     void FollowOpenings(const std::vector<TPackageTable> &tables)
     {
         QString earliest;
@@ -613,6 +612,7 @@ private:
                     continue;
                 const QString table = PeriodTable(period, d.periodSuffix);
                 const QString keys = d.keys.join(QStringLiteral(", "));
+                const QString sources = OpeningSourcesSql(period, kind);
                 // A row new to the period takes its batch's info from the
                 // previous period's row, as the carry-over copies it.
                 QStringList extraValues;
@@ -621,23 +621,58 @@ private:
                                        .arg(d.extraColumns.at(i), PeriodTable(previous, d.periodSuffix),
                                             KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("w")),
                                             d.extraValues.at(i));
-                WriteSums({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues, true},
+                TakeOpeningRows({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
+                                QStringLiteral("SELECT %1 FROM (%2) s WHERE f_ckbm = ? UNION SELECT %1 FROM %3 "
+                                               "WHERE f_ckbm = ?")
+                                    .arg(keys, sources, table),
+                                {code_, code_});
+                WriteSums({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
                           QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2 UNION ALL SELECT %1, 0, 0 FROM %3) o "
                                          "WHERE f_ckbm = ? GROUP BY %1")
-                              .arg(keys, OpeningSourcesSql(period, kind), table),
+                              .arg(keys, sources, table),
                           {code_});
             }
             const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);
             if (carried.count({period, d.periodSuffix}))
                 continue;
+            const QString table = PeriodTable(period, d.periodSuffix), from = PeriodTable(previous, d.periodSuffix);
+            const QString keys = d.keys.join(QStringLiteral(", "));
             QStringList closings;
             for (const TOpeningColumn &o : d.openings)
                 closings << ClosingSql(o, QStringLiteral("f"));
-            WriteSums({PeriodTable(period, d.periodSuffix), d.keys, d.OpeningColumns(), false, true, {}, {}, true},
-                      QStringLiteral("SELECT %1, %2 FROM %3 f")
-                          .arg(d.keys.join(QStringLiteral(", ")), closings.join(QStringLiteral(", ")),
-                               PeriodTable(previous, d.periodSuffix)));
+            const TSumsTarget target{table, d.keys, d.OpeningColumns(), false, true, {}, {}};
+            TakeOpeningRows(target, QStringLiteral("SELECT %1 FROM %2 UNION SELECT %1 FROM %3").arg(keys, from, table));
+            WriteSums(target, QStringLiteral("SELECT %1, %2 FROM %3 f").arg(keys, closings.join(QStringLiteral(", ")), from));
         }
+    }
+
+    // On the server the rows whose openings FollowOpenings writes (every
+    // key that keySelect gives, a missing row made with the target's extra
+    // values) are taken first, in the saves' key order (the texts compared
+    // by their characters, PostingOrder's order), and the openings are read
+    // afterwards in statements of their own: a save that posted into one of
+    // them (an opening-stock bill's, another merge's) has committed by then
+    // and is read, and one that comes later waits for the merge and posts
+    // onto what it wrote. The database file lets one writer in at a time.
+    void TakeOpeningRows(const TSumsTarget &target, const QString &keySelect, const QVariantList &params = {})
+    {
+        if (!SqlDialect::IsServer())
+            return;
+        QStringList order;
+        for (const QString &k : target.keys)
+            order << QStringLiteral("w.") + k + QStringLiteral(" COLLATE \"C\"");
+        QStringList values;
+        for (const QString &k : target.keys)
+            values << QStringLiteral("w.") + k;
+        const QString touched = target.columns.first();
+        // An ON CONFLICT that updates takes the row, even where the update
+        // changes nothing.
+        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) w WHERE true ORDER BY %5 "
+                               "ON CONFLICT (%6) DO UPDATE SET %7 = %1.%7")
+                    .arg(target.table, (target.keys + target.extraColumns).join(u','),
+                         (values + target.extraValues).join(u','), keySelect, order.join(u','),
+                         target.keys.join(u','), touched),
+                params);
     }
 
     // The local transfer lines are not exchanged, so a received totals row
