@@ -142,9 +142,10 @@ inline QStringList PeriodsFrom(const QString &first)
 
 // The openings of every period after the first one given are what the
 // stock-in and stock-out lines of the periods before it leave, by store
-// room, position and material (and batch); the payables open, by supplier,
-// with the tax-included stock-ins before them (there are no payments). And
-// each period's totals hold what its lines hold.
+// room, position and material (and batch), and its own opening-stock lines;
+// the payables open, by supplier, with the tax-included stock-ins before
+// them (there are no payments). And each period's totals hold what its
+// lines hold.
 inline void CompareOpeningsWithLines(const QString &first)
 {
     const QStringList periods = PeriodsFrom(first);
@@ -167,6 +168,12 @@ inline void CompareOpeningsWithLines(const QString &first)
                         for (auto m = moved.begin(); m != moved.end(); ++m)
                             left[m.key()] += in ? m.value() : -m.value();
                     }
+                const QMap<QString, qint64> own =
+                    ByKey(QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE f_scbz = '0' GROUP BY %1")
+                              .arg(key, QLatin1String(figure) == QLatin1String("sl") ? "f_bzsl" : "f_je",
+                                   PeriodTable(periods.at(at), QStringLiteral("clkccsh"))));
+                for (auto o = own.begin(); o != own.end(); ++o)
+                    left[o.key()] += o.value();
                 DropZeros(left);
                 QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_qc%2) FROM %3 GROUP BY %1")
                                    .arg(key, QLatin1String(figure), PeriodTable(periods.at(at), QLatin1String(totals)))),
