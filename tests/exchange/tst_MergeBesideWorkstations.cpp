@@ -91,6 +91,54 @@ class tst_MergeBesideWorkstations : public QObject, public TPackageFolders
         QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
     }
 
+    // The package in In() merged over the range again and again, a few
+    // lines at a time, three times at least and for as long as six
+    // workstations save count bills each in the worker's mode: every merge
+    // completes and no save becomes a deadlock victim.
+    void MergeWhileSaving(const QString &mode, int count, const QString &start, const QString &end)
+    {
+        const int batch = MergeBatchLines();
+        SetMergeBatchLines(100);
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= 6; ++w)
+            running.push_back(StartWorker(w, count, mode));
+        for (auto &p : running) {
+            const QString pid = ReadLine(*p);
+            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
+        }
+        QStringList failures;
+        int merges = 0;
+        auto stillSaving = [&] {
+            return std::any_of(running.begin(), running.end(),
+                               [](const auto &p) { return p->state() == QProcess::Running; });
+        };
+        do {
+            const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
+            ++merges;
+            if (!merged.ok)
+                failures << merged.error;
+        } while (merges < 3 || (stillSaving() && merges < 30));
+        SetMergeBatchLines(batch);
+        QStringList output;
+        for (auto &p : running)
+            output << Finish(*p);
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 merges failed: %3")
+                                                    .arg(failures.size())
+                                                    .arg(merges)
+                                                    .arg(failures.join(u'\n'))));
+        int saved = 0;
+        for (const QString &line : output) {
+            if (line.startsWith(u"saved "))
+                ++saved;
+            // A save tried again after a failure (a deadlock victim) says
+            // "done 1" or more. The database file lets a save wait for its one
+            // writer only so long; then the save is tried again.
+            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
+                QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
+        }
+        QCOMPARE(saved, 6 * count);
+    }
+
 private slots:
     void init()
     {
@@ -339,49 +387,9 @@ private slots:
         QVERIFY(UnpackPackage(Out(), In()).ok);
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
-        const int batch = MergeBatchLines();
-        SetMergeBatchLines(100);
-        const QString mode = QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4));
-        std::vector<std::unique_ptr<QProcess>> running;
-        for (int w = 1; w <= 6; ++w)
-            running.push_back(StartWorker(w, 300, mode));
-        for (auto &p : running) {
-            const QString pid = ReadLine(*p);
-            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
-        }
-        QStringList failures;
-        int merges = 0;
-        auto stillSaving = [&] {
-            return std::any_of(running.begin(), running.end(),
-                               [](const auto &p) { return p->state() == QProcess::Running; });
-        };
-        do {
-            QStringList log;
-            const TFileResult merged =
-                MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; });
-            ++merges;
-            if (!merged.ok)
-                failures << merged.error;
-        } while (merges < 3 || (stillSaving() && merges < 30));
-        SetMergeBatchLines(batch);
-        QStringList output;
-        for (auto &p : running)
-            output << Finish(*p);
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 merges failed: %3")
-                                                    .arg(failures.size())
-                                                    .arg(merges)
-                                                    .arg(failures.join(u'\n'))));
-        int saved = 0;
-        for (const QString &line : output) {
-            if (line.startsWith(u"saved "))
-                ++saved;
-            // A save tried again after a failure (a deadlock victim) says
-            // "done 1" or more. The database file lets a save wait for its one
-            // writer only so long; then the save is tried again.
-            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
-                QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
-        }
-        QCOMPARE(saved, 6 * 300);
+        MergeWhileSaving(QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4)), 300, Day(0), Day(4));
+        if (QTest::currentTestFailed())
+            return;
         CompareTotalsWithLines();
     }
 
@@ -401,44 +409,9 @@ private slots:
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
         QVERIFY(CarryOver(first, NextPeriod(first, carry), carry).ok);
-        const int batch = MergeBatchLines();
-        SetMergeBatchLines(100);
-        const QString mode = QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4));
-        std::vector<std::unique_ptr<QProcess>> running;
-        for (int w = 1; w <= 6; ++w)
-            running.push_back(StartWorker(w, 200, mode));
-        for (auto &p : running) {
-            const QString pid = ReadLine(*p);
-            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
-        }
-        QStringList failures;
-        int merges = 0;
-        auto stillSaving = [&] {
-            return std::any_of(running.begin(), running.end(),
-                               [](const auto &p) { return p->state() == QProcess::Running; });
-        };
-        do {
-            const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
-            ++merges;
-            if (!merged.ok)
-                failures << merged.error;
-        } while (merges < 3 || (stillSaving() && merges < 30));
-        SetMergeBatchLines(batch);
-        QStringList output;
-        for (auto &p : running)
-            output << Finish(*p);
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 merges failed: %3")
-                                                    .arg(failures.size())
-                                                    .arg(merges)
-                                                    .arg(failures.join(u'\n'))));
-        int saved = 0;
-        for (const QString &line : output) {
-            if (line.startsWith(u"saved "))
-                ++saved;
-            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
-                QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
-        }
-        QCOMPARE(saved, 6 * 200);
+        MergeWhileSaving(QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4)), 200, start, end);
+        if (QTest::currentTestFailed())
+            return;
         CompareOpeningsWithLines(first);
     }
 
