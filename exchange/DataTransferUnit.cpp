@@ -632,9 +632,8 @@ private:
                               .arg(keys, sources, table),
                           {code_});
             }
+            // No package carries payables.
             const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);
-            if (carried.count({period, d.periodSuffix}))
-                continue;
             const QString table = PeriodTable(period, d.periodSuffix), from = PeriodTable(previous, d.periodSuffix);
             const QString keys = d.keys.join(QStringLiteral(", "));
             QStringList closings;
