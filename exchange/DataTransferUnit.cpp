@@ -6,7 +6,9 @@
 #include "cls_BillKind.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_DatabaseFailure.h"
+#include "fun_PeriodTotals.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockPosting.h"
 #include "fun_WideValues.h"
@@ -25,11 +27,19 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 namespace {
 
 const QString kListFile = QStringLiteral("ddd.txt");
 const QString kSysMsgFile = QStringLiteral("tbsysmsg");
+const QString kSetupCfgFile = QStringLiteral("Setup.Cfg");
+const QString kIdentityFile = QStringLiteral("qmr.txt");
+// The files of a package that are no table: the list, what travels with the
+// package and the system parameters. A list names each at most once, and in
+// this spelling only: a file system tells letter cases apart, so another
+// case would be another file.
+const QStringList kOwnFiles{kListFile, kSetupCfgFile, kIdentityFile, kSysMsgFile};
 // A list file names the files of one folder: more than this is not ours.
 constexpr int kMaxListLines = 10000;
 // Its first line and kMaxListLines names, as the merge reads them.
@@ -77,18 +87,23 @@ QString NotPartnerDataText(const QString &file)
 }
 
 // The tables a package's list names, each checked by its name: a file that
-// is neither one of the package's own (the list, Setup.Cfg, qmr.txt, the
-// system parameters) nor a table of an item of the kind under its period's
-// name, or one listed twice, refuses the package, named in error.
+// is neither one of the package's own (kOwnFiles, in their spelling) nor a
+// table of an item of the kind under its period's name, or one listed twice
+// (a table in any letter case), refuses the package, named in error.
 bool ListedTables(const QStringList &files, int kind, std::vector<TPackageTable> &tables, QString &error)
 {
     const QStringList allowed = PackageItems(kind);
     QSet<QString> seen;
     for (const QString &file : files) {
-        const QString lower = file.toLower();
-        if (lower == kListFile || lower == QLatin1String("setup.cfg") || lower == QLatin1String("qmr.txt") ||
-            lower == kSysMsgFile)
+        if (kOwnFiles.contains(file)) {
+            if (seen.contains(file)) {
+                error = NotPartnerDataText(file);
+                return false;
+            }
+            seen.insert(file);
             continue;
+        }
+        const QString lower = file.toLower();
         const QString period = lower.mid(2, 6);
         const QString item = lower.mid(9);
         if (!lower.startsWith(QLatin1String("tb")) || lower.size() < 10 || lower.at(8) != u'_' ||
@@ -257,8 +272,7 @@ TFileResult PackItem(const QString &p, const QString &item, const QString &start
 // other file there is left from a build that did not end, and is not sent.
 bool TravelsWithPackage(const QString &name)
 {
-    return name.compare(QLatin1String("Setup.Cfg"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("qmr.txt"), Qt::CaseInsensitive) == 0;
+    return name == kSetupCfgFile || name == kIdentityFile;
 }
 
 // The list file, then the archive; the table folder is emptied either way.
@@ -486,10 +500,13 @@ public:
                 ReadChecked(t, [&](const RecordSetFile::TRowReader &file, const TBatch &next) {
                     ReplaceTotalsRows(PeriodTable(t.period, t.item), file, next, t.item);
                 });
+        NameReplacedTransfers(tables);
+        FollowOpenings(tables);
     }
 
     // "============== 本地入库单共3行被删除：HQR1（3行）；代之以对方传来的0行", or
-    // where no local line was replaced "============== 对方传来的入库单共95行，本地没有单据被删除".
+    // where no local line was replaced "============== 对方传来的入库单共95行，本地没有单据被删除";
+    // then the transfers whose totals were replaced (NameReplacedTransfers).
     QStringList ReplacedText() const
     {
         QStringList lines;
@@ -512,12 +529,148 @@ public:
                          .arg(bills.join(QStringLiteral("、")))
                          .arg(r.received);
         }
-        return lines;
+        return lines + transfers_;
     }
 
     bool conflict = false;
 
 private:
+    // The periods after the earliest one the merge changed open, one after
+    // the other, as a carry-over from it would have made them: the goods
+    // and batch openings of the partner's store room with the previous
+    // period's closing and the period's opening-stock lines
+    // (OpeningSourcesSql, as the rebuild makes them), the payables with the
+    // previous period's closing of every key. A table the package carries
+    // for that period keeps the partner's openings.
+    void FollowOpenings(const std::vector<TPackageTable> &tables)
+    {
+        QString earliest;
+        std::set<std::pair<QString, QString>> carried;
+        for (const TPackageTable &t : tables) {
+            if (MergeRank(t.item) == 2)
+                continue;
+            if (earliest.isEmpty() || t.period < earliest)
+                earliest = t.period;
+            carried.insert({t.period, t.item});
+        }
+        if (earliest.isEmpty())
+            return;
+        QStringList later;
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE f_jzq > ? ORDER BY f_jzq"), {earliest});
+        while (q.next())
+            if (const QString p = q.value(0).toString().trimmed(); IsValidPeriodCode(p))
+                later << p;
+        q.finish();
+        for (const QString &period : later) {
+            const QString previous = PreviousPeriod(period);
+            for (TTotalsKind kind : {TTotalsKind::Goods, TTotalsKind::Batch}) {
+                const TPeriodTotalsDef &d = TotalsDef(kind);
+                if (carried.count({period, d.periodSuffix}))
+                    continue;
+                const QString table = PeriodTable(period, d.periodSuffix);
+                const QString keys = d.keys.join(QStringLiteral(", "));
+                const QString sources = OpeningSourcesSql(period, kind);
+                // A row new to the period takes its batch's info from the
+                // previous period's row, as the carry-over copies it.
+                QStringList extraValues;
+                for (int i = 0; i < d.extraColumns.size(); ++i)
+                    extraValues << QStringLiteral("COALESCE((SELECT p.%1 FROM %2 p WHERE %3), %4)")
+                                       .arg(d.extraColumns.at(i), PeriodTable(previous, d.periodSuffix),
+                                            KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("w")),
+                                            d.extraValues.at(i));
+                TakeOpeningRows({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
+                                QStringLiteral("SELECT %1 FROM (%2) s WHERE f_ckbm = ? UNION SELECT %1 FROM %3 "
+                                               "WHERE f_ckbm = ?")
+                                    .arg(keys, sources, table),
+                                {code_, code_});
+                WriteSums({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
+                          QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2 UNION ALL SELECT %1, 0, 0 FROM %3) o "
+                                         "WHERE f_ckbm = ? GROUP BY %1")
+                              .arg(keys, sources, table),
+                          {code_});
+            }
+            // No package carries payables.
+            const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);
+            const QString table = PeriodTable(period, d.periodSuffix), from = PeriodTable(previous, d.periodSuffix);
+            const QString keys = d.keys.join(QStringLiteral(", "));
+            QStringList closings;
+            for (const TOpeningColumn &o : d.openings)
+                closings << ClosingSql(o, QStringLiteral("f"));
+            const TSumsTarget target{table, d.keys, d.OpeningColumns(), false, true, {}, {}};
+            TakeOpeningRows(target, QStringLiteral("SELECT %1 FROM %2 UNION SELECT %1 FROM %3").arg(keys, from, table));
+            WriteSums(target, QStringLiteral("SELECT %1, %2 FROM %3 f").arg(keys, closings.join(QStringLiteral(", ")), from));
+        }
+    }
+
+    // On the server the rows whose openings FollowOpenings writes (every
+    // key that keySelect gives, a missing row made with the target's extra
+    // values) are taken first, in the saves' key order (the texts compared
+    // by their characters, PostingOrder's order), and the openings are read
+    // afterwards in statements of their own: a save that posted into one of
+    // them (an opening-stock bill's, another merge's) has committed by then
+    // and is read, and one that comes later waits for the merge and posts
+    // onto what it wrote. The database file lets one writer in at a time.
+    void TakeOpeningRows(const TSumsTarget &target, const QString &keySelect, const QVariantList &params = {})
+    {
+        if (!SqlDialect::IsServer())
+            return;
+        QStringList order;
+        for (const QString &k : target.keys)
+            order << QStringLiteral("w.") + k + QStringLiteral(" COLLATE \"C\"");
+        QStringList values;
+        for (const QString &k : target.keys)
+            values << QStringLiteral("w.") + k;
+        const QString touched = target.columns.first();
+        // An ON CONFLICT that updates takes the row, even where the update
+        // changes nothing.
+        ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4) w WHERE true ORDER BY %5 "
+                               "ON CONFLICT (%6) DO UPDATE SET %7 = %1.%7")
+                    .arg(target.table, (target.keys + target.extraColumns).join(u','),
+                         (values + target.extraValues).join(u','), keySelect, order.join(u','),
+                         target.keys.join(u','), touched),
+                params);
+    }
+
+    // The local transfer lines are not exchanged, so a received totals row
+    // knows nothing of this side's transfers into or out of the partner's
+    // store room: their figures in the rows it replaces are the partner's.
+    // The bills of the range whose period's totals the package carries are
+    // named in the log, "============== 本地移库单HQY1移入该仓库，其合计已被对方
+    // 传来的合计代替".
+    void NameReplacedTransfers(const std::vector<TPackageTable> &tables)
+    {
+        std::set<QString> periods;
+        for (const TPackageTable &t : tables)
+            if (MergeRank(t.item) == 1)
+                periods.insert(t.period);
+        if (periods.empty())
+            return;
+        const struct
+        {
+            const char *where, *word;
+        } sides[] = {{"f_yrck = ?", "移入"}, {"f_ycck = ? AND f_yrck <> f_ycck", "移出"}};
+        for (const auto &side : sides) {
+            QStringList bills;
+            int count = 0;
+            for (const QString &period : periods) {
+                const QString where = QStringLiteral(" FROM %1 WHERE %2 AND f_ykrq >= ? AND f_ykrq <= ? AND f_scbz = '0'")
+                                          .arg(PeriodTable(period, QStringLiteral("clyk")), QLatin1String(side.where));
+                count += SelectValue(QStringLiteral("SELECT COUNT(DISTINCT f_djh)") + where, {code_, start_, end_}).toInt();
+                QSqlQuery q = ExecSql(QStringLiteral("SELECT DISTINCT f_djh") + where +
+                                          QStringLiteral(" ORDER BY f_djh LIMIT %1").arg(kBillsShown),
+                                      {code_, start_, end_});
+                while (q.next() && bills.size() < kBillsShown)
+                    bills << q.value(0).toString();
+            }
+            if (count == 0)
+                continue;
+            if (count > bills.size())
+                bills << QStringLiteral("等%1张单据").arg(count);
+            transfers_ << QStringLiteral("============== 本地移库单%1%2该仓库，其合计已被对方传来的合计代替")
+                              .arg(bills.join(QStringLiteral("、")), QString::fromUtf8(side.word));
+        }
+    }
+
     using TBatch = std::function<bool(std::vector<QVariantList> &rows)>;
 
     // Runs body over a package table's rows, each batch checked as it is read.
@@ -808,6 +961,7 @@ private:
     const int kind_;
     const QString start_, end_;
     std::vector<TReplacedLines> replaced_;
+    QStringList transfers_;
     TBillSave sums_;
 };
 
@@ -847,10 +1001,12 @@ bool PackageTables(const QStringList &files, const QStringList &periods, int kin
 // Why a package whose list is text (names: its members) is refused before
 // anything of it is written; empty when it may be unpacked. Every name must
 // be one a package of the kind carries (ListedTables), and every table of a
-// period that this side holds within the package's dates, the most a merge
-// of it can take: anything else would only be unpacked to be refused or
+// period that this side holds within the package's dates and, where the
+// caller gives the range it asked for, within that range: the most a merge
+// of it can take. Anything else would only be unpacked to be refused or
 // skipped by the merge.
-QString ListRefusal(const QByteArray &text, const QStringList &names, int kind)
+QString ListRefusal(const QByteArray &text, const QStringList &names, int kind, const QString &askedStart,
+                    const QString &askedEnd)
 {
     std::vector<TPackageTable> tables;
     QString error;
@@ -861,12 +1017,20 @@ QString ListRefusal(const QByteArray &text, const QStringList &names, int kind)
     QString start, end;
     if (!ListDates(text.left(text.indexOf('\n')), start, end))
         return QStringLiteral("数据包的文件清单不正确");
+    const bool asked = !askedStart.isEmpty() || !askedEnd.isEmpty();
+    if (asked && !IsDateRange(askedStart, askedEnd))
+        return QStringLiteral("通讯日期不正确");
     try {
         const QStringList periods = SplitItemList(GetPeriodsInRange(start, end));
-        for (const TPackageTable &t : tables)
+        const QStringList askedPeriods = asked ? SplitItemList(GetPeriodsInRange(askedStart, askedEnd)) : periods;
+        for (const TPackageTable &t : tables) {
             if (!periods.contains(t.period))
                 return QStringLiteral("============== 数据包中的%1属于本方在%2-%3内没有的会计期间%4，不能加载")
                     .arg(t.file, start, end, t.period);
+            if (!askedPeriods.contains(t.period))
+                return QStringLiteral("============== 数据包中的%1属于通讯日期%2-%3以外的会计期间%4，不能加载")
+                    .arg(t.file, askedStart, askedEnd, t.period);
+        }
     } catch (const EDatabaseError &e) {
         return e.Text();
     }
@@ -947,7 +1111,8 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
     }
 }
 
-TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind)
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind,
+                          const QString &askedStart, const QString &askedEnd)
 {
     if (QDir(targetFolder).exists())
         ClearFiles(targetFolder);
@@ -963,7 +1128,7 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
     QStringList listed;
     if (!ListedMembers(text, listed))
         return TFileResult::Fail(QStringLiteral("数据包的文件清单不正确"));
-    if (const QString refusal = ListRefusal(text, listed, kind); !refusal.isEmpty())
+    if (const QString refusal = ListRefusal(text, listed, kind, askedStart, askedEnd); !refusal.isEmpty())
         return TFileResult::Fail(refusal);
     listed.prepend(kListFile);
     return UnpackListedVrxFile(archive, targetFolder, listed, kVrxOverwrite, UnpackedPackageBytes(),
@@ -1038,6 +1203,8 @@ TFileResult MergePackage(const QString &code, const QString &folder, int kind, c
             TTransaction transaction;
             // The merge waits for the workstations it runs beside, however long.
             SqlDialect::UnboundLockWaits();
+            // No carry-over or return changes the periods under the merge.
+            LockCurrentPeriod(TPeriodLock::Shared);
             merge.Apply(tables);
             transaction.Commit();
         } catch (const EDatabaseError &e) {

@@ -38,12 +38,15 @@ TFileResult BuildPackage(const QString &start, const QString &end, const QString
 // emptied first. The package's list file is read from the archive first and
 // checked before anything is written: the package is refused, naming the
 // first member that fails, when its list names a file that is neither one
-// of the package's own (Setup.Cfg, qmr.txt, the system parameters) nor a
-// table of an item of the kind, a file twice, or a table of a period this
-// side does not hold within the list's dates; so is a package with a member
-// the list does not name. What is unpacked is the listed members, bounded
-// by their declared sizes against UnpackedPackageBytes() and the free disk.
-TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind = kAnyItems);
+// of the package's own (ddd.txt, Setup.Cfg, qmr.txt, tbsysmsg: each at most
+// once and in this spelling) nor a table of an item of the kind, a file
+// twice, or a table of a period this side does not hold within the list's
+// dates or, where the caller gives the range it asked for (askedStart to
+// askedEnd), within that range; so is a package with a member the list
+// does not name. What is unpacked is the listed members, bounded by their
+// declared sizes against UnpackedPackageBytes() and the free disk.
+TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFolder, int kind = kAnyItems,
+                          const QString &askedStart = QString(), const QString &askedEnd = QString());
 
 // Merges an unpacked package of the partner's kind in one transaction. code is
 // the partner's store-room code as this side knows it: a branch's lines and
@@ -65,8 +68,13 @@ TFileResult UnpackPackage(const QString &archiveFolder, const QString &targetFol
 // and workstations saving at the same time do not deadlock. A received
 // totals row replaces its key's row but for the movements of the exchanged
 // bill kinds, which stay as the local lines posted them: every totals table
-// holds what the lines hold. The log tells how many lines of which bills
-// were removed and how many were received in their place. Refusals are told
+// holds what the lines hold. Where the merge changes a period before the
+// current one, every later period opens, in the same transaction, as the
+// carry-over would have opened it (but for a table the package carries for
+// it). The log tells how many lines of which bills were removed and how many
+// were received in their place, and names the local transfer bills of the
+// range into or out of the partner's store room whose figures the received
+// totals rows replaced (transfer lines are not exchanged). Refusals are told
 // to log; the database is left as it was. So is a merge that the database
 // ended half way (a deadlock, a lost connection, a full disk): the log is
 // told why in the operator's words, and that nothing of it stayed.

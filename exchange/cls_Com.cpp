@@ -349,19 +349,21 @@ void TExchangeFolders::RemoveTemporary() const
     QFile::remove(IdentityFile());
 }
 
-TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind) const
+TFileResult TExchangeFolders::Unpack(const QString &archiveFolder, int kind, const QString &askedStart,
+                                     const QString &askedEnd) const
 {
     ClearFolder(RecvTables());
-    return UnpackPackage(archiveFolder, RecvTables(), kind);
+    return UnpackPackage(archiveFolder, RecvTables(), kind, askedStart, askedEnd);
 }
 
-TFileResult TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind) const
+TFileResult TExchangeFolders::UnpackReceived(const std::function<void(const QString &line)> &log, int kind,
+                                             const QString &askedStart, const QString &askedEnd) const
 {
     if (!QFile::exists(ReceivedPackage()))
         return TFileResult::Fail(QString());
     // A refused package says why: a member its list does not name, a file
     // this side does not merge, a damaged archive.
-    const TFileResult r = Unpack(Receive(), kind);
+    const TFileResult r = Unpack(Receive(), kind, askedStart, askedEnd);
     if (!r && log)
         log(r.error);
     return r;

@@ -136,11 +136,14 @@ struct TExchangeFolders
     // Unpacks archiveFolder/SendDataFile.Vrx into RecvTables(), emptied whole
     // first: an unpack killed part-way leaves its staging folder (".vrx-…")
     // there with all it had written.
-    // The package is of kind (UnpackPackage).
-    TFileResult Unpack(const QString &archiveFolder, int kind = kAnyItems) const;
+    // The package is of kind, and of the range asked for where the caller
+    // gives one (UnpackPackage).
+    TFileResult Unpack(const QString &archiveFolder, int kind = kAnyItems, const QString &askedStart = QString(),
+                       const QString &askedEnd = QString()) const;
     // Unpacks the received package (ReceivedPackage()) so; fails when there
     // is none (with no text) or it is refused, the reason then told to log.
-    TFileResult UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems) const;
+    TFileResult UnpackReceived(const std::function<void(const QString &line)> &log, int kind = kAnyItems,
+                               const QString &askedStart = QString(), const QString &askedEnd = QString()) const;
 };
 // What the exchange window and its settings dialogs share.
 struct TExchangeState

@@ -603,16 +603,18 @@ TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &
 {
     log(QString());
     const int kind = config.headOffice ? kBranchItems : kHeadItems;
+    // The head office merges over the range it asked for; a branch over the
+    // one the head office's record gave, and the unpack takes no table of
+    // a period outside it.
+    const bool head = config.headOffice || received.startDate.isEmpty();
+    const QString start = head ? config.startDate : received.startDate;
+    const QString end = head ? config.endDate : received.endDate;
     if (unpack) {
-        const TFileResult r = config.folders.UnpackReceived(log, kind);
+        const TFileResult r = config.folders.UnpackReceived(log, kind, start, end);
         if (!r)
             return r;
     }
-    // The head office merges over the range it asked for; a branch over the
-    // one the head office's record gave.
-    const bool head = config.headOffice || received.startDate.isEmpty();
-    return MergePackage(code, config.folders.RecvTables(), kind, head ? config.startDate : received.startDate,
-                        head ? config.endDate : received.endDate, log);
+    return MergePackage(code, config.folders.RecvTables(), kind, start, end, log);
 }
 
 TFileResult TExchangeDialogue::Load(const QString &code, bool unpack)

@@ -85,8 +85,8 @@ QString DialogueTooLongText(qint64 dialogueMs);
 // Loads the partner's package this side received, over TCP/IP or a modem
 // line: unpacked first when unpack is set, then merged under the partner's
 // code over the range of this side (a head office) or of the head office's
-// record received (a branch). Refusals are told to log and are the result's
-// error.
+// record received (a branch); the unpack takes no table of a period outside
+// that range. Refusals are told to log and are the result's error.
 TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &received, const QString &code,
                                 bool unpack, const TExchangeLog &log);
 

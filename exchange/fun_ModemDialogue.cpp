@@ -200,7 +200,7 @@ void TModemDialogue::OnReceived(const QString &name)
     const TExchangeFolders &f = config_.folders;
     if (config_.headOffice && answering_) {
         Line(ModemMarkLine(QStringLiteral("数据下载打包")));
-        if (!f.Unpack(f.Receive()).ok)
+        if (!f.Unpack(f.Receive(), kAnyItems, config_.startDate, config_.endDate).ok)
             return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
         QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
         QString claimed;

@@ -130,14 +130,10 @@ void RebuildOpenings(const QString &period, TTotalsKind kind)
 {
     const TPeriodTotalsDef &d = TotalsDef(kind);
     const QString keys = d.keys.join(QStringLiteral(", "));
-    QString lines = QStringLiteral("SELECT %1, f_bzsl AS q, f_je AS a FROM %2 WHERE f_scbz = '0'")
-                        .arg(keys, PeriodTable(period, QStringLiteral("clkccsh")));
-    const QString previous = PreviousClosingSql(d.periodSuffix, period);
-    if (!previous.isEmpty())
-        lines += QStringLiteral(" UNION ALL SELECT %1, q, a FROM (%2) c").arg(keys, previous);
     WriteSums({PeriodTable(period, d.periodSuffix), d.keys, d.OpeningColumns(), true, true,
                d.extraColumns, d.extraValues},
-              QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2) o GROUP BY %1").arg(keys, lines));
+              QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2) o GROUP BY %1")
+                  .arg(keys, OpeningSourcesSql(period, kind)));
 
     QStringList zero;
     for (const QString &c : d.OpeningColumns() + d.MovementColumns())
@@ -150,30 +146,6 @@ void RebuildOpenings(const QString &period, TTotalsKind kind)
 }
 
 } // namespace
-
-QString PreviousClosingSql(const QString &targetSuffix, const QString &period)
-{
-    const QString previous = PreviousPeriod(period);
-    if (previous.isEmpty())
-        return {};
-    const TPeriodTotalsDef &d = TotalsDef(
-        targetSuffix == QLatin1String("clypc") ? TTotalsKind::Batch : TTotalsKind::Goods);
-    // The daily net movement per key, named like the opening it adds to.
-    QStringList net, pKeys, rKeys;
-    for (const TOpeningColumn &o : d.openings)
-        net << QStringLiteral("SUM(%1) AS %2").arg(NetMovementSql(o, QStringLiteral("r")), o.column);
-    for (const QString &k : d.keys) {
-        pKeys << QStringLiteral("p.") + k;
-        rKeys << QStringLiteral("r.") + k;
-    }
-    return QStringLiteral("SELECT %1, p.f_qcsl + COALESCE(m.f_qcsl, 0) AS q, "
-                          "p.f_qcje + COALESCE(m.f_qcje, 0) AS a FROM %2 p LEFT JOIN "
-                          "(SELECT %3, %4 FROM %5 r GROUP BY %3) m ON %6")
-        .arg(pKeys.join(QStringLiteral(", ")), PeriodTable(previous, d.periodSuffix),
-             rKeys.join(QStringLiteral(", ")), net.join(QStringLiteral(", ")),
-             PeriodTable(previous, d.dailySuffix),
-             KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("m")));
-}
 
 bool RebuildPeriod(const QString &period, const TRebuildChoice &choice,
                    const TPeriodProgress &progress, QString *error)

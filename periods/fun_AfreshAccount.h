@@ -21,12 +21,6 @@ struct TRebuildChoice
     bool openings = false;   // "库存材料初始化"
 };
 
-// The previous period's closing per key of its period totals ("clyhj" or
-// "clypc"): opening plus the net movement of its daily totals. Columns: the
-// keys, then quantity and amount. Empty result when there is no previous
-// period.
-QString PreviousClosingSql(const QString &targetSuffix, const QString &period);
-
 // Rebuilds the period. False, with the database's error text, when it failed:
 // then nothing has changed.
 bool RebuildPeriod(const QString &period, const TRebuildChoice &choice,

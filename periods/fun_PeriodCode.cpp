@@ -40,10 +40,3 @@ QString NextStartDate(const QString &carryDate)
         return {};
     return d.addDays(1).toString(QStringLiteral("yyyyMMdd"));
 }
-
-QString PreviousPeriod(const QString &period)
-{
-    const QVariant v = SelectValue(
-        QStringLiteral("SELECT MAX(f_jzq) FROM tbxtjzq WHERE f_jzq < ?"), {period});
-    return v.isNull() ? QString() : v.toString().trimmed();
-}

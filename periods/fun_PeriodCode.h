@@ -19,7 +19,3 @@ QString PeriodCaption(const QString &period);
 
 // The day after a YYYYMMDD date, as YYYYMMDD; empty when the text is no date.
 QString NextStartDate(const QString &carryDate);
-
-// The greatest period of the period list before the given one; empty when
-// there is none. Throws EDatabaseError.
-QString PreviousPeriod(const QString &period);

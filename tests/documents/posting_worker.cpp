@@ -41,6 +41,9 @@
 //   UPDATE, the desktop file's write lock) and prints "held"; lets them go
 //   when its standard input ends or after the seconds, whichever comes
 //   first, and prints "released".
+// opening: for each line "<bill> <date> <store room> <material> <quantity>
+//   <amount>" on standard input saves an opening-stock bill of one line
+//   (position A, batch P1) with batch accounting. Prints "saved <bill>".
 //
 // Prints "pid <server process or 0>" first and "done <retries>" at the end. A
 // save that fails otherwise (a deadlock victim, a busy file, a connection
@@ -50,6 +53,7 @@
 #include "fun_BillSave.h"
 #include "fun_CarryOver.h"
 #include "fun_SQLPublic.h"
+#include "fun_StockGoodsInit.h"
 #include "fun_SysParam.h"
 #include "fun_instore.h"
 #include "fun_output.h"
@@ -273,6 +277,34 @@ int TakeBills(bool server, int &retries)
     return 0;
 }
 
+// The opening mode: opening-stock bills named on standard input.
+int SaveOpeningBills()
+{
+    char text[256];
+    while (std::fgets(text, sizeof text, stdin)) {
+        const QStringList words = QString::fromLatin1(text).simplified().split(u' ');
+        if (words.size() != 6)
+            return 2;
+        const double qty = words.at(4).toDouble(), amount = words.at(5).toDouble();
+        // As the opening-stock window fills a line.
+        const TBillRow line{{QStringLiteral("f_djh"), words.at(0)},   {QStringLiteral("f_cshrq"), words.at(1)},
+                            {QStringLiteral("f_ckbm"), words.at(2)},  {QStringLiteral("f_cwbm"), QStringLiteral("A")},
+                            {QStringLiteral("f_clbm"), words.at(3)},  {QStringLiteral("f_jldw"), QString()},
+                            {QStringLiteral("f_pc"), QStringLiteral("P1")}, {QStringLiteral("f_sl"), qty},
+                            {QStringLiteral("f_bzsl"), qty},          {QStringLiteral("f_dj"), amount / qty},
+                            {QStringLiteral("f_je"), amount},         {QStringLiteral("f_rkrq"), QString()},
+                            {QStringLiteral("f_scrq"), QString()},    {QStringLiteral("f_bzq"), 0},
+                            {QStringLiteral("f_zdrbm"), g_sOperatorCode}, {QStringLiteral("f_scbz"), QStringLiteral("0")}};
+        if (const int r = SaveOpeningStockBill({line}, words.at(0), false, QString(), true); r != osSaved) {
+            std::fprintf(stderr, "opening-stock bill %s not saved: %d\n", qPrintable(words.at(0)), r);
+            return 3;
+        }
+        std::printf("saved %s\n", qPrintable(words.at(0)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 bool Open(const QString &kind, const QString &database)
 {
     QString error;
@@ -377,6 +409,12 @@ int main(int argc, char **argv)
         print(r.ok ? QStringLiteral("carried") : QStringLiteral("failed ") + r.error);
         print(QStringLiteral("done 0"));
         return 0;
+    }
+    if (mode == u"opening") {
+        const int result = SaveOpeningBills();
+        if (result == 0)
+            print(QStringLiteral("done 0"));
+        return result;
     }
     if (mode == u"take" || mode.startsWith(u"take:")) {
         const int result = TakeBills(kind == u"pg", retries);

@@ -53,12 +53,14 @@ inline void FillLine(TBillLine &r, const QString &billNo, const QString &date, c
     r.Amount = amount;
     r.UnitPrice = amount / qty;
 }
-inline int SaveIn(const QString &billNo, const QString &date, std::initializer_list<TInLine> specs)
+inline int SaveIn(const QString &billNo, const QString &date, std::initializer_list<TInLine> specs,
+                  const QString &store = QStringLiteral("02"))
 {
     TInStoreRecords lines;
     for (const TInLine &s : specs) {
         TInStoreRecord &r = lines.Add();
         FillLine(r, billNo, date, s.material, s.qty, s.amount);
+        r.StoreCode = store;
         r.DepartmentCode = QStringLiteral("D1");
         r.SupplierCode = QStringLiteral("S1");
         r.TaxRate = s.taxRate;
@@ -86,15 +88,19 @@ inline QMap<QString, qint64> ByKey(const QString &sql)
     return values;
 }
 
-// Every totals table holds, row by row, what the live lines of its key
-// hold; the payables, by supplier, the lines' tax-included amounts.
-inline void CompareTotalsWithLines()
+// The stock-in and stock-out lines, and how their figures go to the totals.
+struct TLinePair
 {
-    struct TPair
-    {
-        const char *lines, *date, *qty, *amount, *pair;
-    };
-    for (const TPair &p : {TPair{"clrk", "f_rkrq", "f_bzsl", "f_je", "rk"}, TPair{"clck", "f_ckrq", "f_bzsl", "f_cb", "ck"}}) {
+    const char *lines, *date, *qty, *amount, *pair;
+};
+inline const TLinePair kLinePairs[] = {{"clrk", "f_rkrq", "f_bzsl", "f_je", "rk"}, {"clck", "f_ckrq", "f_bzsl", "f_cb", "ck"}};
+
+// Every totals table of the period holds, row by row, what the live lines
+// of its key hold; the payables, by supplier, the lines' tax-included
+// amounts.
+inline void CompareTotalsWithLines(const QString &period = g_sCurPeriod)
+{
+    for (const TLinePair &p : kLinePairs) {
         for (const char *totals : {"clrhj", "clyhj", "clrpc", "clypc"}) {
             const QString t = QLatin1String(totals);
             const bool daily = t.endsWith(QLatin1String("rhj")) || t.endsWith(QLatin1String("rpc"));
@@ -102,8 +108,8 @@ inline void CompareTotalsWithLines()
             const QString key = QStringLiteral("f_ckbm || '|' || f_cwbm || '|' || f_clbm") + batch;
             const QString lineKey = (daily ? QLatin1String(p.date) + QStringLiteral(" || '|' || ") : QString()) + key;
             const QString totalsKey = (daily ? QStringLiteral("f_rq || '|' || ") : QString()) + key;
-            const QString lines = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY %2").arg(CurTable(p.lines), lineKey);
-            const QString from = QStringLiteral(" FROM %1 GROUP BY %2").arg(CurTable(t), totalsKey);
+            const QString lines = QStringLiteral(" FROM %1 WHERE f_scbz = '0' GROUP BY %2").arg(PeriodTable(period, p.lines), lineKey);
+            const QString from = QStringLiteral(" FROM %1 GROUP BY %2").arg(PeriodTable(period, t), totalsKey);
             QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2sl)").arg(totalsKey, QLatin1String(p.pair)) + from),
                      ByKey(QStringLiteral("SELECT %1, SUM(%2)").arg(lineKey, QLatin1String(p.qty)) + lines));
             QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_%2je)").arg(totalsKey, QLatin1String(p.pair)) + from),
@@ -111,11 +117,82 @@ inline void CompareTotalsWithLines()
         }
     }
     QMap<QString, qint64> payable;
-    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysbm, f_je, f_clsl FROM %1 WHERE f_scbz = '0'").arg(CurTable("clrk")));
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysbm, f_je, f_clsl FROM %1 WHERE f_scbz = '0'").arg(PeriodTable(period, "clrk")));
     while (q.next())
         payable[q.value(0).toString()] += qRound64(InStoreTaxIncludedAmount(q.value(1).toDouble(), q.value(2).toDouble()) * 100);
-    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_brrkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfrhj"))), payable);
-    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_rkje) FROM %1 GROUP BY f_gysbm").arg(CurTable("yfyhj"))), payable);
+    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_brrkje) FROM %1 GROUP BY f_gysbm").arg(PeriodTable(period, "yfrhj"))), payable);
+    QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_rkje) FROM %1 GROUP BY f_gysbm").arg(PeriodTable(period, "yfyhj"))), payable);
+}
+
+inline void DropZeros(QMap<QString, qint64> &values)
+{
+    for (auto v = values.begin(); v != values.end();)
+        v = v.value() == 0 ? values.erase(v) : std::next(v);
+}
+
+// The periods from the given one on, in order.
+inline QStringList PeriodsFrom(const QString &first)
+{
+    QStringList periods;
+    QSqlQuery q = ExecSql(QStringLiteral("SELECT f_jzq FROM tbxtjzq WHERE f_jzq >= ? ORDER BY f_jzq"), {first});
+    while (q.next())
+        periods << q.value(0).toString().trimmed();
+    return periods;
+}
+
+// The openings of every period after the first one given are what the
+// stock-in and stock-out lines of the periods before it leave, by store
+// room, position and material (and batch), and its own opening-stock lines;
+// the payables open, by supplier, with the tax-included stock-ins before
+// them (there are no payments). And each period's totals hold what its
+// lines hold.
+inline void CompareOpeningsWithLines(const QString &first)
+{
+    const QStringList periods = PeriodsFrom(first);
+    QVERIFY(periods.size() > 1);
+    for (const QString &period : periods)
+        CompareTotalsWithLines(period);
+    for (int at = 1; at < periods.size(); ++at) {
+        for (const char *totals : {"clyhj", "clypc"}) {
+            const QString batch = QLatin1String(totals) == QLatin1String("clypc") ? QStringLiteral(" || '|' || f_pc") : QString();
+            const QString key = QStringLiteral("f_ckbm || '|' || f_cwbm || '|' || f_clbm") + batch;
+            for (const char *figure : {"sl", "je"}) {
+                QMap<QString, qint64> left;
+                for (int before = 0; before < at; ++before)
+                    for (const TLinePair &p : kLinePairs) {
+                        const bool in = QLatin1String(p.pair) == QLatin1String("rk");
+                        const QString column = QLatin1String(figure) == QLatin1String("sl") ? QLatin1String(p.qty) : QLatin1String(p.amount);
+                        const QMap<QString, qint64> moved =
+                            ByKey(QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE f_scbz = '0' GROUP BY %1")
+                                      .arg(key, column, PeriodTable(periods.at(before), QLatin1String(p.lines))));
+                        for (auto m = moved.begin(); m != moved.end(); ++m)
+                            left[m.key()] += in ? m.value() : -m.value();
+                    }
+                const QMap<QString, qint64> own =
+                    ByKey(QStringLiteral("SELECT %1, SUM(%2) FROM %3 WHERE f_scbz = '0' GROUP BY %1")
+                              .arg(key, QLatin1String(figure) == QLatin1String("sl") ? "f_bzsl" : "f_je",
+                                   PeriodTable(periods.at(at), QStringLiteral("clkccsh"))));
+                for (auto o = own.begin(); o != own.end(); ++o)
+                    left[o.key()] += o.value();
+                DropZeros(left);
+                QCOMPARE(ByKey(QStringLiteral("SELECT %1, SUM(f_qc%2) FROM %3 GROUP BY %1")
+                                   .arg(key, QLatin1String(figure), PeriodTable(periods.at(at), QLatin1String(totals)))),
+                         left);
+            }
+        }
+        QMap<QString, qint64> payable;
+        for (int before = 0; before < at; ++before) {
+            QSqlQuery q = ExecSql(QStringLiteral("SELECT f_gysbm, f_je, f_clsl FROM %1 WHERE f_scbz = '0'")
+                                      .arg(PeriodTable(periods.at(before), QStringLiteral("clrk"))));
+            while (q.next())
+                payable[q.value(0).toString()] +=
+                    qRound64(InStoreTaxIncludedAmount(q.value(1).toDouble(), q.value(2).toDouble()) * 100);
+        }
+        DropZeros(payable);
+        QCOMPARE(ByKey(QStringLiteral("SELECT f_gysbm, SUM(f_qcswje) FROM %1 GROUP BY f_gysbm")
+                           .arg(PeriodTable(periods.at(at), QStringLiteral("yfyhj")))),
+                 payable);
+    }
 }
 
 } // namespace ExchangeFixture

@@ -11,7 +11,11 @@
 #include "Registry.h"
 #include "fun_Schema.h"
 #include "dmd_DataModule.h"
+#include "fun_CarryOver.h"
+#include "fun_ExchangeDialogue.h"
+#include "fun_PeriodCode.h"
 #include "fun_instore.h"
+#include "fun_move.h"
 #include "fun_output.h"
 
 #include <QCryptographicHash>
@@ -135,6 +139,27 @@ void WriteZeros(const QString &path, int megabytes)
 QStringList Entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The head office carries its current period over at the date.
+void CarryOverAt(const QString &date)
+{
+    const QString from = g_sCurPeriod;
+    QVERIFY(CarryOver(from, NextPeriod(from, date), date).ok);
+    QVERIFY(g_sCurPeriod != from);
+}
+
+// One line of material M00007 from one store room (position A) to another.
+int SaveTransfer(const QString &billNo, const QString &date, const QString &from, const QString &to, double qty,
+                 double amount)
+{
+    TmoveStoreRecords lines;
+    TmoveStoreRecord &r = lines.Add();
+    FillLine(r, billNo, date, "M00007", qty, amount);
+    r.StoreCode = from;
+    r.InStoreCode = to;
+    r.InPositionCode = QStringLiteral("A");
+    return SaveMoveBill(lines, false, QString());
 }
 
 long CurrentKb()
@@ -300,6 +325,121 @@ private slots:
         CompareTotalsWithLines();
     }
 
+    // A branch calls after the head office carried its period over twice,
+    // with bills of its own for the branch's store room in each period: the
+    // merge changes the first, closed period, and every later one opens as
+    // the carry-overs would have opened it, whether the package brings the
+    // branch's totals or its lines alone.
+    void mergeIntoAClosedPeriodCarriesItsClosingOn_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::newRow("lines and totals") << kBranchItemList;
+        QTest::newRow("lines only") << "clrk;clck;clsy;";
+    }
+    void mergeIntoAClosedPeriodCarriesItsClosingOn()
+    {
+        QFETCH(QString, items);
+        const QString first = g_sCurPeriod;
+        // Days counted from the first period's start.
+        QStringList day;
+        for (int i = 0; i <= 22; ++i)
+            day << Day(i);
+        QCOMPARE(SaveIn("02R1", day[1], {{"M00001", 10, 20, 17}, {"M00002", 5, 15, 13}}), -1);
+        QCOMPARE(SaveOut("02C1", day[2], "M00001", 4, 8), -1);
+        QVERIFY(BuildPackage(day[0], day[4], items, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems, day[0], day[4]).ok);
+        QCOMPARE(SaveIn("HQR1", day[2], {{"M00009", 7, 70, 13}, {"M00001", 3, 9, 17}}), -1);
+        QCOMPARE(SaveOut("HQC1", day[3], "M00002", 2, 6), -1);
+        CarryOverAt(day[10]);
+        QCOMPARE(SaveIn("HQR2", day[12], {{"M00001", 1, 2, 17}}), -1);
+        CarryOverAt(day[20]);
+        QCOMPARE(SaveOut("HQC2", day[22], "M00009", 2, 20), -1);
+
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, day[0], day[4]);
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE f_djh = 'HQR1'")
+                                 .arg(PeriodTable(first, QStringLiteral("clrk"))))
+                     .toInt(),
+                 0);
+        CompareOpeningsWithLines(first);
+    }
+
+    // The head office's own transfers into and out of the branch's store
+    // room are no lines of the package: where the branch's totals replace
+    // their figures, the log names the bills; a package of lines alone
+    // replaces no totals row, and names none.
+    void mergeNamesTheTransfersWhoseTotalsItReplaces_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("lines and totals") << kBranchItemList << true;
+        QTest::newRow("lines only") << "clrk;clck;clsy;" << false;
+    }
+    void mergeNamesTheTransfersWhoseTotalsItReplaces()
+    {
+        QFETCH(QString, items);
+        QFETCH(bool, named);
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00007", 2, 10, 17}}), -1);
+        QVERIFY(BuildPackage(Day(0), Day(4), items, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
+        QCOMPARE(SaveIn("01R1", Day(0), {{"M00007", 3, 15, 17}}, "01"), -1);
+        QCOMPARE(SaveTransfer("HQY1", Day(1), "01", "02", 1, 5), -1);
+        QCOMPARE(SaveTransfer("HQY2", Day(2), "02", "01", 1, 5), -1);
+        QCOMPARE(SaveTransfer("HQY3", Day(6), "01", "02", 1, 5), -1);
+        QStringList log;
+        QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; }).ok);
+        const QStringList transfers{QStringLiteral("============== 本地移库单HQY1移入该仓库，其合计已被对方传来的合计代替"),
+                                    QStringLiteral("============== 本地移库单HQY2移出该仓库，其合计已被对方传来的合计代替")};
+        QCOMPARE(log.filter(QStringLiteral("移库单")), named ? transfers : QStringList());
+        // The replaced row holds the branch's figures, which know no transfer.
+        QCOMPARE(Sum(QStringLiteral("SELECT f_yrsl FROM %1 WHERE f_rq = ? AND f_ckbm = '02' AND f_clbm = 'M00007'")
+                         .arg(CurTable("clrhj")),
+                     {Day(1)}),
+                 named ? 0.0 : 1.0);
+    }
+
+    // Where the receiver gives the range it asked for, as the dialogues'
+    // load does, a table of a period outside it is refused by its name
+    // before anything is written, however little the package weighs.
+    void tableOfAPeriodOutsideTheAskedRangeIsRefused()
+    {
+        // Asked for the first days of a period carried over since; the
+        // package's list runs into the next period.
+        const QString start = Day(0), end = Day(4), listEnd = Day(20);
+        CarryOverAt(Day(10));
+        const QString table = CurTable("clrk");
+        QDir().mkpath(Tables());
+        QDir().mkpath(Out());
+        WriteZeros(QDir(Tables()).filePath(table), 16);
+        WriteList(Tables(), start, listEnd, {table, "ddd.txt"});
+        QVERIFY(OrvaneZip(Tables(), QDir(Out()).filePath("SendDataFile")).ok);
+        QVERIFY(QFileInfo(QDir(Out()).filePath("SendDataFile.Vrx")).size() < 1024 * 1024);
+        const QString refusal = QStringLiteral("============== 数据包中的%1属于通讯日期%2-%3以外的会计期间%4，不能加载")
+                                    .arg(table, start, end, g_sCurPeriod);
+
+        TFileResult r = UnpackPackage(Out(), In(), kBranchItems, start, end);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, refusal);
+        QCOMPARE(Entries(In()), QStringList());
+
+        TExchangeConfig config;
+        config.headOffice = true;
+        config.folders.root = Path("exchange");
+        config.startDate = start;
+        config.endDate = end;
+        QVERIFY(config.folders.Create());
+        QVERIFY(QFile::copy(QDir(Out()).filePath("SendDataFile.Vrx"), config.folders.ReceivedPackage()));
+        QStringList log;
+        r = LoadReceivedPackage(config, TSetupCfg(), "02", true, [&](const QString &l) { log << l; });
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, refusal);
+        QVERIFY(log.contains(refusal));
+        QCOMPARE(Entries(config.folders.RecvTables()), QStringList());
+
+        // The list's dates alone take the period.
+        QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
+    }
+
     // A package is unpacked only with the members its list names: one with
     // another member, however well it packs, is refused by that member's
     // name, and nothing of it is unpacked.
@@ -336,18 +476,25 @@ private slots:
     void listNamesOnlyWhatThisSideMerges_data()
     {
         QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("twice");
         QTest::addColumn<QString>("refusal");
         const QString notData = QStringLiteral("============== 数据包中的{member}不是对方可以传送的数据，不能加载");
-        QTest::newRow("no table") << "zzpad" << notData;
-        QTest::newRow("other kind") << "tb{period}_clda" << notData;
-        QTest::newRow("table twice") << "TB{period}_CLRK" << notData;
+        QTest::newRow("no table") << "zzpad" << false << notData;
+        QTest::newRow("other kind") << "tb{period}_clda" << false << notData;
+        QTest::newRow("table twice") << "TB{period}_CLRK" << false << notData;
         QTest::newRow("period not held")
-            << "tb209912_clrk"
+            << "tb209912_clrk" << false
             << QStringLiteral("============== 数据包中的{member}属于本方在{day0}-{day4}内没有的会计期间209912，不能加载");
+        // The package's own files are taken once each, in their spelling.
+        for (const char *name : {"Setup.Cfg", "qmr.txt", "tbsysmsg"})
+            QTest::newRow(qPrintable(QStringLiteral("%1 twice").arg(name))) << name << true << notData;
+        for (const char *name : {"SETUP.CFG", "setup.cfg", "QMR.txt", "TbSysMsg", "DDD.TXT"})
+            QTest::newRow(name) << name << false << notData;
     }
     void listNamesOnlyWhatThisSideMerges()
     {
         QFETCH(QString, member);
+        QFETCH(bool, twice);
         QFETCH(QString, refusal);
         member = InThisPeriod(member);
         refusal = InThisPeriod(refusal).replace(QStringLiteral("{member}"), member);
@@ -356,7 +503,10 @@ private slots:
         QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
         const QString table = CurTable("clrk");
         WriteZeros(QDir(In()).filePath(member), 64);
-        WriteList(In(), Day(0), Day(4), {table, member, "ddd.txt"});
+        QStringList listed{table, member, "ddd.txt"};
+        if (twice)
+            listed << member;
+        WriteList(In(), Day(0), Day(4), listed);
         QVERIFY(OrvaneZip(In(), QDir(Out()).filePath("SendDataFile")).ok);
         QVERIFY(QFileInfo(QDir(Out()).filePath("SendDataFile.Vrx")).size() < 1024 * 1024);
 

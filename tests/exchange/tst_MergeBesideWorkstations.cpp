@@ -10,6 +10,8 @@
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
 #include "fun_SqlDialect.h"
+#include "fun_CarryOver.h"
+#include "fun_PeriodCode.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,9 +46,10 @@ QStringList ServerRows()
 }
 
 // The workstation of server process pid holds where a trigger of the given
-// kind on the stock-in lines fires for it (the rows that when selects) until
+// kind on the stock-in lines (or the table given) fires for it (the rows that when selects) until
 // this session waits for a lock.
-void HoldCommitUntilWaited(int pid, const QString &when, const QString &deferral, const QString &rows)
+void HoldCommitUntilWaited(int pid, const QString &when, const QString &deferral, const QString &rows,
+                           const QString &table = CurTable("clrk"))
 {
     const int self = SelectValue(QStringLiteral("SELECT pg_backend_pid()")).toInt();
     ExecSql(QStringLiteral("CREATE FUNCTION take_gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
@@ -56,8 +59,7 @@ void HoldCommitUntilWaited(int pid, const QString &when, const QString &deferral
                 .arg(pid)
                 .arg(self));
     ExecSql(QStringLiteral("CREATE %1TRIGGER take_gate %2 ON %3 %4 FOR EACH ROW WHEN (%5) EXECUTE FUNCTION take_gate()")
-                .arg(deferral.isEmpty() ? QString() : QStringLiteral("CONSTRAINT "), when, CurTable("clrk"), deferral,
-                     rows));
+                .arg(deferral.isEmpty() ? QString() : QStringLiteral("CONSTRAINT "), when, table, deferral, rows));
 }
 
 // Whether the server process pid comes to sleep in the gate within ten seconds.
@@ -89,6 +91,54 @@ class tst_MergeBesideWorkstations : public QObject, public TPackageFolders
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
         QVERIFY(MergePackage("02", In(), kBranchItems, Day(0), Day(4)).ok);
+    }
+
+    // The package in In() merged over the range again and again, a few
+    // lines at a time, three times at least and for as long as six
+    // workstations save count bills each in the worker's mode: every merge
+    // completes and no save becomes a deadlock victim.
+    void MergeWhileSaving(const QString &mode, int count, const QString &start, const QString &end)
+    {
+        const int batch = MergeBatchLines();
+        SetMergeBatchLines(100);
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int w = 1; w <= 6; ++w)
+            running.push_back(StartWorker(w, count, mode));
+        for (auto &p : running) {
+            const QString pid = ReadLine(*p);
+            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
+        }
+        QStringList failures;
+        int merges = 0;
+        auto stillSaving = [&] {
+            return std::any_of(running.begin(), running.end(),
+                               [](const auto &p) { return p->state() == QProcess::Running; });
+        };
+        do {
+            const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
+            ++merges;
+            if (!merged.ok)
+                failures << merged.error;
+        } while (merges < 3 || (stillSaving() && merges < 30));
+        SetMergeBatchLines(batch);
+        QStringList output;
+        for (auto &p : running)
+            output << Finish(*p);
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 merges failed: %3")
+                                                    .arg(failures.size())
+                                                    .arg(merges)
+                                                    .arg(failures.join(u'\n'))));
+        int saved = 0;
+        for (const QString &line : output) {
+            if (line.startsWith(u"saved "))
+                ++saved;
+            // A save tried again after a failure (a deadlock victim) says
+            // "done 1" or more. The database file lets a save wait for its one
+            // writer only so long; then the save is tried again.
+            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
+                QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
+        }
+        QCOMPARE(saved, 6 * count);
     }
 
 private slots:
@@ -364,50 +414,67 @@ private slots:
         QVERIFY(UnpackPackage(Out(), In()).ok);
         for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
             ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
-        const int batch = MergeBatchLines();
-        SetMergeBatchLines(100);
-        const QString mode = QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4));
-        std::vector<std::unique_ptr<QProcess>> running;
-        for (int w = 1; w <= 6; ++w)
-            running.push_back(StartWorker(w, 300, mode));
-        for (auto &p : running) {
-            const QString pid = ReadLine(*p);
-            QVERIFY2(pid.startsWith(QStringLiteral("pid ")), qPrintable(pid));
-        }
-        QStringList failures;
-        int merges = 0;
-        auto stillSaving = [&] {
-            return std::any_of(running.begin(), running.end(),
-                               [](const auto &p) { return p->state() == QProcess::Running; });
-        };
-        do {
-            QStringList log;
-            const TFileResult merged =
-                MergePackage("02", In(), kBranchItems, Day(0), Day(4), [&](const QString &l) { log << l; });
-            ++merges;
-            if (!merged.ok)
-                failures << merged.error;
-        } while (merges < 3 || (stillSaving() && merges < 30));
-        SetMergeBatchLines(batch);
-        QStringList output;
-        for (auto &p : running)
-            output << Finish(*p);
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 of %2 merges failed: %3")
-                                                    .arg(failures.size())
-                                                    .arg(merges)
-                                                    .arg(failures.join(u'\n'))));
-        int saved = 0;
-        for (const QString &line : output) {
-            if (line.startsWith(u"saved "))
-                ++saved;
-            // A save tried again after a failure (a deadlock victim) says
-            // "done 1" or more. The database file lets a save wait for its one
-            // writer only so long; then the save is tried again.
-            else if (DM.Kind() == TDM::kServer || !line.startsWith(u"done "))
-                QVERIFY2(line == QStringLiteral("done 0"), qPrintable(line));
-        }
-        QCOMPARE(saved, 6 * 300);
+        MergeWhileSaving(QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4)), 300, Day(0), Day(4));
+        if (QTest::currentTestFailed())
+            return;
         CompareTotalsWithLines();
+    }
+
+    // The head office has carried the branch's period over, and its
+    // workstations save bills of the branch's store room and of its own in
+    // the new period while the branch's package for the closed period is
+    // merged again and again: every merge completes, no save becomes a
+    // deadlock victim, and the new period opens with what the closed
+    // period's lines leave, its own bills on top.
+    void mergeIntoAClosedPeriodBesideSavingWorkstations()
+    {
+        const QString first = g_sCurPeriod;
+        SeedBranch("02", DM.Kind() == TDM::kServer ? 1500 : 300);
+        const QString start = Day(0), end = Day(4), carry = Day(10);
+        QVERIFY(BuildPackage(start, end, "clrhj;clyhj;clrk;clck;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        QVERIFY(CarryOver(first, NextPeriod(first, carry), carry).ok);
+        MergeWhileSaving(QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4)), 200, start, end);
+        if (QTest::currentTestFailed())
+            return;
+        CompareOpeningsWithLines(first);
+    }
+
+    // An opening-stock bill of the branch's store room is saved in the new
+    // period while the branch's package for the closed period is merged,
+    // and its workstation holds its commit until the merge waits for it:
+    // the new period opens with the closed period's closing and the bill.
+    void openingStockSavedWhileTheMergeFollows()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        const QString first = g_sCurPeriod;
+        QCOMPARE(SaveIn("02R1", Day(1), {{"M00001", 10, 20, 17}}), -1);
+        QVERIFY(BuildPackage(Day(0), Day(4), kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        QCOMPARE(SaveIn("HQR1", Day(2), {{"M00001", 3, 9, 17}}), -1);
+        const QString start = Day(0), end = Day(4), carry = Day(10);
+        QVERIFY(CarryOver(first, NextPeriod(first, carry), carry).ok);
+
+        auto worker = StartWorker(1, 0, QStringLiteral("opening"));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        const int pid = pidLine.mid(4).toInt();
+        HoldCommitUntilWaited(pid, QStringLiteral("AFTER INSERT"), QStringLiteral("DEFERRABLE INITIALLY DEFERRED"),
+                              QStringLiteral("NEW.f_djh = 'QC1'"), CurTable("clkccsh"));
+        worker->write(QStringLiteral("QC1 %1 02 M00001 4 8\n").arg(Day(1)).toLatin1());
+        QVERIFY(worker->waitForBytesWritten(10000));
+        QVERIFY(SleepsInTheGate(pid));
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        QCOMPARE(ReadLine(*worker), QStringLiteral("saved QC1"));
+        const QString rest = EndInput(*worker);
+        QVERIFY2(rest.isEmpty(), qPrintable(rest));
+        CompareOpeningsWithLines(first);
+        QCOMPARE(Sum(QStringLiteral("SELECT f_qcsl FROM %1 WHERE f_ckbm = '02' AND f_clbm = 'M00001'").arg(CurTable("clyhj"))),
+                 14.0);
     }
 };
 

@@ -4,7 +4,8 @@
 // period table's movement columns are the sums of the daily ones; its opening
 // plus the incoming and minus the outgoing movements is its closing, which
 // the next period opens with. Carry-over, return and rebuild all work from
-// this one description.
+// this one description, and so does the exchange's merge where it changes a
+// closed period.
 //
 // The routines run on DM.g_conn inside the caller's transaction and throw
 // EDatabaseError.
@@ -128,6 +129,23 @@ void RecomputePeriodTotals(const QString &period);
 // from-period (rows of other keys keep theirs).
 void SetNextOpening(const QString &from, const QString &next, TTotalsKind kind);
 void SetNextOpening(const QString &from, const QString &next);
+
+// The greatest period of the period list before the given one; empty when
+// there is none.
+QString PreviousPeriod(const QString &period);
+
+// The previous period's closing per key of its period totals ("clyhj" or
+// "clypc"): opening plus the net movement of its daily totals. Columns: the
+// keys, then quantity and amount (q, a). Empty when there is no previous
+// period.
+QString PreviousClosingSql(const QString &targetSuffix, const QString &period);
+
+// What the openings of a period's goods or batch totals are made of, one row
+// per source, not yet summed: the period's live opening-stock lines and the
+// previous period's closing (PreviousClosingSql). Columns: the keys, then q
+// and a. The rebuild sets the openings to their sums by key, and so does the
+// merge for the periods after one it changed.
+QString OpeningSourcesSql(const QString &period, TTotalsKind kind);
 
 // Column names of a period table from the schema definition, to name in the
 // statements that copy rows between periods.

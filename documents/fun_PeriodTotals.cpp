@@ -271,6 +271,49 @@ void SetNextOpening(const QString &from, const QString &next)
         SetNextOpening(from, next, kind);
 }
 
+QString PreviousPeriod(const QString &period)
+{
+    const QVariant v = SelectValue(
+        QStringLiteral("SELECT MAX(f_jzq) FROM tbxtjzq WHERE f_jzq < ?"), {period});
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+QString PreviousClosingSql(const QString &targetSuffix, const QString &period)
+{
+    const QString previous = PreviousPeriod(period);
+    if (previous.isEmpty())
+        return {};
+    const TPeriodTotalsDef &d = TotalsDef(
+        targetSuffix == QLatin1String("clypc") ? TTotalsKind::Batch : TTotalsKind::Goods);
+    // The daily net movement per key, named like the opening it adds to.
+    QStringList net, pKeys, rKeys;
+    for (const TOpeningColumn &o : d.openings)
+        net << QStringLiteral("SUM(%1) AS %2").arg(NetMovementSql(o, QStringLiteral("r")), o.column);
+    for (const QString &k : d.keys) {
+        pKeys << QStringLiteral("p.") + k;
+        rKeys << QStringLiteral("r.") + k;
+    }
+    return QStringLiteral("SELECT %1, p.f_qcsl + COALESCE(m.f_qcsl, 0) AS q, "
+                          "p.f_qcje + COALESCE(m.f_qcje, 0) AS a FROM %2 p LEFT JOIN "
+                          "(SELECT %3, %4 FROM %5 r GROUP BY %3) m ON %6")
+        .arg(pKeys.join(QStringLiteral(", ")), PeriodTable(previous, d.periodSuffix),
+             rKeys.join(QStringLiteral(", ")), net.join(QStringLiteral(", ")),
+             PeriodTable(previous, d.dailySuffix),
+             KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("m")));
+}
+
+QString OpeningSourcesSql(const QString &period, TTotalsKind kind)
+{
+    const TPeriodTotalsDef &d = TotalsDef(kind);
+    const QString keys = d.keys.join(QStringLiteral(", "));
+    QString sources = QStringLiteral("SELECT %1, f_bzsl AS q, f_je AS a FROM %2 WHERE f_scbz = '0'")
+                          .arg(keys, PeriodTable(period, QStringLiteral("clkccsh")));
+    const QString previous = PreviousClosingSql(d.periodSuffix, period);
+    if (!previous.isEmpty())
+        sources += QStringLiteral(" UNION ALL SELECT %1, q, a FROM (%2) c").arg(keys, previous);
+    return sources;
+}
+
 QString PeriodColumnList(const QString &suffix)
 {
     const TTableDef *def = FindPeriodTableDef(suffix);
