@@ -490,13 +490,11 @@ void TBillEntryWindow::FirstActivation()
         FieldEdit(store)->setText(m_entry->StoreText());
         FieldEdit(store)->setReadOnly(true);
     }
-    const int number = m_entry->FieldOf(elBillNo);
-    if (g_iEdition == 1 && m_entry->ReadCounter() == QLatin1String("00000001")) {
+    // The notice leaves the keyboard where it is without it, in the first
+    // field: the keys of a first opening land where those of a later one do.
+    if (g_iEdition == 1 && m_entry->ReadCounter() == QLatin1String("00000001"))
         Prompt::Message(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"),
                         kNotice, Prompt::Icon::Information);
-        FocusField(number);
-        return;
-    }
     // The MDI area activates the new child after this; the field takes the
     // focus once that has happened.
     QTimer::singleShot(0, this, [this] { FocusField(FirstFocus()); });
