@@ -636,7 +636,7 @@ void TBillEntryWindow::FinishLookup()
     // A list kept in memory (no drop-down installed) has nothing to wait for;
     // its choice is taken as it stands.
     if (m_link.IsListOpen())
-        m_link.CancelList();
+        m_link.CloseList();
     PaintFields(nullptr, false);
 }
 
