@@ -1357,10 +1357,7 @@ bool TBillEntryWindow::SaveBill(bool printing)
         // A batch renumbered before the save failed shows in its cell.
         for (int row = 1; row <= m_entry->LineCount(); ++row)
             ShowRow(row);
-        TEntrySaveResult shown = result;
-        if (printing && shown.status == TEntrySaveResult::StepFailed && texts.printSaveFailedIcon)
-            shown.icon = *texts.printSaveFailedIcon;
-        ShowSaveFailure(shown);
+        ShowSaveFailure(result);
         return false;
     }
     return true;
