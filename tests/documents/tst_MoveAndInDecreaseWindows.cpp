@@ -40,6 +40,18 @@ int LiveLines(const char *table)
 
 const QString kQuestion = QStringLiteral("数据是否正确，存盘否？");
 
+// The entry windows of the documents by number: stock-in, stock-out,
+// transfer, profit/loss.
+std::unique_ptr<TBillEntryWindow> EntryWindow(int window)
+{
+    switch (window) {
+    case 0: return std::make_unique<Tfrminputstore>();
+    case 1: return std::make_unique<Tfrmoutputinstore>();
+    case 2: return std::make_unique<Tfrmmoveinstore>();
+    default: return std::make_unique<Tfrmindecreaseinstore>();
+    }
+}
+
 } // namespace
 
 class tst_MoveAndInDecreaseWindows : public QObject
@@ -91,13 +103,7 @@ private Q_SLOTS:
         QFETCH(int, window);
         QFETCH(int, totalBlanks);
         QFETCH(int, remarkBlanks);
-        std::unique_ptr<TBillEntryWindow> w;
-        switch (window) {
-        case 0: w = std::make_unique<Tfrminputstore>(); break;
-        case 1: w = std::make_unique<Tfrmoutputinstore>(); break;
-        case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
-        default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
-        }
+        std::unique_ptr<TBillEntryWindow> w = EntryWindow(window);
         auto spaced = [](const QString &first, int blanks, const QString &last) -> QString {
             return first + QString(blanks, u' ') + last;
         };
@@ -128,13 +134,7 @@ private Q_SLOTS:
             g_iEdition = edition;
             for (int kind = 1; kind <= 4; ++kind)
                 WriteBillCounter(kind, QStringLiteral("00000001"));
-            std::unique_ptr<TBillEntryWindow> w;
-            switch (window) {
-            case 0: w = std::make_unique<Tfrminputstore>(); break;
-            case 1: w = std::make_unique<Tfrmoutputinstore>(); break;
-            case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
-            default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
-            }
+            std::unique_ptr<TBillEntryWindow> w = EntryWindow(window);
             w->show();
             g_iEdition = 0;
             QStringList focus;
