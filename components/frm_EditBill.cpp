@@ -1,5 +1,7 @@
 #include "frm_EditBill.h"
 
+#include "gui_WholeTextEdit.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -7,24 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-
-namespace {
-// Entering the edit puts the caret after the proposed number and leaves it
-// unselected, where a plain edit would select it all.
-class TBillNoEdit : public QLineEdit
-{
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QLineEdit::focusInEvent(event);
-        deselect();
-        end(false);
-    }
-};
-} // namespace
 
 TfrmEditBill::TfrmEditBill(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -43,7 +27,8 @@ TfrmEditBill::TfrmEditBill(QWidget *owner)
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto *label = new QLabel(QStringLiteral("输入单据号："), panel);
     label->setFixedHeight(13);
-    edtdjh = new TBillNoEdit(panel);
+    // The proposed number is selected: a number typed there replaces it.
+    edtdjh = new TWholeTextEdit(panel);
     edtdjh->setObjectName(QStringLiteral("edtdjh"));
     edtdjh->setFixedWidth(120);
     auto *row = new QHBoxLayout(panel);

@@ -1,6 +1,7 @@
 #pragma once
 // The find-bill dialog: a bill entry window asks in it for the number of the
-// bill to open. Enter anywhere gives OK, Esc cancel; the caller reads edtdjh.
+// bill to open, the number it proposes selected so that one typed replaces
+// it. Enter anywhere gives OK, Esc cancel; the caller reads edtdjh.
 #include <QDialog>
 
 class QLineEdit;

@@ -3,6 +3,7 @@
 #include "GbText.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
+#include "gui_ProgramApplication.h"
 #include "gui_TitleGrids.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ TLinkListWidget::TLinkListWidget(TLink &link) : m_link(link)
     header()->setSectionsClickable(false);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    // Esc closes the list, never the window it drops in.
+    MarkAsPickList(this);
     hide();
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem *, int) { Guarded(&TLink::ChooseSelected); });

@@ -6,6 +6,8 @@
 
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace {
 
 // Code-level schemes, read whenever an engine is created and shared by all.
@@ -205,6 +207,7 @@ bool TLink::Begin(TKind kind, int mode, const QString &text, TDataSet &dataSet, 
     const bool opening = m_level == 0;
     m_text = text;
     if (opening) {
+        m_confirming = false;
         m_mode = mode;
         m_dataSet = &dataSet;
         m_parent = parent;
@@ -233,6 +236,7 @@ void TLink::ResetList()
     List().HideList();
     m_level = 0;
     m_exact = false;
+    m_confirming = false;
     m_text.clear();
 }
 
@@ -279,6 +283,46 @@ void TLink::ListRows(bool raiseLevel, int highest)
 
 void TLink::Accept(const QSqlRecord &r)
 {
+    Fill(r);
+    m_confirming = false;
+    if (m_accepted)
+        m_accepted(m_kind);
+}
+
+void TLink::ClearRecord()
+{
+    switch (m_kind) {
+    case lkCaiLiao:
+        if (m_material)
+            *m_material = {};
+        break;
+    case lkGYS:
+        if (m_supplier)
+            *m_supplier = {};
+        break;
+    case lkBuMen:
+        if (m_department)
+            *m_department = {};
+        break;
+    case lkCaiLiaoYuan:
+        if (m_keeper)
+            *m_keeper = {};
+        break;
+    case lkCangKu:
+        if (m_storeRoom)
+            *m_storeRoom = {};
+        break;
+    case lkCangWei:
+        if (m_position)
+            *m_position = {};
+        break;
+    case lkTaoCan:
+    case lkNone: break;
+    }
+}
+
+void TLink::Fill(const QSqlRecord &r)
+{
     auto d = [&r](const char *n) { return r.value(QLatin1String(n)).toDouble(); };
     auto i = [&r](const char *n) { return r.value(QLatin1String(n)).toInt(); };
     switch (m_kind) {
@@ -323,8 +367,6 @@ void TLink::Accept(const QSqlRecord &r)
     case lkTaoCan:
     case lkNone: break;
     }
-    if (m_accepted)
-        m_accepted(m_kind);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,13 +650,16 @@ void TLink::RunFlat(const QString &sql, const QVariantList &params, bool limited
         return;
     }
     if (n == 1) {
-        Accept(m_dataSet->Row(0));
         if (m_exact) {
+            Accept(m_dataSet->Row(0));
             m_dataSet->Close();
             ResetList();
             List().FocusControl(m_next);
             return;
         }
+        // Not taken before the operator confirms it (or leaves the list).
+        Fill(m_dataSet->Row(0));
+        m_confirming = true;
         m_exact = true;
     }
     if (limited && n > kMaxListRows) {
@@ -807,10 +852,20 @@ void TLink::ChooseSelected()
 void TLink::CancelList()
 {
     TBusy busy(m_busy);
+    // The edit first: the list that has the keyboard would hand it to the
+    // next control for a moment as it hides.
+    List().FocusControl(m_edit);
+    CloseList();
+    ClearRecord();
+}
+
+void TLink::CloseList()
+{
+    TBusy busy(m_busy);
     List().HideList();
     m_level = 0;
     m_exact = false;
-    List().FocusControl(m_edit);
+    m_confirming = false;
 }
 
 void TLink::LevelUp()
@@ -866,4 +921,7 @@ void TLink::ListExit()
     if (List().SelectedIndex() >= 0)
         List().HideList();
     m_level = 0;
+    // Moving on takes the single match the record holds.
+    if (std::exchange(m_confirming, false) && m_accepted)
+        m_accepted(m_kind);
 }

@@ -179,11 +179,18 @@ public:
                        quint32 colour = kDefaultColour);
 
     // Events of the list: Enter, Right arrow or double click; Esc; Left arrow;
-    // the list losing the focus.
+    // the list losing the focus. Esc makes no choice: the list closes, the
+    // keyboard goes back to the edit and the record is left empty, also when
+    // a single match had filled it for confirmation. Leaving the list takes
+    // such a match and moves on.
     void ChooseSelected();
     void CancelList();
     void LevelUp();
     void ListExit();
+    // Closes the list as it stands, without an event of the operator's: a
+    // single match listed for confirmation stays in the record (a list kept
+    // in memory, which no operator answers).
+    void CloseList();
 
     bool IsListOpen();
     ILinkListView &List();
@@ -215,7 +222,10 @@ private:
                int left, int top, int width, int height, QObject *edit, QObject *next,
                quint32 colour);
     void ResetList();
+    // Fills the caller's record from a row; Accept also tells the accepted handler.
+    void Fill(const QSqlRecord &row);
     void Accept(const QSqlRecord &row);
+    void ClearRecord();
     void ShowRows();
     void ListRows(bool raiseLevel, int highest);
     QStringList ItemOf(const QSqlRecord &row) const;
@@ -241,6 +251,8 @@ private:
     int m_mode = 0;
     int m_level = 0;
     bool m_exact = false;
+    // A single match filled the record and is listed for confirmation.
+    bool m_confirming = false;
     bool m_busy = false;
     QString m_text;   // T
     QString m_second; // S: name, or the store-room code of a position

@@ -69,6 +69,11 @@ QString DatabaseBusyText()
     return QString::fromUtf8(kBusy);
 }
 
+Prompt::TShown DatabaseBusyNotice()
+{
+    return {DatabaseBusyText(), QStringLiteral("提示"), Prompt::Icon::Information};
+}
+
 bool IsDatabaseBusyFailure(const QString &databaseText)
 {
     return DatabaseFailureCause(databaseText) == DatabaseBusyText();

@@ -3,6 +3,8 @@
 // own text (English, from SQLite or PostgreSQL) names the cause; the boxes
 // say it in Chinese and keep that text as the detail, so raw English never
 // stands alone in a box. GUI-free.
+#include "fun_Prompt.h"
+
 #include <QString>
 
 // "磁盘空间不足", "数据库正被其他工作站使用，请稍后重试", "数据库文件只读",
@@ -14,6 +16,10 @@ QString DatabaseFailureCause(const QString &databaseText);
 // "数据库正被其他工作站使用，请稍后重试". Repeating the work is all it takes.
 QString DatabaseBusyText();
 bool IsDatabaseBusyFailure(const QString &databaseText);
+// Its box, one kind wherever a workstation meets it (a save, a deletion, any
+// other action): "提示" with the information icon, as for a bill another
+// workstation changed meanwhile; the operator did nothing wrong.
+Prompt::TShown DatabaseBusyNotice();
 
 // message, then the cause when known, then the database's text as detail:
 // "保存到货物入库表时出错：磁盘空间不足\n\n数据库信息：database or disk is full".

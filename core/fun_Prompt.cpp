@@ -22,6 +22,18 @@ TState &State()
 }
 } // namespace
 
+Icon IconFor(const QString &title, Icon asked)
+{
+    if (asked == Icon::Question)
+        return asked;
+    const QString t = title.trimmed();
+    if (t == u"错误" || t == u"致命错误")
+        return Icon::Error;
+    if (t == u"警告")
+        return Icon::Warning;
+    return asked;
+}
+
 void SetBackend(Backend backend)
 {
     State().backend = std::move(backend);
@@ -36,7 +48,7 @@ Answer Ask(const QString &text, const QString &title, Buttons buttons, Answer de
            Icon icon)
 {
     TState &s = State();
-    const TShown box{text, title, icon};
+    const TShown box{text, title, IconFor(title, icon)};
     s.shown.append(box);
     if (s.backend)
         return s.backend(box, buttons, defaultAnswer);
@@ -81,6 +93,13 @@ bool GuardSlot(const std::function<void()> &body, const QString &title)
         body();
         return true;
     } catch (const EDatabaseError &e) {
+        // Ended for waiting on another workstation: the box that says so
+        // everywhere, repeating the action being all it takes.
+        if (IsDatabaseBusyFailure(e.Text())) {
+            const Prompt::TShown busy = DatabaseBusyNotice();
+            Prompt::Message(DatabaseErrorBoxText(e.Text()), busy.title, busy.icon);
+            return false;
+        }
         Prompt::Message(DatabaseErrorBoxText(e.Text()), title, Prompt::Icon::Error);
     } catch (const std::exception &e) {
         // Every error of the program carries its text as UTF-8.

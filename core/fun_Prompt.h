@@ -19,6 +19,13 @@ struct TShown
     Icon icon;
 };
 
+// The icon a box shows. A title that names a kind of box has the icon of
+// that kind wherever the box appears: "错误" (and "致命错误") the error
+// icon, "警告" the warning icon; a question keeps the question icon under any
+// title. Under other titles ("提示", "信息", a window's caption) the icon
+// asked for.
+Icon IconFor(const QString &title, Icon asked);
+
 using Backend = std::function<Answer(const TShown &, Buttons, Answer defaultAnswer)>;
 void SetBackend(Backend backend); // empty: record only
 
@@ -44,14 +51,15 @@ struct TPrompter
                                  Prompt::Answer defaultAnswer, Prompt::Icon icon)>
         ask;
 
+    // The icon as the title calls for it (Prompt::IconFor), whoever shows the box.
     void Message(const QString &text, const QString &title, Prompt::Icon icon) const
     {
-        message(text, title, icon);
+        message(text, title, Prompt::IconFor(title, icon));
     }
     Prompt::Answer Ask(const QString &text, const QString &title, Prompt::Buttons buttons,
                        Prompt::Answer defaultAnswer, Prompt::Icon icon = Prompt::Icon::Question) const
     {
-        return ask(text, title, buttons, defaultAnswer, icon);
+        return ask(text, title, buttons, defaultAnswer, Prompt::IconFor(title, icon));
     }
 };
 const TPrompter &BoxPrompter();

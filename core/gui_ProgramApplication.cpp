@@ -3,25 +3,48 @@
 #include "fun_Prompt.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 TProgramApplication::TProgramApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-// Esc in an open list (a drop-down, a menu) closes the list only. Qt offers
-// the key to the shortcuts first, and a window's Esc command
+namespace {
+
+constexpr const char *kPickList = "pellamPickList";
+
+// The keyboard in a shown pick list (or in a part of one).
+bool InPickList(QObject *receiver)
+{
+    for (auto *w = qobject_cast<QWidget *>(receiver); w && !w->isWindow(); w = w->parentWidget())
+        if (w->property(kPickList).toBool())
+            return w->isVisible();
+    return false;
+}
+
+// Esc in an open list (a drop-down, a menu, a pick list) closes the list
+// only. Qt offers the key to the shortcuts first, and a window's Esc command
 // (Qt::WidgetWithChildrenShortcut) counts a list that drops from one of its
 // fields as part of the window: it would close the window, and what was
 // typed into it, with the list.
-static bool EscapeForOpenList(const QEvent *event)
+bool EscapeForOpenList(QObject *receiver, const QEvent *event)
 {
-    if (event->type() != QEvent::ShortcutOverride || !QApplication::activePopupWidget())
+    if (event->type() != QEvent::ShortcutOverride)
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
-    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    return QApplication::activePopupWidget() || InPickList(receiver);
+}
+
+} // namespace
+
+void MarkAsPickList(QWidget *list)
+{
+    list->setProperty(kPickList, true);
 }
 
 bool TProgramApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (event && EscapeForOpenList(event)) {
+    if (event && EscapeForOpenList(receiver, event)) {
         // Taken by the list: the key then goes to it as a key press.
         event->accept();
         return true;

@@ -58,7 +58,7 @@ TBrowserTexts StandardBrowserTexts(const QString &billWord)
         .notMaker = Hint(QStringLiteral("你无权对该单据删除")),
         .deleteFailed = {QStringLiteral("删单时出现错误"), kError, Prompt::Icon::Error},
         .outOfRange = Hint(QStringLiteral("此单据在该日期范围内不存在!")),
-        .missing = {QStringLiteral("该单据不存在"), kError, Prompt::Icon::Information},
+        .missing = {QStringLiteral("该单据不存在"), kError, Prompt::Icon::Error},
     };
 }
 
@@ -321,8 +321,10 @@ TBrowserNotice TBillBrowser::DeleteShown()
     } catch (const EDatabaseError &e) {
         // Rolled back. Ended for waiting on another workstation (a deadlock,
         // a file busy behind a long merge): repeating it works.
-        if (IsDatabaseBusyFailure(e.Text()))
-            return {DatabaseBusyText(), kHint, Prompt::Icon::Warning};
+        if (IsDatabaseBusyFailure(e.Text())) {
+            const Prompt::TShown busy = DatabaseBusyNotice();
+            return {busy.text, busy.title, busy.icon};
+        }
         deleted = false;
     } catch (const std::exception &) {
         // Rolled back by the deletion: the bill and its postings stay.

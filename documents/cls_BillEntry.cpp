@@ -730,9 +730,13 @@ TEntrySaveResult TBillEntry::Save()
         // The form keeps what the operator entered; the bill is to be taken
         // up again as it stands now.
         r.status = TEntrySaveResult::Refused;
-        r.message = kBillGoneNotice.text;
-        r.title = kBillGoneNotice.title;
-        r.icon = kBillGoneNotice.icon;
+        r.Describe(kBillGoneNotice);
+        return r;
+    }
+    if (step == kStepDatabaseBusy) {
+        // Ended for waiting on another workstation: only to be repeated.
+        r.status = TEntrySaveResult::Refused;
+        r.Describe(DatabaseBusyNotice());
         return r;
     }
     if (step == kStepPeriodChanged || step == kStepDateOutsidePeriod) {
@@ -747,10 +751,8 @@ TEntrySaveResult TBillEntry::Save()
     }
     if (step != -1) {
         // A value too wide for its column is refused before the save writes:
-        // the message says which field of which line, and no database cause;
-        // a save the database ended for waiting only has to be repeated.
-        r.status = step == kStepValueTooWide || step == kStepDatabaseBusy ? TEntrySaveResult::Refused
-                                                                          : TEntrySaveResult::StepFailed;
+        // the message says which field of which line, and no database cause.
+        r.status = step == kStepValueTooWide ? TEntrySaveResult::Refused : TEntrySaveResult::StepFailed;
         r.message = message;
         DescribeSaveFailure(step, r);
         // A step that failed in the database says why; a kind's own refusal

@@ -24,7 +24,6 @@
 #include <QStringList>
 
 #include <map>
-#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -114,7 +113,8 @@ struct TEntryNotice
 // those of the stock bills.
 struct TEntryTexts
 {
-    TEntryNotice noLines{QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误")};
+    TEntryNotice noLines{QStringLiteral("没有数据，无法保存！"), QStringLiteral("错误"),
+                         Prompt::Icon::Error};
     TEntryNotice saveQuestion{QStringLiteral("数据是否正确，存盘否？"), QStringLiteral("询问"),
                               Prompt::Icon::Question};
     // Whether preview and print ask it too before their save.
@@ -140,9 +140,6 @@ struct TEntryTexts
     TEntryNotice editFailed;
     TEntryNotice closeQuestion{QStringLiteral("当前数据未保存，是否确认退出？"),
                                QStringLiteral("询问"), Prompt::Icon::Question};
-    // A save that failed in the database on the way to a preview or a print
-    // shows this icon; none: the icon the save shows.
-    std::optional<Prompt::Icon> printSaveFailedIcon;
     TEntryNotice dateTooEarly{QStringLiteral("你选择的日期小于业务期的起始日期\r请重新选择日期！"),
                               QStringLiteral("错误"), Prompt::Icon::Error};
 };
@@ -160,6 +157,12 @@ struct TEntrySaveResult
         message = notice.text;
         title = notice.title;
         icon = notice.icon;
+    }
+    void Describe(const Prompt::TShown &box)
+    {
+        message = box.text;
+        title = box.title;
+        icon = box.icon;
     }
     int field = -1;           // header field to focus
     int col = -1, row = -1;   // cell to put the editor on

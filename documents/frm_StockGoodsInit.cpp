@@ -658,7 +658,7 @@ void TfrmStockGoodsInit::btnsaveClick()
         }
         if (result == osFailed) {
             Prompt::Message(WithDatabaseCause(QStringLiteral("数据写库错误"), LastDatabaseFailure()),
-                            QStringLiteral("错误"), Prompt::Icon::Warning);
+                            QStringLiteral("错误"), Prompt::Icon::Error);
             return;
         }
         if (result == osRefused) {

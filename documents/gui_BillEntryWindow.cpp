@@ -455,13 +455,11 @@ void TBillEntryWindow::FirstActivation()
         FieldEdit(store)->setText(m_entry->StoreText());
         FieldEdit(store)->setReadOnly(true);
     }
-    const int number = m_entry->FieldOf(elBillNo);
-    if (g_iEdition == 1 && m_entry->ReadCounter() == QLatin1String("00000001")) {
+    // The notice leaves the keyboard where it is without it, in the first
+    // field: the keys of a first opening land where those of a later one do.
+    if (g_iEdition == 1 && m_entry->ReadCounter() == QLatin1String("00000001"))
         Prompt::Message(QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!"),
                         kNotice, Prompt::Icon::Information);
-        FocusField(number);
-        return;
-    }
     // The MDI area activates the new child after this; the field takes the
     // focus once that has happened.
     QTimer::singleShot(0, this, [this] { FocusField(FirstFocus()); });
@@ -603,7 +601,7 @@ void TBillEntryWindow::FinishLookup()
     // A list kept in memory (no drop-down installed) has nothing to wait for;
     // its choice is taken as it stands.
     if (m_link.IsListOpen())
-        m_link.CancelList();
+        m_link.CloseList();
     PaintFields(nullptr, false);
 }
 
@@ -1326,10 +1324,7 @@ bool TBillEntryWindow::SaveBill(bool printing)
         // A batch renumbered before the save failed shows in its cell.
         for (int row = 1; row <= m_entry->LineCount(); ++row)
             ShowRow(row);
-        TEntrySaveResult shown = result;
-        if (printing && shown.status == TEntrySaveResult::StepFailed && texts.printSaveFailedIcon)
-            shown.icon = *texts.printSaveFailedIcon;
-        ShowSaveFailure(shown);
+        ShowSaveFailure(result);
         return false;
     }
     return true;

@@ -242,11 +242,11 @@ void TfrmSetup::done(int result)
 {
     if (!state_.headOffice) {
         if (edtIp->text().trimmed().isEmpty()) {
-            Prompt::Message(QStringLiteral("总部IP地址还没填写！"), QStringLiteral("错误"), Prompt::Icon::Information);
+            Prompt::Message(QStringLiteral("总部IP地址还没填写！"), QStringLiteral("错误"), Prompt::Icon::Error);
             return;
         }
         if (edtTel->text().trimmed().isEmpty()) {
-            Prompt::Message(QStringLiteral("总部电话还没填写！"), QStringLiteral("错误"), Prompt::Icon::Information);
+            Prompt::Message(QStringLiteral("总部电话还没填写！"), QStringLiteral("错误"), Prompt::Icon::Error);
             return;
         }
     }

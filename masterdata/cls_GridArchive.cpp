@@ -64,9 +64,12 @@ void TGridArchive::Refresh(bool forgetProposal)
         rows.append(QStringList(ColumnCount()));
     m_rows = rows;
     m_stored.clear();
+    m_inTable.clear();
     if (!Cell(0, 0).isEmpty())
-        for (const QStringList &r : std::as_const(m_rows))
+        for (const QStringList &r : std::as_const(m_rows)) {
             m_stored.append(r.value(0));
+            m_inTable.insert(r.value(0).trimmed());
+        }
     m_replaced.clear();
     if (forgetProposal)
         m_lastProposed.clear();
@@ -138,6 +141,12 @@ bool TGridArchive::SaveRow(int row)
     const QString code = cells.value(0).trimmed();
     if (code.isEmpty() || (m_def.needsName && cells.value(1).trimmed().isEmpty()))
         return true;
+    // A new row waits for its picks: a list closed without a choice stores
+    // no row with the column it was to fill left empty.
+    if (!m_inTable.contains(code))
+        for (int column : m_def.pickedColumns)
+            if (cells.value(column).trimmed().isEmpty())
+                return true;
     QString failure;
     try {
         // The row under its new code and the removal of the row stored under
@@ -156,8 +165,12 @@ bool TGridArchive::SaveRow(int row)
     } catch (const EDatabaseError &e) {
         failure = m_def.codeLabel + code + QStringLiteral("保存失败！\n") + e.Text();
     }
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        m_inTable.insert(code);
+        if (!replaced.isEmpty())
+            m_inTable.remove(replaced);
         return true;
+    }
     m_prompter.Message(failure, QStringLiteral("错误"), Prompt::Icon::Error);
     return false;
 }

@@ -11,6 +11,7 @@
 #include "fun_Prompt.h"
 #include <QString>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -19,7 +20,8 @@ struct TGridArchiveDef
 {
     // The grid's columns: the editor's length limit of each; column 0 is the code.
     QList<int> limits;
-    // Columns whose value is picked from a list, not typed.
+    // Columns whose value is picked from a list, not typed. A row not in the
+    // table yet is stored only once each of them holds its pick.
     QList<int> pickedColumns;
     // Codes of digits filled with leading "0" to this width; 0: free text.
     int codeWidth = 4;
@@ -129,4 +131,5 @@ private:
     QString m_replaced;    // the stored code a confirmed code change replaces
     QString m_beforeEdit;  // the text a refused cell returns to
     QString m_lastProposed;
+    QSet<QString> m_inTable; // the codes of the rows the table holds
 };

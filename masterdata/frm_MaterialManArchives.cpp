@@ -2,6 +2,7 @@
 
 #include "fun_GridArchives.h"
 #include "fun_ImportLayouts.h"
+#include "gui_ProgramApplication.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,6 +25,8 @@ TfrmMaterialManArchives::TfrmMaterialManArchives(QWidget *parent)
     lsbMaterialMan->setObjectName(QStringLiteral("lsbMaterialMan"));
     lsbMaterialMan->setStyleSheet(QStringLiteral("background: #ffffe1;"));
     lsbMaterialMan->hide();
+    // Esc in the list closes the list, not the window.
+    MarkAsPickList(lsbMaterialMan);
     lsbMaterialMan->installEventFilter(this);
     connect(lsbMaterialMan, &QListWidget::itemDoubleClicked, this, [this] { Pick(); });
 }
@@ -72,6 +75,13 @@ bool TfrmMaterialManArchives::eventFilter(QObject *watched, QEvent *event)
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 Pick();
+                return true;
+            }
+            // No department chosen: the keyboard back in the cell, the row
+            // unchanged.
+            if (key == Qt::Key_Escape) {
+                Editor()->setFocus();
+                lsbMaterialMan->hide();
                 return true;
             }
         } else if (event->type() == QEvent::FocusOut) {

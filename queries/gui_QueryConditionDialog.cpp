@@ -7,6 +7,7 @@
 #include "fun_SearchPublic.h"
 #include "gui_DialogRunner.h"
 #include "gui_SearchPublic.h"
+#include "gui_WholeTextEdit.h"
 #include "var_GlobeUnit.h"
 
 #include <QCalendarWidget>
@@ -32,7 +33,8 @@ TQueryConditionDialog::TQueryConditionDialog(const TQueryDescription &query, QWi
     auto *dates = new QGroupBox(QStringLiteral("日期"), this);
     auto *dateGrid = new QGridLayout(dates);
     auto dateRow = [&](int row, const QString &label, const char *name, const char *button) {
-        auto *edit = new QLineEdit(dates);
+        // Selected whenever it takes the focus: a date typed whole replaces it.
+        auto *edit = new TWholeTextEdit(dates);
         edit->setObjectName(QLatin1String(name));
         auto *b = new QToolButton(dates);
         b->setObjectName(QLatin1String(button));
@@ -240,17 +242,22 @@ void TQueryConditionDialog::btnOkClick()
     const auto valid = [](QLineEdit *e) {
         return NormalizeDate(e->text().trimmed(), QStringLiteral(".")).size() == 8;
     };
+    // A refused date keeps the keyboard, selected for the date typed again.
+    const auto refuseDate = [&refuse](const QString &text, QLineEdit *field) {
+        refuse(text);
+        field->setFocus();
+    };
     if (m_query.singleDate) {
         if (!valid(edtbegindate))
-            return refuse(QStringLiteral("盘点日期输入错误,请重新输入"));
+            return refuseDate(QStringLiteral("盘点日期输入错误,请重新输入"), edtbegindate);
     } else {
         const bool b = valid(edtbegindate), e = valid(edtenddate);
         if (!b && !e)
-            return refuse(QStringLiteral("开始日期和结束日期都输入错误,请重新输入"));
+            return refuseDate(QStringLiteral("开始日期和结束日期都输入错误,请重新输入"), edtbegindate);
         if (!b)
-            return refuse(QStringLiteral("开始日期输入错误,请重新输入"));
+            return refuseDate(QStringLiteral("开始日期输入错误,请重新输入"), edtbegindate);
         if (!e)
-            return refuse(QStringLiteral("结束日期都输入错误,请重新输入"));
+            return refuseDate(QStringLiteral("结束日期都输入错误,请重新输入"), edtenddate);
     }
     for (const TQueryCondition &c : m_query.conditions)
         if (c.checkRange && CheckCodeRange(TextOf(c.key), BoxPrompter()))

@@ -2,8 +2,10 @@
 // The condition dialog of every query over the periods, laid out from the
 // query's description: the date range (or the count date), one check box and
 // edit per condition with its picker, the type and status drop-downs, and
-// 全选/全清/确定/取消. "确定" checks the store-room scope, the dates and the
-// same-level ranges; the result window reads the values after it closed.
+// 全选/全清/确定/取消. A date field selects its date when it takes the focus,
+// so a date typed whole replaces it. "确定" checks the store-room scope, the
+// dates and the same-level ranges, a refused field taking the keyboard; the
+// result window reads the values after it closed.
 #include "cls_QueryDescription.h"
 
 #include <QDialog>

@@ -6,6 +6,7 @@
 #include "fun_SearchPublic.h"
 #include "gui_DialogRunner.h"
 #include "gui_SearchPublic.h"
+#include "gui_WholeTextEdit.h"
 #include "var_GlobeUnit.h"
 
 #include <QCheckBox>
@@ -48,7 +49,8 @@ TStatCriteriaDialog::TStatCriteriaDialog(const TStatDialogDesc &desc, QWidget *p
         auto *g = new QGridLayout(group);
         const QString today = GetTodayText();
         auto dateRow = [&](int row, const char *label, const char *edit, const char *button) {
-            auto *e = new QLineEdit(group);
+            // Selected whenever it takes the focus: a date typed whole replaces it.
+            auto *e = new TWholeTextEdit(group);
             e->setObjectName(QLatin1String(edit));
             e->setInputMask(kDateMask);
             e->setText(today);
@@ -225,25 +227,23 @@ void TStatCriteriaDialog::btnallclearClick()
 
 bool TStatCriteriaDialog::Validate()
 {
+    // A refused date keeps the keyboard, selected for the date typed again.
+    auto refuse = [](const QString &text, QLineEdit *field) {
+        Info(text);
+        field->setFocus();
+        return false;
+    };
     if (edtBeginDate) {
         const QString begin = edtBeginDate->text();
         const QString end = edtEndDate->text();
-        if (NormalizeDate(begin, QStringLiteral(".")).isEmpty()) {
-            Info(QStringLiteral("开始日期错误"));
-            return false;
-        }
-        if (NormalizeDate(end, QStringLiteral(".")).isEmpty()) {
-            Info(QStringLiteral("结束日期错误"));
-            return false;
-        }
-        if (begin < GetFirstPeriodDate()) {
-            Info(QStringLiteral("开始日期不能小于首期的起始日期"));
-            return false;
-        }
-        if (begin > end) {
-            Info(QStringLiteral("开始日期不能大于结束日期"));
-            return false;
-        }
+        if (NormalizeDate(begin, QStringLiteral(".")).isEmpty())
+            return refuse(QStringLiteral("开始日期错误"), edtBeginDate);
+        if (NormalizeDate(end, QStringLiteral(".")).isEmpty())
+            return refuse(QStringLiteral("结束日期错误"), edtEndDate);
+        if (begin < GetFirstPeriodDate())
+            return refuse(QStringLiteral("开始日期不能小于首期的起始日期"), edtBeginDate);
+        if (begin > end)
+            return refuse(QStringLiteral("开始日期不能大于结束日期"), edtBeginDate);
     }
     QCheckBox *store = Check(QStringLiteral("ckbm"));
     QLineEdit *storeEdit = Edit(QStringLiteral("ckbm"));

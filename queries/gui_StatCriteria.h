@@ -3,8 +3,10 @@
 // all: an optional date range ("日期范围"), the group "条件" with a check box,
 // an edit and an optional picker per criterion, "全选"/"全清", and "确定",
 // which closes the dialog only when the checks pass (dates, first period,
-// order, the operator's store-room scope). Each report's dialog is a
-// description (TStatDialogDesc) of its criteria.
+// order, the operator's store-room scope) and else hands the keyboard to the
+// refused field. A date field selects its date when it takes the focus, so a
+// date typed whole replaces it. Each report's dialog is a description
+// (TStatDialogDesc) of its criteria.
 #include "fun_StatCommon.h"
 
 #include <QDialog>

@@ -233,8 +233,7 @@ TEntryTexts TInventoryEntry::Texts() const
     const TEntryNotice notFound{QStringLiteral("没有找到此盘点表或权限不够"), QStringLiteral("信息"),
                                 Prompt::Icon::Information};
     TEntryTexts t;
-    t.noLines = {QStringLiteral("你还没有录入数据"), QStringLiteral("警告"),
-                 Prompt::Icon::Information};
+    t.noLines = {QStringLiteral("你还没有录入数据"), QStringLiteral("警告"), Prompt::Icon::Warning};
     t.saveQuestion = {QStringLiteral("数据是否正确，保存否？"), QStringLiteral("提示"),
                       Prompt::Icon::Question};
     t.printAsksSaveQuestion = false;
@@ -248,12 +247,11 @@ TEntryTexts TInventoryEntry::Texts() const
     t.editRefusesUnsaved = true;
     t.editRefused = notFound;
     t.editMissing = notFound;
-    t.editFailed = {QStringLiteral("取盘点表时异常"), QStringLiteral("错误"), Prompt::Icon::Warning};
+    t.editFailed = {QStringLiteral("取盘点表时异常"), QStringLiteral("错误"), Prompt::Icon::Error};
     t.closeQuestion = {QStringLiteral("当前数据未保存，是否确认退出？"), QStringLiteral("退出？"),
                        Prompt::Icon::Question};
-    t.printSaveFailedIcon = Prompt::Icon::Warning;
     t.dateTooEarly = {QStringLiteral("选择的日期小于当前期的最小日期！"), QStringLiteral("错误"),
-                      Prompt::Icon::Information};
+                      Prompt::Icon::Error};
     return t;
 }
 

@@ -27,7 +27,7 @@ void TfrmCheckInventory::Run(const QString &countDate, const QString &prefix)
     case TStockCheckResult::Failed:
         Gauge1->setValue(0);
         Prompt::Message(kStockCheckFailedMessage.arg(r.error), QStringLiteral("错误"),
-                        Prompt::Icon::Warning);
+                        Prompt::Icon::Error);
         break;
     }
 }

@@ -28,7 +28,7 @@ bool TfrmInventoryMoveProLoss::CheckOwnFields()
     const QString message = CheckRowsPerBill(edtnumber->text(), &m_rowsPerBill);
     if (message.isEmpty())
         return true;
-    Prompt::Message(message, QStringLiteral("警告"), Prompt::Icon::Information);
+    Prompt::Message(message, QStringLiteral("警告"), Prompt::Icon::Warning);
     return false;
 }
 
@@ -57,7 +57,7 @@ void TfrmInventoryMoveProLoss::Run(const QString &countDate, const QString &pref
     case TStockAdjustResult::Failed:
         Gauge1->setValue(0);
         Prompt::Message(kStockAdjustFailedMessage.arg(r.error), QStringLiteral("错误"),
-                        Prompt::Icon::Warning);
+                        Prompt::Icon::Error);
         break;
     }
 }

@@ -23,12 +23,11 @@ TBrowserTexts InventoryTexts()
         // A sheet is deleted only by its maker or an operator bound to no
         // store room, as every other bill.
         .notMaker = {QStringLiteral("你无权对该单据删除"), hint, Prompt::Icon::Information},
-        .deleteFailed = {QStringLiteral("删单时出现错误"), QStringLiteral("错误"),
-                         Prompt::Icon::Warning},
+        .deleteFailed = {QStringLiteral("删单时出现错误"), QStringLiteral("错误"), Prompt::Icon::Error},
         .outOfRange = notFound,
         .missing = notFound,
         .loadFailed = {QStringLiteral("取单据时错误或没有找到单据"), QStringLiteral("错误"),
-                       Prompt::Icon::Warning},
+                       Prompt::Icon::Error},
     };
 }
 

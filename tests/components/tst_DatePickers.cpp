@@ -176,17 +176,23 @@ private Q_SLOTS:
         QVERIFY(!dialog.isVisible());
     }
 
-    void findBillDialogKeepsThePresetUnselected()
+    // The number the bill window proposes is selected when the box opens:
+    // digits typed there replace it, and Enter hands them on.
+    void findBillDialogTypedNumberReplacesTheProposal()
     {
         TfrmEditBill dialog;
         QCOMPARE(dialog.windowTitle(), QString("查单"));
         QCOMPARE(dialog.size(), QSize(242, 63));
-        dialog.edtdjh->setText(QStringLiteral("0000000012"));
+        dialog.edtdjh->setText(QStringLiteral("00000003"));
         dialog.show();
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(dialog.edtdjh, &in);
-        QVERIFY(!dialog.edtdjh->hasSelectedText());
-        QCOMPARE(dialog.edtdjh->cursorPosition(), 10);
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.edtdjh);
+        QCOMPARE(dialog.edtdjh->selectedText(), QStringLiteral("00000003"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00000002"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.edtdjh->text(), QStringLiteral("00000002"));
     }
 };
 

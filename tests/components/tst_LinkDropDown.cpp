@@ -222,6 +222,50 @@ private Q_SLOTS:
         QVERIFY(!link.IsListOpen());
     }
 
+    // A store room that alone matches is listed for confirmation and taken
+    // only then: Esc there takes nothing and hands the keyboard back to the
+    // edit; Enter or leaving the list takes it once and moves on.
+    void attachedSingleMatchWaitsForConfirmation_data()
+    {
+        QTest::addColumn<int>("key"); // 0: the list left by a click elsewhere
+        QTest::addColumn<QStringList>("chosen");
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << QStringList();
+        QTest::newRow("Enter") << int(Qt::Key_Return) << QStringList{"02"};
+        QTest::newRow("left") << 0 << QStringList{"02"};
+    }
+    void attachedSingleMatchWaitsForConfirmation()
+    {
+        QFETCH(int, key);
+        QFETCH(QStringList, chosen);
+        QWidget w;
+        w.resize(500, 400);
+        auto *edit = new QLineEdit(&w);
+        edit->setGeometry(10, 10, 200, 24);
+        auto *next = new QLineEdit(&w);
+        next->setGeometry(10, 360, 200, 24);
+        TLink link;
+        QStringList taken;
+        AttachLookup(
+            link, edit, {TLink::lkCangKu},
+            [&](const TLinkChoice &c) { taken << c.storeRoom.ckbm; }, next);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        edit->setFocus();
+        QTest::keyClicks(edit, "02");
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *list = w.findChild<TLinkListWidget *>();
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(taken, QStringList());
+        if (key)
+            QTest::keyClick(list, Qt::Key(key));
+        else
+            next->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!link.IsListOpen());
+        QCOMPARE(taken, chosen);
+        QCOMPARE(QApplication::focusWidget(), chosen.isEmpty() ? edit : next);
+    }
+
     void attachedGridColumnFillsTheRow()
     {
         QWidget w;

@@ -285,11 +285,13 @@ private Q_SLOTS:
         QCOMPARE(w.store.fzr, QString("丙"));
         QCOMPARE(w.List().Focused(), &w.next);
 
-        // Esc keeps what the search left in the record.
+        // Esc makes no choice: the record the single match filled is empty again.
         lookup("02");
+        QCOMPARE(w.store.ckbm, QString("02"));
         w.link.CancelList();
         QVERIFY(!w.Shown());
-        QCOMPARE(w.store.ckbm, QString("02"));
+        QCOMPARE(w.store.ckbm, QString());
+        QCOMPARE(w.store.ckmc, QString());
         QCOMPARE(w.List().Focused(), &w.edit);
 
         // Several matches clear the record until one is chosen.

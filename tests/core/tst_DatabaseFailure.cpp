@@ -1,3 +1,4 @@
+#include "RecordingPrompter.h"
 #include "TestRegistry.h"
 
 #include "fun_DatabaseFailure.h"
@@ -146,6 +147,74 @@ private slots:
                  QStringLiteral("保存到货物入库表时出错：数据库正被其他工作站使用，请稍后重试\n\n"
                                 "数据库信息：database is locked"));
         QCOMPARE(WithDatabaseCause(QStringLiteral("数据写库错误"), QString()), QStringLiteral("数据写库错误"));
+    }
+
+    // A box whose title names its kind has that kind's icon wherever it is
+    // shown: through the boxes and through any prompter a unit is handed
+    // (here the recording one). "没有数据，无法保存！" titled "错误" shows
+    // the error icon, not the information icon.
+    void titleNamesTheIcon_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("shown");
+        using I = Prompt::Icon;
+        QTest::newRow("error told as information") << "错误" << int(I::Information) << int(I::Error);
+        QTest::newRow("error told as a warning") << "错误" << int(I::Warning) << int(I::Error);
+        QTest::newRow("fatal") << "致命错误" << int(I::Information) << int(I::Error);
+        QTest::newRow("warning told as information") << "警告" << int(I::Information) << int(I::Warning);
+        QTest::newRow("a notice informs") << "提示" << int(I::Information) << int(I::Information);
+        QTest::newRow("a notice may warn") << "提示" << int(I::Warning) << int(I::Warning);
+        QTest::newRow("a question under 错误") << "错误" << int(I::Question) << int(I::Question);
+        QTest::newRow("a window's caption") << "货物档案" << int(I::Warning) << int(I::Warning);
+    }
+    void titleNamesTheIcon()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, asked);
+        QFETCH(int, shown);
+        const QString text = QStringLiteral("没有数据，无法保存！");
+        Prompt::ClearShown();
+        TRecordingPrompter recording;
+        for (const TPrompter &p : {BoxPrompter(), recording.Prompter()}) {
+            if (asked == int(Prompt::Icon::Question))
+                p.Ask(text, title, Prompt::Buttons::YesNo, Prompt::Answer::No, Prompt::Icon(asked));
+            else
+                p.Message(text, title, Prompt::Icon(asked));
+        }
+        Prompt::Message(text, title, Prompt::Icon(asked));
+        QCOMPARE(Prompt::Shown().size(), 2);
+        QCOMPARE(recording.shown.size(), 1);
+        for (const Prompt::TShown &box : {Prompt::Shown().at(0), Prompt::Shown().at(1), recording.shown.at(0)}) {
+            QCOMPARE(box.title, title);
+            QCOMPARE(int(box.icon), shown);
+        }
+    }
+
+    // A failure of waiting for another workstation is one box wherever it
+    // comes up: a window slot's guard shows it as the entry windows and the
+    // browsers do, whatever title the slot gives its other failures.
+    void busyFailureIsOneBox()
+    {
+        const Prompt::TShown busy = DatabaseBusyNotice();
+        QCOMPARE(busy.text, QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+        QCOMPARE(busy.title, QStringLiteral("提示"));
+        QCOMPARE(int(busy.icon), int(Prompt::Icon::Information));
+        for (const QString &databaseText : {QStringLiteral("database is locked"),
+                                            QStringLiteral("ERROR:  deadlock detected\n(40P01)")}) {
+            Prompt::ClearShown();
+            QVERIFY(!GuardSlot([&] { throw EDatabaseError(databaseText); }, QStringLiteral("错误")));
+            QCOMPARE(Prompt::Shown().size(), 1);
+            QVERIFY2(Prompt::Shown().at(0).text.startsWith(busy.text), qPrintable(Prompt::Shown().at(0).text));
+            QCOMPARE(Prompt::Shown().at(0).title, busy.title);
+            QCOMPARE(int(Prompt::Shown().at(0).icon), int(busy.icon));
+        }
+        // Any other failure keeps the slot's title.
+        Prompt::ClearShown();
+        GuardSlot([] { throw EDatabaseError(QStringLiteral("database or disk is full")); });
+        QCOMPARE(Prompt::Shown().at(0).title, QStringLiteral("错误"));
+        QCOMPARE(int(Prompt::Shown().at(0).icon), int(Prompt::Icon::Error));
+        Prompt::ClearShown();
     }
 };
 

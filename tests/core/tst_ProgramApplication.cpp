@@ -8,8 +8,11 @@
 #include "fun_SQLPublic.h"
 #include "gui_ProgramApplication.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -36,6 +39,22 @@ protected:
             f();
         QLineEdit::keyPressEvent(event);
     }
+};
+
+// Hands the key presses of what it watches to a handler.
+class TKeyFilter : public QObject
+{
+public:
+    explicit TKeyFilter(std::function<bool(QKeyEvent *)> onKey) : m_onKey(std::move(onKey)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::KeyPress && m_onKey(static_cast<QKeyEvent *>(event));
+    }
+
+private:
+    std::function<bool(QKeyEvent *)> m_onKey;
 };
 
 QStringList Told()
@@ -106,6 +125,55 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QLatin1String(kEscapedFailureLog)));
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QCOMPARE(ShownMessages(), QStringList{kConnectionLostText});
+    }
+
+    // A window closes on Esc (its command covers its children); a list it
+    // drops under its field is one of them. Marked as its pick list, the
+    // list gets Esc for itself and the window stays; the field's Esc then
+    // closes the window. Unmarked, the list's Esc would close the window.
+    void escapeInAPickListClosesOnlyTheList_data()
+    {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("pick list") << true;
+        QTest::newRow("plain child") << false;
+    }
+    void escapeInAPickListClosesOnlyTheList()
+    {
+        QFETCH(bool, marked);
+        QWidget w;
+        auto *field = new QLineEdit(&w);
+        auto *list = new QListWidget(&w);
+        list->addItem(QStringLiteral("仓储部"));
+        auto *close = new QAction(&w);
+        close->setShortcut(QKeySequence(Qt::Key_Escape));
+        close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        w.addAction(close);
+        connect(close, &QAction::triggered, &w, &QWidget::close);
+        if (marked)
+            MarkAsPickList(list);
+        int listEscapes = 0;
+        TKeyFilter filter([&](QKeyEvent *key) {
+            if (key->key() != Qt::Key_Escape)
+                return false;
+            ++listEscapes;
+            field->setFocus();
+            list->hide();
+            return true;
+        });
+        list->installEventFilter(&filter);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(w.isVisible(), marked);
+        QCOMPARE(listEscapes, marked ? 1 : 0);
+        if (!marked)
+            return;
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "ShownText.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "fun_DatabaseFailure.h"
 
 #include "dmd_inputDataModule.h"
 #include "frm_OutputBillSearch.h"
@@ -215,6 +216,9 @@ private Q_SLOTS:
             Prompt::QueueAnswer(Prompt::Answer::Yes);
             QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
             QCOMPARE(LastShown(), QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
+            // The box an entry window's save shows for it.
+            QCOMPARE(Prompt::Shown().constLast().title, DatabaseBusyNotice().title);
+            QCOMPARE(int(Prompt::Shown().constLast().icon), int(DatabaseBusyNotice().icon));
         }
         QCOMPARE(Totals(), saved);
         QCOMPARE(DeletedLines(kOut), 0);

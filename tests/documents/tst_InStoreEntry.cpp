@@ -14,6 +14,7 @@
 #include "fun_BillBrowsers.h"
 #include "fun_ReturnPeriod.h"
 #include "fun_SqlDialect.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_inputpublic.h"
 #include "fun_instore.h"
 
@@ -547,6 +548,31 @@ private Q_SLOTS:
         e.EditCell(E::colPrice, 2, QStringLiteral("5"));
         QVERIFY(e.Save().Ok());
         QCOMPARE(Dump(lines), QStringLiteral("501|4|4|1.23456|4.94;502|2|2|5|10"));
+    }
+
+    // An edit that another workstation's locks keep waiting until the
+    // database gives up is refused in the box that says so everywhere (the
+    // browsers' deletion shows it alike); repeated, it is saved.
+    void saveEndedForWaitingIsTheBusyBox()
+    {
+        E e;
+        Open(e);
+        FillHeader(e);
+        AddLine(e, "501", "3", "30");
+        QVERIFY(e.Save().Ok());
+        const QString billNo = e.BillNo();
+        QVERIFY(e.LoadForEdit(billNo));
+        e.EditCell(E::colQty, 1, QStringLiteral("4"));
+        {
+            THeldLines held(QStringLiteral("clrk"), billNo);
+            const TEntrySaveResult r = e.Save();
+            QCOMPARE(r.status, TEntrySaveResult::Refused);
+            const Prompt::TShown busy = DatabaseBusyNotice();
+            QCOMPARE(r.message, busy.text);
+            QCOMPARE(r.title, busy.title);
+            QCOMPARE(int(r.icon), int(busy.icon));
+        }
+        QVERIFY(e.Save().Ok());
     }
 
     // Two workstations edit one bill: the first sets the quantity 3 -> 4,

@@ -405,6 +405,51 @@ private Q_SLOTS:
         }
     }
 
+    // The department's one keeper is listed for confirmation: Esc there
+    // closes the list only and makes no choice, the keyboard staying in the
+    // keeper field; Enter there takes the keeper and moves on to the supplier.
+    void escInALookupListMakesNoChoice()
+    {
+        InstallLinkDropDown();
+        const std::unique_ptr<void, void (*)(void *)> lists(this, [](void *) { RemoveLinkDropDown(); });
+        W w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        TypeField(w, "edtbm", "101");
+        QLineEdit *keeper = Field(w, "edtywy");
+        const int field = w.Entry().FieldOf(elKeeper);
+        keeper->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            QStringList listed;
+            QMetaObject::invokeMethod(
+                &w,
+                [&] {
+                    for (TLinkListWidget *list : w.findChildren<TLinkListWidget *>())
+                        if (list->isVisible()) {
+                            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                                listed << list->topLevelItem(i)->text(1);
+                            QTest::keyClick(list, key);
+                        }
+                },
+                Qt::QueuedConnection);
+            QTest::keyClick(keeper, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(listed, QStringList{QStringLiteral("张三")});
+            QVERIFY(w.isVisible());
+            if (key == Qt::Key_Escape) {
+                QCOMPARE(w.Entry().FieldCode(field), QString());
+                QCOMPARE(keeper->text(), QString());
+                QCOMPARE(QApplication::focusWidget(), keeper);
+            } else {
+                QCOMPARE(w.Entry().FieldCode(field), QStringLiteral("21"));
+                QCOMPARE(keeper->text(), QStringLiteral("张三"));
+                QCOMPARE(QApplication::focusWidget(), Field(w, "edtgys"));
+            }
+        }
+        QCOMPARE(Messages(), QStringList());
+    }
+
     // Wide figures widen the window's frame with the columns; the next bill
     // opens the columns at their widths again and the frame with them.
     void frameGoesBackAfterWideFigures()

@@ -4,6 +4,7 @@
 #include "MoveFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "RecordingPrompter.h"
 
 #include "cls_InDecreaseEntry.h"
 #include "cls_MoveEntry.h"
@@ -13,6 +14,7 @@
 #include "frm_moveinstore.h"
 #include "gui_BillWindows.h"
 #include "gui_Launcher.h"
+#include "gui_LinkList.h"
 #include "MDIInputForm.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -37,6 +39,18 @@ int LiveLines(const char *table)
 }
 
 const QString kQuestion = QStringLiteral("数据是否正确，存盘否？");
+
+// The entry windows of the documents by number: stock-in, stock-out,
+// transfer, profit/loss.
+std::unique_ptr<TBillEntryWindow> EntryWindow(int window)
+{
+    switch (window) {
+    case 0: return std::make_unique<Tfrminputstore>();
+    case 1: return std::make_unique<Tfrmoutputinstore>();
+    case 2: return std::make_unique<Tfrmmoveinstore>();
+    default: return std::make_unique<Tfrmindecreaseinstore>();
+    }
+}
 
 } // namespace
 
@@ -89,18 +103,71 @@ private Q_SLOTS:
         QFETCH(int, window);
         QFETCH(int, totalBlanks);
         QFETCH(int, remarkBlanks);
-        std::unique_ptr<TBillEntryWindow> w;
-        switch (window) {
-        case 0: w = std::make_unique<Tfrminputstore>(); break;
-        case 1: w = std::make_unique<Tfrmoutputinstore>(); break;
-        case 2: w = std::make_unique<Tfrmmoveinstore>(); break;
-        default: w = std::make_unique<Tfrmindecreaseinstore>(); break;
-        }
+        std::unique_ptr<TBillEntryWindow> w = EntryWindow(window);
         auto spaced = [](const QString &first, int blanks, const QString &last) -> QString {
             return first + QString(blanks, u' ') + last;
         };
         QCOMPARE(w->labhj->text(), spaced(QStringLiteral("合"), totalBlanks, QStringLiteral("计")));
         QCOMPARE(w->labbz->text(), spaced(QStringLiteral("备"), remarkBlanks, QStringLiteral("注")));
+    }
+
+    // A first opening on a server workstation tells that each station sets
+    // its own bill numbers; the keyboard is then where an opening without the
+    // notice has it, so the code typed next and its Enter land in the first
+    // field and move on to the same next field.
+    void noticeLeavesTheKeyboardInTheFirstField_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("stock-in") << 0 << "D01";
+        QTest::newRow("stock-out") << 1 << "D01";
+        QTest::newRow("transfer") << 2 << "01";
+        QTest::newRow("profit/loss") << 3 << "01";
+    }
+    void noticeLeavesTheKeyboardInTheFirstField()
+    {
+        QFETCH(int, window);
+        QFETCH(QString, code);
+        // The field with the keyboard after the opening, and after the code
+        // and Enter typed into it.
+        auto open = [&](int edition) {
+            g_iEdition = edition;
+            for (int kind = 1; kind <= 4; ++kind)
+                WriteBillCounter(kind, QStringLiteral("00000001"));
+            std::unique_ptr<TBillEntryWindow> w = EntryWindow(window);
+            w->show();
+            g_iEdition = 0;
+            QStringList focus;
+            if (!QTest::qWaitForWindowExposed(w.get()))
+                return focus;
+            QCoreApplication::processEvents();
+            QWidget *first = QApplication::focusWidget();
+            focus << (first ? first->objectName() : QString());
+            if (!first)
+                return focus;
+            QTest::keyClicks(first, code);
+            // A single store room is listed for confirmation.
+            QMetaObject::invokeMethod(
+                w.get(),
+                [&w] {
+                    for (TLinkListWidget *list : w->findChildren<TLinkListWidget *>())
+                        if (list->isVisible())
+                            QTest::keyClick(list, Qt::Key_Return);
+                },
+                Qt::QueuedConnection);
+            QTest::keyClick(first, Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QWidget *next = QApplication::focusWidget();
+            focus << (next ? next->objectName() : QString()) << qobject_cast<QLineEdit *>(first)->text();
+            return focus;
+        };
+        const QStringList without = open(0);
+        QCOMPARE(ShownMessages(), QStringList());
+        QCOMPARE(without.size(), 3);
+        QVERIFY(without.at(0) != without.at(1));
+        QCOMPARE(open(1), without);
+        QCOMPARE(ShownMessages(),
+                 QStringList{QStringLiteral("为了保证网络上各站点的单据号不重复，\r\n请各站点自己设定单据号!")});
     }
 
     // The menu's launchers open each window once in the MDI area.

@@ -1,3 +1,4 @@
+#include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 #include "XlsxFixture.h"
@@ -5,6 +6,7 @@
 #include "frm_GoodsSupplierArchives.h"
 #include "frm_ImportCondition.h"
 #include "frm_InStoreRoomStyleArchives.h"
+#include "frm_MaterialManArchives.h"
 #include "frm_StoreRoomArchives.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
@@ -14,6 +16,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -106,6 +109,61 @@ private slots:
                      .toString(),
                  QStringLiteral("一号库"));
         w.close();
+    }
+
+    // A new keeper's department is picked from the list that drops under the
+    // cell. Esc in the list closes the list only: the window stays, the
+    // keyboard is back in the cell and no keeper is stored without his
+    // department, not even when the window then closes; picked with Enter in
+    // the list, he is stored with it as the cell is left.
+    void keeperDepartmentListEsc()
+    {
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clyda")));
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("bmda")));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_bmbm, f_bmmc, f_jb, f_mj) VALUES ('001', '仓储部', 1, 1)")
+                    .arg(CurTable("bmda")));
+        const QString clyda = CurTable("clyda");
+        auto stored = [&clyda] {
+            return SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(clyda)).toInt();
+        };
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+            auto w = std::make_unique<TfrmMaterialManArchives>();
+            w->show();
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QLineEdit *editor = w->Editor();
+            QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+            QCOMPARE(editor->text(), QStringLiteral("0001"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            editor->setText(QStringLiteral("老张")); // typed through an input method
+            QTest::keyClick(editor, Qt::Key_Return);
+            QListWidget *list = w->lsbMaterialMan;
+            QVERIFY(list->isVisible());
+            QCOMPARE(QApplication::focusWidget(), list);
+            list->setCurrentRow(0);
+            QTest::keyClick(list, key);
+            QVERIFY(w->isVisible());
+            QVERIFY(!list->isVisible());
+            QCOMPARE(QApplication::focusWidget(), editor);
+            if (key == Qt::Key_Escape) {
+                QCOMPARE(editor->text(), QString());
+                QCOMPARE(stored(), 0);
+                // The window's own Esc now closes it, storing nothing still.
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QVERIFY(!w->isVisible());
+                QCOMPARE(stored(), 0);
+            } else {
+                QCOMPARE(editor->text(), QStringLiteral("仓储部"));
+                QTest::keyClick(editor, Qt::Key_Return); // on from the cell: stored
+                QCOMPARE(stored(), 1);
+                QCOMPARE(SelectValue(QStringLiteral("SELECT f_bmbm FROM %1 WHERE f_clybm = '0001' "
+                                                    "AND f_clymc = ?").arg(clyda),
+                                     {QStringLiteral("老张")})
+                             .toString(),
+                         QStringLiteral("001"));
+            }
+        }
+        QCOMPARE(ShownMessages(), QStringList());
     }
 
     // Tab moves on as Enter does and Shift+Tab goes back a cell; the editor

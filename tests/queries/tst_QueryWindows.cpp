@@ -429,13 +429,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("store");
         QTest::addColumn<QString>("begin");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("refused"); // the field that takes the keyboard
         const QString scope = kStoreScopeMessage;
-        QTest::newRow("unticked") << "0101" << false << "" << "2003.01.01" << scope;
-        QTest::newRow("other store") << "0101" << true << "0102" << "2003.01.01" << scope;
-        QTest::newRow("inside") << "0101" << true << "010105" << "2003.01.01" << "";
-        QTest::newRow("unbound") << "" << false << "99" << "2003.01.01" << "";
+        QTest::newRow("unticked") << "0101" << false << "" << "2003.01.01" << scope << "edtckbm";
+        QTest::newRow("other store") << "0101" << true << "0102" << "2003.01.01" << scope << "edtckbm";
+        QTest::newRow("inside") << "0101" << true << "010105" << "2003.01.01" << "" << "";
+        QTest::newRow("unbound") << "" << false << "99" << "2003.01.01" << "" << "";
         QTest::newRow("bad date") << "" << false << "" << "2003.02.30"
-                                  << QStringLiteral("开始日期输入错误,请重新输入");
+                                  << QStringLiteral("开始日期输入错误,请重新输入") << "edtbegindate";
     }
     void dialogChecks()
     {
@@ -444,6 +445,7 @@ private Q_SLOTS:
         QFETCH(QString, store);
         QFETCH(QString, begin);
         QFETCH(QString, message);
+        QFETCH(QString, refused);
         g_sOperatorStore = own;
         TQueryConditionDialog d(InStoreQuery());
         d.SetDates(begin, "2003.03.31");
@@ -452,6 +454,33 @@ private Q_SLOTS:
         d.btnOkClick();
         QCOMPARE(ShownTexts().value(0), message);
         QCOMPARE(d.result() == QDialog::Accepted, message.isEmpty());
+        if (!refused.isEmpty())
+            QCOMPARE(d.focusWidget() ? d.focusWidget()->objectName() : QString(), refused);
+    }
+
+    // By keys: the dialog opens with the keyboard in 开始日期, its date
+    // selected, so a date typed whole replaces it rather than running on
+    // after it; a refused date has the keyboard back, selected again.
+    void datesTypedWhole()
+    {
+        TQueryConditionDialog d(InStoreQuery());
+        d.SetDates("2003.01.01", "2003.03.31");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QCOMPARE(QApplication::focusWidget(), d.edtbegindate);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2003.02.30"));
+        QCOMPARE(d.edtbegindate->text(), QStringLiteral("2003.02.30"));
+        d.btnOk->setFocus();
+        QTest::keyClick(d.btnOk, Qt::Key_Return);
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral("开始日期输入错误,请重新输入")});
+        QCOMPARE(QApplication::focusWidget(), d.edtbegindate);
+        QCOMPARE(d.edtbegindate->selectedText(), QStringLiteral("2003.02.30"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2003.02.03"));
+        d.btnOk->setFocus();
+        QTest::keyClick(d.btnOk, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.Values().begin, QStringLiteral("20030203"));
     }
 
     // Stock-out: a reversed or uneven range stops OK, ticked or not.

@@ -114,17 +114,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("operatorStore");
         QTest::addColumn<bool>("storeTicked");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no calendar date") << "2003.02.30" << "2003.03.01" << "" << false << "开始日期错误";
-        QTest::newRow("bad end") << "2003.01.01" << "2003.13.01" << "" << false << "结束日期错误";
+        QTest::addColumn<QString>("refused"); // the field that takes the keyboard
+        QTest::newRow("no calendar date") << "2003.02.30" << "2003.03.01" << "" << false << "开始日期错误"
+                                          << "edtBeginDate";
+        QTest::newRow("bad end") << "2003.01.01" << "2003.13.01" << "" << false << "结束日期错误"
+                                 << "edtEndDate";
         QTest::newRow("before the first period") << "2002.12.31" << "2003.03.01" << "" << false
-                                                 << "开始日期不能小于首期的起始日期";
-        QTest::newRow("first period's start") << "2003.01.01" << "2003.03.01" << "" << false << "";
+                                                 << "开始日期不能小于首期的起始日期" << "edtBeginDate";
+        QTest::newRow("first period's start") << "2003.01.01" << "2003.03.01" << "" << false << "" << "";
         QTest::newRow("begin after end") << "2003.03.02" << "2003.03.01" << "" << false
-                                         << "开始日期不能大于结束日期";
-        QTest::newRow("one day") << "2003.03.01" << "2003.03.01" << "" << false << "";
+                                         << "开始日期不能大于结束日期" << "edtBeginDate";
+        QTest::newRow("one day") << "2003.03.01" << "2003.03.01" << "" << false << "" << "";
         QTest::newRow("bound operator, box off") << "2003.03.01" << "2003.03.01" << "01" << false
-                                                 << kStoreScopeMessage;
-        QTest::newRow("bound operator, inside") << "2003.03.01" << "2003.03.01" << "01" << true << "";
+                                                 << kStoreScopeMessage << "edtCkbm";
+        QTest::newRow("bound operator, inside") << "2003.03.01" << "2003.03.01" << "01" << true << ""
+                                                << "";
     }
     void dateRangeChecks()
     {
@@ -133,6 +137,7 @@ private Q_SLOTS:
         QFETCH(QString, operatorStore);
         QFETCH(bool, storeTicked);
         QFETCH(QString, message);
+        QFETCH(QString, refused);
         g_sOperatorStore = operatorStore;
         std::unique_ptr<QWidget> w(CreateWindow("TfrmJCCStatCondition"));
         auto *d = qobject_cast<TStatCriteriaDialog *>(w.get());
@@ -145,8 +150,41 @@ private Q_SLOTS:
         d->btnOkClick();
         QCOMPARE(d->result() == QDialog::Accepted, message.isEmpty());
         QCOMPARE(Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().last().text, message);
-        if (message == kStoreScopeMessage)
-            QCOMPARE(d->focusWidget(), d->Edit("ckbm"));
+        if (!refused.isEmpty())
+            QCOMPARE(d->focusWidget() ? d->focusWidget()->objectName() : QString(), refused);
+    }
+
+    // By keys: the dialog opens with the keyboard in 开始日期, its date
+    // selected, so a date typed whole replaces it; a refused date has the
+    // keyboard back, selected again, and the date typed then replaces it.
+    void datesTypedWhole()
+    {
+        std::unique_ptr<QWidget> w(CreateWindow("TfrmJCCStatCondition"));
+        auto *d = qobject_cast<TStatCriteriaDialog *>(w.get());
+        QVERIFY(d);
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QCOMPARE(QApplication::focusWidget(), d->edtBeginDate);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2002.12.31"));
+        QCOMPARE(d->edtBeginDate->text(), QStringLiteral("2002.12.31"));
+        auto *ok = d->findChild<QPushButton *>(QStringLiteral("btnOk"));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(Prompt::Shown().value(0).text, QStringLiteral("开始日期不能小于首期的起始日期"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(QApplication::focusWidget(), d->edtBeginDate);
+        QCOMPARE(d->edtBeginDate->selectedText(), QStringLiteral("2002.12.31"));
+        // The digits alone: the mask has the dots.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20030110"));
+        QCOMPARE(d->edtBeginDate->text(), QStringLiteral("2003.01.10"));
+        d->edtEndDate->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2003.02.28"));
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        const TStatCriteriaValues v = d->Values();
+        QCOMPARE(v.beginDate + u'-' + v.endDate, QStringLiteral("20030110-20030228"));
     }
 
     // The launcher runs the report once; a second call only brings the window

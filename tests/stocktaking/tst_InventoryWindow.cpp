@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(hidden[E::colQty] > all[E::colQty]);
     }
 
-    void failedSaveWarnsOnTheWayToAPrint()
+    void failedSaveIsOneErrorBoxOnEveryWay()
     {
         TWindow t;
         t.TypeEnter(t.Field(E::fldStoreRoom), "01");
@@ -299,8 +299,8 @@ private Q_SLOTS:
         t.TypeEnter(t.Editor(), "2.5");
         t.TypeEnter(t.Editor(), "10");
         PostingFixture::FailWritesTo(QStringLiteral("clpd"), false);
-        // Previewing or printing saves without the save question and warns,
-        // saving asks and informs; the line stays.
+        // Previewing or printing saves without the save question, saving
+        // asks; the failure is one box on every way, the line stays.
         for (Qt::Key key : {Qt::Key_W, Qt::Key_P, Qt::Key_S}) {
             Prompt::ClearShown();
             if (key == Qt::Key_S)
@@ -310,8 +310,7 @@ private Q_SLOTS:
             const Prompt::TShown &last = Prompt::Shown().last();
             QVERIFY2(last.text.startsWith(QStringLiteral("保存表时异常")), qPrintable(last.text));
             QCOMPARE(last.title, QStringLiteral("错误"));
-            QCOMPARE(int(last.icon), int(key == Qt::Key_S ? Prompt::Icon::Information
-                                                           : Prompt::Icon::Warning));
+            QCOMPARE(int(last.icon), int(Prompt::Icon::Error));
             QCOMPARE(t.w.Entry().LineCount(), 1);
         }
         PostingFixture::StopFailing(QStringLiteral("clpd"));
