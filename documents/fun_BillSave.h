@@ -127,8 +127,10 @@ public:
                        const std::vector<TStockKey> &keys);
     // Posts the sums: period by period the stock tables in kStockTotalsOrder,
     // each in one statement that takes its rows in key order (PostingOrder's
-    // order), then the payables in PostingOrder, as a new bill's save posts.
-    // Throws EDatabaseError.
+    // order), then the daily and the period payables, each in one statement
+    // in PostPayables's key order, as a new bill's save posts. A row that no
+    // line described keeps its batch info (a new one gets none); only the
+    // rows posted are written. Throws EDatabaseError.
     void FlushSums();
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
