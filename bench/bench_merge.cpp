@@ -7,6 +7,8 @@
 //
 //   bench_merge [lines [folder]]   # stock-in lines of the branch's store room, 300,000 by default
 //   bench_merge distinct [lines]   # the same, each line of its own material: as many totals rows
+//   bench_merge suppliers [lines]  # the same on 50 materials, each line of its own supplier: as many
+//                                  # payables rows (supplier-days, supplier-departments)
 //
 // Beside saving workstations, on the server only (PELLAM_TEST_PG_*; fsync on
 // as a real server has it: PELLAM_PG_FSYNC=on scripts/pg-test-server.sh):
@@ -66,8 +68,9 @@ long PeakMb()
 
 // lines stock-in lines of store room 02 over the first five days, bills of
 // ten lines over materials materials (M00000 ...; M000000000 ... beyond
-// 100,000), and the totals that go with them.
-void SeedBranchLines(int lines, int materials = 50)
+// 100,000), of supplier S1 or with ownSuppliers each of its own (S000000000
+// ...), and the totals that go with them.
+void SeedBranchLines(int lines, int materials = 50, bool ownSuppliers = false)
 {
     TTransaction t;
     const int digits = materials > 100000 ? 9 : 5;
@@ -75,12 +78,13 @@ void SeedBranchLines(int lines, int materials = 50)
                    QStringLiteral("INSERT INTO %1 (f_rkrq, f_bmbm, f_clbm, f_gysbm, f_djh, f_dnxh, f_ckbm, f_cwbm, "
                                   "f_pc, f_sl, f_bzsl, f_dj, f_je, f_clsl) SELECT CASE i % 5 WHEN 0 THEN ? WHEN 1 "
                                   "THEN ? WHEN 2 THEN ? WHEN 3 THEN ? ELSE ? END, 'D1', 'M' || "
-                                  "substr('00000000' || (i % %2), -%3), 'S1', '02R' || substr('00000000' || (i / 10), "
+                                  "substr('00000000' || (i % %2), -%3), %4, '02R' || substr('00000000' || (i / 10), "
                                   "-9), i % 10 + 1, '02', 'A', 'P1', 1 + i % 7, 1 + i % 7, 2, 2 * (1 + i % 7), 17 "
                                   "FROM n")
                        .arg(CurTable("clrk"))
                        .arg(materials)
-                       .arg(digits),
+                       .arg(digits)
+                       .arg(ownSuppliers ? QStringLiteral("'S' || substr('00000000' || i, -9)") : QStringLiteral("'S1'")),
                {Day(0), Day(1), Day(2), Day(3), Day(4)});
     for (const char *totals : {"clrhj", "clrpc"})
         Bench::Run(QStringLiteral("INSERT INTO %1 (f_rq, f_ckbm, f_cwbm, f_clbm%3, f_rksl, f_rkje) SELECT f_rkrq, "
@@ -146,14 +150,14 @@ struct TBranchPackage
 {
     QString in, start, end;
 };
-TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines, int materials = 50)
+TBranchPackage BranchPackage(const QTemporaryDir &dir, int lines, int materials = 50, bool ownSuppliers = false)
 {
     const QString parts = dir.filePath(QStringLiteral("parts"));
     QString error;
     if (!DM.OpenDesktop(dir.filePath(QStringLiteral("branch.db")), &error))
         Bench::Fail(error);
     Bench::CreateContent();
-    SeedBranchLines(lines, materials);
+    SeedBranchLines(lines, materials, ownSuppliers);
     const TBranchPackage package{parts + QStringLiteral("/in"), Day(0), Day(9)};
     if (!BuildPackage(package.start, package.end, QStringLiteral("clrhj;clyhj;clrk;"), kBranchItems,
                       parts + QStringLiteral("/tables"), parts)
@@ -315,13 +319,15 @@ int Beside(int lines, int tries, int stations, bool takes)
     return 0;
 }
 
-// The merge of lines stock-in lines each of its own material, first and
-// replacing: its time and peak memory, on each kind of database.
-int Distinct(int lines)
+// The merge of lines stock-in lines each of its own material (or with
+// suppliers, on 50 materials each of its own supplier), first and replacing:
+// its time and peak memory, on each kind of database.
+int Distinct(int lines, bool suppliers)
 {
     auto dir = Bench::WorkFolder();
-    const auto [in, start, end] = BranchPackage(*dir, lines, lines);
-    std::printf("package of %d stock-in lines of as many materials: %lld bytes\n", lines,
+    const auto [in, start, end] = BranchPackage(*dir, lines, suppliers ? 50 : lines, suppliers);
+    const char *what = suppliers ? "suppliers" : "materials";
+    std::printf("package of %d stock-in lines of as many %s: %lld bytes\n", lines, what,
                 QFileInfo(dir->filePath(QStringLiteral("parts/SendDataFile.Vrx"))).size());
     Bench::OnBothKinds(*dir, QStringLiteral("distinct"), [&](const char *kind, const Bench::TOpen &open) {
         open(1);
@@ -330,7 +336,7 @@ int Distinct(int lines)
         for (int round = 1; round <= 2; ++round) {
             long peak = 0;
             const double merge = MeasuredMerge(in, start, end, peak);
-            std::printf("%s, %d lines of %d materials, %s: merge %.2f s, peak %ld MB\n", kind, lines, lines,
+            std::printf("%s, %d lines of %d %s, %s: merge %.2f s, peak %ld MB\n", kind, lines, lines, what,
                         round == 1 ? "first" : "replacing", merge, peak);
         }
     });
@@ -351,8 +357,8 @@ int main(int argc, char **argv)
     if (argc >= 2 && QByteArray(argv[1]) == "beside")
         return Beside(Bench::CountArg(argc, argv, 2, 20000), Bench::CountArg(argc, argv, 3, 3),
                       Bench::CountArg(argc, argv, 4, 8), argc > 5 && QByteArray(argv[5]) == "1");
-    if (argc >= 2 && QByteArray(argv[1]) == "distinct")
-        return Distinct(Bench::CountArg(argc, argv, 2, 1000000));
+    if (argc >= 2 && (QByteArray(argv[1]) == "distinct" || QByteArray(argv[1]) == "suppliers"))
+        return Distinct(Bench::CountArg(argc, argv, 2, 1000000), QByteArray(argv[1]) == "suppliers");
     const int lines = Bench::CountArg(argc, argv, 1, 300000);
     auto dir = Bench::WorkFolder(argc, argv, 2);
     const auto [in, start, end] = BranchPackage(*dir, lines);

@@ -38,10 +38,12 @@ QString ValuesSql(int rows, int columns)
     return all.join(QStringLiteral(", "));
 }
 
-// The session's table that a summing save spills its stock sums to, and the
-// rows it holds in memory before it does.
+// The session's tables that a summing save spills its sums to (stock and
+// payables), and the rows it holds in memory before it does.
 const QString kSumsTable = QStringLiteral("bill_sums");
+const QString kPayablesSumsTable = QStringLiteral("bill_payables_sums");
 constexpr size_t kHeldRows = 20000;
+size_t g_heldRows = kHeldRows;
 
 // A text as BindText binds it: never NULL.
 QVariant Text(const QString &s)
@@ -70,7 +72,7 @@ template <class TPass> bool TakesOut(const std::vector<TPass> &passes)
 } // namespace
 
 // What a summing save holds: per period and table the net figures of each
-// row by pair, and the rows of the payables.
+// row by pair, and the net amount of each payables row.
 struct TBillSave::TSums
 {
     // The row of a key in one stock table: the parts the table is keyed by.
@@ -94,15 +96,26 @@ struct TBillSave::TSums
     using TPayablesTables = std::map<TPayablesTotals, std::map<TPayablesKey, TPayablesRowSums>>;
     std::map<QString, TStockTables> stock;
     std::map<QString, TPayablesTables> payables;
-    // The stock rows summed so far go to the session's table of sums
-    // (kSumsTable) whenever they grow past kHeldRows, and all of them before
-    // the flush: the memory stays that of one spill at any number of rows.
-    // There a row appears once per spill, numbered in the order of spills,
-    // so the batch info a row takes is that of its highest number.
-    bool tableMade = false;
+    // The rows summed so far go to the session's tables of sums (kSumsTable,
+    // kPayablesSumsTable) whenever they grow past g_heldRows, and all of them
+    // before the flush: the memory stays that of one spill at any number of
+    // rows. There a row appears once per spill, numbered in the order of
+    // spills, so the batch info a stock row takes is that of its highest
+    // number, and the line that creates a payables row is that of the lowest
+    // number among the spills that posted one in, else of the lowest.
+    bool tablesMade = false;
     int numbered = 0;
-    // Per period and table, the pairs that reached the table of sums.
-    std::map<QString, std::map<TStockTotals, std::set<QString>>> pairs;
+    // What reached the table of stock sums per period and table: the pairs,
+    // and whether some row came with the info of its batch, some without.
+    struct TSpilled
+    {
+        std::set<QString> pairs;
+        bool described = false;
+        bool undescribed = false;
+    };
+    std::map<QString, std::map<TStockTotals, TSpilled>> spilled;
+    // The payables tables per period that reached their table of sums.
+    std::map<QString, std::set<TPayablesTotals>> payablesSpilled;
 
     static TRowKey RowOf(const TStockKey &k, TStockTotals table)
     {
@@ -111,10 +124,82 @@ struct TBillSave::TSums
         return {daily ? k.date : QString(), k.store, k.position, k.material,
                 batch ? k.batch : QString()};
     }
+    size_t Held() const
+    {
+        size_t held = 0;
+        for (const auto &[period, tables] : stock)
+            for (const auto &[table, rows] : tables)
+                held += rows.size();
+        for (const auto &[period, tables] : payables)
+            for (const auto &[table, rows] : tables)
+                held += rows.size();
+        return held;
+    }
 };
+
+namespace {
+
+// Rows appended to a table of the session by multi-row inserts of chunk rows
+// (one prepared statement for the full ones), the values given row by row.
+class TRowWriter
+{
+public:
+    TRowWriter(const QString &table, int columns)
+        : m_table(table), m_columns(columns),
+          m_chunk(SqlDialect::IsServer() ? 2000 : RowsPerStatement(columns))
+    {
+    }
+    void Add(const QVariantList &row)
+    {
+        m_values << row;
+        if (++m_rows == m_chunk)
+            Write();
+    }
+    void Finish()
+    {
+        if (m_rows > 0)
+            Write();
+    }
+
+private:
+    void Write()
+    {
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 VALUES %2").arg(m_table, ValuesSql(m_rows, m_columns));
+        QSqlQuery tail(DM.g_conn);
+        if (m_rows == m_chunk && !m_full) {
+            m_full = std::make_unique<QSqlQuery>(DM.g_conn);
+            if (!m_full->prepare(sql))
+                ThrowDatabaseError(m_full->lastError().text());
+        } else if (m_rows != m_chunk && !tail.prepare(sql)) {
+            ThrowDatabaseError(tail.lastError().text());
+        }
+        QSqlQuery &q = m_rows == m_chunk ? *m_full : tail;
+        for (int i = 0; i < int(m_values.size()); ++i)
+            q.bindValue(i, m_values.at(i));
+        if (!q.exec())
+            ThrowDatabaseError(q.lastError().text());
+        m_values.clear();
+        m_rows = 0;
+    }
+
+    QString m_table;
+    int m_columns;
+    int m_chunk;
+    int m_rows = 0;
+    QVariantList m_values;
+    std::unique_ptr<QSqlQuery> m_full;
+};
+
+} // namespace
 
 TBillSave::TBillSave() = default;
 TBillSave::~TBillSave() = default;
+
+void SetHeldSumRowsForTests(size_t rows)
+{
+    g_heldRows = rows > 0 ? rows : kHeldRows;
+}
 
 void TBillSave::SumInstead()
 {
@@ -134,65 +219,43 @@ void TBillSave::TakeStockRows(const QString &period, TStockTotals table,
 
 void TBillSave::SpillWhenFull()
 {
-    size_t held = 0;
-    for (const auto &[period, tables] : m_sums->stock)
-        for (const auto &[table, rows] : tables)
-            held += rows.size();
-    if (held > kHeldRows)
+    if (m_sums->Held() > g_heldRows)
         SpillSums(*m_sums);
 }
 
 void TBillSave::SpillSums(TSums &sums)
 {
-    if (!sums.tableMade) {
+    if (!sums.tablesMade) {
         const QString text = SqlDialect::ColumnType(QStringLiteral("varchar(20)"));
         const QString figure = SqlDialect::ColumnType(QStringLiteral("float"));
         ExecSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (f_no integer PRIMARY KEY, f_period %2, "
                                "f_table integer, f_rq %2, f_ckbm %2, f_cwbm %2, f_clbm %2, f_pc %2, f_pair %2, "
                                "f_sl %3, f_je %3, f_info integer, f_rkrq %2, f_scrq %2, f_bzq integer)")
                     .arg(kSumsTable, text, figure));
+        // The key of a payables row (date and supplier, or supplier and
+        // department), the department of the line that would create it and
+        // whether that line posts in.
+        ExecSql(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (f_no integer PRIMARY KEY, f_period %2, "
+                               "f_table integer, f_k1 %2, f_k2 %2, f_bmbm %2, f_adds integer, f_je %3)")
+                    .arg(kPayablesSumsTable, text, figure));
         ExecSql(QStringLiteral("DELETE FROM %1").arg(kSumsTable));
-        sums.tableMade = true;
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(kPayablesSumsTable));
+        sums.tablesMade = true;
     }
-    constexpr int kColumns = 15;
-    const int chunk = SqlDialect::IsServer() ? 2000 : RowsPerStatement(kColumns);
-    std::unique_ptr<QSqlQuery> full;
-    QVariantList values;
-    int rows = 0;
-    auto write = [&](bool last) {
-        if (rows == 0 || (!last && rows < chunk))
-            return;
-        const QString sql = QStringLiteral("INSERT INTO %1 VALUES %2").arg(kSumsTable, ValuesSql(rows, kColumns));
-        QSqlQuery tail(DM.g_conn);
-        if (rows == chunk && !full) {
-            full = std::make_unique<QSqlQuery>(DM.g_conn);
-            if (!full->prepare(sql))
-                ThrowDatabaseError(full->lastError().text());
-        } else if (rows != chunk && !tail.prepare(sql)) {
-            ThrowDatabaseError(tail.lastError().text());
-        }
-        QSqlQuery &q = rows == chunk ? *full : tail;
-        for (int i = 0; i < int(values.size()); ++i)
-            q.bindValue(i, values.at(i));
-        if (!q.exec())
-            ThrowDatabaseError(q.lastError().text());
-        values.clear();
-        rows = 0;
-    };
+    TRowWriter stock(kSumsTable, 15);
     for (auto &[period, tables] : sums.stock) {
         for (auto &[table, byRow] : tables) {
-            std::set<QString> &pairs = sums.pairs[period][table];
+            TSums::TSpilled &spilled = sums.spilled[period][table];
             for (const auto &[row, figures] : byRow) {
                 auto add = [&](const QString &pair, double qty, double amount, const TBatchInfo *info) {
-                    pairs.insert(pair);
-                    values << ++sums.numbered << period << int(table) << Text(std::get<0>(row))
-                           << Text(std::get<1>(row)) << Text(std::get<2>(row)) << Text(std::get<3>(row))
-                           << Text(std::get<4>(row)) << pair << qty << amount << (info ? 1 : 0)
-                           << Text(info ? info->stockInDate : QString())
-                           << Text(info ? info->productionDate : QString()) << (info ? info->shelfLife : 0);
-                    ++rows;
-                    write(false);
+                    spilled.pairs.insert(pair);
+                    stock.Add({++sums.numbered, period, int(table), Text(std::get<0>(row)),
+                               Text(std::get<1>(row)), Text(std::get<2>(row)), Text(std::get<3>(row)),
+                               Text(std::get<4>(row)), pair, qty, amount, info ? 1 : 0,
+                               Text(info ? info->stockInDate : QString()),
+                               Text(info ? info->productionDate : QString()), info ? info->shelfLife : 0});
                 };
+                (figures.infoPair.isEmpty() ? spilled.undescribed : spilled.described) = true;
                 // A row only taken is posted 0 on a pair every stock table holds.
                 if (figures.pairs.empty())
                     add(QStringLiteral("ck"), 0, 0, nullptr);
@@ -201,8 +264,18 @@ void TBillSave::SpillSums(TSums &sums)
             }
         }
     }
-    write(true);
+    stock.Finish();
     sums.stock.clear();
+    TRowWriter payables(kPayablesSumsTable, 8);
+    for (const auto &[period, tables] : sums.payables)
+        for (const auto &[table, rows] : tables) {
+            sums.payablesSpilled[period].insert(table);
+            for (const auto &[key, row] : rows)
+                payables.Add({++sums.numbered, period, int(table), Text(key.first), Text(key.second),
+                              Text(row.first.department), row.firstAdds ? 1 : 0, row.amount});
+        }
+    payables.Finish();
+    sums.payables.clear();
 }
 
 void TBillSave::FlushSums()
@@ -213,21 +286,21 @@ void TBillSave::FlushSums()
     const std::unique_ptr<TSums> sums = std::move(m_sums);
     SpillSums(*sums);
     std::set<QString> periods;
-    for (const auto &p : sums->pairs)
+    for (const auto &p : sums->spilled)
         periods.insert(p.first);
-    for (const auto &p : sums->payables)
+    for (const auto &p : sums->payablesSpilled)
         periods.insert(p.first);
     const QString collate = SqlDialect::IsServer() ? QStringLiteral(" COLLATE \"C\"") : QString();
     for (const QString &period : periods) {
         for (TStockTotals table : kStockTotalsOrder) {
-            const std::set<QString> &pairs = sums->pairs[period][table];
-            if (pairs.empty())
+            const TSums::TSpilled &spilled = sums->spilled[period][table];
+            if (spilled.pairs.empty())
                 continue;
             // Each row's net figures summed in the database and posted in
             // one statement, the rows taken in the saves' key order
             // (PostingOrder compares the texts by their characters, as the
-            // "C" collation does); a row whose batch no line described keeps
-            // its info (-1 marks it, and a new row's is set to 0 below).
+            // "C" collation does). A missing row takes the batch info of the
+            // last line that described its batch, else none ('', '', 0).
             const QString name = PeriodTable(period, StockTotalsSuffix(table));
             const QStringList keys = StockTotalsKeys(table);
             const bool batchInfo = StockTotalsHaveBatchInfo(table);
@@ -236,7 +309,7 @@ void TBillSave::FlushSums()
                 selected << QStringLiteral("g.") + k;
                 order << QStringLiteral("g.") + k + collate;
             }
-            for (const QString &pair : pairs)
+            for (const QString &pair : spilled.pairs)
                 for (const QString &figure : {QStringLiteral("sl"), QStringLiteral("je")}) {
                     const QString c = QStringLiteral("f_%1%2").arg(pair, figure);
                     columns << c;
@@ -245,13 +318,17 @@ void TBillSave::FlushSums()
                     selected << QStringLiteral("g.") + c;
                     sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, name);
                 }
+            // Every row described: an existing one takes the info right here.
+            // Some not: an existing row keeps its info, and those described
+            // take theirs below.
+            const bool allDescribed = spilled.described && !spilled.undescribed;
             if (batchInfo) {
                 columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
                 selected << QStringLiteral("COALESCE(i.f_rkrq, '')") << QStringLiteral("COALESCE(i.f_scrq, '')")
-                         << QStringLiteral("COALESCE(i.f_bzq, -1)");
-                for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-                    sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE excluded.%1 END")
-                                .arg(QLatin1String(c), name);
+                         << QStringLiteral("COALESCE(i.f_bzq, 0)");
+                if (allDescribed)
+                    for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
+                        sets << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(c));
             }
             // "WHERE 1 = 1" before ORDER BY: SQLite reads the ON CONFLICT of
             // an INSERT … SELECT only after a WHERE clause.
@@ -262,21 +339,52 @@ void TBillSave::FlushSums()
                         .arg(name, columns.join(u','), selected.join(u','), keys.join(u','), grouped.join(u','),
                              kSumsTable, order.join(u','), sets.join(u',')),
                     {period, int(table)});
-            if (batchInfo)
-                ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0 WHERE f_bzq < 0").arg(name));
-        }
-        for (const auto &[table, rows] : sums->payables[period]) {
-            std::vector<TPayablesMovement> lines;
-            lines.reserve(rows.size());
-            for (const auto &[key, row] : rows) {
-                lines.push_back(row.first);
-                lines.back().amount = row.amount;
+            // The described rows of a table where some were not: all of them
+            // are this transaction's already (taken just above), so the
+            // order of this statement takes no lock.
+            if (batchInfo && spilled.described && !allDescribed) {
+                QStringList same;
+                for (const QString &k : keys)
+                    same << QStringLiteral("t.%1 = s.%1").arg(k);
+                ExecSql(QStringLiteral("UPDATE %1 AS t SET f_rkrq = s.f_rkrq, f_scrq = s.f_scrq, f_bzq = s.f_bzq "
+                                       "FROM (SELECT i.* FROM %2 i JOIN (SELECT MAX(f_no) AS f_no FROM %2 WHERE "
+                                       "f_period = ? AND f_table = ? AND f_info = 1 GROUP BY %3) m ON m.f_no = "
+                                       "i.f_no) s WHERE %4 AND (t.f_rkrq <> s.f_rkrq OR t.f_scrq <> s.f_scrq OR "
+                                       "t.f_bzq <> s.f_bzq)")
+                            .arg(name, kSumsTable, keys.join(u','), same.join(QStringLiteral(" AND "))),
+                        {period, int(table)});
             }
-            PostPayables(period, table, {{TPostingMode::Add, 0, &lines}});
+        }
+        for (TPayablesTotals table : {TPayablesTotals::Daily, TPayablesTotals::Period}) {
+            if (!sums->payablesSpilled[period].count(table))
+                continue;
+            // Each row's net amount posted in one statement, the rows in the
+            // order PostPayables posts a save's: by date and supplier, by
+            // supplier and department.
+            const QString name = PeriodTable(period, PayablesTotalsSuffix(table));
+            const QString order = QStringLiteral("g.f_k1%1, g.f_k2%1").arg(collate);
+            if (table == TPayablesTotals::Daily)
+                ExecSql(QStringLiteral("INSERT INTO %1 (f_rq, f_gysbm, f_brrkje, f_bmbm) SELECT g.f_k1, g.f_k2, "
+                                       "g.f_je, d.f_bmbm FROM (SELECT f_k1, f_k2, SUM(f_je) AS f_je, "
+                                       "COALESCE(MIN(CASE WHEN f_adds = 1 THEN f_no END), MIN(f_no)) AS f_first "
+                                       "FROM %2 WHERE f_period = ? AND f_table = ? GROUP BY f_k1, f_k2) g JOIN %2 "
+                                       "d ON d.f_no = g.f_first WHERE 1 = 1 ORDER BY %3 ON CONFLICT (f_rq, "
+                                       "f_gysbm) DO UPDATE SET f_brrkje = %1.f_brrkje + excluded.f_brrkje")
+                            .arg(name, kPayablesSumsTable, order),
+                        {period, int(table)});
+            else
+                ExecSql(QStringLiteral("INSERT INTO %1 (f_gysbm, f_bmbm, f_rkje) SELECT g.f_k1, g.f_k2, g.f_je "
+                                       "FROM (SELECT f_k1, f_k2, SUM(f_je) AS f_je FROM %2 WHERE f_period = ? AND "
+                                       "f_table = ? GROUP BY f_k1, f_k2) g WHERE 1 = 1 ORDER BY %3 ON CONFLICT "
+                                       "(f_gysbm, f_bmbm) DO UPDATE SET f_rkje = %1.f_rkje + excluded.f_rkje")
+                            .arg(name, kPayablesSumsTable, order),
+                        {period, int(table)});
         }
     }
-    if (sums->tableMade)
+    if (sums->tablesMade) {
         ExecSql(QStringLiteral("DROP TABLE %1").arg(kSumsTable));
+        ExecSql(QStringLiteral("DROP TABLE %1").arg(kPayablesSumsTable));
+    }
 }
 
 // An edited or deleted bill posts line by line in the one key order: taking
@@ -442,20 +550,20 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
             columns << c;
             sets << QStringLiteral("%1 = %2.%1 + excluded.%1").arg(c, name);
         }
+    // A row whose batch the bill does not describe keeps its info (a new one
+    // gets none: '', '', 0). Every row described: an existing one takes the
+    // info in the statement; some not (the existing rows of a stock check
+    // beside lines that describe theirs): the described ones take it after.
+    const bool allDescribed =
+        infoMode && std::all_of(rows.begin(), rows.end(), [](const TStockRow &r) { return r.hasInfo; });
     if (batchInfo) {
         columns << QStringLiteral("f_rkrq") << QStringLiteral("f_scrq") << QStringLiteral("f_bzq");
-        // A row whose batch the bill does not describe keeps its info: such a
-        // row comes with a shelf life of -1 (an existing row of a stock check;
-        // a new row is set right below).
-        if (infoMode)
+        if (allDescribed)
             for (const char *c : {"f_rkrq", "f_scrq", "f_bzq"})
-                sets << QStringLiteral("%1 = CASE WHEN excluded.f_bzq < 0 THEN %2.%1 ELSE "
-                                       "excluded.%1 END")
-                            .arg(QLatin1String(c), name);
+                sets << QStringLiteral("%1 = excluded.%1").arg(QLatin1String(c));
     }
     const int perRow = int(columns.size());
     const int chunk = RowsPerStatement(perRow);
-    bool keptNewRow = false;
     for (size_t first = 0; first < rows.size(); first += size_t(chunk)) {
         const int n = int(std::min(rows.size() - first, size_t(chunk)));
         QSqlQuery &q = PrepareSql(
@@ -471,19 +579,30 @@ void TBillSave::PostStock(const QString &period, TStockTotals table,
                 q.bindValue(pos++, row.amount[p]);
             }
             if (batchInfo) {
-                const bool keep = infoMode && !row.hasInfo;
-                keptNewRow = keptNewRow || keep;
                 BindText(q, pos++, row.hasInfo ? row.info.stockInDate : QString());
                 BindText(q, pos++, row.hasInfo ? row.info.productionDate : QString());
-                q.bindValue(pos++, row.hasInfo ? row.info.shelfLife : keep ? -1 : 0);
+                q.bindValue(pos++, row.hasInfo ? row.info.shelfLife : 0);
             }
         }
         ExecPrepared(q);
     }
-    // A new row of a line that does not describe its batch, beside lines
-    // that do (no kind posts so today): the mark goes.
-    if (keptNewRow)
-        ExecSql(QStringLiteral("UPDATE %1 SET f_bzq = 0 WHERE f_bzq < 0").arg(name));
+    // The rows are this transaction's now: these updates take no lock.
+    if (infoMode && !allDescribed) {
+        QStringList where;
+        for (const QString &k : keyColumns)
+            where << k + QStringLiteral(" = ?");
+        QSqlQuery &q = PrepareSql(QStringLiteral("UPDATE %1 SET f_rkrq = ?, f_scrq = ?, f_bzq = ? WHERE %2")
+                                      .arg(name, where.join(QStringLiteral(" AND "))));
+        for (const TStockRow &row : rows) {
+            if (!row.hasInfo)
+                continue;
+            BindText(q, 0, row.info.stockInDate);
+            BindText(q, 1, row.info.productionDate);
+            q.bindValue(2, row.info.shelfLife);
+            BindStockKey(q, 3, table, row.key);
+            ExecPrepared(q);
+        }
+    }
 }
 
 void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
@@ -506,6 +625,7 @@ void TBillSave::PostPayables(const QString &period, TPayablesTotals table,
                 row.amount += subtract ? -m.amount : m.amount;
             }
         }
+        SpillWhenFull();
         return;
     }
     if (TakesOut(passes)) {

@@ -120,9 +120,9 @@ public:
     // save does its own, and then takes the totals rows in the saves' one
     // order, so it and they cannot deadlock. A row's figures post as one
     // net movement (a missing row is created); its batch info is that of
-    // the last line posted with it. The stock sums are kept in a temporary
-    // table of the session as they grow, so their memory stays bounded at
-    // any number of rows.
+    // the last line posted with it. The stock and payables sums are kept in
+    // temporary tables of the session as they grow, so their memory stays
+    // bounded at any number of rows.
     void SumInstead();
     // Rows of one stock table that the caller changes itself after
     // FlushSums: they are taken (and a missing one created) with the others,
@@ -131,8 +131,10 @@ public:
                        const std::vector<TStockKey> &keys);
     // Posts the sums: period by period the stock tables in kStockTotalsOrder,
     // each in one statement that takes its rows in key order (PostingOrder's
-    // order), then the payables in PostingOrder, as a new bill's save posts.
-    // Throws EDatabaseError.
+    // order), then the daily and the period payables, each in one statement
+    // in PostPayables's key order, as a new bill's save posts. A row that no
+    // line described keeps its batch info (a new one gets none); only the
+    // rows posted are written. Throws EDatabaseError.
     void FlushSums();
 
     // Runs the passes on one table, their lines merged in PostingOrder (equal
@@ -149,8 +151,8 @@ private:
     struct TSums;
     std::unique_ptr<TSums> m_sums;
 
-    // The summed stock rows written to the session's table of sums and
-    // dropped from memory; when they grow too many, and before the flush.
+    // The summed rows written to the session's tables of sums and dropped
+    // from memory; when they grow too many, and before the flush.
     void SpillWhenFull();
     void SpillSums(TSums &sums);
 
@@ -159,6 +161,11 @@ private:
     void PostPayablesByLine(const QString &period, TPayablesTotals table,
                             const std::vector<TPayablesPass> &passes);
 };
+
+// How many summed rows a summing save holds in memory before it writes them
+// to its tables of sums (0: the usual 20,000). For tests, which make a small
+// merge spill often.
+void SetHeldSumRowsForTests(size_t rows);
 
 // Rolls back a transaction left pending on DM.g_conn, begins one, takes the
 // period lock shared and checks that g_sCurPeriod is still the database's

@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 
 #include "cls_BillKind.h"
+#include "fun_BillSave.h"
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_instore.h"
@@ -268,6 +269,32 @@ QString LineNumbers(const TBillKind &kind, const QString &billNo)
                 {billNo});
 }
 
+// A movement of batch P1 of a material in a store room, dated 20030110.
+TStockMovement BatchMove(const char *store, const char *material, double qty, const TBatchInfo &info = {})
+{
+    TStockMovement m;
+    m.key = {QStringLiteral("20030110"), QString::fromLatin1(store), QString(), QString::fromLatin1(material),
+             QStringLiteral("P1")};
+    m.qty = qty;
+    m.amount = 2 * qty;
+    m.info = info;
+    return m;
+}
+
+// The batch row of P1: stock-in and stock-out quantities and the batch info.
+QString BatchRow(const char *store, const char *material)
+{
+    return Dump(QStringLiteral("SELECT f_rksl, f_cksl, f_rkrq, f_scrq, f_bzq FROM %1 WHERE f_ckbm = ? AND f_clbm = ? "
+                               "AND f_pc = 'P1'")
+                    .arg(CurTable("clypc")),
+                {QString::fromLatin1(store), QString::fromLatin1(material)});
+}
+
+TPayablesMovement Payable(const char *date, const char *supplier, const char *department, double amount)
+{
+    return {QString::fromLatin1(date), QString::fromLatin1(supplier), QString::fromLatin1(department), amount};
+}
+
 void AddKindCases()
 {
     QTest::addColumn<QString>("kind");
@@ -330,6 +357,174 @@ private Q_SLOTS:
                                           {"20030101", "01", "A", "M2", ""},   {"20030102", "01", "A", "M1", "P0"}};
         const std::vector<int> got = PostingOrder(keys, TStockTotals(table));
         QCOMPARE(QList<int>(got.begin(), got.end()), order);
+    }
+
+    // A shelf life below 0 is a value like any other: a line carrying one
+    // describes its existing batch row as a line with 30 does, and a row no
+    // line of the save describes keeps its own, in a single save and in a
+    // summing one (a merge), where before rows at -1 or below were taken for
+    // "keep" and the rows of every store room set to 0.
+    void negativeShelfLifeIsKeptAsAnyOther_data()
+    {
+        QTest::addColumn<bool>("summing");
+        QTest::addColumn<int>("shelfLife");
+        QTest::addColumn<bool>("beside");
+        for (bool summing : {false, true})
+            for (int shelfLife : {30, -9})
+                for (bool beside : {false, true})
+                    QTest::addRow("%s, shelf life %d%s", summing ? "summing" : "single", shelfLife,
+                                  beside ? ", beside rows not described" : "")
+                        << summing << shelfLife << beside;
+    }
+    void negativeShelfLifeIsKeptAsAnyOther()
+    {
+        QFETCH(bool, summing);
+        QFETCH(int, shelfLife);
+        QFETCH(bool, beside);
+        // Store room 01's row, and two rows of 02.
+        const std::vector<TStockMovement> first{BatchMove("01", "001001", 1, {"20030105", "20030101", -5}),
+                                                BatchMove("02", "001001", 1, {"20030105", "20030101", 30}),
+                                                BatchMove("02", "001002", 1, {"20030105", "", -7})};
+        QCOMPARE(RunBillSave([&](TBillSave &save) {
+                     save.PostStock(g_sCurPeriod, TStockTotals::PeriodBatch,
+                                    {{"rk", TPostingMode::AddWithBatchInfo, 4, &first}});
+                 }),
+                 -1);
+        const std::vector<TStockMovement> described{
+            BatchMove("02", "001001", 1, {"20030112", "20030108", shelfLife})};
+        const std::vector<TStockMovement> others{BatchMove("02", "001002", 1), BatchMove("02", "001003", 1)};
+        QCOMPARE(RunBillSave([&](TBillSave &save) {
+                     if (summing)
+                         save.SumInstead();
+                     std::vector<TStockPass> passes{{"rk", TPostingMode::AddWithBatchInfo, 4, &described}};
+                     if (beside)
+                         passes.push_back({"ck", TPostingMode::Add, 4, &others});
+                     save.PostStock(g_sCurPeriod, TStockTotals::PeriodBatch, passes);
+                     save.FlushSums();
+                 }),
+                 -1);
+        QCOMPARE(BatchRow("01", "001001"), QStringLiteral("1|0|20030105|20030101|-5"));
+        QCOMPARE(BatchRow("02", "001001"), QStringLiteral("2|0|20030112|20030108|%1").arg(shelfLife));
+        QCOMPARE(BatchRow("02", "001002"), beside ? QStringLiteral("1|1|20030105||-7") : QStringLiteral("1|0|20030105||-7"));
+        QCOMPARE(BatchRow("02", "001003"), beside ? QStringLiteral("0|1|||0") : QString());
+    }
+
+    // A summing save that writes its sums out every few rows posts what one
+    // holding them all posts: the net figures of each row, the batch info
+    // of the last line describing it (in an earlier spill than the rows
+    // without one), the department of the first payables line posting in.
+    void spilledSumsPostAsHeldOnes()
+    {
+        // Rows before: a batch row with its info, payables rows of their own departments.
+        const std::vector<TStockMovement> before{BatchMove("01", "001001", 5, {"20030102", "20030101", 10})};
+        const std::vector<TPayablesMovement> paidBefore{Payable("20030105", "S1", "D0", 100)};
+        QCOMPARE(RunBillSave([&](TBillSave &save) {
+                     save.PostStock(g_sCurPeriod, TStockTotals::PeriodBatch,
+                                    {{"rk", TPostingMode::AddWithBatchInfo, 4, &before}});
+                     for (TPayablesTotals t : {TPayablesTotals::Daily, TPayablesTotals::Period})
+                         save.PostPayables(g_sCurPeriod, t, {{TPostingMode::Add, 5, &paidBefore}});
+                 }),
+                 -1);
+        // Batches as a merge posts them: what each takes out and posts in.
+        struct TBatch
+        {
+            std::vector<TStockMovement> out, in, described;
+            std::vector<TPayablesMovement> paidOut, paidIn;
+        };
+        const std::vector<TBatch> batches{
+            {{BatchMove("01", "001003", 1)},
+             {BatchMove("01", "001002", 2)},
+             {BatchMove("01", "001001", 1, {"20030106", "20030104", 30}),
+              BatchMove("01", "001002", 1, {"20030106", "", -3})},
+             {Payable("20030107", "S5", "D8", 1)},
+             {Payable("20030105", "S1", "D1", 10), Payable("20030105", "S2", "D2", 5),
+              Payable("20030106", "S1", "D1", 3)}},
+            {{BatchMove("01", "001002", 1)},
+             {BatchMove("01", "001004", 1)},
+             {BatchMove("01", "001001", 2, {"20030108", "20030107", -8})},
+             {Payable("20030105", "S1", "D9", 4)},
+             {Payable("20030107", "S3", "D3", 7)}},
+            {{BatchMove("01", "001001", 1)},
+             {BatchMove("01", "001002", 1)},
+             {},
+             {Payable("20030108", "S4", "D4", 2)},
+             {Payable("20030108", "S4", "D5", 6), Payable("20030107", "S5", "D6", 2),
+              Payable("20030105", "S1", "D7", 1)}},
+        };
+        auto merged = [&](size_t held) {
+            SetHeldSumRowsForTests(held);
+            TTransaction transaction;
+            TBillSave save;
+            save.SumInstead();
+            for (const TBatch &b : batches) {
+                for (TStockTotals t : {TStockTotals::Daily, TStockTotals::PeriodBatch})
+                    save.PostStock(g_sCurPeriod, t,
+                                   {{"ck", TPostingMode::Subtract, 0, &b.out},
+                                    {"ck", TPostingMode::Add, 4, &b.in},
+                                    {"rk", TPostingMode::AddWithBatchInfo, 4, &b.described}});
+                for (TPayablesTotals t : {TPayablesTotals::Daily, TPayablesTotals::Period})
+                    save.PostPayables(g_sCurPeriod, t,
+                                      {{TPostingMode::Subtract, 0, &b.paidOut}, {TPostingMode::Add, 5, &b.paidIn}});
+            }
+            save.TakeStockRows(g_sCurPeriod, TStockTotals::PeriodBatch, {BatchMove("01", "001005", 0).key});
+            save.FlushSums();
+            QStringList rows;
+            for (const char *t : {"clrhj", "clypc", "yfrhj", "yfyhj"})
+                rows << Dump(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4").arg(CurTable(t)));
+            transaction.Rollback();
+            SetHeldSumRowsForTests(0);
+            return rows;
+        };
+        const QStringList spilled = merged(2);
+        QCOMPARE(spilled, merged(0));
+        QCOMPARE(BatchRow("01", "001001"), QStringLiteral("5|0|20030102|20030101|10"));
+        // Rolled back; as the spilled merge left them:
+        QVERIFY2(spilled.at(1).contains(QStringLiteral("01||001001|P1|0|0|8|16|-1|-2|")) &&
+                     spilled.at(1).contains(QStringLiteral("|20030108|20030107|-8")),
+                 qPrintable(spilled.at(1)));
+        QVERIFY2(spilled.at(2).contains(QStringLiteral("20030105|D0|S1|107|0")), qPrintable(spilled.at(2)));
+        QVERIFY2(spilled.at(2).contains(QStringLiteral("20030107|D6|S5|1|0")), qPrintable(spilled.at(2)));
+        QVERIFY2(spilled.at(2).contains(QStringLiteral("20030108|D5|S4|4|0")), qPrintable(spilled.at(2)));
+    }
+
+    // Another workstation changed one stored column of the bill (or the
+    // order of its lines) since this one loaded it: the edit and the
+    // deletion from the older copy are refused, nothing changed.
+    void changeOfOneColumnRefusesTheOlderCopy_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("quantity of a line priced 0") << "f_sl" << QVariant(11.0);
+        QTest::newRow("standard quantity of a line priced 0") << "f_bzsl" << QVariant(11.0);
+        QTest::newRow("position") << "f_cwbm" << QVariant("A9");
+        QTest::newRow("batch") << "f_pc" << QVariant("P9");
+        QTest::newRow("remark") << "f_bz" << QVariant("另一备注");
+        QTest::newRow("date") << "f_rkrq" << QVariant("20030116");
+        QTest::newRow("line order") << QString() << QVariant();
+    }
+    void changeOfOneColumnRefusesTheOlderCopy()
+    {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        const TBillKind &k = InStoreKind();
+        const QString no = QStringLiteral("B0001");
+        TBillRows bill = InStoreBill(no, 1);
+        bill.front().insert(QStringLiteral("f_dj"), 0.0);
+        bill.front().insert(QStringLiteral("f_je"), 0.0);
+        QCOMPARE(SaveBill(k, bill, false, QString(), InStoreRules()), -1);
+        const TBillRows first = LoadBill(k, g_sCurPeriod, no);
+        const TBillRows second = LoadBill(k, g_sCurPeriod, no);
+        TBillRows changed = bill;
+        if (column.isEmpty())
+            std::swap(changed[0], changed[1]);
+        else
+            changed.front().insert(column, value);
+        QCOMPARE(SaveBill(k, changed, true, no, InStoreRules(), nullptr, &first), -1);
+        const QStringList kept = Snapshot();
+        QCOMPARE(SaveBill(k, bill, true, no, InStoreRules(), nullptr, &second), kStepBillGone);
+        QCOMPARE(Snapshot(), kept);
+        QVERIFY(!DeleteBill(k, g_sCurPeriod, no, InStoreRules(), &second));
+        QCOMPARE(Snapshot(), kept);
     }
 
     void savePostsEveryPassAndDeleteTakesItBack_data() { AddKindCases(); }
