@@ -89,5 +89,15 @@ bool TfrmMaterialManArchives::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // Enter in the department cell left empty (its list closed by Esc)
+    // lists the departments again rather than going on without one.
+    if (watched == Editor() && event->type() == QEvent::KeyPress && !lsbMaterialMan->isVisible() &&
+        Archive().Column() == kDepartmentColumn && Editor()->text().trimmed().isEmpty()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CellReached();
+            return true;
+        }
+    }
     return TGridArchiveWindow::eventFilter(watched, event);
 }

@@ -166,6 +166,43 @@ private slots:
         QCOMPARE(ShownMessages(), QStringList());
     }
 
+    // Typed into the first row of an empty window, a keeper whose department
+    // list was closed by Esc is not left behind for a new row: Enter in the
+    // empty cell lists the departments again, and the pick stores him.
+    void keeperDepartmentListedAgainAfterEsc()
+    {
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clyda")));
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("bmda")));
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_bmbm, f_bmmc, f_jb, f_mj) VALUES ('001', '仓储部', 1, 1)")
+                    .arg(CurTable("bmda")));
+        TfrmMaterialManArchives w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QLineEdit *editor = w.Editor();
+        QTest::keyClicks(editor, QStringLiteral("01"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        editor->setText(QStringLiteral("张三")); // typed through an input method
+        QTest::keyClick(editor, Qt::Key_Return);
+        QListWidget *list = w.lsbMaterialMan;
+        QVERIFY(list->isVisible());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(list->isVisible());
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(w.Archive().Row(), 0);
+        QCOMPARE(w.Grid()->rowCount(), 1);
+        list->setCurrentRow(0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(SelectValue(QStringLiteral("SELECT f_bmbm FROM %1 WHERE f_clybm = '0001'")
+                                 .arg(CurTable("clyda")))
+                     .toString(),
+                 QStringLiteral("001"));
+        w.close();
+    }
+
     // Tab moves on as Enter does and Shift+Tab goes back a cell; the editor
     // keeps the keyboard, so what follows lands in the next cell.
     void tabMovesOnInTheGrid()
