@@ -477,6 +477,8 @@ void TCodeTreeArchive::CodeEntered()
         if (level == 0) {
             Info(m_texts.enterMisfit);
             CodeEdit()->setFocus();
+            // The code typed next replaces the refused one.
+            CodeEdit()->selectAll();
             return;
         }
         if (!Walk(code, level))

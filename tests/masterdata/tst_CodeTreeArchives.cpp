@@ -249,6 +249,8 @@ private Q_SLOTS:
         code->setText(QStringLiteral("0010"));
         Enter(code);
         QCOMPARE(Messages(), QStringList{c.enterMisfit});
+        // The refused code is selected: the one typed next replaces it.
+        QCOMPARE(code->selectedText(), QStringLiteral("0010"));
 
         // Refused before the save: no proposal, the typed values stay.
         Prompt::ClearShown();
