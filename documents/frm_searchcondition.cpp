@@ -4,6 +4,7 @@
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "gui_DialogRunner.h"
+#include "gui_WholeTextEdit.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -46,7 +47,7 @@ Tfrmsearchcondition::Tfrmsearchcondition(QWidget *parent)
     grid->setVerticalSpacing(4);
     auto dateRow = [&](int row, const QString &caption, const char *editName,
                        const char *buttonName, QLineEdit **edit, QToolButton **button) {
-        *edit = new QLineEdit(box);
+        *edit = new TWholeTextEdit(box);
         (*edit)->setObjectName(QLatin1String(editName));
         *button = new QToolButton(box);
         (*button)->setObjectName(QLatin1String(buttonName));
@@ -64,7 +65,7 @@ Tfrmsearchcondition::Tfrmsearchcondition(QWidget *parent)
             &btnDjrqBegin);
     dateRow(1, QStringLiteral("终止日期："), "edtDjrqEnd", "btnDjrqEnd", &edtDjrqEnd,
             &btnDjrqEnd);
-    edtBillNo = new QLineEdit(box);
+    edtBillNo = new TWholeTextEdit(box);
     edtBillNo->setObjectName(QStringLiteral("edtBillNo"));
     grid->addWidget(new QLabel(QStringLiteral("单 据 号："), box), 2, 0);
     grid->addWidget(edtBillNo, 2, 1);

@@ -113,6 +113,25 @@ private Q_SLOTS:
         QVERIFY(d.isVisible());
     }
 
+    // Each field's value is selected as the keyboard reaches it, from the
+    // opening on: a date or a number typed whole replaces what was proposed.
+    void typedValuesReplaceTheProposals()
+    {
+        Tfrmsearchcondition d;
+        Preset(d);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.edtDjrqBegin->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2003.01.05"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2003.01.20"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0000000009"));
+        QCOMPARE(d.BeginDate(), QStringLiteral("20030105"));
+        QCOMPARE(d.EndDate(), QStringLiteral("20030120"));
+        QCOMPARE(d.BillNo(), QStringLiteral("0000000009"));
+    }
+
     void calendarWritesTheLongFormAndTheBrowserGetsDigits_data()
     {
         QTest::addColumn<bool>("begin");
