@@ -231,6 +231,8 @@ bool TStatCriteriaDialog::Validate()
     auto refuse = [](const QString &text, QLineEdit *field) {
         Info(text);
         field->setFocus();
+        // Also where the window gets no focus event as the box closes.
+        field->selectAll();
         return false;
     };
     if (edtBeginDate) {

@@ -152,6 +152,12 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().isEmpty() ? QString() : Prompt::Shown().last().text, message);
         if (!refused.isEmpty())
             QCOMPARE(d->focusWidget() ? d->focusWidget()->objectName() : QString(), refused);
+        // A refused date is selected, whether or not the field had the
+        // keyboard already: the date typed next replaces it.
+        if (refused.endsWith(u"Date")) {
+            auto *field = qobject_cast<QLineEdit *>(d->focusWidget());
+            QCOMPARE(field->selectedText(), field->text());
+        }
     }
 
     // By keys: the dialog opens with the keyboard in 开始日期, its date
