@@ -6,3 +6,9 @@ void TWholeTextEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     selectAll();
 }
+
+void FocusWhole(QLineEdit *edit)
+{
+    edit->setFocus();
+    edit->selectAll();
+}

@@ -14,3 +14,9 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override;
 };
+
+// Gives the edit the keyboard with its whole text selected, as after a
+// refusal of its value: also where the window gets no focus event for it
+// (the edit had the keyboard already, or a box closed over a window that
+// is not activated again).
+void FocusWhole(QLineEdit *edit);

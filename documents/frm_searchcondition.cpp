@@ -125,8 +125,7 @@ bool Tfrmsearchcondition::DatesValid()
         if (DateOf(edit).isEmpty()) {
             Prompt::Message(QStringLiteral("日期格式不正确，请按“年.月.日”输入，如 2003.01.31！"),
                             QStringLiteral("提示"), Prompt::Icon::Warning);
-            edit->setFocus();
-            edit->selectAll();
+            FocusWhole(edit);
             return false;
         }
     }

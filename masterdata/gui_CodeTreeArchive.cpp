@@ -11,6 +11,7 @@
 #include "dmd_DataModule.h"
 #include "gui_ArchivesShareFunction.h"
 #include "gui_WaitCursor.h"
+#include "gui_WholeTextEdit.h"
 #include "var_GlobeUnit.h"
 #include "gui_Launcher.h"
 
@@ -476,9 +477,8 @@ void TCodeTreeArchive::CodeEntered()
         const int level = m_levels.LevelOf(code);
         if (level == 0) {
             Info(m_texts.enterMisfit);
-            CodeEdit()->setFocus();
             // The code typed next replaces the refused one.
-            CodeEdit()->selectAll();
+            FocusWhole(CodeEdit());
             return;
         }
         if (!Walk(code, level))

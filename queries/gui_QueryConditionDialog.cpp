@@ -245,7 +245,7 @@ void TQueryConditionDialog::btnOkClick()
     // A refused date keeps the keyboard, selected for the date typed again.
     const auto refuseDate = [&refuse](const QString &text, QLineEdit *field) {
         refuse(text);
-        field->setFocus();
+        FocusWhole(field);
     };
     if (m_query.singleDate) {
         if (!valid(edtbegindate))

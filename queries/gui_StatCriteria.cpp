@@ -230,9 +230,7 @@ bool TStatCriteriaDialog::Validate()
     // A refused date keeps the keyboard, selected for the date typed again.
     auto refuse = [](const QString &text, QLineEdit *field) {
         Info(text);
-        field->setFocus();
-        // Also where the window gets no focus event as the box closes.
-        field->selectAll();
+        FocusWhole(field);
         return false;
     };
     if (edtBeginDate) {
