@@ -456,6 +456,11 @@ private Q_SLOTS:
         QCOMPARE(d.result() == QDialog::Accepted, message.isEmpty());
         if (!refused.isEmpty())
             QCOMPARE(d.focusWidget() ? d.focusWidget()->objectName() : QString(), refused);
+        // A refused date is selected for the date typed next.
+        if (refused.endsWith(u"date")) {
+            auto *field = qobject_cast<QLineEdit *>(d.focusWidget());
+            QCOMPARE(field->selectedText(), field->text());
+        }
     }
 
     // By keys: the dialog opens with the keyboard in 开始日期, its date
