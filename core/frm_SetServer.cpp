@@ -1,6 +1,7 @@
 #include "frm_SetServer.h"
 
 #include "gui_PasswordEcho.h"
+#include "gui_WholeTextEdit.h"
 
 #include "fun_Bootstrap.h"
 #include "fun_Public.h"
@@ -27,7 +28,7 @@ TFrmSetServer::TFrmSetServer(bool createDatabase, QWidget *owner)
     QDir().mkpath(DatabaseFolder());
 
     auto edit = [this](const char *name, const QString &text) {
-        auto *e = new QLineEdit(text, this);
+        auto *e = new TWholeTextEdit(text, this);
         e->setObjectName(QLatin1String(name));
         e->installEventFilter(this);
         return e;

@@ -204,8 +204,14 @@ class tst_MainWindow : public QObject
                 auto &set = static_cast<TFrmSetServer &>(d);
                 QCOMPARE(set.windowTitle(), serverKnown ? QString("创建数据库") : QString("设置数据库连接信息"));
                 QCOMPARE(set.pnlStart->isVisibleTo(&set), serverKnown);
-                set.edtDBServer->setText(qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
-                                         qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
+                // The proposed server is selected as the dialog takes the
+                // keyboard (from the splash): the one typed replaces it.
+                QApplication::setActiveWindow(&set);
+                QVERIFY(QTest::qWaitForWindowActive(&set));
+                set.edtDBServer->setFocus();
+                QCOMPARE(set.edtDBServer->selectedText(), set.edtDBServer->text());
+                QTest::keyClicks(set.edtDBServer, qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
+                                                      qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
                 set.edtDBName->setText(serverDatabase);
                 set.edtUser->setText(QStringLiteral("postgres"));
                 if (serverKnown) {
