@@ -206,9 +206,9 @@ class tst_MainWindow : public QObject
                 QCOMPARE(set.pnlStart->isVisibleTo(&set), serverKnown);
                 // The proposed server is selected as the dialog takes the
                 // keyboard (from the splash): the one typed replaces it.
+                set.edtDBServer->setFocus();
                 QApplication::setActiveWindow(&set);
                 QVERIFY(QTest::qWaitForWindowActive(&set));
-                set.edtDBServer->setFocus();
                 QCOMPARE(set.edtDBServer->selectedText(), set.edtDBServer->text());
                 QTest::keyClicks(set.edtDBServer, qEnvironmentVariable("PELLAM_TEST_PG_HOST") + ':' +
                                                       qEnvironmentVariable("PELLAM_TEST_PG_PORT"));
