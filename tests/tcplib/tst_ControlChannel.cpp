@@ -368,9 +368,12 @@ private slots:
 
     void listenFailures()
     {
-        // A port another socket listens on without address reuse.
+        // A port another socket listens on (with address reuse, as the
+        // port FreePort keeps bound asks).
         const int port = FreePort();
         TRawSocket other(::socket(AF_INET, SOCK_STREAM, 0));
+        const int on = 1;
+        ::setsockopt(other.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         const sockaddr_in a = Address("0.0.0.0", port);
         QCOMPARE(::bind(other.Fd(), reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
         QCOMPARE(::listen(other.Fd(), 1), 0);
