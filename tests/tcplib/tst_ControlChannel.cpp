@@ -366,6 +366,22 @@ private slots:
         QCOMPARE(SendX(1, "x"), -1);
     }
 
+    // The tests' ports: one that FreePort gave this process is no other
+    // process's choice (their check is this bind without address reuse),
+    // before, while and after the library listens on it.
+    void testPortStaysReserved()
+    {
+        const int port = FreePort();
+        QVERIFY(port > 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(ListenX(port), 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(CloseSX(), 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(CloseSX(), 0);
+    }
+
     void listenFailures()
     {
         // A port another socket listens on (with address reuse, as the
