@@ -240,36 +240,40 @@ void TModemLine::Dropped()
 void TModemLine::OnReadyRead()
 {
     buffer_ += port_.readAll();
-    if (state_ == TState::Connected) {
-        if (buffer_.contains(kZmodemStart)) {
-            buffer_.clear();
-            // Restricted: the sender's file names never leave the folder.
-            RunTransfer(QStringLiteral("rz"), {QStringLiteral("-vvv"), QStringLiteral("-y"), QStringLiteral("-b"), QStringLiteral("-R")},
-                        TState::Receiving);
+    if (state_ != TState::Connected) {
+        for (;;) {
+            const int end = buffer_.indexOf('\n');
+            if (end < 0)
+                break;
+            const QString line = QString::fromLatin1(buffer_.left(end)).trimmed();
+            buffer_.remove(0, end + 1);
+            if (!line.isEmpty())
+                OnLine(line);
+            if (state_ == TState::Connected || state_ == TState::Closed)
+                break;
+        }
+        if (state_ != TState::Connected) {
+            if (buffer_.size() > kMaxLine)
+                buffer_.clear();
             return;
         }
-        if (buffer_.contains("NO CARRIER")) {
-            buffer_.clear();
-            Dropped();
-            return;
-        }
-        if (buffer_.size() > kMaxLine)
-            buffer_ = buffer_.right(16);
+        // What came after CONNECT in the same read is the line's first data:
+        // a sender that started at once is taken now, not at its next retry.
+    }
+    if (buffer_.contains(kZmodemStart)) {
+        buffer_.clear();
+        // Restricted: the sender's file names never leave the folder.
+        RunTransfer(QStringLiteral("rz"), {QStringLiteral("-vvv"), QStringLiteral("-y"), QStringLiteral("-b"), QStringLiteral("-R")},
+                    TState::Receiving);
         return;
     }
-    for (;;) {
-        const int end = buffer_.indexOf('\n');
-        if (end < 0)
-            break;
-        const QString line = QString::fromLatin1(buffer_.left(end)).trimmed();
-        buffer_.remove(0, end + 1);
-        if (!line.isEmpty())
-            OnLine(line);
-        if (state_ == TState::Connected || state_ == TState::Closed)
-            break;
+    if (buffer_.contains("NO CARRIER")) {
+        buffer_.clear();
+        Dropped();
+        return;
     }
     if (buffer_.size() > kMaxLine)
-        buffer_.clear();
+        buffer_ = buffer_.right(16);
 }
 
 void TModemLine::OnLine(const QString &line)

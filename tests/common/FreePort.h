@@ -7,19 +7,30 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// Whether a socket can be bound to the port on every address, without
-// address reuse: nothing is bound to it, listening or connected, and no
-// connection of it lingers.
-inline bool PortIsFree(int port)
+// Takes the port when a socket can be bound to it on every address without
+// address reuse (nothing is bound to it, listening or connected, and no
+// connection of it lingers), and keeps it for the rest of the process: the
+// socket stays bound, never listening, with address reuse set from then on.
+// So a socket of the library (which binds with address reuse) still listens
+// on the port, here or in a peer process, while the check of any other test
+// process fails on it: a port one process chose is never another's choice,
+// even while nothing of the first listens on it (a dialogue's file port
+// between two files).
+inline bool ReservePort(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    ::close(fd);
-    return free;
+    const int on = 1;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 // A port that nothing uses right now, for the library to bind next. It is
@@ -27,7 +38,8 @@ inline bool PortIsFree(int port)
 // port of that range (what a bind to port 0 gives) can be taken meanwhile by
 // any outgoing connection on the machine, a database client's or another
 // test's, and the library's bind then fails or another process's listener
-// answers the test. Each process starts at a place of its own in the range.
+// answers the test. Each process starts at a place of its own in the range;
+// the port stays reserved to the process (see ReservePort).
 inline int FreePort()
 {
     int ephemeral = 32768;
@@ -42,7 +54,7 @@ inline int FreePort()
     for (int attempt = 0; attempt < span; ++attempt) {
         const int port = kLowest + next;
         next = (next + 1) % span;
-        if (PortIsFree(port))
+        if (ReservePort(port))
             return port;
     }
     return 0;

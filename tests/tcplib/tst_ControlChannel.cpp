@@ -366,11 +366,30 @@ private slots:
         QCOMPARE(SendX(1, "x"), -1);
     }
 
+    // The tests' ports: one that FreePort gave this process is no other
+    // process's choice (their check is this bind without address reuse),
+    // before, while and after the library listens on it.
+    void testPortStaysReserved()
+    {
+        const int port = FreePort();
+        QVERIFY(port > 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(ListenX(port), 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(CloseSX(), 0);
+        QVERIFY(!ReservePort(port));
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(CloseSX(), 0);
+    }
+
     void listenFailures()
     {
-        // A port another socket listens on without address reuse.
+        // A port another socket listens on (with address reuse, as the
+        // port FreePort keeps bound asks).
         const int port = FreePort();
         TRawSocket other(::socket(AF_INET, SOCK_STREAM, 0));
+        const int on = 1;
+        ::setsockopt(other.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         const sockaddr_in a = Address("0.0.0.0", port);
         QCOMPARE(::bind(other.Fd(), reinterpret_cast<const sockaddr *>(&a), sizeof a), 0);
         QCOMPARE(::listen(other.Fd(), 1), 0);
