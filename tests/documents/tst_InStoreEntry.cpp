@@ -96,6 +96,16 @@ void Open(E &e)
     e.SetBillNo(e.ProposeBillNo());
 }
 
+// A bill of one line typed into e and saved: its number, empty when the
+// save failed.
+QString SavedOneLineBill(E &e, const QString &material, const QString &qty, const QString &price)
+{
+    Open(e);
+    FillHeader(e);
+    AddLine(e, material, qty, price);
+    return e.Save().Ok() ? e.BillNo() : QString();
+}
+
 // Another workstation carries 200301 over into 200302 at carryDate, in a
 // process of its own, while this one's windows stay open.
 void CarryOverElsewhere(const QString &carryDate)
@@ -285,11 +295,8 @@ private Q_SLOTS:
     void billLoadedBeforeAnotherWorkstationsCarryOver()
     {
         E e;
-        Open(e);
-        FillHeader(e);
-        AddLine(e, "501", "3", "30");
-        QVERIFY(e.Save().Ok());
-        const QString billNo = e.BillNo();
+        const QString billNo = SavedOneLineBill(e, "501", "3", "30");
+        QVERIFY(!billNo.isEmpty());
         const QString stored = QStringLiteral("%1|20030115|3|30").arg(billNo);
         E edit;
         Open(edit);
@@ -346,11 +353,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, deletion);
         E e;
-        Open(e);
-        FillHeader(e);
-        AddLine(e, "501", "3", "30");
-        QVERIFY(e.Save().Ok());
-        const QString billNo = e.BillNo();
+        const QString billNo = SavedOneLineBill(e, "501", "3", "30");
+        QVERIFY(!billNo.isEmpty());
         E edit;
         Open(edit);
         QVERIFY(edit.LoadForEdit(billNo));
@@ -556,11 +560,8 @@ private Q_SLOTS:
     void saveEndedForWaitingIsTheBusyBox()
     {
         E e;
-        Open(e);
-        FillHeader(e);
-        AddLine(e, "501", "3", "30");
-        QVERIFY(e.Save().Ok());
-        const QString billNo = e.BillNo();
+        const QString billNo = SavedOneLineBill(e, "501", "3", "30");
+        QVERIFY(!billNo.isEmpty());
         QVERIFY(e.LoadForEdit(billNo));
         e.EditCell(E::colQty, 1, QStringLiteral("4"));
         {
@@ -583,11 +584,8 @@ private Q_SLOTS:
     void editOfAnOlderCopyIsRefused()
     {
         E e;
-        Open(e);
-        FillHeader(e);
-        AddLine(e, "501", "3", "30");
-        QVERIFY(e.Save().Ok());
-        const QString billNo = e.BillNo();
+        const QString billNo = SavedOneLineBill(e, "501", "3", "30");
+        QVERIFY(!billNo.isEmpty());
         const QString lines = QStringLiteral("SELECT f_sl, f_dj, f_je FROM %1 WHERE f_scbz = '0'")
                                   .arg(CurTable(QStringLiteral("clrk")));
         E a, b;
@@ -616,11 +614,8 @@ private Q_SLOTS:
     void rightToChangeIsCheckedAgainAtTheSave()
     {
         E e;
-        Open(e);
-        FillHeader(e);
-        AddLine(e, "501", "2", "3");
-        QVERIFY(e.Save().Ok());
-        const QString billNo = e.BillNo();
+        const QString billNo = SavedOneLineBill(e, "501", "2", "3");
+        QVERIFY(!billNo.isEmpty());
         QVERIFY(e.LoadForEdit(billNo));
         // Meanwhile the operator is bound to a store room and the bill is
         // someone else's.
