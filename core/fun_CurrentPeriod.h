@@ -82,8 +82,9 @@ QString DateOutsidePeriodMessage(const QString &date, const QString &period, con
 void RequireDatesInPeriod(const QString &period, const QStringList &dates);
 
 // The one place where the workstation takes another current period, whoever
-// learnt of it (a refused save or deletion, its own carry-over or return, a
-// window opened, a browser's first, last or find): g_sCurPeriod, the main
+// learnt of it (a refused save or deletion, its own carry-over, return or
+// restore, the parameters read anew, a window opened, a browser's first,
+// last or find): g_sCurPeriod, the main
 // window's status bar, and then every follower, told by Adopted, takes over
 // what it keeps of the period (the dates, tables and bill numbers it
 // proposes or shows). Nothing happens when period is the one held already.

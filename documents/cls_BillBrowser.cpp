@@ -338,7 +338,8 @@ TBrowserNotice TBillBrowser::DeleteShown()
     } catch (const EPeriodChanged &e) {
         // Another workstation carried the period over since the bill was
         // shown: nothing was deleted, and the workstation has taken the new
-        // period, so a repeat is refused as a closed period's bill.
+        // period. Its window opens the browser again on it (FollowPeriod);
+        // until then a repeat is refused as a closed period's bill.
         return Hint(StalePeriodOperationMessage(e.Current()));
     } catch (const EDatabaseError &e) {
         // Rolled back. Ended for waiting on another workstation (a deadlock,

@@ -379,15 +379,11 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
     if (!run.ok)
         return run;
     if (!last.isEmpty()) {
-        // The parameters read anew bring DQYWQ too: the period is taken over
-        // from the one held before, so that every follower hears of it.
-        const QString held = g_sCurPeriod;
         try {
             LoadSysParams();
         } catch (const std::exception &) {
             // The restore is committed; the parameters are read again at the next start.
         }
-        g_sCurPeriod = held;
         AdoptCurrentPeriod(last);
         RefreshMainStatusBar();
     }
