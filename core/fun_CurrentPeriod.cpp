@@ -136,6 +136,27 @@ void AdoptCurrentPeriod(const QString &period)
         return;
     g_sCurPeriod = period;
     RefreshMainStatusBar();
+    Q_EMIT TPeriodFollowers::Instance().Adopted(period);
+}
+
+bool FollowCurrentPeriod()
+{
+    if (!DM.InUse())
+        return false;
+    const QString period =
+        SelectValue(QStringLiteral("SELECT f_Csz FROM tbSysMsg WHERE f_Csmc = 'DQYWQ'"))
+            .toString()
+            .trimmed();
+    if (!IsValidPeriodCode(period) || period == g_sCurPeriod)
+        return false;
+    AdoptCurrentPeriod(period);
+    return true;
+}
+
+TPeriodFollowers &TPeriodFollowers::Instance()
+{
+    static TPeriodFollowers followers;
+    return followers;
 }
 
 void WriteCurrentPeriod(const QString &period)

@@ -19,6 +19,7 @@
 // EDatabaseError.
 #include "fun_SQLPublic.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -80,9 +81,35 @@ QString DateOutsidePeriodMessage(const QString &date, const QString &period, con
 // until the commit. A period the list does not hold has no dates to check.
 void RequireDatesInPeriod(const QString &period, const QStringList &dates);
 
-// The workstation takes the database's period after a refusal: g_sCurPeriod
-// and the main window's status bar (so the windows' date checks follow).
+// The one place where the workstation takes another current period, whoever
+// learnt of it (a refused save or deletion, its own carry-over, return or
+// restore, the parameters read anew, a window opened, a browser's first,
+// last or find): g_sCurPeriod, the main
+// window's status bar, and then every follower, told by Adopted, takes over
+// what it keeps of the period (the dates, tables and bill numbers it
+// proposes or shows). Nothing happens when period is the one held already.
 void AdoptCurrentPeriod(const QString &period);
+
+// Reads DQYWQ as the database holds it now and adopts it: what a window
+// about to show something of the period does first. A plain read: the
+// writes check the period again under the period lock. True when the
+// workstation took another period; false, too, without a database.
+// Throws EDatabaseError.
+bool FollowCurrentPeriod();
+
+// What keeps something of the current period connects to Adopted. The
+// signal is emitted on the GUI thread after g_sCurPeriod changed; a window
+// should connect it queued, so that it never changes under the save or
+// deletion that learnt of the change and is still running.
+class TPeriodFollowers : public QObject
+{
+    Q_OBJECT
+public:
+    static TPeriodFollowers &Instance();
+
+Q_SIGNALS:
+    void Adopted(const QString &period);
+};
 
 // Writes DQYWQ; run under the exclusive lock.
 void WriteCurrentPeriod(const QString &period);

@@ -2,6 +2,7 @@
 
 #include "Registry.h"
 #include "SecretStore.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Password.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
@@ -68,7 +69,6 @@ void LoadSysParams()
     g_sUnitCode = unit;
     g_sCompanyName = company;
     g_sStartDate = startDate;
-    g_sCurPeriod = period;
     g_sToday = today;
     g_bBatchAccounting = batch;
     g_iPriceDecimals = price;
@@ -79,6 +79,12 @@ void LoadSysParams()
     g_bPositionManagement = position;
     g_bAutoBatch = autoBatch;
     g_bAllowNegativeStock = negative;
+    // Another workstation may have moved the period since it was read last:
+    // whatever holds something of it follows.
+    if (IsValidPeriodCode(period))
+        AdoptCurrentPeriod(period);
+    else
+        g_sCurPeriod = period;
 }
 
 QString ReadDBConfig(const QString &name)

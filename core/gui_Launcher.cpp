@@ -6,6 +6,7 @@
 #include "MDISearchForm.h"
 #include "MDIStatForm.h"
 #include "MDISystemForm.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -28,6 +29,17 @@
 #include <stdexcept>
 
 namespace {
+
+// The right, then the period: another workstation may have carried the
+// period over or returned it since this one last looked, and a window opened
+// (or brought to the front) shows what it would in a program started now.
+bool Granted(const QString &rightCode)
+{
+    if (!CheckRight(rightCode, BoxPrompter()))
+        return false;
+    FollowCurrentPeriod();
+    return true;
+}
 
 class TCommandKeysFirst : public QObject
 {
@@ -434,7 +446,7 @@ void BringToFront(QWidget *window)
 QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLogMode log,
                       const TChildHooks &hooks)
 {
-    if (!CheckRight(rightCode, BoxPrompter()))
+    if (!Granted(rightCode))
         return nullptr;
     if (hooks.granted)
         hooks.granted();
@@ -459,7 +471,7 @@ QWidget *OpenMdiChild(const QString &rightCode, const QString &windowClass, TLog
 
 void OpenModalOnce(const QString &rightCode, const QString &windowClass)
 {
-    if (!CheckRight(rightCode, BoxPrompter()))
+    if (!Granted(rightCode))
         return;
     auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
     if (!dialog) {
@@ -473,7 +485,7 @@ void OpenModalOnce(const QString &rightCode, const QString &windowClass)
 
 void OpenModalLogged(const QString &rightCode, const QString &windowClass)
 {
-    if (!CheckRight(rightCode, BoxPrompter()))
+    if (!Granted(rightCode))
         return;
     LogModuleEnter(rightCode);
     auto *dialog = qobject_cast<QDialog *>(FormVariable(windowClass));
@@ -488,7 +500,7 @@ void OpenModalLogged(const QString &rightCode, const QString &windowClass)
 int OpenModal(const QString &rightCode, const QString &windowClass, const TWindowArgs &args,
               bool checkRight)
 {
-    if (checkRight && !CheckRight(rightCode, BoxPrompter()))
+    if (checkRight && !Granted(rightCode))
         return QDialog::Rejected;
     QPointer<QDialog> dialog = CreateDialog(windowClass, args);
     const int result = ExecDialog(dialog);
@@ -499,7 +511,7 @@ int OpenModal(const QString &rightCode, const QString &windowClass, const TWindo
 void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
                    const QString &resultClass, const QString &date)
 {
-    if (!CheckRight(rightCode, BoxPrompter()))
+    if (!Granted(rightCode))
         return;
     TWindowArgs args;
     args.date = date;
@@ -523,7 +535,7 @@ void OpenQueryPair(const QString &rightCode, const QString &conditionClass,
 void OpenStatReport(const QString &rightCode, const QString &conditionClass,
                     const QString &resultClass)
 {
-    if (!CheckRight(rightCode, BoxPrompter()))
+    if (!Granted(rightCode))
         return;
     if (QWidget *open = FormVariable(resultClass)) {
         BringToFront(open);

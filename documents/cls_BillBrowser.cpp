@@ -89,7 +89,7 @@ TBrowserNotice TBillBrowser::Open(const QString &drillPeriod, const QString &dri
             m_current = drillBillNo;
         return {};
     }
-    m_period = g_sCurPeriod;
+    m_period = m_openedIn = g_sCurPeriod;
     SetOpeningRange();
     const QString last = m_bill->Class().LastBillNo(m_period, m_lowerDate, m_upperDate, m_storeFilter);
     bool loaded = false;
@@ -164,8 +164,28 @@ TBrowserNotice TBillBrowser::Seek(TBillNoSeek seek)
     return {};
 }
 
+bool TBillBrowser::FollowPeriod()
+{
+    if (m_drillDown || m_openedIn.isEmpty() || m_openedIn == g_sCurPeriod)
+        return false;
+    if (m_period != m_openedIn) {
+        m_openedIn = g_sCurPeriod;
+        return false;
+    }
+    m_current.clear();
+    Open();
+    return true;
+}
+
+void TBillBrowser::CheckPeriod()
+{
+    FollowCurrentPeriod();
+    FollowPeriod();
+}
+
 TBrowserNotice TBillBrowser::First()
 {
+    CheckPeriod();
     return Seek(bsFirst);
 }
 
@@ -181,6 +201,7 @@ TBrowserNotice TBillBrowser::Next()
 
 TBrowserNotice TBillBrowser::Last()
 {
+    CheckPeriod();
     return Seek(bsLast);
 }
 
@@ -226,6 +247,7 @@ bool TBillBrowser::ShowFound(const QString &period, const QString &billNo)
 TBrowserNotice TBillBrowser::Find(const QString &beginDate, const QString &endDate,
                                   const QString &billNo)
 {
+    CheckPeriod();
     if (!m_kind.failedFindKeepsPlace)
         return FindInPeriods(beginDate, endDate, billNo);
     const QString period = m_period, lower = m_lowerDate, upper = m_upperDate,
@@ -316,7 +338,8 @@ TBrowserNotice TBillBrowser::DeleteShown()
     } catch (const EPeriodChanged &e) {
         // Another workstation carried the period over since the bill was
         // shown: nothing was deleted, and the workstation has taken the new
-        // period, so a repeat is refused as a closed period's bill.
+        // period. Its window opens the browser again on it (FollowPeriod);
+        // until then a repeat is refused as a closed period's bill.
         return Hint(StalePeriodOperationMessage(e.Current()));
     } catch (const EDatabaseError &e) {
         // Rolled back. Ended for waiting on another workstation (a deadlock,

@@ -165,10 +165,23 @@ public:
     // A drill-down: that one bill of that period, no range and no filter.
     TBrowserNotice Open(const QString &drillPeriod = {}, const QString &drillBillNo = {});
 
+    // First, Last and Find look at the database's current period first
+    // (CheckPeriod); Prior and Next step on from the bill shown.
     TBrowserNotice First();
     TBrowserNotice Prior();
     TBrowserNotice Next();
     TBrowserNotice Last();
+
+    // After the workstation took another current period (AdoptCurrentPeriod):
+    // a browser opened from the menu that shows the period it was opened in
+    // opens again as one opened now would (the current period, its range,
+    // its last bill, no notice). A drill-down keeps its bill, and a bill a
+    // find showed of another period stays. True when it opened again.
+    bool FollowPeriod();
+    // Takes the database's current period (FollowCurrentPeriod) and follows
+    // it: First, Last and Find do it first, and the window before it shows
+    // the find's presets.
+    void CheckPeriod();
 
     // The search dialog's presets: the shown number and the range, "yyyy.mm.dd".
     QString FindBillNoPreset() const { return ShownBillNo(); }
@@ -235,6 +248,8 @@ protected:
     const TBrowserKind &m_kind;
     std::unique_ptr<TBrowserBill> m_bill;
     bool m_drillDown = false;
+    // The current period of the opening from the menu.
+    QString m_openedIn;
     QString m_period;
     QString m_current;
     QString m_lowerDate;

@@ -41,6 +41,7 @@ TBillEntry::TBillEntry(std::vector<TEntryColumn> columns, std::vector<TEntryFiel
     m_codes.resize(qsizetype(m_fields.size()));
     m_texts.resize(qsizetype(m_fields.size()));
     m_makerName = g_sOperatorName;
+    m_period = g_sCurPeriod;
 }
 
 TBillEntry::~TBillEntry() = default;
@@ -194,6 +195,35 @@ void TBillEntry::SetInitialDate()
 {
     m_billDate = std::max(GetPeriodStartDate(), GetServerNow().date())
                      .toString(QStringLiteral("yyyyMMdd"));
+    m_proposedDate = m_billDate;
+}
+
+void TBillEntry::ProposeNewBill()
+{
+    SetInitialDate();
+    SetProposedBillNo(ProposeBillNo());
+}
+
+bool TBillEntry::FollowPeriod()
+{
+    if (m_period == g_sCurPeriod)
+        return false;
+    m_period = g_sCurPeriod;
+    m_stockBalances.clear();
+    if (m_editing || LineCount() > 0)
+        return false;
+    const QString date = m_billDate, billNo = BillNo();
+    if (m_billDate == m_proposedDate)
+        SetInitialDate();
+    if (billNo == m_proposedBillNo)
+        SetProposedBillNo(ProposeBillNo());
+    return m_billDate != date || BillNo() != billNo;
+}
+
+void TBillEntry::SetProposedBillNo(const QString &billNo)
+{
+    m_proposedBillNo = billNo;
+    SetBillNo(billNo);
 }
 
 // --- Numbering and modes ----------------------------------------------------
@@ -743,6 +773,8 @@ TEntrySaveResult TBillEntry::Save()
         // The form keeps what was entered. A new bill may go into the period
         // current now once its date lies in it; an edited one stays with the
         // period it was loaded from.
+        if (step == kStepPeriodChanged)
+            FollowPeriod();
         r.status = TEntrySaveResult::Refused;
         r.message = step == kStepPeriodChanged && !m_editing ? PeriodChangedNewBillMessage(g_sCurPeriod)
                                                             : message;
@@ -793,9 +825,9 @@ void TBillEntry::BeginNextBill()
         // A number typed with letters after its digits has no next one: the
         // field is left to the operator.
         const QString next = AdvanceBillCounter(CounterKind(), m_savedBillNo);
-        SetBillNo(next.isEmpty() ? next : FreeBillNo(TableSuffix(), next));
+        SetProposedBillNo(next.isEmpty() ? next : FreeBillNo(TableSuffix(), next));
     } else {
-        SetBillNo(CounterBillNo(CounterKind(), TableSuffix()));
+        SetProposedBillNo(CounterBillNo(CounterKind(), TableSuffix()));
     }
     m_editing = false;
 }
@@ -803,7 +835,7 @@ void TBillEntry::BeginNextBill()
 void TBillEntry::NewBill()
 {
     ClearForm();
-    SetBillNo(CounterBillNo(CounterKind(), TableSuffix()));
+    SetProposedBillNo(CounterBillNo(CounterKind(), TableSuffix()));
     m_editing = false;
 }
 

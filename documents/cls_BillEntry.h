@@ -262,6 +262,17 @@ public:
     bool SetBillDate(const QDate &date);
     // The later of the period's start and the program's now.
     void SetInitialDate();
+    // What a newly opened window starts with: the initial date and the
+    // proposed number.
+    void ProposeNewBill();
+    // After the workstation took another current period (AdoptCurrentPeriod):
+    // the stock read for the lines is read again from the new period's
+    // tables, and a new bill with no line yet takes the new period's date
+    // and number where it still holds those proposed, as a window opened now
+    // would. What the operator typed stays: a bill with lines keeps its date
+    // and number for the save to check, and an edited bill stays with the
+    // period it was loaded from. True when the date or number changed.
+    bool FollowPeriod();
 
     // --- Numbering and modes -------------------------------------------------
     // The number a new bill starts with: the counter's (CounterBillNo) in the
@@ -460,6 +471,10 @@ protected:
     QString m_makerName;
 
 private:
+    // The number a window or the next bill proposed, kept to tell it from
+    // one the operator typed.
+    void SetProposedBillNo(const QString &billNo);
+
     // A grid row's cell texts, and the figures of a loaded line held beside
     // its number cells: a cell shows its figure rounded, and a bill saved
     // again unchanged must keep what it stored.
@@ -474,6 +489,11 @@ private:
     QList<QString> m_texts;
     QString m_remark;
     QString m_billDate;
+    // The current period the form's proposals and stock were read in, and
+    // the date and number proposed there.
+    QString m_period;
+    QString m_proposedDate;
+    QString m_proposedBillNo;
     bool m_storeFixed = false;
     int m_inputMode = 0;
     int m_minRows = kMinRows;

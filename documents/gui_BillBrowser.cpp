@@ -2,6 +2,7 @@
 
 #include "gui_Launcher.h"
 #include "frm_searchcondition.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_inputpublic.h"
@@ -176,6 +177,15 @@ TBillBrowserWindow::TBillBrowserWindow(const TBrowserKind &kind, const TBrowserL
         Notify(m_browser->Open(args.drillPeriod, args.drillBillNo));
         ShowBill();
     });
+    // Queued: the deletion that learnt of another period has ended by then.
+    connect(&TPeriodFollowers::Instance(), &TPeriodFollowers::Adopted, this,
+            [this] {
+                GuardSlot([this] {
+                    if (m_browser->FollowPeriod())
+                        ShowBill();
+                });
+            },
+            Qt::QueuedConnection);
 }
 
 TBillBrowserWindow::~TBillBrowserWindow() = default;
@@ -458,6 +468,9 @@ void TBillBrowserWindow::RunCommand(TCommand command)
 
 void TBillBrowserWindow::FindBillNo()
 {
+    // The presets are those of the period current now.
+    m_browser->CheckPeriod();
+    ShowBill();
     Tfrmsearchcondition dialog(this);
     dialog.edtBillNo->setText(m_browser->FindBillNoPreset());
     dialog.edtDjrqBegin->setText(m_browser->FindBeginPreset());

@@ -6,6 +6,7 @@
 #include "PrintData.h"
 #include "frm_EditBill.h"
 #include "frm_InputCalendar.h"
+#include "fun_CurrentPeriod.h"
 #include "fun_Prompt.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -219,6 +220,9 @@ TBillEntryWindow::TBillEntryWindow(std::unique_ptr<TBillEntry> entry, const QStr
     connect(edtdjrq, &QLineEdit::textChanged, this, [this](const QString &t) { DateChosen(t); });
 
     GuardSlot([this] { Open(); });
+    // Queued: the save that learnt of another period has ended by then.
+    connect(&TPeriodFollowers::Instance(), &TPeriodFollowers::Adopted, this,
+            [this] { GuardSlot([this] { FollowPeriod(); }); }, Qt::QueuedConnection);
 }
 
 TBillEntryWindow::~TBillEntryWindow() = default;
@@ -430,11 +434,19 @@ QLineEdit *TBillEntryWindow::FieldEdit(int field) const
 void TBillEntryWindow::Open()
 {
     m_types = m_entry->ReadTypes();
-    m_entry->SetInitialDate();
-    m_entry->SetBillNo(m_entry->ProposeBillNo());
+    m_entry->ProposeNewBill();
     m_entry->ReadInputModeSetting();
     ShowInputMode();
     ShowEntry();
+}
+
+void TBillEntryWindow::FollowPeriod()
+{
+    if (!m_entry->FollowPeriod())
+        return;
+    if (QLineEdit *number = FieldEdit(m_entry->FieldOf(elBillNo)))
+        number->setText(m_entry->BillNo());
+    ShowDate();
 }
 
 void TBillEntryWindow::showEvent(QShowEvent *event)

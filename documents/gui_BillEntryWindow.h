@@ -137,6 +137,8 @@ private:
     // The grid sized again after a column grew, the editor over its cell.
     void RefitGrid();
     void Open();
+    // The workstation took another period: the proposals follow it.
+    void FollowPeriod();
     void FirstActivation();
     void ShowDate();
     void DateChosen(const QString &text);

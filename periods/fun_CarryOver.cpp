@@ -7,7 +7,6 @@
 #include "fun_SQLPublic.h"
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
-#include "fun_Startup.h"
 #include "fun_CurrentPeriod.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
@@ -305,8 +304,7 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         AdoptCurrentPeriod(newPeriod);
         return result;
     }
-    g_sCurPeriod = next;
-    RefreshMainStatusBar();
+    AdoptCurrentPeriod(next);
     progress.Position(100);
     result.ok = true;
     return result;

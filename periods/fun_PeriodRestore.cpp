@@ -384,7 +384,7 @@ TRestoreRun RestorePeriods(const QStringList &periods, const QString &folder, bo
         } catch (const std::exception &) {
             // The restore is committed; the parameters are read again at the next start.
         }
-        g_sCurPeriod = last;
+        AdoptCurrentPeriod(last);
         RefreshMainStatusBar();
     }
     return run;

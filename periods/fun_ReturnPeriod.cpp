@@ -3,7 +3,6 @@
 #include "fun_CurrentPeriod.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
-#include "fun_Startup.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
@@ -147,8 +146,7 @@ TPeriodResult ReturnToPreviousPeriod(const QString &current, const QString &prev
         AdoptCurrentPeriod(newPeriod);
         return result;
     }
-    g_sCurPeriod = previous;
-    RefreshMainStatusBar();
+    AdoptCurrentPeriod(previous);
     progress.Position(100);
     result.ok = true;
     return result;

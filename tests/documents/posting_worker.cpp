@@ -36,6 +36,8 @@
 // carry:<from>:<next>:<carry date>: carries the period over, as another
 //   workstation does while this one's windows stay open. Prints "carried" or
 //   "failed <error>".
+// return:<from>:<previous>: returns the period to the one before it (回到上期)
+//   as another workstation does. Prints "returned" or "failed <error>".
 // hold:<table suffix>:<bill>:<seconds>: takes the bill's lines of the
 //   current period in an open transaction (on the server SELECT ... FOR
 //   UPDATE, the desktop file's write lock) and prints "held"; lets them go
@@ -52,6 +54,7 @@
 #include "dmd_DataModule.h"
 #include "fun_BillSave.h"
 #include "fun_CarryOver.h"
+#include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_SysParam.h"
@@ -407,6 +410,13 @@ int main(int argc, char **argv)
         const TPeriodResult r =
             CarryOver(mode.section(u':', 1, 1), mode.section(u':', 2, 2), mode.section(u':', 3, 3));
         print(r.ok ? QStringLiteral("carried") : QStringLiteral("failed ") + r.error);
+        print(QStringLiteral("done 0"));
+        return 0;
+    }
+    if (mode.startsWith(u"return:")) {
+        const TPeriodResult r =
+            ReturnToPreviousPeriod(mode.section(u':', 1, 1), mode.section(u':', 2, 2));
+        print(r.ok ? QStringLiteral("returned") : QStringLiteral("failed ") + r.error);
         print(QStringLiteral("done 0"));
         return 0;
     }
