@@ -210,10 +210,13 @@ bool TBillEntry::FollowPeriod()
         return false;
     m_period = g_sCurPeriod;
     m_stockBalances.clear();
-    if (m_editing || LineCount() > 0)
+    if (m_editing)
         return false;
+    // A proposed number may be another bill's in the new period, and stays
+    // the program's to change; a date stays once lines were entered under it,
+    // since the save tells the operator when it lies outside the period.
     const QString date = m_billDate, billNo = BillNo();
-    if (m_billDate == m_proposedDate)
+    if (m_billDate == m_proposedDate && LineCount() == 0)
         SetInitialDate();
     if (billNo == m_proposedBillNo)
         SetProposedBillNo(ProposeBillNo());

@@ -267,11 +267,12 @@ public:
     void ProposeNewBill();
     // After the workstation took another current period (AdoptCurrentPeriod):
     // the stock read for the lines is read again from the new period's
-    // tables, and a new bill with no line yet takes the new period's date
-    // and number where it still holds those proposed, as a window opened now
-    // would. What the operator typed stays: a bill with lines keeps its date
-    // and number for the save to check, and an edited bill stays with the
-    // period it was loaded from. True when the date or number changed.
+    // tables, and a new bill takes the new period's number where it still
+    // holds the one proposed, and its date too while it has no line yet, as
+    // a window opened now would. What the operator typed stays: a typed
+    // number, a date lines were entered under (for the save to check), and
+    // an edited bill stays with the period it was loaded from. True when the
+    // date or number changed.
     bool FollowPeriod();
 
     // --- Numbering and modes -------------------------------------------------

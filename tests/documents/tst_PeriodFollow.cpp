@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QString() << QStringLiteral("20030201 proposed");
         QTest::newRow("a number") << QStringLiteral("number")
                                   << QStringLiteral("20030201 A0000007");
-        QTest::newRow("a line") << QStringLiteral("line") << QStringLiteral("20030131 before");
+        QTest::newRow("a line") << QStringLiteral("line") << QStringLiteral("20030131 proposed");
     }
     void typedFormKeepsWhatWasTyped()
     {
@@ -243,7 +243,7 @@ private Q_SLOTS:
         }
         ElsewhereDoes(QStringLiteral("carry"));
         QVERIFY(FollowCurrentPeriod());
-        QCOMPARE(e.FollowPeriod(), typed != u"line");
+        QVERIFY(e.FollowPeriod());
         QCOMPARE(e.FollowPeriod(), false);
         TInStoreEntry fresh;
         fresh.ProposeNewBill();
