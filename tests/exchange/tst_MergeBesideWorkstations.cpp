@@ -442,6 +442,49 @@ private slots:
         CompareOpeningsWithLines(first);
     }
 
+    // Another workstation starts to carry the period over while the
+    // branch's package is merged into it: the carry-over waits for the
+    // merge (on the server the merge holds its commit until it does), and
+    // the next period opens with the merged figures.
+    void carryOverStartedDuringAMergeWaitsForIt()
+    {
+        const QString first = g_sCurPeriod;
+        SeedBranch("02", 300);
+        const QString start = Day(0), end = Day(4), carry = Day(10);
+        QVERIFY(BuildPackage(start, end, "clrhj;clyhj;clrk;clck;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        const bool server = DM.Kind() == TDM::kServer;
+        if (server)
+            ExecSql(QStringLiteral("SELECT pg_advisory_lock(4901)"));
+        auto worker = StartWorker(1, 0, QStringLiteral("carry:%1:%2:%3:during").arg(first, NextPeriod(first, carry), carry));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        if (server) {
+            // The carry-over starts as the merge comes to its commit, and the
+            // merge commits once the carry-over waits.
+            ExecSql(QStringLiteral("CREATE FUNCTION carry_gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "PERFORM pg_advisory_unlock(4901); FOR i IN 1..400 LOOP IF EXISTS (SELECT 1 FROM "
+                                   "pg_locks WHERE pid = %1 AND NOT granted AND NOT (locktype = 'advisory' AND "
+                                   "objid = 4901)) THEN RETURN NULL; END IF; PERFORM pg_sleep(0.025); END LOOP; "
+                                   "RAISE EXCEPTION 'the carry-over ran beside the merge'; END $$")
+                        .arg(pidLine.mid(4).toInt()));
+            ExecSql(QStringLiteral("CREATE CONSTRAINT TRIGGER carry_gate AFTER INSERT ON %1 DEFERRABLE INITIALLY "
+                                   "DEFERRED FOR EACH ROW WHEN (NEW.f_djh = '02R000000' AND NEW.f_dnxh = 1) EXECUTE "
+                                   "FUNCTION carry_gate()")
+                        .arg(CurTable("clrk")));
+        }
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
+        if (server)
+            ExecSql(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        const QStringList out = Finish(*worker);
+        QVERIFY2(out.contains(QStringLiteral("carried")), qPrintable(out.join(u'\n')));
+        QCOMPARE(PeriodsFrom(first).size(), 2);
+        CompareOpeningsWithLines(first);
+    }
+
     // An opening-stock bill of the branch's store room is saved in the new
     // period while the branch's package for the closed period is merged,
     // and its workstation holds its commit until the merge waits for it:
