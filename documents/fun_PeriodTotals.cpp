@@ -271,6 +271,26 @@ void SetNextOpening(const QString &from, const QString &next)
         SetNextOpening(from, next, kind);
 }
 
+void CarryExtraColumns(const QString &from, const QString &next, TTotalsKind kind,
+                       const QString &condition, const QVariantList &params)
+{
+    const TPeriodTotalsDef &d = TotalsDef(kind);
+    if (d.extraColumns.isEmpty())
+        return;
+    QStringList sets, differs;
+    for (const QString &c : d.extraColumns) {
+        sets << QStringLiteral("%1 = f.%1").arg(c);
+        // A received row may hold none.
+        differs << QStringLiteral("t.%1 IS DISTINCT FROM f.%1").arg(c);
+    }
+    ExecSql(QStringLiteral("UPDATE %1 AS t SET %2 FROM %3 f WHERE %4 AND (%5) AND (%6)")
+                .arg(PeriodTable(next, d.periodSuffix), sets.join(QStringLiteral(", ")),
+                     PeriodTable(from, d.periodSuffix),
+                     KeysEqualSql(d.keys, QStringLiteral("t"), QStringLiteral("f")),
+                     differs.join(QStringLiteral(" OR ")), condition),
+            params);
+}
+
 QString PreviousPeriod(const QString &period)
 {
     const QVariant v = SelectValue(

@@ -130,6 +130,14 @@ void RecomputePeriodTotals(const QString &period);
 void SetNextOpening(const QString &from, const QString &next, TTotalsKind kind);
 void SetNextOpening(const QString &from, const QString &next);
 
+// The extra columns of the next period's rows (the batch's stock-in date,
+// production date and shelf life) := those of the same key's row in the
+// from-period, as the carry-over copies them with every row; only the rows
+// of the next period's table (alias t) that condition picks, and those of a
+// key the from-period has. Nothing for a kind without extra columns.
+void CarryExtraColumns(const QString &from, const QString &next, TTotalsKind kind,
+                       const QString &condition, const QVariantList &params = {});
+
 // The greatest period of the period list before the given one; empty when
 // there is none.
 QString PreviousPeriod(const QString &period);

@@ -128,6 +128,26 @@ bool ListDates(const QByteArray &firstLine, QString &start, QString &end)
     return IsDateRange(start, end);
 }
 
+// A batch row of the period's batch totals (alias t) of which no line of the
+// period says anything: no stock-in or opening-stock line, live or deleted,
+// whose posting describes the batch (its stock-in date, production date and
+// shelf life) on the row.
+QString NotDescribedSql(const QString &period)
+{
+    QStringList none;
+    for (const TBillKind *kind : {&InStoreKind(), &OpeningStockKind()}) {
+        const std::vector<TStockTotals> posted = kind->PostedTotals();
+        if (std::find(posted.begin(), posted.end(), TStockTotals::PeriodBatch) == posted.end())
+            continue;
+        for (const TKindPass &pass : kind->passes)
+            if (!pass.batchDateColumn.isEmpty())
+                none << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 l WHERE l.%2 = t.f_ckbm AND l.%3 = t.f_cwbm "
+                                       "AND l.f_clbm = t.f_clbm AND l.f_pc = t.f_pc)")
+                            .arg(PeriodTable(period, kind->lineTable), pass.storeColumn, pass.positionColumn);
+    }
+    return none.isEmpty() ? QStringLiteral("1 = 1") : none.join(QStringLiteral(" AND "));
+}
+
 // What a bill-line item is dated by, and the text of a line that exists already.
 struct TLineItem
 {
@@ -539,9 +559,10 @@ private:
     // the other, as a carry-over from it would have made them: the goods
     // and batch openings of the partner's store room with the previous
     // period's closing and the period's opening-stock lines
-    // (OpeningSourcesSql, as the rebuild makes them), the payables with the
+    // (OpeningSourcesSql, as the rebuild makes them), the batch rows with
+    // the previous period's details of their batches, the payables with the
     // previous period's closing of every key. A table the package carries
-    // for that period keeps the partner's openings.
+    // for that period keeps the partner's openings and details.
     void FollowOpenings(const std::vector<TPackageTable> &tables)
     {
         QString earliest;
@@ -570,24 +591,23 @@ private:
                 const QString table = PeriodTable(period, d.periodSuffix);
                 const QString keys = d.keys.join(QStringLiteral(", "));
                 const QString sources = OpeningSourcesSql(period, kind);
-                // A row new to the period takes its batch's info from the
-                // previous period's row, as the carry-over copies it.
-                QStringList extraValues;
-                for (int i = 0; i < d.extraColumns.size(); ++i)
-                    extraValues << QStringLiteral("COALESCE((SELECT p.%1 FROM %2 p WHERE %3), %4)")
-                                       .arg(d.extraColumns.at(i), PeriodTable(previous, d.periodSuffix),
-                                            KeysEqualSql(d.keys, QStringLiteral("p"), QStringLiteral("w")),
-                                            d.extraValues.at(i));
-                TakeOpeningRows({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
+                const TSumsTarget target{table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, d.extraValues};
+                TakeOpeningRows(target,
                                 QStringLiteral("SELECT %1 FROM (%2) s WHERE f_ckbm = ? UNION SELECT %1 FROM %3 "
                                                "WHERE f_ckbm = ?")
                                     .arg(keys, sources, table),
                                 {code_, code_});
-                WriteSums({table, d.keys, d.OpeningColumns(), false, true, d.extraColumns, extraValues},
+                WriteSums(target,
                           QStringLiteral("SELECT %1, SUM(q), SUM(a) FROM (%2 UNION ALL SELECT %1, 0, 0 FROM %3) o "
                                          "WHERE f_ckbm = ? GROUP BY %1")
                               .arg(keys, sources, table),
                           {code_});
+                // Every row of the partner's store room, new to the period or
+                // not, holds its batch's details as the carry-over copies
+                // them from the previous period's row, but where a line of
+                // the period described the batch since.
+                CarryExtraColumns(previous, period, kind,
+                                  QStringLiteral("t.f_ckbm = ? AND ") + NotDescribedSql(period), {code_});
             }
             // No package carries payables.
             const TPeriodTotalsDef &d = TotalsDef(TTotalsKind::Payables);

@@ -38,6 +38,10 @@
 //   "failed <error>".
 // return:<from>:<previous>: returns the period to the one before it (回到上期)
 //   as another workstation does. Prints "returned" or "failed <error>".
+// carry:<from>:<next>:<carry date>:during: as carry:, started while another
+//   workstation writes: on the server once the session that holds advisory
+//   lock 4901 lets it go (a test's gate), on the desktop file once another
+//   workstation holds its write lock.
 // hold:<table suffix>:<bill>:<seconds>: takes the bill's lines of the
 //   current period in an open transaction (on the server SELECT ... FOR
 //   UPDATE, the desktop file's write lock) and prints "held"; lets them go
@@ -56,6 +60,7 @@
 #include "fun_CarryOver.h"
 #include "fun_ReturnPeriod.h"
 #include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
 #include "fun_StockGoodsInit.h"
 #include "fun_SysParam.h"
 #include "fun_instore.h"
@@ -66,6 +71,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +314,29 @@ int SaveOpeningBills()
     return 0;
 }
 
+// The gate of carry:…:during; false when the desktop file was not written
+// within a minute.
+bool WaitUntilAnotherWrites(bool server)
+{
+    if (server) {
+        ExecSql(QStringLiteral("SELECT pg_advisory_lock(4901)"));
+        ExecSql(QStringLiteral("SELECT pg_advisory_unlock(4901)"));
+        return true;
+    }
+    QSqlQuery q(DM.g_conn);
+    q.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    bool held = false;
+    for (int i = 0; i < 60000 && !held; ++i) {
+        held = !q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!held) {
+            q.exec(QStringLiteral("ROLLBACK"));
+            QThread::usleep(1000);
+        }
+    }
+    SqlDialect::BoundLockWaits();
+    return held;
+}
+
 bool Open(const QString &kind, const QString &database)
 {
     QString error;
@@ -407,6 +436,10 @@ int main(int argc, char **argv)
         return 0;
     }
     if (mode.startsWith(u"carry:")) {
+        if (mode.section(u':', 4) == u"during" && !WaitUntilAnotherWrites(kind == u"pg")) {
+            print(QStringLiteral("failed: nothing written"));
+            return 3;
+        }
         const TPeriodResult r =
             CarryOver(mode.section(u':', 1, 1), mode.section(u':', 2, 2), mode.section(u':', 3, 3));
         print(r.ok ? QStringLiteral("carried") : QStringLiteral("failed ") + r.error);

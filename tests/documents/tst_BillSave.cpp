@@ -295,11 +295,12 @@ TPayablesMovement Payable(const char *date, const char *supplier, const char *de
     return {QString::fromLatin1(date), QString::fromLatin1(supplier), QString::fromLatin1(department), amount};
 }
 
+const char *const kKindNames[] = {"stock-in", "stock-out", "transfer", "profit/loss", "opening stock", "stocktaking"};
+
 void AddKindCases()
 {
     QTest::addColumn<QString>("kind");
-    for (const char *k :
-         {"stock-in", "stock-out", "transfer", "profit/loss", "opening stock", "stocktaking"})
+    for (const char *k : kKindNames)
         QTest::newRow(k) << QString::fromLatin1(k);
 }
 
@@ -601,38 +602,67 @@ private Q_SLOTS:
     // A bill dated outside the current period's dates (a bill typed before
     // another workstation carried the period over) is refused, new or
     // edited, with the date and the period named and nothing written; so
-    // is one after the end of a period whose end is set. Dated within, it
-    // saves.
-    void lineDatedOutsideThePeriodIsRefused_data() { AddKindCases(); }
+    // is one after the end of a period whose end is set. Dated within, the
+    // first and the last day of the period included, it saves.
+    void lineDatedOutsideThePeriodIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("end"); // of the period; empty: still open
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        const QString open = QStringLiteral("单据日期2002.12.31不在当前业务期2003年01期（2003.01.01起）内，单据未保存，"
+                                            "请把单据日期改为2003.01.01或以后的日期");
+        const QString closed = QStringLiteral("单据日期%1不在当前业务期2003年01期（2003.01.01至2003.01.31）内，"
+                                              "单据未保存，请把单据日期改在2003.01.01至2003.01.31之间");
+        const struct
+        {
+            const char *name, *date, *end;
+            bool edit;
+            QString refusal;
+        } cases[] = {
+            {"day before the start", "20021231", "", false, open},
+            {"first day", "20030101", "", false, {}},
+            {"first day of a closed period", "20030101", "20030131", true, {}},
+            {"day before the start of a closed period", "20021231", "20030131", true, closed.arg("2002.12.31")},
+            {"last day of a closed period", "20030131", "20030131", true, {}},
+            {"day after a closed period", "20030201", "20030131", true, closed.arg("2003.02.01")},
+        };
+        for (const char *k : kKindNames)
+            for (const auto &c : cases)
+                QTest::addRow("%s, %s", k, c.name) << QString::fromLatin1(k) << QString::fromLatin1(c.date)
+                                                   << QString::fromLatin1(c.end) << c.edit << c.refusal;
+    }
     void lineDatedOutsideThePeriodIsRefused()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, date);
+        QFETCH(QString, end);
+        QFETCH(bool, edit);
+        QFETCH(QString, refusal);
         const TKindCase &c = Case(kind);
         const TBillKind &k = c.kind();
         const QString no = QStringLiteral("B0001");
-        auto dated = [&](const QString &date) {
+        auto dated = [&](const QString &day) {
             TBillRows bill = c.bill(no, 1);
             for (TBillRow &row : bill)
-                row.insert(k.dateColumn, date);
+                row.insert(k.dateColumn, day);
             return bill;
         };
-        const QStringList empty = Snapshot();
-        QCOMPARE(SaveBill(k, dated(QStringLiteral("20021231")), false, QString(), *c.rules),
-                 kStepDateOutsidePeriod);
-        QCOMPARE(k.StepMessage(kStepDateOutsidePeriod),
-                 QStringLiteral("单据日期2002.12.31不在当前业务期2003年01期（2003.01.01起）内，单据未保存，"
-                                "请把单据日期改为2003.01.01或以后的日期"));
-        QCOMPARE(Snapshot(), empty);
-
-        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030105")), false, QString(), *c.rules), -1);
-        const QStringList saved = Snapshot();
-        ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = '20030131' WHERE f_jzq = ?"), {g_sCurPeriod});
-        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030201")), true, no, *c.rules), kStepDateOutsidePeriod);
-        QCOMPARE(k.StepMessage(kStepDateOutsidePeriod),
-                 QStringLiteral("单据日期2003.02.01不在当前业务期2003年01期（2003.01.01至2003.01.31）内，"
-                                "单据未保存，请把单据日期改在2003.01.01至2003.01.31之间"));
-        QCOMPARE(Snapshot(), saved);
-        QCOMPARE(SaveBill(k, dated(QStringLiteral("20030131")), true, no, *c.rules), -1);
+        if (edit)
+            QCOMPARE(SaveBill(k, dated(QStringLiteral("20030105")), false, QString(), *c.rules), -1);
+        if (!end.isEmpty())
+            ExecSql(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = ? WHERE f_jzq = ?"), {end, g_sCurPeriod});
+        const QStringList before = Snapshot();
+        const int saved = SaveBill(k, dated(date), edit, edit ? no : QString(), *c.rules);
+        if (refusal.isEmpty()) {
+            QCOMPARE(saved, -1);
+            QCOMPARE(LoadBill(k, g_sCurPeriod, no).front().value(k.dateColumn).toString(), date);
+            return;
+        }
+        QCOMPARE(saved, kStepDateOutsidePeriod);
+        QCOMPARE(k.StepMessage(kStepDateOutsidePeriod), refusal);
+        QCOMPARE(Snapshot(), before);
     }
 
     // A value one character longer than its column holds refuses the save

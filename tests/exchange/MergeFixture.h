@@ -54,7 +54,7 @@ inline void FillLine(TBillLine &r, const QString &billNo, const QString &date, c
     r.UnitPrice = amount / qty;
 }
 inline int SaveIn(const QString &billNo, const QString &date, std::initializer_list<TInLine> specs,
-                  const QString &store = QStringLiteral("02"))
+                  const QString &store = QStringLiteral("02"), const QString &supplier = QStringLiteral("S1"))
 {
     TInStoreRecords lines;
     for (const TInLine &s : specs) {
@@ -62,7 +62,7 @@ inline int SaveIn(const QString &billNo, const QString &date, std::initializer_l
         FillLine(r, billNo, date, s.material, s.qty, s.amount);
         r.StoreCode = store;
         r.DepartmentCode = QStringLiteral("D1");
-        r.SupplierCode = QStringLiteral("S1");
+        r.SupplierCode = supplier;
         r.TaxRate = s.taxRate;
         r.StandardUnitPrice = r.UnitPrice;
     }

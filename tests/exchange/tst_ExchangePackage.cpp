@@ -162,6 +162,55 @@ int SaveTransfer(const QString &billNo, const QString &date, const QString &from
     return SaveMoveBill(lines, false, QString());
 }
 
+// One line of a batch of store room 02 taken in (with its production date
+// and shelf life) or issued.
+int SaveBatchIn(const QString &billNo, const QString &date, const char *material, const char *batch, double qty,
+                const char *made, int shelfLife)
+{
+    TInStoreRecords lines;
+    TInStoreRecord &r = lines.Add();
+    FillLine(r, billNo, date, material, qty, qty * 2);
+    r.BatchNo = QString::fromLatin1(batch);
+    r.DepartmentCode = QStringLiteral("D1");
+    r.SupplierCode = QStringLiteral("S1");
+    r.TaxRate = 13;
+    r.StandardUnitPrice = r.UnitPrice;
+    r.ProductionDate = QString::fromLatin1(made);
+    r.ShelfLife = shelfLife;
+    return SaveInStoreBill(lines, false, QString());
+}
+int SaveBatchOut(const QString &billNo, const QString &date, const char *material, const char *batch, double qty)
+{
+    ToutStoreRecords lines;
+    ToutStoreRecord &r = lines.Add();
+    FillLine(r, billNo, date, material, qty, qty * 2);
+    r.BatchNo = QString::fromLatin1(batch);
+    r.DepartmentCode = QStringLiteral("D1");
+    return SaveOutStoreBill(lines, false, QString());
+}
+
+// Every batch row of every period from the first one on: period, key,
+// figures (in cents) and the batch's details.
+QStringList BatchRows(const QString &first)
+{
+    QStringList rows;
+    for (const QString &period : PeriodsFrom(first)) {
+        QSqlQuery q = ExecSql(QStringLiteral("SELECT f_ckbm, f_cwbm, f_clbm, f_pc, f_rkrq, f_scrq, f_bzq, f_qcsl, f_qcje, "
+                                             "f_rksl, f_rkje, f_cksl, f_ckje FROM %1")
+                                  .arg(PeriodTable(period, QStringLiteral("clypc"))));
+        while (q.next()) {
+            QStringList row{period};
+            for (int i = 0; i < 7; ++i)
+                row << q.value(i).toString();
+            for (int i = 7; i < 13; ++i)
+                row << QString::number(qRound64(q.value(i).toDouble() * 100));
+            rows << row.join(u'|');
+        }
+    }
+    rows.sort();
+    return rows;
+}
+
 long CurrentKb()
 {
     QFile statm(QStringLiteral("/proc/self/statm"));
@@ -362,6 +411,76 @@ private slots:
                      .toInt(),
                  0);
         CompareOpeningsWithLines(first);
+    }
+
+    // The same package merged before the head office carries its period
+    // over twice and after it leaves the same batch rows in every period,
+    // their batches' details included: a batch the head office described
+    // otherwise (N3) takes the branch's details on, one the head office
+    // only issued in a later period (N4) gets them there, and one a later
+    // period took in anew (N5) keeps that stock-in's.
+    void lateMergeCarriesBatchDetailsOn_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::newRow("lines and totals") << kBranchItemList;
+        QTest::newRow("lines only") << "clrk;clck;clsy;";
+    }
+    void lateMergeCarriesBatchDetailsOn()
+    {
+        QFETCH(QString, items);
+        auto run = [&](bool mergeFirst) {
+            const QString first = g_sCurPeriod;
+            QStringList day;
+            for (int i = 0; i <= 22; ++i)
+                day << Day(i);
+            // The head office issues a batch only the branch has taken in.
+            g_bAllowNegativeStock = true;
+            [&] {
+                QCOMPARE(SaveBatchIn("02R1", day[1], "M00003", "N3", 10, "20021218", 75), -1);
+                QCOMPARE(SaveBatchIn("02R2", day[2], "M00004", "N4", 6, "20021210", 60), -1);
+                QCOMPARE(SaveBatchIn("02R3", day[3], "M00005", "N5", 5, "20021201", 90), -1);
+                if (mergeFirst) {
+                    QVERIFY(BuildPackage(day[0], day[4], items, kBranchItems, Tables(), Out()).ok);
+                    QVERIFY(UnpackPackage(Out(), In(), kBranchItems, day[0], day[4]).ok);
+                }
+                // The head office has seen N4 and N5 nowhere, and took N3 in
+                // with other details.
+                for (const char *bill : {"02R2", "02R3"})
+                    QVERIFY(DeleteInStoreBill(g_sCurPeriod, QLatin1String(bill)));
+                for (const char *t : {"clrhj", "clyhj", "clrpc", "clypc"})
+                    ExecSql(QStringLiteral("DELETE FROM %1 WHERE f_clbm IN ('M00004', 'M00005')").arg(CurTable(t)));
+                QCOMPARE(SaveBatchIn("HQR1", day[2], "M00003", "N3", 4, "20021120", 45), -1);
+                auto merge = [&] {
+                    const TFileResult merged = MergePackage("02", In(), kBranchItems, day[0], day[4]);
+                    QVERIFY2(merged.ok, qPrintable(merged.error));
+                };
+                if (mergeFirst)
+                    merge();
+                CarryOverAt(day[10]);
+                QCOMPARE(SaveBatchOut("HQC2", day[12], "M00004", "N4", 2), -1);
+                QCOMPARE(SaveBatchIn("HQR2", day[13], "M00005", "N5", 3, "20030110", 30), -1);
+                CarryOverAt(day[20]);
+                QCOMPARE(SaveBatchOut("HQC3", day[22], "M00003", "N3", 1), -1);
+                if (!mergeFirst)
+                    merge();
+            }();
+            return BatchRows(first);
+        };
+        const QStringList before = run(true);
+        QVERIFY(!QTest::currentTestFailed());
+        PELLAM_OPEN_NEW_DB();
+        QCOMPARE(run(false), before);
+        // The last period's rows, as the expiry report reads them.
+        const QString last = g_sCurPeriod;
+        auto details = [&](const char *batch) {
+            return SelectValue(QStringLiteral("SELECT f_scrq || '/' || f_bzq FROM %1 WHERE f_pc = ?")
+                                   .arg(PeriodTable(last, QStringLiteral("clypc"))),
+                               {QLatin1String(batch)})
+                .toString();
+        };
+        QCOMPARE(details("N3"), QStringLiteral("20021218/75"));
+        QCOMPARE(details("N4"), QStringLiteral("20021210/60"));
+        QCOMPARE(details("N5"), QStringLiteral("20030110/30"));
     }
 
     // The head office's own transfers into and out of the branch's store

@@ -9,6 +9,7 @@
 #include "WorkerProcesses.h"
 #include "cls_Com.h"
 #include "dmd_DataModule.h"
+#include "fun_BillSave.h"
 #include "fun_SqlDialect.h"
 #include "fun_CarryOver.h"
 #include "fun_PeriodCode.h"
@@ -439,6 +440,88 @@ private slots:
         MergeWhileSaving(QStringLiteral("period:%1-%2:M0000").arg(Day(0), Day(4)), 200, start, end);
         if (QTest::currentTestFailed())
             return;
+        CompareOpeningsWithLines(first);
+    }
+
+    // A workstation edits a stock-in bill of the head office's own store
+    // room and moves it to a later day: it takes the payables row of the
+    // old day and then that of the new one, and holds its commit in between
+    // until the merge waits. The merge, whose sums spill, posts its
+    // payables rows of both days in the saves' key order: it waits for the
+    // workstation's first row and takes the second after it, so both
+    // complete, neither as a deadlock victim.
+    void spilledPayablesBesideAnEditTakeTheSavesOrder()
+    {
+        if (DM.Kind() != TDM::kServer)
+            QSKIP("the database file lets one writer in at a time");
+        const QString early = Day(0), late = Day(4);
+        QCOMPARE(SaveIn("02R1", early, {{"M00001", 10, 20, 17}, {"M00002", 5, 15, 13}}), -1);
+        QCOMPARE(SaveIn("02R2", late, {{"M00001", 2, 4, 17}}), -1);
+        QCOMPARE(SaveIn("02R3", late, {{"M00003", 3, 9, 13}}, "02", "S2"), -1);
+        QVERIFY(BuildPackage(early, late, kBranchItemList, kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        QCOMPARE(SaveIn("HQ01", early, {{"M00004", 1, 3, 17}}, "01"), -1);
+
+        // Its new lines are dated late, of either supplier.
+        auto worker = StartWorker(1, 0, QStringLiteral("take:%1-%1:01").arg(late));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        const int pid = pidLine.mid(4).toInt();
+        HoldCommitUntilWaited(pid, QStringLiteral("AFTER UPDATE"), QString(),
+                              QStringLiteral("OLD.f_rq = '%1' AND OLD.f_gysbm = 'S1'").arg(early), CurTable("yfrhj"));
+        worker->write("edit HQ01\n");
+        QVERIFY(worker->waitForBytesWritten(10000));
+        QVERIFY(SleepsInTheGate(pid));
+        SetHeldSumRowsForTests(1);
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, early, late);
+        SetHeldSumRowsForTests(0);
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        QCOMPARE(ReadLine(*worker), QStringLiteral("edited HQ01"));
+        worker->closeWriteChannel();
+        QCOMPARE(Finish(*worker), QStringList{"done 0"});
+        CompareTotalsWithLines();
+    }
+
+    // Another workstation starts to carry the period over while the
+    // branch's package is merged into it: the carry-over waits for the
+    // merge (on the server the merge holds its commit until it does), and
+    // the next period opens with the merged figures.
+    void carryOverStartedDuringAMergeWaitsForIt()
+    {
+        const QString first = g_sCurPeriod;
+        SeedBranch("02", 300);
+        const QString start = Day(0), end = Day(4), carry = Day(10);
+        QVERIFY(BuildPackage(start, end, "clrhj;clyhj;clrk;clck;", kBranchItems, Tables(), Out()).ok);
+        QVERIFY(UnpackPackage(Out(), In()).ok);
+        for (const char *t : {"clrk", "clck", "clsy", "clrhj", "clyhj", "clrpc", "clypc", "yfrhj", "yfyhj"})
+            ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable(QLatin1String(t))));
+        const bool server = DM.Kind() == TDM::kServer;
+        if (server)
+            ExecSql(QStringLiteral("SELECT pg_advisory_lock(4901)"));
+        auto worker = StartWorker(1, 0, QStringLiteral("carry:%1:%2:%3:during").arg(first, NextPeriod(first, carry), carry));
+        const QString pidLine = ReadLine(*worker);
+        QVERIFY2(pidLine.startsWith(QStringLiteral("pid ")), qPrintable(pidLine));
+        if (server) {
+            // The carry-over starts as the merge comes to its commit, and the
+            // merge commits once the carry-over waits.
+            ExecSql(QStringLiteral("CREATE FUNCTION carry_gate() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "PERFORM pg_advisory_unlock(4901); FOR i IN 1..400 LOOP IF EXISTS (SELECT 1 FROM "
+                                   "pg_locks WHERE pid = %1 AND NOT granted AND NOT (locktype = 'advisory' AND "
+                                   "objid = 4901)) THEN RETURN NULL; END IF; PERFORM pg_sleep(0.025); END LOOP; "
+                                   "RAISE EXCEPTION 'the carry-over ran beside the merge'; END $$")
+                        .arg(pidLine.mid(4).toInt()));
+            ExecSql(QStringLiteral("CREATE CONSTRAINT TRIGGER carry_gate AFTER INSERT ON %1 DEFERRABLE INITIALLY "
+                                   "DEFERRED FOR EACH ROW WHEN (NEW.f_djh = '02R000000' AND NEW.f_dnxh = 1) EXECUTE "
+                                   "FUNCTION carry_gate()")
+                        .arg(CurTable("clrk")));
+        }
+        const TFileResult merged = MergePackage("02", In(), kBranchItems, start, end);
+        if (server)
+            ExecSql(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        QVERIFY2(merged.ok, qPrintable(merged.error));
+        const QStringList out = Finish(*worker);
+        QVERIFY2(out.contains(QStringLiteral("carried")), qPrintable(out.join(u'\n')));
+        QCOMPARE(PeriodsFrom(first).size(), 2);
         CompareOpeningsWithLines(first);
     }
 
