@@ -381,11 +381,13 @@ bool BackupDesktopDatabase()
 bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter)
 {
     bool deleted = false;
+    QString error;
     if (g_iEdition == TDM::kServer) {
         try {
             DropServerDatabase(databaseName);
             deleted = true;
-        } catch (const EDatabaseError &) {
+        } catch (const EDatabaseError &e) {
+            error = e.Text();
         }
     } else {
         DM.Close();
@@ -395,9 +397,9 @@ bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter)
     }
     if (deleted)
         return true;
-    prompter.Message(QStringLiteral("无法删除数据库\"") + databaseName +
-                         QStringLiteral("\",请稍候重试!"),
-                     QStringLiteral("信息 "), Prompt::Icon::Information);
+    prompter.TellFailure(QStringLiteral("无法删除数据库\"") + databaseName +
+                             QStringLiteral("\",请稍候重试!"),
+                         error, QStringLiteral("信息 "), Prompt::Icon::Information);
     // The database is still there: work goes on with it.
     if (g_iEdition == TDM::kServer)
         ConnectServerDatabase();

@@ -79,6 +79,11 @@ bool IsDatabaseBusyFailure(const QString &databaseText)
     return DatabaseFailureCause(databaseText) == DatabaseBusyText();
 }
 
+QString BusyMessage(const QString &databaseText)
+{
+    return IsDatabaseBusyFailure(databaseText) ? DatabaseBusyText() : QString();
+}
+
 QString WithDatabaseCause(const QString &message, const QString &databaseText)
 {
     if (databaseText.trimmed().isEmpty())

@@ -20,6 +20,9 @@ bool IsDatabaseBusyFailure(const QString &databaseText);
 // other action): "提示" with the information icon, as for a bill another
 // workstation changed meanwhile; the operator did nothing wrong.
 Prompt::TShown DatabaseBusyNotice();
+// The message of a result that failed for such a wait: DatabaseBusyText
+// when databaseText is one, empty otherwise.
+QString BusyMessage(const QString &databaseText);
 
 // message, then the cause when known, then the database's text as detail:
 // "保存到货物入库表时出错：磁盘空间不足\n\n数据库信息：database or disk is full".

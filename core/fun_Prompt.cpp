@@ -34,27 +34,45 @@ Icon IconFor(const QString &title, Icon asked)
     return asked;
 }
 
+TShown BoxFor(const QString &text, const QString &title, Icon asked)
+{
+    if (text.contains(DatabaseBusyText()) || IsDatabaseBusyFailure(text))
+        return DatabaseBusyNotice();
+    return {text, title, IconFor(title, asked)};
+}
+
 void SetBackend(Backend backend)
 {
     State().backend = std::move(backend);
 }
 
-void Message(const QString &text, const QString &title, Icon icon)
-{
-    Ask(text, title, Buttons::Ok, Answer::Ok, icon);
-}
-
-Answer Ask(const QString &text, const QString &title, Buttons buttons, Answer defaultAnswer,
-           Icon icon)
+namespace {
+Answer Show(const TShown &box, Buttons buttons, Answer defaultAnswer)
 {
     TState &s = State();
-    const TShown box{text, title, IconFor(title, icon)};
     s.shown.append(box);
     if (s.backend)
         return s.backend(box, buttons, defaultAnswer);
     if (!s.answers.isEmpty())
         return s.answers.takeFirst();
     return defaultAnswer;
+}
+} // namespace
+
+void Message(const QString &text, const QString &title, Icon icon)
+{
+    Show(BoxFor(text, title, icon), Buttons::Ok, Answer::Ok);
+}
+
+void TellFailure(const QString &text, const QString &databaseText, const QString &title, Icon icon)
+{
+    BoxPrompter().TellFailure(text, databaseText, title, icon);
+}
+
+Answer Ask(const QString &text, const QString &title, Buttons buttons, Answer defaultAnswer,
+           Icon icon)
+{
+    return Show({text, title, IconFor(title, icon)}, buttons, defaultAnswer);
 }
 
 const QList<TShown> &Shown()
@@ -94,18 +112,19 @@ bool GuardSlot(const std::function<void()> &body, const QString &title)
         return true;
     } catch (const EDatabaseError &e) {
         // Ended for waiting on another workstation: the box that says so
-        // everywhere, repeating the action being all it takes.
-        if (IsDatabaseBusyFailure(e.Text())) {
-            const Prompt::TShown busy = DatabaseBusyNotice();
-            Prompt::Message(DatabaseErrorBoxText(e.Text()), busy.title, busy.icon);
-            return false;
-        }
+        // everywhere (Prompt::BoxFor), repeating the action being all it takes.
         Prompt::Message(DatabaseErrorBoxText(e.Text()), title, Prompt::Icon::Error);
     } catch (const std::exception &e) {
         // Every error of the program carries its text as UTF-8.
         Prompt::Message(QString::fromUtf8(e.what()), title, Prompt::Icon::Error);
     }
     return false;
+}
+
+void TPrompter::TellFailure(const QString &text, const QString &databaseText, const QString &title,
+                            Prompt::Icon icon) const
+{
+    Message(IsDatabaseBusyFailure(databaseText) ? DatabaseBusyText() : text, title, icon);
 }
 
 const TPrompter &BoxPrompter()

@@ -26,10 +26,21 @@ struct TShown
 // asked for.
 Icon IconFor(const QString &title, Icon asked);
 
+// The box a message is shown in. A text that tells of a wait on another
+// workstation that ended at the bound (the database's own words for it, or
+// the busy text, alone or within an action's message) is the one busy box
+// wherever it comes from (DatabaseBusyNotice: the busy text alone, "提示",
+// the information icon); any other text under its title with IconFor's icon.
+TShown BoxFor(const QString &text, const QString &title, Icon asked);
+
 using Backend = std::function<Answer(const TShown &, Buttons, Answer defaultAnswer)>;
 void SetBackend(Backend backend); // empty: record only
 
 void Message(const QString &text, const QString &title, Icon icon);
+// The failure of an action: the one busy box when databaseText (what the
+// database said, may be empty) is a wait that ended at the bound, text
+// otherwise.
+void TellFailure(const QString &text, const QString &databaseText, const QString &title, Icon icon);
 Answer Ask(const QString &text, const QString &title, Buttons buttons, Answer defaultAnswer,
            Icon icon = Icon::Question);
 
@@ -51,11 +62,15 @@ struct TPrompter
                                  Prompt::Answer defaultAnswer, Prompt::Icon icon)>
         ask;
 
-    // The icon as the title calls for it (Prompt::IconFor), whoever shows the box.
+    // The box as the text and title call for it (Prompt::BoxFor), whoever shows it.
     void Message(const QString &text, const QString &title, Prompt::Icon icon) const
     {
-        message(text, title, Prompt::IconFor(title, icon));
+        const Prompt::TShown box = Prompt::BoxFor(text, title, icon);
+        message(box.text, box.title, box.icon);
     }
+    // As Prompt::TellFailure.
+    void TellFailure(const QString &text, const QString &databaseText, const QString &title,
+                     Prompt::Icon icon) const;
     Prompt::Answer Ask(const QString &text, const QString &title, Prompt::Buttons buttons,
                        Prompt::Answer defaultAnswer, Prompt::Icon icon = Prompt::Icon::Question) const
     {

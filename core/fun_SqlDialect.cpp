@@ -302,9 +302,15 @@ void BeginTransaction()
 
 void BoundLockWaits()
 {
-    QSqlQuery q(DM.g_conn);
-    q.exec(IsServer() ? QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs)
-                      : QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+    BoundLockWaits(DM.g_conn);
+}
+
+void BoundLockWaits(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(db.driverName() == QLatin1String("QPSQL")
+               ? QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs)
+               : QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
 }
 
 void UnboundLockWaits()

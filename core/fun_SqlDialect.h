@@ -40,8 +40,12 @@ void BeginTransaction();
 // save, edit or deletion behind another workstation's locks is told
 // "数据库正被其他工作站使用，请稍后重试" within this bound, never left waiting.
 inline constexpr int kLockWaitMs = 10000;
-// Sets that bound for the session of DM.g_conn (done when it opens).
+// Sets that bound for the session of DM.g_conn (done when it opens, and
+// when it is opened again after a lost connection).
 void BoundLockWaits();
+// The same for another open connection of the program's database (a query
+// thread's), of either driver.
+void BoundLockWaits(const QSqlDatabase &db);
 // Lifts the bound for the rest of the open transaction on the server (SET
 // LOCAL; it comes back at the commit or rollback): for the long operations
 // that must get in between the workstations' saves however long they wait,

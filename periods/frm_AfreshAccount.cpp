@@ -139,7 +139,7 @@ void TfrmAfreshAccount::Rebuild()
         ggProgress->setValue(0);
     } else {
         ggProgress->setToolTip(error);
-        Prompt::Message(QStringLiteral("更新数据失败！!"), QStringLiteral("提示"),
-                        Prompt::Icon::Warning);
+        Prompt::TellFailure(QStringLiteral("更新数据失败！!"), error, QStringLiteral("提示"),
+                            Prompt::Icon::Warning);
     }
 }

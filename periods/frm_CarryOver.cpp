@@ -2,6 +2,7 @@
 
 #include "frm_Calendar.h"
 #include "fun_CarryOver.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_PeriodCode.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
@@ -145,6 +146,20 @@ void TFrmCarry::SetRunning(bool running)
     BitBtn3->setEnabled(!running);
 }
 
+bool TFrmCarry::Busy(const TPeriodResult &result)
+{
+    if (result.ok || result.message != DatabaseBusyText())
+        return false;
+    // Nothing was done: the dialog stays as it was, the date typed too, to be
+    // started again.
+    Prompt::Message(result.message, QStringLiteral("提示"), Prompt::Icon::Information);
+    pb->setValue(0);
+    ShowStatus(kFailed, "red");
+    lblStatus->setToolTip(result.error);
+    SetRunning(false);
+    return true;
+}
+
 void TFrmCarry::BitBtn1Click()
 {
     if (m_done) {
@@ -160,7 +175,7 @@ void TFrmCarry::StartCarryOver()
         return;
     const QString carryDate = ExtractDigits(edtCarryDate->text());
     if (!CarryDateValid(carryDate)) {
-        Prompt::Message(QStringLiteral("结转日期无效！"), QStringLiteral("提示"),
+        Prompt::Message(InvalidCarryDateMessage(), QStringLiteral("提示"),
                         Prompt::Icon::Information);
         return;
     }
@@ -179,6 +194,8 @@ void TFrmCarry::StartCarryOver()
 
     SetRunning(true);
     const TPeriodResult result = CarryOver(m_from, next, carryDate, Progress());
+    if (Busy(result))
+        return;
     if (result.ok) {
         ShowStatus(QStringLiteral("成功结转到") + next + QStringLiteral("期"), "blue");
         pb->setValue(pb->maximum());
@@ -218,6 +235,8 @@ void TFrmCarry::ReturnToPrevious()
 
     SetRunning(true);
     const TPeriodResult result = ReturnToPreviousPeriod(current, previous, Progress());
+    if (Busy(result))
+        return;
     if (result.ok) {
         ShowStatus(QStringLiteral("成功结转到") + previous + QStringLiteral("期"), "blue");
         pb->setValue(pb->maximum());

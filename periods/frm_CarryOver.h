@@ -39,6 +39,8 @@ private:
     void ReturnToPrevious();
     void ShowStatus(const QString &text, const char *colour);
     void SetRunning(bool running);
+    // Tells a run that ended at the bound of a wait on another workstation.
+    bool Busy(const TPeriodResult &result);
     TPeriodProgress Progress();
 
     QString m_from;

@@ -8,6 +8,7 @@
 #include "fun_Schema.h"
 #include "fun_SqlDialect.h"
 #include "fun_CurrentPeriod.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
 
@@ -144,6 +145,14 @@ void CarryPayables(const QString &from, const QString &next, const QString &carr
                 {amount, key.first, key.second});
 }
 
+// The first day of a period in the period list; empty when it has none.
+QString PeriodStart(const QString &period)
+{
+    const QVariant start =
+        SelectValue(QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"), {period});
+    return start.isValid() && !start.isNull() ? start.toString().trimmed() : QString();
+}
+
 } // namespace
 
 bool CarryDateValid(const QString &carryDate)
@@ -151,17 +160,15 @@ bool CarryDateValid(const QString &carryDate)
     if (carryDate.size() != 8 || ExtractDigits(carryDate) != carryDate ||
         !QDate::fromString(carryDate, QStringLiteral("yyyyMMdd")).isValid())
         return false;
-    try {
-        const QVariant start = SelectValue(
-            QStringLiteral("SELECT f_qsrq FROM tbxtjzq WHERE f_jzq = ?"), {g_sCurPeriod});
-        if (!start.isValid() || start.isNull())
-            return false;
-        if (carryDate < start.toString().trimmed())
-            return false;
-        return carryDate <= GetServerNow().toString(QStringLiteral("yyyyMMdd"));
-    } catch (const std::exception &) {
+    const QString start = PeriodStart(g_sCurPeriod);
+    if (start.isEmpty() || carryDate < start)
         return false;
-    }
+    return carryDate <= GetServerNow().toString(QStringLiteral("yyyyMMdd"));
+}
+
+QString InvalidCarryDateMessage()
+{
+    return QStringLiteral("结转日期无效！");
 }
 
 QStringList OtherHosts()
@@ -253,6 +260,14 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         // must still be current: a workstation whose period is out of date
         // would drop the next period's tables with their bills.
         RequireCurrentPeriod(from, TPeriodLock::Exclusive);
+        // Read under the lock: the period then ends on the carry date, never
+        // before it starts.
+        if (carryDate < PeriodStart(from)) {
+            result.message = InvalidCarryDateMessage();
+            result.error = QStringLiteral("carry date \"%1\" before the start of \"%2\"")
+                               .arg(carryDate, from);
+            return result;
+        }
         progress.Status(QStringLiteral("正在建立月表..."));
         // Tables left by an earlier carry-over that was returned go first.
         DropPeriodTables(next);
@@ -298,6 +313,7 @@ TPeriodResult CarryOver(const QString &from, const QString &next, const QString 
         result.message = result.error = e.Text();
     } catch (const EDatabaseError &e) {
         result.error = e.Text();
+        result.message = BusyMessage(e.Text());
         return result;
     }
     if (!newPeriod.isEmpty()) {

@@ -12,8 +12,11 @@
 #include <QStringList>
 
 // The carry date (YYYYMMDD) is a real date, not before the start of the
-// current period g_sCurPeriod and not after today. Any error counts as invalid.
+// current period g_sCurPeriod and not after today. A failed read of the
+// period is no answer about the date: it throws EDatabaseError.
 bool CarryDateValid(const QString &carryDate);
+// The refusal of a carry date that is not valid.
+QString InvalidCarryDateMessage();
 
 // Database server only: the computers of the other sessions of this
 // database (pg_stat_activity; a session names its computer as its
@@ -36,7 +39,10 @@ void MoveRowsAfterCarryDate(const QString &suffix, const QString &from, const QS
                             const QString &dateColumn, const QString &carryDate);
 
 // The carry-over from the current period `from` into `next`, which must be
-// NextPeriod(from, carryDate). On success g_sCurPeriod becomes next and the
-// main window's status bar is refreshed.
+// NextPeriod(from, carryDate). A carry date before the start of from is
+// refused with InvalidCarryDateMessage, as a period may not end before it
+// starts. On success g_sCurPeriod becomes next and the main window's status
+// bar is refreshed. A wait on another workstation that ended at the bound
+// comes back with DatabaseBusyText as message.
 TPeriodResult CarryOver(const QString &from, const QString &next, const QString &carryDate,
                         const TPeriodProgress &progress = {});

@@ -1,6 +1,7 @@
 #include "fun_ReturnPeriod.h"
 
 #include "fun_CurrentPeriod.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_PeriodCode.h"
 #include "fun_SQLPublic.h"
 #include "fun_SysParam.h"
@@ -97,6 +98,9 @@ void CopyBackTable(const QString &current, const QString &previous, bool replace
         ExecSql(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                     .arg(PeriodTable(previous, suffix), cols, PeriodTable(current, suffix)));
     } catch (const EDatabaseError &e) {
+        // A wait that ended at the bound is no sign of duplicate rows.
+        if (IsDatabaseBusyFailure(e.Text()))
+            throw;
         throw ECopyBackError(CopyBackMessage(current, suffix), e.Text());
     }
 }
@@ -140,6 +144,7 @@ TPeriodResult ReturnToPreviousPeriod(const QString &current, const QString &prev
         return result;
     } catch (const EDatabaseError &e) {
         result.error = e.Text();
+        result.message = BusyMessage(e.Text());
         return result;
     }
     if (!newPeriod.isEmpty()) {

@@ -185,6 +185,10 @@ public:
             // no such compilation).
             if (wanted.driver == QLatin1String("QPSQL"))
                 QSqlQuery(m_db).exec(QStringLiteral("SET jit = off"));
+            // Behind another workstation's lock (a carry-over making the
+            // period's tables anew) a query is told so within the bound, as
+            // the program's own connection is.
+            SqlDialect::BoundLockWaits(m_db);
         }
         return m_db;
     }
@@ -325,12 +329,20 @@ private:
 
 QString RunFailureText(const QString &error, const QString &ownText)
 {
-    return error == kConnectionLostText ? kConnectionLostText : ownText;
+    if (error == kConnectionLostText)
+        return kConnectionLostText;
+    if (IsDatabaseBusyFailure(error))
+        return DatabaseBusyText();
+    return ownText;
 }
 
 QString RunFailureText(const std::exception &error, const QString &ownText)
 {
-    return dynamic_cast<const EConnectionLost *>(&error) ? kConnectionLostText : ownText;
+    if (dynamic_cast<const EConnectionLost *>(&error))
+        return kConnectionLostText;
+    if (const auto *e = dynamic_cast<const EDatabaseError *>(&error))
+        return RunFailureText(e->Text(), ownText);
+    return ownText;
 }
 
 TQueryRunner::TQueryRunner(QObject *parent) : QObject(parent) {}

@@ -22,7 +22,9 @@
 #include <memory>
 
 // What a window says of a failed run: a lost server connection as such
-// (repeating the action works), any other failure in the window's own words.
+// (repeating the action works), a wait on another workstation that ended at
+// the bound (kLockWaitMs, as on the program's connection) with the busy text
+// (its box, see Prompt::BoxFor), any other failure in the window's own words.
 // error: a run's, or an exception's of the statement built before it.
 QString RunFailureText(const QString &error, const QString &ownText);
 QString RunFailureText(const std::exception &error, const QString &ownText);

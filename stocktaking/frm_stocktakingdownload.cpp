@@ -2,6 +2,7 @@
 
 #include "frm_Calendar.h"
 #include "fun_BookStock.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_Rights.h"
@@ -160,10 +161,13 @@ void Tfrmstoretakingdownload::Extract()
         Prompt::Message(error, kTitle, Prompt::Icon::Information);
         return;
     case TBookStockResult::DeleteFailed:
-        Prompt::Message(QStringLiteral("数据删除异常!"), kTitle, Prompt::Icon::Question);
+        Prompt::TellFailure(QStringLiteral("数据删除异常!"), error, kTitle, Prompt::Icon::Question);
         return;
     case TBookStockResult::InsertFailed:
-        Prompt::Message(QStringLiteral("数据插入异常!"), kTitle, Prompt::Icon::Question);
+        Prompt::TellFailure(QStringLiteral("数据插入异常!"), error, kTitle, Prompt::Icon::Question);
+        // Rolled back behind another workstation: the dialog stays to be run again.
+        if (IsDatabaseBusyFailure(error))
+            return;
         m_outcome = TOutcome::Failed;
         reject();
         return;

@@ -95,8 +95,8 @@ TInventorySave SaveInventory(const TInventoryRecords &lines, bool edit, const QS
         // A hint: the save checks the number again inside its transaction.
         if (!replace && BillExists(StocktakingKind().lineTable, number))
             return TInventorySave::NumberInUse;
-    } catch (const EDatabaseError &) {
-        return TInventorySave::Failed;
+    } catch (const EDatabaseError &e) {
+        return IsDatabaseBusyFailure(e.Text()) ? TInventorySave::Busy : TInventorySave::Failed;
     }
     const TBillRows rows = InventoryRows(lines);
     if (const QString wide = WideValueRefusal(StocktakingKind(), rows); !wide.isEmpty()) {

@@ -47,6 +47,9 @@
 //   UPDATE, the desktop file's write lock) and prints "held"; lets them go
 //   when its standard input ends or after the seconds, whichever comes
 //   first, and prints "released".
+// lock:<table>[,<table>...]:<seconds>: as hold:, the whole tables (on the
+//   server LOCK TABLE ... IN ACCESS EXCLUSIVE MODE, so not even a read gets
+//   by; the desktop file's write lock).
 // opening: for each line "<bill> <date> <store room> <material> <quantity>
 //   <amount>" on standard input saves an opening-stock bill of one line
 //   (position A, batch P1) with batch accounting. Prints "saved <bill>".
@@ -411,19 +414,27 @@ int main(int argc, char **argv)
     // The mixed loads issue what they never received.
     if (mode != u"last" && mode != u"race")
         g_bAllowNegativeStock = true;
-    if (mode.startsWith(u"hold:")) {
+    if (mode.startsWith(u"hold:") || mode.startsWith(u"lock:")) {
         const bool server = kind == u"pg";
         ExecSql(server ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        ExecSql(QStringLiteral("SELECT f_djh FROM %1 WHERE f_djh = ?%2")
-                    .arg(CurTable(mode.section(u':', 1, 1)),
-                         server ? QStringLiteral(" FOR UPDATE") : QString()),
-                {mode.section(u':', 2, 2)});
+        int secondsField = 3;
+        if (mode.startsWith(u"lock:")) {
+            secondsField = 2;
+            if (server)
+                for (const QString &table : mode.section(u':', 1, 1).split(u','))
+                    ExecSql(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+        } else {
+            ExecSql(QStringLiteral("SELECT f_djh FROM %1 WHERE f_djh = ?%2")
+                        .arg(CurTable(mode.section(u':', 1, 1)),
+                             server ? QStringLiteral(" FOR UPDATE") : QString()),
+                    {mode.section(u':', 2, 2)});
+        }
         print(QStringLiteral("held"));
         pollfd in{0, POLLIN, 0};
         char text[64];
         QElapsedTimer held;
         held.start();
-        const qint64 limit = mode.section(u':', 3, 3).toLongLong() * 1000;
+        const qint64 limit = mode.section(u':', secondsField, secondsField).toLongLong() * 1000;
         // Until the input ends: a line on it does not count.
         while (held.elapsed() < limit) {
             if (::poll(&in, 1, int(std::min<qint64>(limit - held.elapsed(), 100))) > 0 &&

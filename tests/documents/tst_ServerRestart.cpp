@@ -3,16 +3,19 @@
 #include "PostingFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
+#include "WorkerProcesses.h"
 #include "test_paths.h"
 
 #include "dmd_DataModule.h"
 #include "fun_BillSave.h"
 #include "fun_DatabaseFailure.h"
 #include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
 #include "fun_instore.h"
 #include "var_GlobeUnit.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -105,6 +108,38 @@ private Q_SLOTS:
                  2);
         const QStringList diffs = TotalsDifferFromBills(2);
         QVERIFY2(diffs.isEmpty(), qPrintable(diffs.join('\n')));
+    }
+
+    // The session the server ended is opened anew with the bound on its
+    // waits: behind a table another workstation holds longer than that, a
+    // statement of the new session is told busy within the bound.
+    void reopenedSessionBoundsItsWaits()
+    {
+        QVERIFY2(TestDatabase::EndServerSessions().isEmpty(), "the sessions did not end");
+        try {
+            SelectValue(QStringLiteral("SELECT 1"));
+            QFAIL("a statement on the ended session succeeded");
+        } catch (const EConnectionLost &) {
+        }
+        const QString table = CurTable(QStringLiteral("clrk"));
+        QCOMPARE(SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt(), 0);
+
+        auto holder = WorkerProcesses::StartWorker(1, 0, QStringLiteral("lock:%1:30").arg(table));
+        QVERIFY(WorkerProcesses::ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(WorkerProcesses::ReadLine(*holder), QStringLiteral("held"));
+        QElapsedTimer waited;
+        waited.start();
+        QString failure;
+        try {
+            SelectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+        } catch (const EDatabaseError &e) {
+            failure = e.Text();
+        }
+        const qint64 elapsed = waited.elapsed();
+        holder->closeWriteChannel();
+        QVERIFY(WorkerProcesses::Finish(*holder).contains(QStringLiteral("released")));
+        QVERIFY2(IsDatabaseBusyFailure(failure), qPrintable(failure));
+        QVERIFY2(elapsed < SqlDialect::kLockWaitMs + 5000, qPrintable(QString::number(elapsed)));
     }
 
     // Two workstations save, edit and delete while the server restarts: each

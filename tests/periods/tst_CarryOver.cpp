@@ -156,6 +156,26 @@ private Q_SLOTS:
         QCOMPARE(CarryDateValid(date), valid);
     }
 
+    // The carry-over itself refuses a carry date before the period's start
+    // (the day before it; the start day itself carries everything after it
+    // over), so no caller leaves a period that ends before it starts; a
+    // carry date that belongs to no period is refused as well.
+    void carryDateBeforeTheStartIsRefused()
+    {
+        Write(Ledger());
+        const QStringList before = DumpDatabase();
+        const TPeriodResult r = CarryOver(kCur, QStringLiteral("200313"), QStringLiteral("20031130"));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, QStringLiteral("结转日期无效！"));
+        QCOMPARE(g_sCurPeriod, kCur);
+        QCOMPARE(DumpDatabase(), before);
+
+        const TPeriodResult onStart = CarryOver(kCur, kNext, QStringLiteral("20031201"));
+        QVERIFY2(onStart.ok, qPrintable(onStart.error));
+        QCOMPARE(Rows(QStringLiteral("SELECT f_jzq, f_qsrq, f_jsrq FROM tbxtjzq ORDER BY f_jzq")),
+                 QStringLiteral("200312|20031201|20031201;200313|20031202|99999999"));
+    }
+
     void carryOverMovesWhatLiesAfterTheCarryDate()
     {
         Write(Ledger());

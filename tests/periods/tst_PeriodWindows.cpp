@@ -1,8 +1,11 @@
 #include "PeriodFixture.h"
 #include "TestRegistry.h"
+#include "WorkerProcesses.h"
 
 #include "frm_AfreshAccount.h"
 #include "frm_CarryOver.h"
+#include "fun_CarryOver.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_Prompt.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
@@ -131,6 +134,64 @@ private Q_SLOTS:
         QCOMPARE(w->BitBtn1->text(), QStringLiteral("确认"));
         QCOMPARE(g_sCurPeriod, QStringLiteral("200312"));
         delete w.data();
+    }
+
+    // Behind another workstation's hold (the server: the period list locked
+    // whole, which the carry-over's date check reads under the bound; the
+    // desktop file: its write lock, which every writer meets) an action is
+    // told in the one busy box, never in the driver's words nor as an
+    // invalid date, and the window keeps what was typed.
+    void actionsBehindAHoldAreToldBusy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("carry-over") << "carry";
+        if (TestDatabase::Kind() == TDM::kDesktop) {
+            // On the server these wait as long as it takes, by design.
+            QTest::newRow("return") << "return";
+            QTest::newRow("rebuild") << "rebuild";
+        }
+    }
+    void actionsBehindAHoldAreToldBusy()
+    {
+        QFETCH(QString, action);
+        Write({{TKind::In, "R1", "20031210", "A", "", "M1", "", 6, 30}});
+        if (action == u"return")
+            QVERIFY(CarryOver(QStringLiteral("200312"), QStringLiteral("200313"), QStringLiteral("20031220")).ok);
+        const QString period = g_sCurPeriod;
+        auto holder = WorkerProcesses::StartWorker(1, 0, QStringLiteral("lock:tbxtjzq:30"));
+        QVERIFY(WorkerProcesses::ReadLine(*holder).startsWith(QStringLiteral("pid ")));
+        QCOMPARE(WorkerProcesses::ReadLine(*holder), QStringLiteral("held"));
+        Prompt::ClearShown();
+        QPointer<TFrmCarry> carry;
+        std::unique_ptr<TfrmAfreshAccount> rebuild;
+        if (action == u"rebuild") {
+            rebuild = std::make_unique<TfrmAfreshAccount>();
+            rebuild->cbxrk->setChecked(true);
+            rebuild->BitBtn1->click();
+        } else {
+            carry = new TFrmCarry;
+            carry->show();
+            carry->edtCarryDate->setText(QStringLiteral("2003.12.21"));
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            (action == u"carry" ? carry->BitBtn1 : carry->BitBtn3)->click();
+        }
+        holder->closeWriteChannel();
+        QVERIFY(WorkerProcesses::Finish(*holder).contains(QStringLiteral("released")));
+        QVERIFY(!Prompt::Shown().isEmpty());
+        const Prompt::TShown busy = DatabaseBusyNotice();
+        QCOMPARE(Prompt::Shown().last().text, busy.text);
+        QCOMPARE(Prompt::Shown().last().title, busy.title);
+        QCOMPARE(int(Prompt::Shown().last().icon), int(busy.icon));
+        for (const Prompt::TShown &box : Prompt::Shown())
+            for (const char *driver : {"ERROR", "QPSQL", "QSQLITE", "database", "结转日期无效"})
+                QVERIFY2(!box.text.contains(QString::fromUtf8(driver)), qPrintable(box.text));
+        QCOMPARE(g_sCurPeriod, period);
+        if (carry) {
+            QCOMPARE(carry->edtCarryDate->text(), QStringLiteral("2003.12.21"));
+            QCOMPARE(carry->BitBtn1->text(), QStringLiteral("开始"));
+            QVERIFY(carry->BitBtn1->isEnabled());
+            delete carry.data();
+        }
     }
 
     void period99IsTheLastOfItsYear()

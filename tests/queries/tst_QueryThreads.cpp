@@ -9,6 +9,8 @@
 #include "dmd_DataModule.h"
 #include "fun_CarryOver.h"
 #include "fun_Prompt.h"
+#include "fun_SqlDialect.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_QueryDescriptions.h"
 #include "gui_DialogRunner.h"
 #include "gui_Launcher.h"
@@ -19,6 +21,7 @@
 #include "gui_StatWindow.h"
 #include "gui_StatWindows.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QtTest>
@@ -357,6 +360,38 @@ private Q_SLOTS:
 
         QCOMPARE(RepeatQuery(query), QStringList());
         QCOMPARE(query->sgdview->Model()->rowCount(), 2);
+    }
+
+    // Behind a table another workstation holds longer than the bound, a
+    // query thread's statement ends at the bound as the program connection's
+    // does, and the window tells it in the busy box.
+    void queryBehindAHeldTableIsToldBusyWithinTheBound()
+    {
+        if (!Server())
+            QSKIP("a read of the desktop file does not wait for its writers");
+        QVERIFY(!OnOwnConnection(QStringLiteral("BEGIN")).lastError().isValid());
+        QVERIFY(!OnOwnConnection(QStringLiteral("LOCK TABLE tbxtjzq IN ACCESS EXCLUSIVE MODE"))
+                     .lastError()
+                     .isValid());
+        TQueryRunner runner;
+        QSignalSpy ended(&runner, &TQueryRunner::finished);
+        QElapsedTimer waited;
+        waited.start();
+        runner.Start(QStringLiteral("SELECT f_jzq FROM tbxtjzq"), {}, TQueryRunner::WholeResult);
+        const bool done = ended.wait(SqlDialect::kLockWaitMs + 20000);
+        const qint64 elapsed = waited.elapsed();
+        OnOwnConnection(QStringLiteral("COMMIT"));
+        QVERIFY(done || ended.wait(20000));
+        const QString error = ended.at(0).at(0).toString();
+        QVERIFY2(IsDatabaseBusyFailure(error), qPrintable(error));
+        QVERIFY2(elapsed < SqlDialect::kLockWaitMs + 5000, qPrintable(QString::number(elapsed)));
+        Prompt::ClearShown();
+        Prompt::Message(RunFailureText(error, QStringLiteral("查询出错")), QStringLiteral("提示"),
+                        Prompt::Icon::Warning);
+        const Prompt::TShown busy = DatabaseBusyNotice();
+        QCOMPARE(Prompt::Shown().at(0).text, busy.text);
+        QCOMPARE(int(Prompt::Shown().at(0).icon), int(busy.icon));
+        Prompt::ClearShown();
     }
 
     // A report leaves its thread's session open; the carry-over's look for

@@ -2,6 +2,7 @@
 // browsers.
 #include "../documents/BillSamples.h"
 #include "../documents/BrowserFixture.h"
+#include "ShownText.h"
 #include "TestRegistry.h"
 
 #include "frm_InventoryBillSearch.h"
@@ -24,7 +25,7 @@ using namespace BillSamples;
 namespace {
 
 void SaveSheet(const QString &number, const QString &date, const QString &store,
-               const QString &maker = QStringLiteral("000"))
+               const QString &maker = QStringLiteral("000"), double price = 2.5)
 {
     TInventoryRecords lines;
     for (const char *material : {"001001", "001002"}) {
@@ -36,8 +37,8 @@ void SaveSheet(const QString &number, const QString &date, const QString &store,
         r.MaterialCode = QLatin1String(material);
         r.UnitChoice = 1;
         r.Qty = r.StandardQty = 4;
-        r.UnitPrice = 2.5;
-        r.Amount = 10;
+        r.UnitPrice = price;
+        r.Amount = 4 * price;
     }
     QCOMPARE(SaveInventory(lines, false, QString()), TInventorySave::Saved);
 }
@@ -102,6 +103,24 @@ private Q_SLOTS:
         QCOMPARE(Prompt::Shown().first().text, QStringLiteral("确认要删除第 P0001 号盘点表吗?"));
         QCOMPARE(w->labDjh->text(), QStringLiteral("P0003"));
         QVERIFY(LoadBill(StocktakingKind(), g_sCurPeriod, "P0001").empty());
+    }
+
+    // A sheet of wide figures shows them whole, in the grid and in the
+    // totals under it, as the other browsers do (the sheet's figure columns
+    // share the width left, so its figures are wider still).
+    void wideFiguresShowWhole()
+    {
+        SaveSheet("W1", "20030110", "01", QStringLiteral("000"), 123456789012.12);
+        auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QString price = FormatByPrecision(pkPrice, 123456789012.12);
+        bool shown = false;
+        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
+            shown = shown || w->sgdinput->Cells(c, 1) == price;
+        QVERIFY(shown);
+        QCOMPARE(ShownText::CutCells(*w->sgdinput), QStringList());
+        QCOMPARE(ShownText::OfLabel(*w->labjehj), w->labjehj->text());
+        QCOMPARE(ShownText::OfLabel(*w->labslhj), w->labslhj->text());
     }
 
     // The range starts at the earliest live count date (a deleted sheet
