@@ -377,6 +377,22 @@ private Q_SLOTS:
             QCOMPARE(t.w.Entry().LineCount(), 0);
         }
     }
+
+    // The number the sheet window proposes is selected when the box opens:
+    // digits typed there replace it, and Enter confirms them.
+    void editNumberBoxTypedNumberReplacesTheProposal()
+    {
+        TfrmInventoryUpdateSel dialog(QStringLiteral("000000020000"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.edtdjh);
+        QCOMPARE(dialog.edtdjh->selectedText(), QStringLiteral("000000020000"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("000000020001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.BillNo(), QStringLiteral("000000020001"));
+    }
 };
 
 PELLAM_DB_TEST(tst_InventoryWindow)
