@@ -319,24 +319,14 @@ void TBillEntryWindow::BuildGrid()
                 TStep step(*this);
                 if (row >= 1 && LeaveCell()) {
                     SetCurrentCell(col, row);
-                    EditInPlace();
+                    edtCELLS->EditInPlace();
                 }
             });
     connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] { PlaceEditor(); });
 
-    edtCELLS = new QLineEdit(sgdinput->viewport());
+    edtCELLS = new TGridCellEditor(sgdinput->viewport());
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
-    edtCELLS->setFrame(false);
     SetBase(edtCELLS, kFocusColour);
-    // The editor shows its selected value in the highlight colour, as every
-    // field does: the plain highlight above is the grid's own, and its
-    // children would take it.
-    QPalette selection = edtCELLS->palette();
-    const QPalette fields = QApplication::palette(edtCELLS);
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
-            selection.setColor(group, role, fields.color(group, role));
-    edtCELLS->setPalette(selection);
     edtCELLS->installEventFilter(this);
     connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &text) {
         GuardSlot([&] {
@@ -560,21 +550,8 @@ void TBillEntryWindow::PlaceEditor()
     edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
     edtCELLS->show();
     edtCELLS->raise();
-    // A cell the keys reach shows its value selected: what is typed there
-    // replaces it, as in any grid. F2 or a click edits it in place.
-    edtCELLS->selectAll();
+    edtCELLS->Reached();
     ShowHint();
-}
-
-void TBillEntryWindow::EditInPlace()
-{
-    edtCELLS->deselect();
-    edtCELLS->end(false);
-}
-
-bool TBillEntryWindow::WholeCellSelected() const
-{
-    return edtCELLS->hasSelectedText() && edtCELLS->selectedText() == edtCELLS->text();
 }
 
 void TBillEntryWindow::ShowHint()
@@ -1067,19 +1044,16 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
         PlaceEditor();
         return true;
     case Qt::Key_F2:
-        EditInPlace();
+        edtCELLS->EditInPlace();
         return true;
     case Qt::Key_Left:
-        // The arrows move between cells while the value stands selected,
-        // and within the text while it is edited in place.
-        if ((edtCELLS->cursorPosition() != 0 && !WholeCellSelected()) || m_col == 0)
+        if (!edtCELLS->ArrowLeavesCell(key->key()) || m_col == 0)
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, -1), m_row);
         return true;
     case Qt::Key_Right:
-        if ((edtCELLS->cursorPosition() != edtCELLS->text().size() && !WholeCellSelected())
-            || m_col == m_entry->LastVisibleColumn())
+        if (!edtCELLS->ArrowLeavesCell(key->key()) || m_col == m_entry->LastVisibleColumn())
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, +1), m_row);
