@@ -177,11 +177,9 @@ private Q_SLOTS:
         DialogRunner::QueueScript([&](QDialog &d) {
             auto &dialog = dynamic_cast<TfrmInventoryUpdateSel &>(d);
             dialog.edtdjh->setText(number);
-            // Enter in the number presses nothing; Enter on 确定 does.
+            // Enter in the number confirms it.
             QTest::keyClick(dialog.edtdjh, Qt::Key_Return);
-            QVERIFY(dialog.isVisible());
-            dialog.btnOk->setFocus();
-            QTest::keyClick(dialog.btnOk, Qt::Key_Return);
+            QVERIFY(!dialog.isVisible());
         });
         QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(t.w.Entry().LineCount(), 3);
