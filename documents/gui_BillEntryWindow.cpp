@@ -1339,9 +1339,10 @@ void TBillEntryWindow::NewBill()
 {
     if (m_entry->LineCount() == 0)
         return;
-    if (Prompt::Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"), kQuestion, Prompt::Buttons::YesNo,
-                    Prompt::Answer::No)
-        != Prompt::Answer::Yes)
+    if (m_entry->Unsaved()
+        && Prompt::Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"), kQuestion,
+                       Prompt::Buttons::YesNo, Prompt::Answer::No)
+               != Prompt::Answer::Yes)
         return;
     m_entry->NewBill();
     m_row = 1;
@@ -1353,7 +1354,7 @@ void TBillEntryWindow::NewBill()
 void TBillEntryWindow::EditBill()
 {
     const TEntryTexts texts = m_entry->Texts();
-    if (m_entry->LineCount() > 0) {
+    if (m_entry->Unsaved()) {
         if (texts.editRefusesUnsaved) {
             Show(texts.editUnsaved);
             return;
@@ -1429,7 +1430,7 @@ void TBillEntryWindow::CloseWindow()
 
 void TBillEntryWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_entry->LineCount() > 0 && !Confirm(m_entry->Texts().closeQuestion, Prompt::Answer::No)) {
+    if (m_entry->Unsaved() && !Confirm(m_entry->Texts().closeQuestion, Prompt::Answer::No)) {
         event->ignore();
         return;
     }
