@@ -867,7 +867,29 @@ bool TBillEntry::LoadForEdit(const QString &billNo)
     m_editBillNo = billNo;
     m_editPeriod = g_sCurPeriod;
     SetBillNo(billNo);
+    m_loadedState = FormState();
     return true;
+}
+
+bool TBillEntry::Unsaved() const
+{
+    if (!m_editing)
+        return LineCount() > 0;
+    return FormState() != m_loadedState;
+}
+
+QStringList TBillEntry::FormState() const
+{
+    QStringList state{m_remark, m_billDate, QString::number(LineCount())};
+    state << m_codes << m_texts;
+    // Rows below the last one with a text are the grid's, not the bill's.
+    qsizetype rows = m_cells.size();
+    while (rows > 1 && std::all_of(m_cells[rows - 1].texts.cbegin(), m_cells[rows - 1].texts.cend(),
+                                   [](const QString &t) { return t.isEmpty(); }))
+        --rows;
+    for (qsizetype row = 1; row < rows; ++row)
+        state << m_cells[row].texts.join(QChar(0x1F));
+    return state;
 }
 
 void TBillEntry::CopyHeader(TBillLine &line) const

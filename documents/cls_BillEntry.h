@@ -360,6 +360,10 @@ public:
     // Loads the live lines of a saved bill of the current period for editing;
     // false, with the form unchanged, when there are none.
     bool LoadForEdit(const QString &billNo);
+    // Whether the form holds what was entered and not saved: the lines of a
+    // new bill, or a loaded bill changed since it was loaded. Leaving it, or
+    // another bill in its place, asks first only then.
+    bool Unsaved() const;
 
     // The head grid and the line grid for PrintBill, of the lines as the
     // save stores them (the header copied into each).
@@ -485,6 +489,8 @@ private:
         QHash<int, double> held; // by column; gone once the cell changes
     };
     QStringList &RowCells(int row);
+    // What the operator sees of the bill: header and cells.
+    QStringList FormState() const;
 
     QList<QString> m_codes;
     QList<QString> m_texts;
@@ -503,6 +509,7 @@ private:
     QList<TGridRow> m_cells; // by grid row; row 0 unused
     mutable std::map<std::tuple<QString, QString, QString>, TStockBalance> m_stockBalances;
     QSet<qint64> m_invalid;     // (row << 16 | col) of cells that do not convert
+    QStringList m_loadedState;  // FormState of an edited bill as it was loaded
 };
 
 // A kind's lines kept in its bill class's Records.

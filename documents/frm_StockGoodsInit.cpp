@@ -169,6 +169,7 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
             if (TStockGoodsInit::TakesOnMove(m_col))
                 CommitOpeningStockCell(m_col);
             SetCurrentCell(col, row);
+            edtCELLS->EditInPlace();
         });
     });
     connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] {
@@ -176,9 +177,8 @@ TfrmStockGoodsInit::TfrmStockGoodsInit(QWidget *parent)
         PlaceTotals();
     });
 
-    edtCELLS = new QLineEdit(sgdinput->viewport());
+    edtCELLS = new TGridCellEditor(sgdinput->viewport());
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
-    edtCELLS->setFrame(false);
     edtCELLS->setStyleSheet(kEditing);
     edtCELLS->installEventFilter(this);
     connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &) {
@@ -400,7 +400,7 @@ void TfrmStockGoodsInit::PlaceCellEditor()
     edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
     edtCELLS->show();
     edtCELLS->raise();
-    edtCELLS->end(false);
+    edtCELLS->Reached();
     if (isVisible() && !edtCkmc->hasFocus() && !edtDjh->hasFocus())
         edtCELLS->setFocus();
 }
@@ -502,8 +502,13 @@ bool TfrmStockGoodsInit::CellKey(int key)
             }
         }
         return true;
+    case Qt::Key_F2:
+        edtCELLS->EditInPlace();
+        return true;
     case Qt::Key_Left:
     case Qt::Key_Right: {
+        if (!edtCELLS->ArrowLeavesCell(key))
+            return false;
         const int next = key == Qt::Key_Left ? m_bill.LeftColumn(m_col) : m_bill.RightColumn(m_col);
         if (TStockGoodsInit::TakesOnMove(m_col) && !CommitOpeningStockCell(m_col))
             return true;

@@ -5,6 +5,7 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 #include "cls_StockGoodsInit.h"
+#include "gui_GridCellEditor.h"
 
 #include <QWidget>
 
@@ -44,7 +45,7 @@ public:
     QLineEdit *edtCkmc, *edtDjh, *edtdate;
     // The grid and the cell editor laid over its current cell.
     TTitleStringGrid *sgdinput;
-    QLineEdit *edtCELLS;
+    TGridCellEditor *edtCELLS;
     QLabel *labslsum, *labjesum;
     // Tool bar.
     QAction *btninsert, *btnsave, *btndelete, *btnStyle, *btnpreviw, *btnprint, *btnUpdate,

@@ -323,24 +323,14 @@ void TBillEntryWindow::BuildGrid()
                 TStep step(*this);
                 if (row >= 1 && LeaveCell()) {
                     SetCurrentCell(col, row);
-                    EditInPlace();
+                    edtCELLS->EditInPlace();
                 }
             });
     connect(sgdinput, &TTitleStringGrid::TopLeftChanged, this, [this] { PlaceEditor(); });
 
-    edtCELLS = new QLineEdit(sgdinput->viewport());
+    edtCELLS = new TGridCellEditor(sgdinput->viewport());
     edtCELLS->setObjectName(QStringLiteral("edtCELLS"));
-    edtCELLS->setFrame(false);
     SetBase(edtCELLS, kFocusColour);
-    // The editor shows its selected value in the highlight colour, as every
-    // field does: the plain highlight above is the grid's own, and its
-    // children would take it.
-    QPalette selection = edtCELLS->palette();
-    const QPalette fields = QApplication::palette(edtCELLS);
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
-            selection.setColor(group, role, fields.color(group, role));
-    edtCELLS->setPalette(selection);
     edtCELLS->installEventFilter(this);
     connect(edtCELLS, &QLineEdit::textEdited, this, [this](const QString &text) {
         GuardSlot([&] {
@@ -572,21 +562,8 @@ void TBillEntryWindow::PlaceEditor()
     edtCELLS->setGeometry(rect.translated(-sgdinput->viewport()->pos()));
     edtCELLS->show();
     edtCELLS->raise();
-    // A cell the keys reach shows its value selected: what is typed there
-    // replaces it, as in any grid. F2 or a click edits it in place.
-    edtCELLS->selectAll();
+    edtCELLS->Reached();
     ShowHint();
-}
-
-void TBillEntryWindow::EditInPlace()
-{
-    edtCELLS->deselect();
-    edtCELLS->end(false);
-}
-
-bool TBillEntryWindow::WholeCellSelected() const
-{
-    return edtCELLS->hasSelectedText() && edtCELLS->selectedText() == edtCELLS->text();
 }
 
 void TBillEntryWindow::ShowHint()
@@ -1079,19 +1056,16 @@ bool TBillEntryWindow::CellKey(QKeyEvent *key)
         PlaceEditor();
         return true;
     case Qt::Key_F2:
-        EditInPlace();
+        edtCELLS->EditInPlace();
         return true;
     case Qt::Key_Left:
-        // The arrows move between cells while the value stands selected,
-        // and within the text while it is edited in place.
-        if ((edtCELLS->cursorPosition() != 0 && !WholeCellSelected()) || m_col == 0)
+        if (!edtCELLS->ArrowLeavesCell(key->key()) || m_col == 0)
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, -1), m_row);
         return true;
     case Qt::Key_Right:
-        if ((edtCELLS->cursorPosition() != edtCELLS->text().size() && !WholeCellSelected())
-            || m_col == m_entry->LastVisibleColumn())
+        if (!edtCELLS->ArrowLeavesCell(key->key()) || m_col == m_entry->LastVisibleColumn())
             return false;
         if (LeaveCell())
             SetCurrentCell(m_entry->NextColumn(m_col, +1), m_row);
@@ -1377,9 +1351,10 @@ void TBillEntryWindow::NewBill()
 {
     if (m_entry->LineCount() == 0)
         return;
-    if (Prompt::Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"), kQuestion, Prompt::Buttons::YesNo,
-                    Prompt::Answer::No)
-        != Prompt::Answer::Yes)
+    if (m_entry->Unsaved()
+        && Prompt::Ask(QStringLiteral("是否放弃当前录入的单据，生成新单?"), kQuestion,
+                       Prompt::Buttons::YesNo, Prompt::Answer::No)
+               != Prompt::Answer::Yes)
         return;
     m_entry->NewBill();
     m_row = 1;
@@ -1391,7 +1366,7 @@ void TBillEntryWindow::NewBill()
 void TBillEntryWindow::EditBill()
 {
     const TEntryTexts texts = m_entry->Texts();
-    if (m_entry->LineCount() > 0) {
+    if (m_entry->Unsaved()) {
         if (texts.editRefusesUnsaved) {
             Show(texts.editUnsaved);
             return;
@@ -1467,7 +1442,7 @@ void TBillEntryWindow::CloseWindow()
 
 void TBillEntryWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_entry->LineCount() > 0 && !Confirm(m_entry->Texts().closeQuestion, Prompt::Answer::No)) {
+    if (m_entry->Unsaved() && !Confirm(m_entry->Texts().closeQuestion, Prompt::Answer::No)) {
         event->ignore();
         return;
     }

@@ -10,6 +10,7 @@
 #include "cls_DataSet.h"
 #include "cls_LinkUnit.h"
 #include "gui_FigureFrame.h"
+#include "gui_GridCellEditor.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -51,7 +52,7 @@ public:
     void SetCurrentCell(int col, int row);
 
     TTitleStringGrid *sgdinput = nullptr;
-    QLineEdit *edtCELLS = nullptr;
+    TGridCellEditor *edtCELLS = nullptr;
     QLineEdit *edtbz = nullptr;
     QLineEdit *edtdjrq = nullptr; // receives the calendar's "yyyy.mm.dd"
     QLabel *labnian = nullptr, *labyue = nullptr, *labri = nullptr;
@@ -144,9 +145,6 @@ private:
     void DateChosen(const QString &text);
     void ShowInputMode();
     void PlaceEditor();
-    // The cell's text edited where it stands: the caret at its end, nothing selected.
-    void EditInPlace();
-    bool WholeCellSelected() const;
     void ShowHint();
     void TakeOverLookups();
     bool KeyAllowed(const QString &text) const;

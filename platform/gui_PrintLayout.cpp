@@ -1,10 +1,17 @@
 #include "gui_PrintLayout.h"
 
+#include "PrintFace.h"
 #include "TitleLayout.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <map>
 #include <algorithm>
 #include <cmath>
 
@@ -26,6 +33,57 @@ constexpr double kGridPen = 0.2;
 
 const QString kSerif = QStringLiteral("Noto Serif CJK SC");
 const QString kSans = QStringLiteral("Noto Sans CJK SC");
+// The print copies of the two faces (PrintFace.h), registered with the
+// program alone.
+const QString kPrintSerif = QStringLiteral("Pellam Print Serif");
+const QString kPrintSans = QStringLiteral("Pellam Print Sans");
+
+// The family printed text takes for an installed face: its print copy, made
+// and registered the first time a weight of it is asked for. Qt's PDF writer
+// names each glyph of the text layer by the lowest character mapping to it,
+// and the installed faces give a radical and its ideograph one glyph: printed
+// in them, 入 would copy and search as ⼊. Without a copy (the face missing,
+// its tables unreadable) the installed face prints.
+QString PrintFamily(const QString &installed, bool bold)
+{
+    static std::map<std::pair<QString, bool>, QString> families;
+    const auto key = std::pair(installed, bold);
+    if (auto it = families.find(key); it != families.end())
+        return it->second;
+    QString &family = families[key];
+    family = installed;
+    // The copies live while the program runs; Qt reads them from there.
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pellam-print-faces-XXXXXX"));
+    if (!folder.isValid())
+        return family;
+    QFont font(installed);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid() || raw.familyName() != installed)
+        return family;
+    PrintFace::TTables tables;
+    for (const char *tag : {"BASE", "CFF ", "GDEF", "GPOS", "GSUB", "OS/2", "VORG", "cmap", "cvt ",
+                            "fpgm", "gasp", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post",
+                            "prep", "vhea", "vmtx"}) {
+        const QByteArray table = raw.fontTable(tag);
+        if (!table.isEmpty())
+            tables.insert(QByteArray(tag), table);
+    }
+    const QString copy = installed == kSerif ? kPrintSerif : kPrintSans;
+    QString error;
+    const QByteArray face = PrintFace::Build(tables, copy, bold, &error);
+    if (face.isEmpty())
+        return family;
+    QFile file(folder.filePath(copy + (bold ? QStringLiteral("-Bold.otf") : QStringLiteral(".otf"))));
+    if (!file.open(QIODevice::WriteOnly) || file.write(face) != face.size() || !file.flush())
+        return family;
+    file.close();
+    const int id = QFontDatabase::addApplicationFont(file.fileName());
+    if (id >= 0 && QFontDatabase::applicationFontFamilies(id).contains(copy))
+        family = copy;
+    return family;
+}
 
 bool IsSerifFace(const QString &name)
 {
@@ -46,7 +104,9 @@ bool IsSerifFace(const QString &name)
                                    QStringLiteral("KaiTi_GB2312"),
                                    QStringLiteral("STSong"),
                                    QStringLiteral("Times New Roman"),
-                                   QStringLiteral("serif")};
+                                   QStringLiteral("serif"),
+                                   kSerif,
+                                   kPrintSerif};
     return faces.contains(name, Qt::CaseInsensitive);
 }
 
@@ -64,7 +124,9 @@ bool IsSansFace(const QString &name)
                                    QStringLiteral("MS Sans Serif"),
                                    QStringLiteral("Microsoft Sans Serif"),
                                    QStringLiteral("sans-serif"),
-                                   QStringLiteral("sans")};
+                                   QStringLiteral("sans"),
+                                   kSans,
+                                   kPrintSans};
     return faces.contains(name, Qt::CaseInsensitive);
 }
 
@@ -312,11 +374,11 @@ QFont PrintFont(const QString &family, double pointSize, bool bold, bool italic)
     const QString name = family.trimmed();
     QStringList families;
     if (name.isEmpty() || IsSansFace(name))
-        families << kSans << kSerif;
+        families << PrintFamily(kSans, bold) << kSerif;
     else if (IsSerifFace(name))
-        families << kSerif << kSans;
+        families << PrintFamily(kSerif, bold) << kSans;
     else
-        families << name << kSans << kSerif;
+        families << name << PrintFamily(kSans, bold) << kSerif;
     QFont f;
     f.setFamilies(families);
     f.setPointSizeF(pointSize > 0 ? pointSize : 10.0);

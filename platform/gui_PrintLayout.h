@@ -51,7 +51,8 @@ struct TPrintDocument
 };
 
 // The interface's Chinese type faces: "宋体" and the other Song, Fangsong and
-// Kai faces map to Noto Serif CJK SC, "黑体" and the sans faces to Noto Sans CJK SC;
+// Kai faces map to Noto Serif CJK SC, "黑体" and the sans faces to Noto Sans CJK SC
+// (their print copies, PrintFace.h, whose text copies from a PDF as printed);
 // any other name is tried first, with the CJK faces behind it for the glyphs it lacks.
 QFont PrintFont(const QString &family, double pointSize, bool bold = false, bool italic = false);
 // The font of a font description (ParseFontSpec); what it leaves out comes from fallback.

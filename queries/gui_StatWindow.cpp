@@ -13,6 +13,7 @@
 #include "var_GlobeUnit.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QCloseEvent>
@@ -70,6 +71,12 @@ TStatWindow::TStatWindow(const TStatWindowDesc &desc, QDialog *criteria, QWidget
     m_run = new TRunPanel(QBoxLayout::LeftToRight, sgdview->View(), this);
     btncancel = m_run->btncancel;
     Body()->addWidget(m_run);
+    lblEarlierRun = new QLabel(
+        QStringLiteral("本次统计已取消，表中仍是上次统计的结果"), this);
+    lblEarlierRun->setObjectName(QStringLiteral("lblEarlierRun"));
+    lblEarlierRun->setStyleSheet(QStringLiteral("color: #C00000;"));
+    lblEarlierRun->hide();
+    Body()->addWidget(lblEarlierRun);
     connect(btncancel, &QPushButton::clicked, this, &TStatWindow::btncancelClick);
     connect(m_run, &TRunPanel::finished, this, &TStatWindow::Finished);
 
@@ -140,11 +147,15 @@ void TStatWindow::btncancelClick()
     if (!m_run->Cancel())
         return;
     m_criteria = m_previousCriteria;
+    // The rows shown are the run before's: said so, that nobody takes them
+    // for the cancelled run's. A first run leaves an empty grid to say it.
+    lblEarlierRun->setVisible(sgdview->Model()->rowCount() > 0);
     Q_EMIT statisticsDone();
 }
 
 void TStatWindow::Finished(const QString &error)
 {
+    lblEarlierRun->hide();
     TResultTable rows = m_run->TakeResult();
     QString note;
     bool ok = error.isEmpty();

@@ -9,8 +9,9 @@
 // A report's statement runs on a connection of its own off the GUI thread,
 // so the window stays responsive however long it takes: the window shows the
 // rows read so far, and "取消" ends the run, keeping the rows of the run
-// before; "查询" then offers the cancelled run's criteria again, to be put
-// right or run once more.
+// before under a note that says so (lblEarlierRun) until another run ends;
+// "查询" then offers the cancelled run's criteria again, to be put right or
+// run once more.
 #include "gui_StatCriteria.h"
 #include "gui_SystemQueryWindow.h"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 class TRunPanel;
 
@@ -75,9 +77,13 @@ public:
     // Starts the report for the criteria; statisticsDone tells its end.
     void RunStatistics(const TStatCriteriaValues &criteria);
     bool IsRunning() const;
-    // "取消": ends the run; the rows and criteria of the run before stay.
+    // "取消": ends the run; the rows and criteria of the run before stay,
+    // marked as that run's.
     void btncancelClick();
     QPushButton *btncancel = nullptr;
+    // Shown above the grid while it holds the rows of a run before a
+    // cancelled one.
+    QLabel *lblEarlierRun = nullptr;
 
 Q_SIGNALS:
     // A run ended: rows shown, failed or cancelled.

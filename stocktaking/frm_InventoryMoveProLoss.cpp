@@ -2,6 +2,7 @@
 
 #include "fun_Prompt.h"
 #include "fun_StockAdjust.h"
+#include "gui_WholeTextEdit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ bool TfrmInventoryMoveProLoss::CheckOwnFields()
     if (message.isEmpty())
         return true;
     Prompt::Message(message, QStringLiteral("警告"), Prompt::Icon::Warning);
+    FocusWhole(edtnumber);
     return false;
 }
 

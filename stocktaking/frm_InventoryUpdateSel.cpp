@@ -1,5 +1,7 @@
 #include "frm_InventoryUpdateSel.h"
 
+#include "gui_WholeTextEdit.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +20,8 @@ TfrmInventoryUpdateSel::TfrmInventoryUpdateSel(const QString &billNo, QWidget *o
     auto *box = new QGroupBox(QStringLiteral("请输入盘点单据号"), this);
     auto *row = new QHBoxLayout(box);
     row->addWidget(new QLabel(QStringLiteral("单据号："), box));
-    edtdjh = new QLineEdit(billNo, box);
+    // The proposed number is selected: a number typed there replaces it.
+    edtdjh = new TWholeTextEdit(billNo, box);
     edtdjh->setObjectName(QStringLiteral("edtdjh"));
     edtdjh->setMaxLength(12);
     row->addWidget(edtdjh);
@@ -27,6 +30,8 @@ TfrmInventoryUpdateSel::TfrmInventoryUpdateSel(const QString &billNo, QWidget *o
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter in the number confirms it.
+    btnOk->setDefault(true);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

@@ -1,7 +1,8 @@
 #pragma once
 // "选择盘点单据号": the sheet entry window asks in it for the number of the
-// sheet to load for editing. "确定" hands the trimmed number back, "取消" an
-// empty one.
+// sheet to load for editing, the number it proposes selected so that one
+// typed replaces it. "确定" (or Enter) hands the trimmed number back, "取消"
+// an empty one.
 #include <QDialog>
 
 class QLineEdit;

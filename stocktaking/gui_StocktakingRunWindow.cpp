@@ -6,6 +6,7 @@
 #include "gui_FocusChain.h"
 #include "gui_Launcher.h"
 #include "gui_SearchPublic.h"
+#include "gui_WholeTextEdit.h"
 #include "fun_inputpublic.h"
 #include "var_GlobeUnit.h"
 
@@ -156,6 +157,8 @@ void TStocktakingRunWindow::RunClicked()
     if (empty) {
         Prompt::Message(StocktakingInputMessage(check), QStringLiteral("警告"),
                         Prompt::Icon::Warning);
+        // The button had the keyboard: the refused field takes it back.
+        FocusWhole(check == TStocktakingInput::EmptyDate ? edtpdrq : edtlsd);
         return;
     }
     if (!CheckOwnFields())
@@ -165,7 +168,7 @@ void TStocktakingRunWindow::RunClicked()
         TStocktakingInput::Ok) {
         Prompt::Message(StocktakingInputMessage(check), QStringLiteral("提示"),
                         Prompt::Icon::Information);
-        (check == TStocktakingInput::StoreScope ? edtlsd : edtpdrq)->setFocus();
+        FocusWhole(check == TStocktakingInput::StoreScope ? edtlsd : edtpdrq);
         return;
     }
     BitBtn1->setEnabled(false);

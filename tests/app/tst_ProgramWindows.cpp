@@ -198,6 +198,7 @@ const std::vector<std::pair<const char *, const char *>> kNamedDefaults = {
     {"TAboutBox", "确定"},            {"InputQueryDlg", "确定"},
     {"Tfrmstoretakingdownload", "确定"}, {"TQueryConditionDialog", "确定"},
     {"TFrmCarry", "开始"},            {"TfrmDataRestore", "确定"},
+    {"TfrmInventoryUpdateSel", "确定"},
 };
 
 QString ButtonName(const QAbstractButton *b)

@@ -345,6 +345,53 @@ private Q_SLOTS:
         QCOMPARE(LiveLines("clsy"), 1);
         QCOMPARE(DialogRunner::Unscripted(), QStringList());
     }
+
+    // A bill "修改" loaded asks before it is left only once something in it
+    // changed: closing the window, "修改" or "新单" go on at once otherwise.
+    void loadedBillAsksOnlyWhenChanged()
+    {
+        using E = TInDecreaseEntry;
+        const QString closeQuestion = QStringLiteral("当前数据未保存，是否确认退出？");
+        QString billNo;
+        {
+            TEntryWindowDriver<Tfrmindecreaseinstore> t;
+            billNo = t.Field(E::fldBillNo)->text();
+            t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+            t.Enter(t.Field(E::fldType));
+            t.Enter(t.w.lstType);
+            t.w.SetCurrentCell(E::colName, 1);
+            t.TypeEnter(t.Editor(), "001002");
+            t.Enter(t.Editor());
+            t.Enter(t.Editor());
+            t.TypeEnter(t.Editor(), "2");
+            t.Save();
+            QCOMPARE(LiveLines("clsy"), 1);
+        }
+        TEntryWindowDriver<Tfrmindecreaseinstore> t;
+        t.Reopen(billNo);
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        Prompt::ClearShown();
+        t.Reopen(billNo);
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(t.w.close());
+        QVERIFY(Prompt::Shown().isEmpty());
+
+        TEntryWindowDriver<Tfrmindecreaseinstore> changed;
+        changed.Reopen(billNo);
+        changed.w.SetCurrentCell(E::colQty, 1);
+        changed.TypeEnter(changed.Editor(), "3");
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::No);
+        QVERIFY(!changed.w.close());
+        QCOMPARE(changed.LastMessage(), closeQuestion);
+        // Typed back as it was loaded, the bill is unchanged again.
+        changed.w.SetCurrentCell(E::colQty, 1);
+        changed.TypeEnter(changed.Editor(), "2");
+        Prompt::ClearShown();
+        QVERIFY(changed.w.close());
+        QVERIFY(Prompt::Shown().isEmpty());
+    }
 };
 
 PELLAM_DB_TEST(tst_MoveAndInDecreaseWindows)

@@ -159,6 +159,55 @@ private slots:
         w->close();
     }
 
+    // A cell the arrow keys reach shows its value selected: a figure typed
+    // there replaces it, as in the bill grids. F2 or a click edits the value
+    // where it stands, the arrows then moving within the text.
+    void typingReplacesAReachedCell()
+    {
+        auto w = TypedBill();
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        QCOMPARE(w->CurrentCol(), int(icPrice));
+        QCOMPARE(w->edtCELLS->selectedText(), QStringLiteral("2.50"));
+        Type(w->edtCELLS, "123456789.12");
+        QCOMPARE(w->CurrentCol(), int(icAmount));
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        QCOMPARE(w->edtCELLS->selectedText(), QStringLiteral("123456789.12"));
+        QTest::keyClicks(w->edtCELLS, "7");
+        QCOMPARE(w->edtCELLS->text(), QStringLiteral("7"));
+        QCOMPARE(w->sgdinput->Cells(icAmount, 1), QStringLiteral("70.00"));
+        // A typed value is walked through first; a whole one is left at once.
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        QCOMPARE(w->CurrentCol(), int(icPrice));
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        QCOMPARE(w->CurrentCol(), int(icQty));
+        QCOMPARE(w->edtCELLS->selectedText(), QStringLiteral("10.00"));
+        QTest::keyClicks(w->edtCELLS, "5");
+        QCOMPARE(w->sgdinput->Cells(icAmount, 1), QStringLiteral("35.00"));
+
+        // F2: on from the end of the value; Left moves within it.
+        QTest::keyClick(w->edtCELLS, Qt::Key_Right);
+        QCOMPARE(w->CurrentCol(), int(icPrice));
+        const QString price = w->edtCELLS->text();
+        QTest::keyClick(w->edtCELLS, Qt::Key_F2);
+        QTest::keyClicks(w->edtCELLS, "5");
+        QCOMPARE(w->edtCELLS->text(), price + u'5');
+        QTest::keyClick(w->edtCELLS, Qt::Key_Left);
+        QCOMPARE(w->CurrentCol(), int(icPrice));
+
+        // A click on a cell edits it in place too.
+        const QRect qty = w->sgdinput->CellRect(icQty, 1);
+        QTest::mouseClick(w->sgdinput->viewport(), Qt::LeftButton, {},
+                          qty.center() - w->sgdinput->viewport()->pos());
+        QCOMPARE(w->CurrentCol(), int(icQty));
+        const QString quantity = w->edtCELLS->text();
+        QTest::keyClicks(w->edtCELLS, "1");
+        QCOMPARE(w->edtCELLS->text(), quantity + u'1');
+        w->close();
+    }
+
     // "插行" opens a row at the cursor and keeps the row count; "删行" takes
     // the row out, keeps twelve lines and refreshes the totals.
     void insertAndDeleteRows()

@@ -1,55 +1,12 @@
 #pragma once
-// Reads a PDF back with poppler's pdftotext and pdfinfo, page by page.
-//
-// Qt writes the ToUnicode map of an embedded font from the font's own
-// character map, taking the lowest code point of a glyph; the Noto CJK faces
-// give a radical and its ideograph one glyph (U+2F0A and U+5165 for 入), so
-// pdftotext reports the radical. Text read back is mapped to the ideographs
-// through the same faces, which is what the printed page shows.
-#include "gui_PrintLayout.h"
-
-#include <QHash>
+// Reads a PDF back with poppler's pdftotext and pdfinfo, page by page, as a
+// reader copies or searches it: the text is the PDF's own text layer.
 #include <QProcess>
-#include <QRawFont>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QStringList>
 
 namespace PdfText {
-
-inline const QHash<QChar, QChar> &RadicalMap()
-{
-    static const QHash<QChar, QChar> map = [] {
-        QHash<QChar, QChar> m;
-        QString ideographs;
-        for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
-            ideographs += QChar(u);
-        QString radicals;
-        for (char16_t u = 0x2E80; u <= 0x2FDF; ++u)
-            radicals += QChar(u);
-        for (const char *family : {"宋体", "黑体"}) {
-            const QRawFont raw = QRawFont::fromFont(PrintFont(QString::fromUtf8(family), 10));
-            const QList<quint32> ig = raw.glyphIndexesForString(ideographs);
-            QHash<quint32, QChar> byGlyph;
-            for (int i = 0; i < ig.size(); ++i)
-                if (ig.at(i) && !byGlyph.contains(ig.at(i)))
-                    byGlyph.insert(ig.at(i), ideographs.at(i));
-            const QList<quint32> rg = raw.glyphIndexesForString(radicals);
-            for (int i = 0; i < rg.size(); ++i)
-                if (rg.at(i) && byGlyph.contains(rg.at(i)))
-                    m.insert(radicals.at(i), byGlyph.value(rg.at(i)));
-        }
-        return m;
-    }();
-    return map;
-}
-
-inline QString Normalised(QString text)
-{
-    const auto &map = RadicalMap();
-    for (QChar &c : text)
-        c = map.value(c, c);
-    return text;
-}
 
 inline QString Run(const QString &program, const QStringList &args, QString *error)
 {
@@ -80,7 +37,7 @@ inline QStringList Pages(const QString &pdf, QString *error)
                        {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
                         pdf, QStringLiteral("-")},
                        error);
-    QStringList pages = Normalised(text).split(u'\f');
+    QStringList pages = text.split(u'\f');
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -91,10 +48,10 @@ inline QStringList Pages(const QString &pdf, QString *error)
 inline QRectF WordBox(const QString &pdf, int page, const QString &word, QString *error)
 {
     const QString html =
-        Normalised(Run(QStringLiteral("pdftotext"),
-                       {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                        QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")},
-                       error));
+        Run(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")},
+            error);
     const QRegularExpression re(
         QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                        "yMax=\"([\\d.]+)\">([^<]*)</word>"));
@@ -112,8 +69,8 @@ inline QRectF WordBox(const QString &pdf, int page, const QString &word, QString
 // "page x0 y0 x1 y1 word" text each in the order pdftotext reads them.
 inline QStringList Words(const QString &pdf, QString *error)
 {
-    const QString html = Normalised(Run(QStringLiteral("pdftotext"),
-                                        {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error));
+    const QString html =
+        Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, error);
     QStringList words;
     int page = 0;
     const QRegularExpression re(QStringLiteral(

@@ -60,13 +60,17 @@ class tst_PrintLayout : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Song and Hei print in the print copies of the Noto CJK faces, the
+    // bold type in the copy of the bold face.
     void songAndHeiMapToTheCjkFaces()
     {
-        QCOMPARE(QFontInfo(PrintFont("宋体", 10)).family(), QString("Noto Serif CJK SC"));
-        QCOMPARE(QFontInfo(PrintFont("黑体", 10)).family(), QString("Noto Sans CJK SC"));
-        QCOMPARE(QFontInfo(PrintFont("", 10)).family(), QString("Noto Sans CJK SC"));
+        QCOMPARE(QFontInfo(PrintFont("宋体", 10)).family(), QString("Pellam Print Serif"));
+        QCOMPARE(QFontInfo(PrintFont("黑体", 10)).family(), QString("Pellam Print Sans"));
+        QCOMPARE(QFontInfo(PrintFont("", 10)).family(), QString("Pellam Print Sans"));
+        QCOMPARE(QFontInfo(PrintFont("Noto Serif CJK SC", 10)).family(), QString("Pellam Print Serif"));
         const QFont f = PrintFont("1, 0, 宋体, 14, 1, 0, 255", PrintFont("黑体", 9));
-        QCOMPARE(QFontInfo(f).family(), QString("Noto Serif CJK SC"));
+        QCOMPARE(QFontInfo(f).family(), QString("Pellam Print Serif"));
+        QCOMPARE(QFontInfo(f).styleName(), QString("Bold"));
         QCOMPARE(f.pointSizeF(), 14.0);
         QVERIFY(f.bold());
         QCOMPARE(PrintFont("", PrintFont("黑体", 9)).pointSizeF(), 9.0);

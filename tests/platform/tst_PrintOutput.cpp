@@ -1,11 +1,13 @@
 #include "TestRegistry.h"
 
 #include "PdfText.h"
+#include "PrintFace.h"
 #include "gui_Print.h"
 #include "gui_QtTranslations.h"
 #include <QMessageBox>
 
 #include <QPrintPreviewWidget>
+#include <QRawFont>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +48,104 @@ private:
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
+    // Every character of a printed bill copies and searches as the one
+    // printed, in the plain and the bold type, serif and sans: none as a
+    // radical that shares its glyph (入 is not ⼊, 门 not ⻔).
+    void printedTextReadsBackAsPrinted_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::newRow("宋体") << "宋体";
+        QTest::newRow("黑体") << "黑体";
+    }
+    void printedTextReadsBackAsPrinted()
+    {
+        QFETCH(QString, face);
+        TBillData bill;
+        bill.kindName = "入库单";
+        bill.title = "入库单";
+        bill.head = QStringList{"RK2003010001", "2003", "01", "15", "李四", "张三", "生产部"};
+        while (bill.head.size() < 29)
+            bill.head << QString();
+        QStringList line{"HW0001", "", "", "", "", "钳子", "把", "2.00", "2.00", "5.00", "10.00"};
+        while (line.size() < 19)
+            line << QString();
+        bill.lines << line;
+        TPrintDocument doc = LayoutBill(bill, TPrintDictionary(), nullptr);
+        const QStringList words{"入库单", "日期", "部门", "生产部", "钳子", "金额"};
+        // The whole bill in the face, its captions and figures in bold, and
+        // the words once more in each weight.
+        for (TPrintPage &page : doc.pages) {
+            for (TPrintItem &it : page.items)
+                if (it.kind == TPrintItem::Text)
+                    it.font = PrintFont(face, it.font.pointSizeF(), it.font.bold());
+            for (int bold = 0; bold < 2; ++bold) {
+                TPrintItem it;
+                it.kind = TPrintItem::Text;
+                it.rect = QRectF(10, 250 + 10 * bold, 150, 8);
+                it.font = PrintFont(face, 10, bold);
+                it.text = words.join(u' ');
+                page.items << it;
+            }
+        }
+        const QString pdf = m_dir.filePath(face + ".pdf");
+        QCOMPARE(PrintLayer::Output(doc, PrintLayer::TPrintTarget::ToPdf(pdf)), QString());
+        QString error;
+        const QStringList pages = PdfText::Pages(pdf, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(pages.size(), 1);
+        const QString text = pages.first();
+        for (const QString &word : words)
+            QVERIFY2(text.count(word) >= 2, qPrintable(word + ": " + text));
+        for (QChar c : text)
+            QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(text));
+    }
+
+    // The print copy of a face maps every character of the installed face
+    // to the same glyph, but for the radicals whose glyph an ideograph has:
+    // those it leaves out. A broken character map is an error, not a face.
+    void printFaceKeepsTheGlyphsOfTheInstalledFace()
+    {
+        const QRawFont raw = QRawFont::fromFont(QFont("Noto Serif CJK SC"));
+        QCOMPARE(raw.familyName(), QString("Noto Serif CJK SC"));
+        PrintFace::TTables tables;
+        for (const char *tag : {"CFF ", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp", "post"})
+            tables.insert(tag, raw.fontTable(tag));
+        QString error;
+        const QByteArray face = PrintFace::Build(tables, "Print Copy", false, &error);
+        QCOMPARE(error, QString());
+        const QHash<char32_t, quint32> map = PrintFace::CharacterMap(face);
+        QVERIFY(map.size() > 40000);
+        QString all;
+        for (char32_t c = 0x20; c < 0xFFFF; ++c)
+            if (!QChar::isSurrogate(c))
+                all += QChar(c);
+        const QList<quint32> glyphs = raw.glyphIndexesForString(all);
+        QSet<quint32> reached;
+        for (quint32 g : map)
+            reached.insert(g);
+        int dropped = 0;
+        for (int i = 0; i < all.size(); ++i) {
+            const char32_t c = all.at(i).unicode();
+            if (!glyphs.at(i))
+                continue;
+            if (map.contains(c)) {
+                QVERIFY2(map.value(c) == glyphs.at(i), qPrintable(QString::number(c, 16)));
+                continue;
+            }
+            // Left out: a radical, its glyph still there for another character.
+            QVERIFY2(c >= 0x2E80 && c <= 0x2FDF, qPrintable(QString::number(c, 16)));
+            QVERIFY(reached.contains(glyphs.at(i)));
+            ++dropped;
+        }
+        QVERIFY(dropped > 200);
+        QVERIFY(!map.contains(U'\u2F0A')); // ⼊
+        QCOMPARE(map.value(U'入'), glyphs.at(all.indexOf(u'入')));
+
+        tables.insert("cmap", tables.value("cmap").left(30));
+        QVERIFY(PrintFace::Build(tables, "Print Copy", false, &error).isEmpty());
+        QVERIFY(!error.isEmpty());
+    }
+
     void longReportKeepsBothCaptionLevelsOnEveryPage()
     {
         const QString pdf = m_dir.filePath("ledger.pdf");

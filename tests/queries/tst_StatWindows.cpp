@@ -281,7 +281,8 @@ private Q_SLOTS:
     }
 
     // A report runs off the GUI thread: "取消" ends it and leaves the rows
-    // and criteria of the run before; the next run shows its own.
+    // and criteria of the run before, marked as that run's; the next run
+    // shows its own, unmarked.
     void cancelKeepsThePreviousResult()
     {
         DialogRunner::QueueScript(Dates("2003.01.10", "2003.01.31"));
@@ -306,11 +307,14 @@ private Q_SLOTS:
         QCOMPARE(m->Value(0, qm).toDouble(), 13.0);
         QCOMPARE(w->Criteria().endDate, QString("20030131"));
         QVERIFY(Prompt::Shown().isEmpty());
+        QVERIFY(!w->lblEarlierRun->visibleRegion().isEmpty());
+        QCOMPARE(w->lblEarlierRun->text(), QString("本次统计已取消，表中仍是上次统计的结果"));
 
         w->RunStatistics(later);
         Done("TfrmJCCStat");
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(w->Criteria().endDate, QString("20030228"));
+        QVERIFY(!w->lblEarlierRun->isVisible());
     }
 
     // "取消" has the keyboard while a report runs: Enter on it cancels the
@@ -383,6 +387,7 @@ private Q_SLOTS:
         w->btncancel->click();
         QVERIFY(!w->IsRunning());
         QCOMPARE(w->sgdview->Model()->rowCount(), 0);
+        QVERIFY(!w->lblEarlierRun->isVisible());
 
         auto offer = [&](bool run) {
             QString seen;

@@ -177,11 +177,9 @@ private Q_SLOTS:
         DialogRunner::QueueScript([&](QDialog &d) {
             auto &dialog = dynamic_cast<TfrmInventoryUpdateSel &>(d);
             dialog.edtdjh->setText(number);
-            // Enter in the number presses nothing; Enter on 确定 does.
+            // Enter in the number confirms it.
             QTest::keyClick(dialog.edtdjh, Qt::Key_Return);
-            QVERIFY(dialog.isVisible());
-            dialog.btnOk->setFocus();
-            QTest::keyClick(dialog.btnOk, Qt::Key_Return);
+            QVERIFY(!dialog.isVisible());
         });
         QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(t.w.Entry().LineCount(), 3);
@@ -376,6 +374,22 @@ private Q_SLOTS:
                 shown("没有找到此盘点表或权限不够", "信息", Prompt::Icon::Information);
             QCOMPARE(t.w.Entry().LineCount(), 0);
         }
+    }
+
+    // The number the sheet window proposes is selected when the box opens:
+    // digits typed there replace it, and Enter confirms them.
+    void editNumberBoxTypedNumberReplacesTheProposal()
+    {
+        TfrmInventoryUpdateSel dialog(QStringLiteral("000000020000"));
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(QApplication::focusWidget(), dialog.edtdjh);
+        QCOMPARE(dialog.edtdjh->selectedText(), QStringLiteral("000000020000"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("000000020001"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.BillNo(), QStringLiteral("000000020001"));
     }
 };
 

@@ -127,6 +127,58 @@ private slots:
         QTRY_VERIFY(!w);
     }
 
+    // Enter on the run button with a field refused gives that field the
+    // keyboard again, its value selected, in both windows.
+    void refusedFieldTakesTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("conversion");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        for (bool conversion : {false, true}) {
+            const char *w = conversion ? "自动调整库存损溢 " : "盘点核对处理 ";
+            QTest::addRow("%s仓库", w) << conversion << "2003.01.15" << "" << "20"
+                                       << "仓库不能为空" << "edtlsd";
+            QTest::addRow("%s日期", w) << conversion << "" << kStore << "20"
+                                       << "盘点日期不能为空" << "edtpdrq";
+            QTest::addRow("%s错误日期", w) << conversion << "2002.12.31" << kStore << "20"
+                                         << "盘点日期输入错误,请重新输入" << "edtpdrq";
+        }
+        QTest::newRow("单据行数") << true << "2003.01.15" << kStore << "0"
+                              << "请在单据行数项输入整数" << "edtnumber";
+    }
+    void refusedFieldTakesTheKeyboard()
+    {
+        QFETCH(bool, conversion);
+        QFETCH(QString, date);
+        QFETCH(QString, store);
+        QFETCH(QString, rows);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        std::unique_ptr<TStocktakingRunWindow> w;
+        if (conversion) {
+            auto *c = new TfrmInventoryMoveProLoss;
+            c->edtnumber->setText(rows);
+            w.reset(c);
+        } else {
+            w.reset(new TfrmCheckInventory);
+        }
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->edtpdrq->setText(date);
+        w->edtlsd->setText(store);
+        w->BitBtn1->setFocus();
+        QTest::keyClick(w->BitBtn1, Qt::Key_Return);
+        QCOMPARE(LastShown(), message);
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(edit);
+        QCOMPARE(edit->objectName(), field);
+        QCOMPARE(edit->selectedText(), edit->text());
+    }
+
     void conversionWindowAsksBeforeTheOpeningStock()
     {
         AddDifference("M001", 10, 50, 12, 60);
