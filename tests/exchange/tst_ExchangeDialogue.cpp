@@ -610,6 +610,66 @@ private slots:
         QCOMPARE(log_.count(kAnswering), 3);
     }
 
+    // Callers from a partner's address that send a command and then nothing
+    // that proves who they are (no identity file; a byte a second of no
+    // whole frame) hold the head office as silent ones do, to the
+    // first-frame wait from their own connection, not the step's wait:
+    // the branch that called behind them is answered within that wait. A
+    // caller that skips the identity file is refused at once.
+    void callersThatDoNotIdentifyGiveWay_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<bool>("drip");
+        QTest::addColumn<QString>("logged");
+        const QString silent = QStringLiteral("============== 对方连接后没有发送命令，通讯结束");
+        QTest::newRow("ZD_RECVTEST, then nothing") << QByteArray("ZD_RECVTEST") << false << silent;
+        QTest::newRow("ZD_RECVTEST, then a byte a second") << QByteArray("ZD_RECVTEST") << true << silent;
+        QTest::newRow("ZD_RECV, then a byte a second")
+            << QByteArray("ZD_RECV") << true << QStringLiteral("============== 对方没有证实身份，拒绝通讯");
+    }
+    void callersThatDoNotIdentifyGiveWay()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(bool, drip);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
+        const auto env = qScopeGuard([] {
+            qunsetenv(SORVAK_TOKEN_VARIABLE);
+            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
+        });
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Answer(engine));
+        // Declared before the partners, whose threads they outlive.
+        std::atomic<int> answered{0};
+        std::atomic<bool> identified{false};
+        const auto hold = [&](THostilePartner &p) {
+            if (!p.CallWith(Frame(command + '@')))
+                return;
+            if (p.Next(10000).startsWith("FD_SEND"))
+                ++answered;
+            for (int i = 0; drip && i < 40 && !p.Stopped() && p.SendRaw("x"); ++i)
+                QThread::msleep(1000);
+        };
+        THostilePartner first(control_, file_, kToken), second(control_, file_, kToken);
+        first.Start(hold);
+        QTest::qWait(1000);
+        second.Start(hold);
+        QTest::qWait(2000);
+        QElapsedTimer timer;
+        timer.start();
+        THostilePartner branch(control_, file_, kToken);
+        branch.Start([&](THostilePartner &p) { identified = p.CallAndIdentify("02"); });
+        QTRY_VERIFY2_WITH_TIMEOUT(identified, qPrintable(log_.join(u'\n')), 20000);
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QStringLiteral("%1 ms\n").arg(timer.elapsed()) + log_.join(u'\n')));
+        first.Stop();
+        second.Stop();
+        QCOMPARE(log_.count(logged), 2);
+        QCOMPARE(log_.count(kAnswering), 3);
+        // Both callers were answered: the address alone names a partner.
+        QCOMPARE(answered.load(), command == "ZD_RECVTEST" ? 2 : 0);
+    }
+
     // A partner's word after ERROR@ stays on its one line of the log: line
     // and paragraph separators, direction and other format characters show
     // as blanks, as control characters do; the rest of it stays, characters
