@@ -672,25 +672,43 @@ private slots:
 
     // A partner's word after ERROR@ stays on its one line of the log: line
     // and paragraph separators, direction and other format characters show
-    // as blanks, as control characters do; the rest of it stays, characters
+    // as blanks, as control characters do; of the combining marks on one
+    // character a few stay, whole code points, so that a stack of them is
+    // not drawn over the lines above; the rest of it stays, characters
     // beyond the first plane too.
+    void partnerWordShownOnOneLine_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("separators and format characters")
+            << QStringLiteral("校验\u2028============== 文件加载完毕\u2029============== 伪造行"
+                              "\u202E反转\u200F\u2066\u0085\t尾\U00020000")
+            << QStringLiteral("校验 ============== 文件加载完毕 ============== 伪造行 反转    尾\U00020000");
+        // 50 marks on one character, most of a frame; marks beyond the first
+        // plane count one each.
+        QTest::newRow("stacked combining marks")
+            << u'x' + QString(50, QChar(0x0301)) + QStringLiteral("好\u0300\u0301\U0001D167\U0001D167\U0001D167尾")
+            << u'x' + QString(3, QChar(0x0301)) + QStringLiteral("好\u0300\u0301\U0001D167尾");
+        QTest::newRow("marks a language stacks")
+            << QStringLiteral("Vie\u0302\u0323t") << QStringLiteral("Vie\u0302\u0323t");
+    }
     void partnerWordShownOnOneLine()
     {
+        QFETCH(QString, word);
+        QFETCH(QString, shown);
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
         const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
-        const QString word = QStringLiteral("校验\u2028============== 文件加载完毕\u2029============== 伪造行"
-                                            "\u202E反转\u200F\u2066\u0085\t尾\U00020000");
+        const QByteArray frame = "ERROR@" + ToGb18030(word);
+        QVERIFY(frame.size() <= 255);
         THostilePartner caller(control_, file_, kToken);
         caller.Start([&](THostilePartner &p) {
-            if (p.CallAndIdentify("02") && p.Say("ERROR@" + ToGb18030(word)))
+            if (p.CallAndIdentify("02") && p.Say(frame))
                 p.Await("ERROR");
         });
         QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
-        QVERIFY2(log_.contains(QStringLiteral("============== 对方告知：校验 ============== 文件加载完毕 "
-                                              "============== 伪造行 反转    尾\U00020000")),
-                 qPrintable(log_.join(u'\n')));
+        QVERIFY2(log_.contains(QStringLiteral("============== 对方告知：") + shown), qPrintable(log_.join(u'\n')));
         for (const QString &line : std::as_const(log_))
             for (const char16_t c : {u'\u2028', u'\u2029', u'\u202E', u'\u200F', u'\u2066', u'\u0085', u'\t'})
                 QVERIFY2(!line.contains(QChar(c)), qPrintable(line));
