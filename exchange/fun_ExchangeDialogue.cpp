@@ -73,17 +73,23 @@ qsizetype ShortenPath(QString &text, qsizetype from, qsizetype pathEnd)
 
 // A text as this side tells it to the partner: each path of this side's in
 // it stands as its file name alone ("SendDataFile.Vrx"). The exchange's
-// folders are found whole, whatever their names hold; any other path from
-// the "/" that starts it.
+// folders are found whole, whatever their names hold, in every form a text
+// may give the root (as the settings give it, without its closing
+// separators, cleaned, absolute, canonical); any other path from the "/"
+// that starts it.
 QString WithoutLocalPaths(const QString &text, const QString &root)
 {
     QString told = text;
     QStringList roots;
     const QFileInfo info(root);
-    for (const QString &form : {root, info.absoluteFilePath(), info.canonicalFilePath()}) {
-        const QString clean = QDir::cleanPath(form);
-        if (!form.isEmpty() && clean != QLatin1String("/"))
-            roots << clean << QDir::toNativeSeparators(clean);
+    for (const QString &given : {root, info.absoluteFilePath(), info.canonicalFilePath()}) {
+        QString bare = given;
+        while (bare.size() > 1 && bare.endsWith(u'/'))
+            bare.chop(1);
+        for (const QString &form : {given, bare, QDir::cleanPath(given)})
+            if (!form.isEmpty() && form != QLatin1String("/") && form != QLatin1String(".") &&
+                form != QLatin1String(".."))
+                roots << form << QDir::toNativeSeparators(form);
     }
     roots.removeDuplicates();
     // A folder within another is found before it.

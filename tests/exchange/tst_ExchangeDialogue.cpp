@@ -728,6 +728,13 @@ private slots:
         QTest::newRow("damaged package") << QString() << false << damaged;
         QTest::newRow("damaged package, a folder name with a blank")
             << QStringLiteral("/交换 数据") << false << damaged;
+        // Relative to the working folder, as the settings may give it.
+        QTest::newRow("damaged package, relative, through a parent")
+            << QStringLiteral("relative:/sub/../交换 数据") << false << damaged;
+        QTest::newRow("damaged package, relative, a doubled separator")
+            << QStringLiteral("relative:/a b//c d") << false << damaged;
+        QTest::newRow("damaged package, a doubled separator and a dot")
+            << QStringLiteral("/a b//./c d/") << false << damaged;
         QTest::newRow("above the unpack bound")
             << QString() << true
             << QStringLiteral("ERROR@加载失败：压缩文件 SendDataFile.Vrx 解压后超过 1048576 字节的上限，已拒绝解压");
@@ -762,7 +769,12 @@ private slots:
             package = zipped.readAll();
         }
         TExchangeConfig config = HeadConfig();
-        config.folders.root += folder;
+        if (folder.startsWith(QStringLiteral("relative:")))
+            config.folders.root = QDir::current().relativeFilePath(head_.path()) + folder.mid(9);
+        else
+            config.folders.root += folder;
+        // A parent named in the path must be there for the path to lead anywhere.
+        QVERIFY(QDir().mkpath(head_.path() + QStringLiteral("/sub")));
         TExchangeDialogue engine(config);
         QVERIFY(Answer(engine));
         QByteArray frame;
