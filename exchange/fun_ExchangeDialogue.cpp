@@ -641,6 +641,8 @@ bool ReadHeadRecord(const QString &path, TSetupCfg &cfg)
 
 TFileResult UnpackHeadPackage(const TExchangeFolders &folders, TSetupCfg &received)
 {
+    // A refused package leaves no tables of an earlier one behind either.
+    ClearFolder(folders.RecvTables());
     QByteArray bytes;
     if (const TFileResult r = ReadVrxMember(folders.ReceivedPackage(), QStringLiteral("Setup.Cfg"), kSetupCfgSize, bytes);
         !r)
@@ -657,6 +659,7 @@ TFileResult UnpackHeadPackage(const TExchangeFolders &folders, TSetupCfg &receiv
 TFileResult UnpackBranchPackage(const TExchangeFolders &folders, const QString &code, const QString &start,
                                 const QString &end)
 {
+    ClearFolder(folders.RecvTables());
     QByteArray identity;
     const QString claimed =
         ReadVrxMember(folders.ReceivedPackage(), QStringLiteral("qmr.txt"), kIdentityMaxBytes, identity)

@@ -796,6 +796,67 @@ private slots:
         QVERIFY2(log_.contains(local), qPrintable(local + u'\n' + log_.join(u'\n')));
     }
 
+    // A branch answering the head office's call unpacks its package within
+    // the range of the record it carries: a table of a period the branch
+    // holds but the record does not name is refused by its name, and the
+    // head office told so, before anything of the package is written.
+    void answeringBranchTakesTheRecordsRangeOnly()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        // An old period the branch still holds.
+        ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200212', '20021201', '20021231')"));
+        const QString table = QStringLiteral("tb200212_clda");
+        QTemporaryDir work;
+        const QString tables = work.filePath("Tables");
+        QVERIFY(QDir().mkpath(tables));
+        QVERIFY(WriteSetupCfg(tables + "/Setup.Cfg", {Day(0), Day(9), "02", QStringLiteral("一分店"),
+                                                      kBranchItemList, kHeadItemList}));
+        // 64 MiB of zeros that pack into a few hundred kilobytes.
+        QFile list(tables + "/ddd.txt"), zeros(tables + u'/' + table);
+        QVERIFY(list.open(QIODevice::WriteOnly) && zeros.open(QIODevice::WriteOnly));
+        list.write(("20021201," + Day(9) + u'\n' + table + "\nSetup.Cfg\nddd.txt\n").toUtf8());
+        for (int i = 0; i < 64; ++i)
+            zeros.write(QByteArray(1024 * 1024, '\0'));
+        list.close();
+        zeros.close();
+        QVERIFY(OrvaneZip(tables, work.filePath("SendDataFile")).ok);
+        QFile zipped(work.filePath("SendDataFile.Vrx"));
+        QVERIFY(zipped.open(QIODevice::ReadOnly));
+        const QByteArray package = zipped.readAll();
+
+        TExchangeConfig config;
+        config.unitCode = "02";
+        config.folders.root = branch_.path();
+        config.controlPort = control_;
+        config.filePort = file_;
+        config.partnerIp = "127.0.0.1";
+        TExchangeDialogue engine(config);
+        QVERIFY(Answer(engine));
+        QByteArray frame;
+        std::atomic<bool> done{false};
+        THostilePartner head(control_, file_, kToken);
+        head.Start([&](THostilePartner &p) {
+            if (p.CallWith(Frame("FD_RECV@")) && p.Await("ZD_SEND") && p.SendFile("SendDataFile.Vrx", package) &&
+                p.Await("FD_RECVOK") && p.Command("FD_DOWN"))
+                frame = p.Next();
+            p.Command("ERROR");
+            done = true;
+        });
+        qint64 peak = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, BytesBelow(branch_.path())); });
+        sampler.start(2);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        sampler.stop();
+        const QString refusal = QStringLiteral("数据包中的%1属于通讯日期%2-%3以外的会计期间200212，不能加载")
+                                    .arg(table, Day(0), Day(9));
+        QCOMPARE(FromGb18030(frame), QStringLiteral("ERROR@数据打包失败：") + refusal);
+        QVERIFY2(log_.contains(QStringLiteral("============== 数据打包失败：") + refusal), qPrintable(log_.join(u'\n')));
+        QVERIFY2(peak <= package.size() + 4096, qPrintable(QString::number(peak)));
+        QVERIFY(!engine.Finished());
+    }
+
     // A file announced under another name than its step's is refused at
     // the announce: the caller is never told to send it, and nothing of it
     // is written, however much it pushes.
