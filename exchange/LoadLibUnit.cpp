@@ -129,6 +129,12 @@ QString PeerX(int side)
     return text ? QString::fromLatin1(text) : QString();
 }
 
+int FirstFrameLeftX(int side)
+{
+    auto *left = Export<TFirstFrameLeftXFn>("FirstFrameLeftX");
+    return left ? left(side) : 0;
+}
+
 int CloseSX()
 {
     return Close("CloseSX");

@@ -37,6 +37,10 @@ int StateX(int side);
 // The dotted address of the side's peer; empty when there is none (or the
 // library lacks the export).
 QString PeerX(int side);
+// Of side 0's caller, the milliseconds left of its first-frame wait from
+// its connection (negative once it ran out); 0 when there is none, or the
+// library lacks the export.
+int FirstFrameLeftX(int side);
 int CloseSX();
 // Closes the connection ConnectX made, so a stopped call leaves no peer waiting.
 int CloseCX();

@@ -67,13 +67,24 @@ QString PrintableLine(const QString &text)
 {
     QString line;
     line.reserve(text.size());
+    // Combining marks after the character they sit on: a stack of them is
+    // drawn far above or below its line, over the lines around it.
+    int marks = 0;
     for (qsizetype i = 0; i < text.size();) {
         // Whole code points: a character beyond the first plane is two units.
         const QChar c = text.at(i);
         const bool pair = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const qsizetype n = pair ? 2 : 1;
         const char32_t code = pair ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
-        switch (QChar::category(code)) {
+        const QChar::Category category = QChar::category(code);
+        const bool mark = category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+                          category == QChar::Mark_Enclosing;
+        marks = mark ? marks + 1 : 0;
+        if (marks > kMaxCombiningMarks) {
+            i += n;
+            continue;
+        }
+        switch (category) {
         case QChar::Other_Control:
         case QChar::Other_Format:
         case QChar::Other_Surrogate:
@@ -301,6 +312,13 @@ bool WriteIdentityFile(const QString &path, const QString &unitCode)
     const QByteArray text = ('@' + unitCode + '@' + '\n').toUtf8();
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly) &&
            file.write(text) == text.size();
+}
+
+QString IdentityCode(const QByteArray &text)
+{
+    const QString first = QString::fromUtf8(text.left(text.indexOf('\n'))).trimmed();
+    return first.size() > 2 && first.startsWith(u'@') && first.endsWith(u'@') ? first.mid(1, first.size() - 2)
+                                                                              : QString();
 }
 
 bool ReadSetupCfg(const QString &path, TSetupCfg &cfg)

@@ -75,8 +75,12 @@ QByteArray GbPrefix(const QString &text, int bytes);
 // The text as one line of plain text, for a log or a peer: every character
 // that is not printable text (control characters, line and paragraph
 // separators, direction and other format characters, unpaired surrogates,
-// unassigned code points) stands as a blank. Characters of private use stay:
-// GB18030 maps some of its characters there.
+// unassigned code points) stands as a blank. Of the combining marks that
+// follow one another, the first kMaxCombiningMarks stay (as many as a
+// language stacks on one letter) and the rest are dropped, so the line is
+// drawn within its own height. Characters of private use stay: GB18030 maps
+// some of its characters there.
+constexpr int kMaxCombiningMarks = 3;
 QString PrintableLine(const QString &text);
 
 // The exchange record, 451 bytes: dates, the partner's code and name and both
@@ -101,6 +105,9 @@ bool WriteSetupCfg(const QString &path, const TSetupCfg &cfg);
 // The branch's identity file ("@code@"), owner-only from its first byte;
 // false when it cannot be written whole.
 bool WriteIdentityFile(const QString &path, const QString &unitCode);
+// The code an identity file's text claims: its first line between the two
+// "@"; empty when there is none.
+QString IdentityCode(const QByteArray &text);
 // False when the file is missing or not a whole record; cfg then stays as it was.
 bool ReadSetupCfg(const QString &path, TSetupCfg &cfg);
 // The dates of a record read from a peer are eight digits each, in order.

@@ -3,6 +3,7 @@
 #include "DataTransferUnit.h"
 #include "GbText.h"
 #include "LoadLibUnit.h"
+#include "OrvaneZip.h"
 #include "fun_SQLPublic.h"
 
 #include <QDir>
@@ -22,6 +23,10 @@ constexpr int kEchoWaitMs = 5000;
 constexpr qint64 kIdentityMaxBytes = 64;
 // A control frame carries 255 bytes of text.
 constexpr int kFrameTextBytes = 255;
+// A caller answered after its first-frame wait ran out (it waited behind
+// others) still has this long to send its identity file: a branch sends it
+// at once.
+constexpr int kLateIdentityMs = 2000;
 
 QString MarkLine(const QString &text)
 {
@@ -68,17 +73,23 @@ qsizetype ShortenPath(QString &text, qsizetype from, qsizetype pathEnd)
 
 // A text as this side tells it to the partner: each path of this side's in
 // it stands as its file name alone ("SendDataFile.Vrx"). The exchange's
-// folders are found whole, whatever their names hold; any other path from
-// the "/" that starts it.
+// folders are found whole, whatever their names hold, in every form a text
+// may give the root (as the settings give it, without its closing
+// separators, cleaned, absolute, canonical); any other path from the "/"
+// that starts it.
 QString WithoutLocalPaths(const QString &text, const QString &root)
 {
     QString told = text;
     QStringList roots;
     const QFileInfo info(root);
-    for (const QString &form : {root, info.absoluteFilePath(), info.canonicalFilePath()}) {
-        const QString clean = QDir::cleanPath(form);
-        if (!form.isEmpty() && clean != QLatin1String("/"))
-            roots << clean << QDir::toNativeSeparators(clean);
+    for (const QString &given : {root, info.absoluteFilePath(), info.canonicalFilePath()}) {
+        QString bare = given;
+        while (bare.size() > 1 && bare.endsWith(u'/'))
+            bare.chop(1);
+        for (const QString &form : {given, bare, QDir::cleanPath(given)})
+            if (!form.isEmpty() && form != QLatin1String("/") && form != QLatin1String(".") &&
+                form != QLatin1String(".."))
+                roots << form << QDir::toNativeSeparators(form);
     }
     roots.removeDuplicates();
     // A folder within another is found before it.
@@ -91,6 +102,13 @@ QString WithoutLocalPaths(const QString &text, const QString &root)
         if (told.at(at) == u'/' && (at == 0 || EndsPath(told.at(at - 1))))
             at = ShortenPath(told, at, at) - 1;
     return told;
+}
+
+// The commands a calling branch sends the head office answering.
+bool IsHeadAnswersStep(const QByteArray &command)
+{
+    static const QSet<QByteArray> steps{"ZD_SENDCFG", "FD_RECVCFGOK", "ZD_RECV", "ZD_DOWN", "ZD_SEND", "FD_RECVOK"};
+    return steps.contains(command);
 }
 
 bool SameAddress(const QString &a, const QString &b)
@@ -220,6 +238,8 @@ void TExchangeDialogue::Start(TMode mode)
     connected_ = mode == TMode::HeadCalls || mode == TMode::BranchCalls;
     whole_.start();
     taken_.clear();
+    identified_ = false;
+    identityWait_.invalidate();
     peerAddress_.clear();
     branchCode_.clear();
     transcript_.clear();
@@ -405,8 +425,11 @@ void TExchangeDialogue::Poll()
     }
     if (!failing_ && whole_.elapsed() > config_.dialogueMs)
         return CutOffTooLong();
+    const bool unproved = identityWait_.isValid() && identityWait_.hasExpired(identityWaitMs_);
+    if (unproved && !failing_)
+        return CutOffSilent();
     const int limit = failing_ ? kEchoWaitMs : moving_ ? config_.paceMs : config_.waitMs;
-    if (quiet_.elapsed() <= limit)
+    if (!unproved && quiet_.elapsed() <= limit)
         return;
     if (!failing_)
         return CutOff();
@@ -419,6 +442,15 @@ void TExchangeDialogue::Poll()
 void TExchangeDialogue::CutOff()
 {
     Line(MarkLine(moving_ ? QStringLiteral("对方传送太慢，通讯结束") : QStringLiteral("对方没有应答，通讯结束")));
+    Send("ERROR");
+    Over(true);
+}
+
+// A caller that was answered and has not proved who it is within its
+// first-frame wait holds this side as one that never spoke would.
+void TExchangeDialogue::CutOffSilent()
+{
+    Line(MarkLine(QStringLiteral("对方连接后没有发送命令，通讯结束")));
     Send("ERROR");
     Over(true);
 }
@@ -586,16 +618,57 @@ TPackageProgress TExchangeDialogue::Packing()
     return [this](const QString &step, int percent) { emit PackingText(PackageProgressText(step, percent)); };
 }
 
-// The head office's record, as a branch takes it: its dates and item lists
-// must be well formed, whatever the file says.
 bool TExchangeDialogue::ReadReceivedCfg(const QString &path)
 {
-    TSetupCfg cfg;
-    if (!ReadSetupCfg(path, cfg) || !IsDateRange(cfg.startDate, cfg.endDate) ||
-        !IsItemListOfKind(cfg.branchItems, kBranchItems) || !IsItemListOfKind(cfg.headItems, kHeadItems))
+    return ReadHeadRecord(path, received_);
+}
+
+bool TakeHeadRecord(const QByteArray &bytes, TSetupCfg &cfg)
+{
+    TSetupCfg read;
+    if (!DecodeSetupCfg(bytes, read) || !IsDateRange(read.startDate, read.endDate) ||
+        !IsItemListOfKind(read.branchItems, kBranchItems) || !IsItemListOfKind(read.headItems, kHeadItems))
         return false;
-    received_ = cfg;
+    cfg = read;
     return true;
+}
+
+bool ReadHeadRecord(const QString &path, TSetupCfg &cfg)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.size() == kSetupCfgSize && TakeHeadRecord(file.readAll(), cfg);
+}
+
+TFileResult UnpackHeadPackage(const TExchangeFolders &folders, TSetupCfg &received)
+{
+    // A refused package leaves no tables of an earlier one behind either.
+    ClearFolder(folders.RecvTables());
+    QByteArray bytes;
+    if (const TFileResult r = ReadVrxMember(folders.ReceivedPackage(), QStringLiteral("Setup.Cfg"), kSetupCfgSize, bytes);
+        !r)
+        return r;
+    TSetupCfg cfg;
+    if (!TakeHeadRecord(bytes, cfg))
+        return TFileResult::Fail(QStringLiteral("数据包中的Setup.Cfg不正确"));
+    if (const TFileResult r = folders.Unpack(folders.Receive(), kHeadItems, cfg.startDate, cfg.endDate); !r)
+        return r;
+    received = cfg;
+    return {};
+}
+
+TFileResult UnpackBranchPackage(const TExchangeFolders &folders, const QString &code, const QString &start,
+                                const QString &end)
+{
+    ClearFolder(folders.RecvTables());
+    QByteArray identity;
+    const QString claimed =
+        ReadVrxMember(folders.ReceivedPackage(), QStringLiteral("qmr.txt"), kIdentityMaxBytes, identity)
+            ? IdentityCode(identity)
+            : QString();
+    if (claimed.isEmpty() || claimed != code)
+        return TFileResult::Fail(
+            MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯").arg(claimed, code)));
+    return folders.Unpack(folders.Receive(), kBranchItems, start, end);
 }
 
 TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &received, const QString &code,
@@ -696,18 +769,18 @@ void TExchangeDialogue::OnProgress(int code, qint64 value, const QString &text)
             Send("ZD_RECVOK");
         } else if (mode_ == TMode::HeadAnswers && phase == 1) {
             QFile identity(config_.folders.Identity() + QStringLiteral("/qmr.txt"));
-            QString claimed;
-            if (identity.open(QIODevice::ReadOnly)) {
-                const QString first = QString::fromUtf8(identity.readLine(64)).trimmed();
-                claimed = first.mid(1, first.size() - 2);
-            }
+            const QString claimed =
+                identity.open(QIODevice::ReadOnly) ? IdentityCode(identity.read(kIdentityMaxBytes)) : QString();
             // The code is the partner's of the caller's address; a file that
             // claims another is refused.
-            if (claimed != branchCode_) {
+            if (claimed.isEmpty() || claimed != branchCode_) {
                 return Refuse(
                     MarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
                                  .arg(claimed, branchCode_)));
             }
+            // The caller proved who it is: from now on the steps' waits hold it.
+            identified_ = true;
+            identityWait_.invalidate();
             Send("ZD_RECVTESTOK");
         } else if (mode_ == TMode::HeadAnswers && phase == 2) {
             Send("ZD_RECVOK");
@@ -815,9 +888,10 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("ZD_SEND");
         } else if (command == "FD_DOWN") {
             Line(MarkLine(QStringLiteral("正在解包")));
-            if (!f.Unpack(f.Receive(), kHeadItems) ||
-                !ReadReceivedCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg"))) {
-                Refuse(MarkLine(QStringLiteral("数据打包失败")));
+            if (const TFileResult r = UnpackHeadPackage(f, received_); !r) {
+                // The head office is told which of its files was refused.
+                const QString why = ReasonOf(r.error);
+                Refuse(MarkLine(QStringLiteral("数据打包失败") + (why.isEmpty() ? QString() : u'：' + why)));
                 return true;
             }
             Line(MarkLine(QStringLiteral("数据下载打包")));
@@ -884,19 +958,27 @@ bool TExchangeDialogue::Act(const QByteArray &command)
         }
         return true;
     case TMode::HeadAnswers:
+        // Until its identity file came and was checked, the caller is held
+        // to the first-frame wait from its connection, as a silent one is,
+        // whatever it sends meanwhile (this side's refusal too): it may be
+        // no branch at all. One that waited behind others gets a moment
+        // still.
+        if (!identified_ && !identityWait_.isValid() && (command == "ZD_RECVTEST" || IsHeadAnswersStep(command))) {
+            identityWaitMs_ = std::max(FirstFrameLeftX(0), kLateIdentityMs);
+            identityWait_.start();
+        }
         if (command == "ZD_RECVTEST") {
             Line(MarkLine(QStringLiteral("尝试接收，获取对方IP地址")));
             if (ReceiveInto(f.Identity() + QStringLiteral("/qmr.txt"), 1, kIdentityMaxBytes))
                 Send("FD_SENDTEST");
+        } else if (!identified_ && IsHeadAnswersStep(command)) {
+            // Every other step of the dialogue follows the identity file.
+            Refuse(MarkLine(QStringLiteral("对方没有证实身份，拒绝通讯")));
         } else if (command == "ZD_SENDCFG") {
             Line(MarkLine(QStringLiteral("发送CFG文件")));
             // The record names the partner the caller was found to be.
             const TSetupCfg cfg{config_.startDate, config_.endDate, branchCode_, config_.partnerName,
                                 config_.branchItems, config_.headItems};
-            if (branchCode_.isEmpty()) {
-                Refuse(MarkLine(QStringLiteral("对方没有证实身份，拒绝通讯")));
-                return true;
-            }
             if (!WriteSetupCfg(f.SetupCfg(), cfg)) {
                 Fail(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
@@ -910,10 +992,6 @@ bool TExchangeDialogue::Act(const QByteArray &command)
                 Send("FD_SEND");
         } else if (command == "ZD_DOWN") {
             Line(MarkLine(QStringLiteral("数据下载打包")));
-            if (branchCode_.isEmpty()) {
-                Refuse(MarkLine(QStringLiteral("对方没有证实身份，拒绝通讯")));
-                return true;
-            }
             if (!BuildHeadPackage(branchCode_)) {
                 Fail(MarkLine(QStringLiteral("数据打包失败")));
                 return true;
@@ -925,7 +1003,7 @@ bool TExchangeDialogue::Act(const QByteArray &command)
         } else if (command == "FD_RECVOK") {
             Send("FD_LOAD");
             Line(MarkLine(QStringLiteral("加载数据")));
-            const TFileResult load = branchCode_.isEmpty() ? TFileResult::Fail(QString()) : Load(branchCode_, true);
+            const TFileResult load = Load(branchCode_, true);
             finished_ = load.ok;
             Line(MarkLine(finished_ ? QStringLiteral("文件加载完毕") : QStringLiteral("文件加载失败")));
             if (finished_) {

@@ -17,8 +17,11 @@
 // own name, replacing what an earlier dialogue left. Time: a caller holds an
 // answering side no longer than the library's first-frame wait from its
 // connection until this side answers its first command, whatever its frames
-// hold; after that the peer's next command is waited for waitMs (a calling
-// side waits so from the start); a file in transfer must move at least
+// hold; a head office holds a caller so until its identity file came and was
+// checked too (a caller answered after that wait ran out, as it waited
+// behind others, a moment more), and refuses any other step before; after
+// that the peer's next command is waited for waitMs (a calling side waits
+// so from the start); a file in transfer must move at least
 // slowestRate bytes a second over every paceMs; the whole dialogue lasts
 // dialogueMs at most. A peer that breaks any of these, or that disconnects,
 // is cut off with a line in the log.
@@ -90,6 +93,26 @@ QString DialogueTooLongText(qint64 dialogueMs);
 TFileResult LoadReceivedPackage(const TExchangeConfig &config, const TSetupCfg &received, const QString &code,
                                 bool unpack, const TExchangeLog &log);
 
+// The head office's record as a branch takes it: a whole record with its
+// dates and item lists well formed, whatever it says; cfg stays as it was
+// otherwise. ReadHeadRecord reads it from a file.
+bool TakeHeadRecord(const QByteArray &bytes, TSetupCfg &cfg);
+bool ReadHeadRecord(const QString &path, TSetupCfg &cfg);
+
+// A branch answering the head office's call unpacks the head office's
+// package received: the record it carries (Setup.Cfg) is read from the
+// archive first, and the unpack takes no table of a period outside the
+// record's range or that the branch does not hold. received is the record
+// once the package was unpacked.
+TFileResult UnpackHeadPackage(const TExchangeFolders &folders, TSetupCfg &received);
+// The head office answering a branch with no address to know it by (over a
+// modem line) unpacks its package received once the identity file in it
+// was read from the archive and claims code: a branch's items of the range
+// only. A package that claims another code, or none, is refused with the
+// log's line, nothing of it written.
+TFileResult UnpackBranchPackage(const TExchangeFolders &folders, const QString &code, const QString &start,
+                                const QString &end);
+
 class TExchangeDialogue : public QObject
 {
     Q_OBJECT
@@ -141,6 +164,7 @@ private:
     void KeepPace(qint64 moved);
     void CutOff();
     void CutOffTooLong();
+    void CutOffSilent();
     void PeerGone(int state);
     // The dialogue is over without a load: an answering side answers again
     // when the partner caused the end, any other ends.
@@ -196,6 +220,12 @@ private:
     qint64 paceFrom_ = 0;
     // The commands this dialogue has taken.
     QSet<QByteArray> taken_;
+    // The head office answering: the caller's identity file came and was
+    // checked; until then identityWait_ runs from its answer to the
+    // caller's first command, for identityWaitMs_ at most.
+    bool identified_ = false;
+    QElapsedTimer identityWait_;
+    qint64 identityWaitMs_ = 0;
     QString peerAddress_;
     QString branchCode_;
     TSetupCfg received_;

@@ -153,12 +153,7 @@ void TModemDialogue::HangUp(const QString &line)
 
 bool TModemDialogue::ReadCfg(const QString &path)
 {
-    TSetupCfg cfg;
-    if (!ReadSetupCfg(path, cfg) || !IsDateRange(cfg.startDate, cfg.endDate) ||
-        !IsItemListOfKind(cfg.branchItems, kBranchItems) || !IsItemListOfKind(cfg.headItems, kHeadItems))
-        return false;
-    received_ = cfg;
-    return true;
+    return ReadHeadRecord(path, received_);
 }
 
 bool TModemDialogue::Load(const QString &code, bool unpack)
@@ -200,19 +195,13 @@ void TModemDialogue::OnReceived(const QString &name)
     const TExchangeFolders &f = config_.folders;
     if (config_.headOffice && answering_) {
         Line(ModemMarkLine(QStringLiteral("数据下载打包")));
-        if (!f.Unpack(f.Receive(), kAnyItems, config_.startDate, config_.endDate).ok)
-            return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
-        QFile identity(f.RecvTables() + QStringLiteral("/qmr.txt"));
-        QString claimed;
-        if (identity.open(QIODevice::ReadOnly)) {
-            const QString first = QString::fromUtf8(identity.readLine(64)).trimmed();
-            claimed = first.mid(1, first.size() - 2);
-        }
         // Over a line there is no address: the caller must be the partner
         // the settings name, and its code is that partner's.
-        if (claimed.isEmpty() || claimed != config_.partnerCode)
-            return HangUp(ModemMarkLine(QStringLiteral("对方仓库编码%1与设置的仓库编码%2不符，拒绝通讯")
-                                       .arg(claimed, config_.partnerCode)));
+        if (const TFileResult r = UnpackBranchPackage(f, config_.partnerCode, config_.startDate, config_.endDate);
+            !r) {
+            Line(r.error);
+            return HangUp(ModemMarkLine(QStringLiteral("数据打包失败")));
+        }
         branchCode_ = config_.partnerCode;
         if (!BuildPackage(config_.startDate, config_.endDate, config_.headItems, kHeadItems, f.SendTables(),
                           f.SendFile(), Packing())
@@ -234,7 +223,10 @@ void TModemDialogue::OnReceived(const QString &name)
     }
     if (answering_) {
         Line(ModemMarkLine(QStringLiteral("正在解包")));
-        if (!f.Unpack(f.Receive(), kHeadItems).ok || !ReadCfg(f.RecvTables() + QStringLiteral("/Setup.Cfg")) ||
+        const TFileResult unpacked = UnpackHeadPackage(f, received_);
+        if (!unpacked && !unpacked.error.isEmpty())
+            Line(unpacked.error);
+        if (!unpacked ||
             (Line(ModemMarkLine(QStringLiteral("数据下载打包"))),
              !BuildPackage(received_.startDate, received_.endDate, received_.branchItems, kBranchItems,
                            f.SendTables(), f.SendFile(), Packing())

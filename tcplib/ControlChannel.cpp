@@ -4,7 +4,9 @@
 #include "Messages.h"
 #include "SocketServices.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -315,6 +317,21 @@ const char *PeerX(int32_t side)
         std::lock_guard guard(m.lock);
         m.controlAddressText = m.controlAddress[side];
         return m.controlAddressText.c_str();
+    });
+}
+
+int32_t FirstFrameLeftX(int32_t side)
+{
+    return Guarded(0, [&] {
+        TModuleState &m = Module();
+        std::lock_guard guard(m.lock);
+        if (side != kAcceptedSide || !m.controlSide[kAcceptedSide])
+            return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              m.firstFrameDue - std::chrono::steady_clock::now())
+                              .count();
+        return static_cast<int32_t>(
+            std::clamp<long long>(left, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
     });
 }
 

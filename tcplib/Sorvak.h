@@ -61,6 +61,12 @@ SORVAK_API TCloseFn CloseClient;
    (side 0) or ConnectX (side 1), or the side is closed.
    PeerX: the dotted address of the side's peer, kept as StateX's answer is;
    an empty text when the side has had none. Valid until the next PeerX.
+   FirstFrameLeftX: of side 0's caller, the milliseconds left of its
+   first-frame wait, counted from its own connection, whether or not it was
+   answered meanwhile; negative once the wait ran out (a caller that waited
+   behind others may be taken so). 0 for side 1, or when side 0 has no
+   caller. The program can hold a caller it answered, but that has not yet
+   proved who it is, to the same wait.
    CloseSX, CloseCX: 0; -1 when closing failed. */
 SORVAK_API TListenXFn ListenX;
 SORVAK_API TConnectXFn ConnectX;
@@ -68,6 +74,7 @@ SORVAK_API TSendXFn SendX;
 SORVAK_API TRecvXFn RecvX;
 SORVAK_API TStateXFn StateX;
 SORVAK_API TPeerXFn PeerX;
+SORVAK_API TFirstFrameLeftXFn FirstFrameLeftX;
 SORVAK_API TCloseFn CloseSX;
 SORVAK_API TCloseFn CloseCX;
 

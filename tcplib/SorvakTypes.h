@@ -52,6 +52,7 @@ typedef int32_t TSendXFn(int32_t side, const char *text);
 typedef const char *TRecvXFn(int32_t side);
 typedef const char *TPeerXFn(int32_t side);
 typedef int32_t TStateXFn(int32_t side);
+typedef int32_t TFirstFrameLeftXFn(int32_t side);
 typedef bool TCleanupFn(void);
 
 #ifdef __cplusplus

@@ -68,6 +68,10 @@ public:
         controlFd_ = -1;
     }
     bool Command(const QByteArray &name) { return Say(name + '@'); }
+    // Sends the bytes on the control connection as they are, a piece of a
+    // frame or more.
+    bool SendRaw(const QByteArray &bytes) { return Write(controlFd_, bytes); }
+    bool Stopped() const { return stop_; }
     // Sends the text in one frame, as it is.
     bool Say(const QByteArray &text)
     {

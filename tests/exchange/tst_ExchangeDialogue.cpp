@@ -610,27 +610,105 @@ private slots:
         QCOMPARE(log_.count(kAnswering), 3);
     }
 
+    // Callers from a partner's address that send a command and then nothing
+    // that proves who they are (no identity file; a byte a second of no
+    // whole frame) hold the head office as silent ones do, to the
+    // first-frame wait from their own connection, not the step's wait:
+    // the branch that called behind them is answered within that wait. A
+    // caller that skips the identity file is refused at once.
+    void callersThatDoNotIdentifyGiveWay_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<bool>("drip");
+        QTest::addColumn<QString>("logged");
+        const QString silent = QStringLiteral("============== 对方连接后没有发送命令，通讯结束");
+        QTest::newRow("ZD_RECVTEST, then nothing") << QByteArray("ZD_RECVTEST") << false << silent;
+        QTest::newRow("ZD_RECVTEST, then a byte a second") << QByteArray("ZD_RECVTEST") << true << silent;
+        QTest::newRow("ZD_RECV, then a byte a second")
+            << QByteArray("ZD_RECV") << true << QStringLiteral("============== 对方没有证实身份，拒绝通讯");
+    }
+    void callersThatDoNotIdentifyGiveWay()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(bool, drip);
+        QFETCH(QString, logged);
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
+        const auto env = qScopeGuard([] {
+            qunsetenv(SORVAK_TOKEN_VARIABLE);
+            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
+        });
+        TExchangeDialogue engine(HeadConfig());
+        QVERIFY(Answer(engine));
+        // Declared before the partners, whose threads they outlive.
+        std::atomic<int> answered{0};
+        std::atomic<bool> identified{false};
+        const auto hold = [&](THostilePartner &p) {
+            if (!p.CallWith(Frame(command + '@')))
+                return;
+            if (p.Next(10000).startsWith("FD_SEND"))
+                ++answered;
+            for (int i = 0; drip && i < 40 && !p.Stopped() && p.SendRaw("x"); ++i)
+                QThread::msleep(1000);
+        };
+        THostilePartner first(control_, file_, kToken), second(control_, file_, kToken);
+        first.Start(hold);
+        QTest::qWait(1000);
+        second.Start(hold);
+        QTest::qWait(2000);
+        QElapsedTimer timer;
+        timer.start();
+        THostilePartner branch(control_, file_, kToken);
+        branch.Start([&](THostilePartner &p) { identified = p.CallAndIdentify("02"); });
+        QTRY_VERIFY2_WITH_TIMEOUT(identified, qPrintable(log_.join(u'\n')), 20000);
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QStringLiteral("%1 ms\n").arg(timer.elapsed()) + log_.join(u'\n')));
+        first.Stop();
+        second.Stop();
+        QCOMPARE(log_.count(logged), 2);
+        QCOMPARE(log_.count(kAnswering), 3);
+        // Both callers were answered: the address alone names a partner.
+        QCOMPARE(answered.load(), command == "ZD_RECVTEST" ? 2 : 0);
+    }
+
     // A partner's word after ERROR@ stays on its one line of the log: line
     // and paragraph separators, direction and other format characters show
-    // as blanks, as control characters do; the rest of it stays, characters
+    // as blanks, as control characters do; of the combining marks on one
+    // character a few stay, whole code points, so that a stack of them is
+    // not drawn over the lines above; the rest of it stays, characters
     // beyond the first plane too.
+    void partnerWordShownOnOneLine_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("separators and format characters")
+            << QStringLiteral("校验\u2028============== 文件加载完毕\u2029============== 伪造行"
+                              "\u202E反转\u200F\u2066\u0085\t尾\U00020000")
+            << QStringLiteral("校验 ============== 文件加载完毕 ============== 伪造行 反转    尾\U00020000");
+        // 50 marks on one character, most of a frame; marks beyond the first
+        // plane count one each.
+        QTest::newRow("stacked combining marks")
+            << u'x' + QString(50, QChar(0x0301)) + QStringLiteral("好\u0300\u0301\U0001D167\U0001D167\U0001D167尾")
+            << u'x' + QString(3, QChar(0x0301)) + QStringLiteral("好\u0300\u0301\U0001D167尾");
+        QTest::newRow("marks a language stacks")
+            << QStringLiteral("Vie\u0302\u0323t") << QStringLiteral("Vie\u0302\u0323t");
+    }
     void partnerWordShownOnOneLine()
     {
+        QFETCH(QString, word);
+        QFETCH(QString, shown);
         qputenv(SORVAK_TOKEN_VARIABLE, kToken);
         const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
-        const QString word = QStringLiteral("校验\u2028============== 文件加载完毕\u2029============== 伪造行"
-                                            "\u202E反转\u200F\u2066\u0085\t尾\U00020000");
+        const QByteArray frame = "ERROR@" + ToGb18030(word);
+        QVERIFY(frame.size() <= 255);
         THostilePartner caller(control_, file_, kToken);
         caller.Start([&](THostilePartner &p) {
-            if (p.CallAndIdentify("02") && p.Say("ERROR@" + ToGb18030(word)))
+            if (p.CallAndIdentify("02") && p.Say(frame))
                 p.Await("ERROR");
         });
         QVERIFY2(AnsweredTimes(2), qPrintable(log_.join(u'\n')));
-        QVERIFY2(log_.contains(QStringLiteral("============== 对方告知：校验 ============== 文件加载完毕 "
-                                              "============== 伪造行 反转    尾\U00020000")),
-                 qPrintable(log_.join(u'\n')));
+        QVERIFY2(log_.contains(QStringLiteral("============== 对方告知：") + shown), qPrintable(log_.join(u'\n')));
         for (const QString &line : std::as_const(log_))
             for (const char16_t c : {u'\u2028', u'\u2029', u'\u202E', u'\u200F', u'\u2066', u'\u0085', u'\t'})
                 QVERIFY2(!line.contains(QChar(c)), qPrintable(line));
@@ -650,6 +728,13 @@ private slots:
         QTest::newRow("damaged package") << QString() << false << damaged;
         QTest::newRow("damaged package, a folder name with a blank")
             << QStringLiteral("/交换 数据") << false << damaged;
+        // Relative to the working folder, as the settings may give it.
+        QTest::newRow("damaged package, relative, through a parent")
+            << QStringLiteral("relative:/sub/../交换 数据") << false << damaged;
+        QTest::newRow("damaged package, relative, a doubled separator")
+            << QStringLiteral("relative:/a b//c d") << false << damaged;
+        QTest::newRow("damaged package, a doubled separator and a dot")
+            << QStringLiteral("/a b//./c d/") << false << damaged;
         QTest::newRow("above the unpack bound")
             << QString() << true
             << QStringLiteral("ERROR@加载失败：压缩文件 SendDataFile.Vrx 解压后超过 1048576 字节的上限，已拒绝解压");
@@ -684,7 +769,12 @@ private slots:
             package = zipped.readAll();
         }
         TExchangeConfig config = HeadConfig();
-        config.folders.root += folder;
+        if (folder.startsWith(QStringLiteral("relative:")))
+            config.folders.root = QDir::current().relativeFilePath(head_.path()) + folder.mid(9);
+        else
+            config.folders.root += folder;
+        // A parent named in the path must be there for the path to lead anywhere.
+        QVERIFY(QDir().mkpath(head_.path() + QStringLiteral("/sub")));
         TExchangeDialogue engine(config);
         QVERIFY(Answer(engine));
         QByteArray frame;
@@ -704,6 +794,67 @@ private slots:
                                   .replace(QStringLiteral("SendDataFile.Vrx"),
                                            config.folders.ReceivedPackage());
         QVERIFY2(log_.contains(local), qPrintable(local + u'\n' + log_.join(u'\n')));
+    }
+
+    // A branch answering the head office's call unpacks its package within
+    // the range of the record it carries: a table of a period the branch
+    // holds but the record does not name is refused by its name, and the
+    // head office told so, before anything of the package is written.
+    void answeringBranchTakesTheRecordsRangeOnly()
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        // An old period the branch still holds.
+        ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200212', '20021201', '20021231')"));
+        const QString table = QStringLiteral("tb200212_clda");
+        QTemporaryDir work;
+        const QString tables = work.filePath("Tables");
+        QVERIFY(QDir().mkpath(tables));
+        QVERIFY(WriteSetupCfg(tables + "/Setup.Cfg", {Day(0), Day(9), "02", QStringLiteral("一分店"),
+                                                      kBranchItemList, kHeadItemList}));
+        // 64 MiB of zeros that pack into a few hundred kilobytes.
+        QFile list(tables + "/ddd.txt"), zeros(tables + u'/' + table);
+        QVERIFY(list.open(QIODevice::WriteOnly) && zeros.open(QIODevice::WriteOnly));
+        list.write(("20021201," + Day(9) + u'\n' + table + "\nSetup.Cfg\nddd.txt\n").toUtf8());
+        for (int i = 0; i < 64; ++i)
+            zeros.write(QByteArray(1024 * 1024, '\0'));
+        list.close();
+        zeros.close();
+        QVERIFY(OrvaneZip(tables, work.filePath("SendDataFile")).ok);
+        QFile zipped(work.filePath("SendDataFile.Vrx"));
+        QVERIFY(zipped.open(QIODevice::ReadOnly));
+        const QByteArray package = zipped.readAll();
+
+        TExchangeConfig config;
+        config.unitCode = "02";
+        config.folders.root = branch_.path();
+        config.controlPort = control_;
+        config.filePort = file_;
+        config.partnerIp = "127.0.0.1";
+        TExchangeDialogue engine(config);
+        QVERIFY(Answer(engine));
+        QByteArray frame;
+        std::atomic<bool> done{false};
+        THostilePartner head(control_, file_, kToken);
+        head.Start([&](THostilePartner &p) {
+            if (p.CallWith(Frame("FD_RECV@")) && p.Await("ZD_SEND") && p.SendFile("SendDataFile.Vrx", package) &&
+                p.Await("FD_RECVOK") && p.Command("FD_DOWN"))
+                frame = p.Next();
+            p.Command("ERROR");
+            done = true;
+        });
+        qint64 peak = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, BytesBelow(branch_.path())); });
+        sampler.start(2);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        sampler.stop();
+        const QString refusal = QStringLiteral("数据包中的%1属于通讯日期%2-%3以外的会计期间200212，不能加载")
+                                    .arg(table, Day(0), Day(9));
+        QCOMPARE(FromGb18030(frame), QStringLiteral("ERROR@数据打包失败：") + refusal);
+        QVERIFY2(log_.contains(QStringLiteral("============== 数据打包失败：") + refusal), qPrintable(log_.join(u'\n')));
+        QVERIFY2(peak <= package.size() + 4096, qPrintable(QString::number(peak)));
+        QVERIFY(!engine.Finished());
     }
 
     // A file announced under another name than its step's is refused at

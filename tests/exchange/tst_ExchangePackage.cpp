@@ -559,6 +559,65 @@ private slots:
         QVERIFY(UnpackPackage(Out(), In(), kBranchItems).ok);
     }
 
+    // What a side answering a call unpacks, over TCP/IP and a modem line: a
+    // branch, the head office's package within the range of the record it
+    // carries; the head office over a line, a branch's package once the
+    // identity file in it names the partner, of a branch's items only.
+    // Refused by name, with nothing written.
+    void answeringSideUnpacksWhatItKnowsOnly()
+    {
+        const QString start = Day(0), end = Day(4), listEnd = Day(20);
+        const QString oldClda = CurTable("clda"), oldClrk = CurTable("clrk");
+        CarryOverAt(Day(10));
+        const QString newClda = CurTable("clda");
+        TExchangeFolders folders;
+        folders.root = Path("exchange");
+        QVERIFY(folders.Create());
+        const QByteArray zeros(4 * 1024 * 1024, '\0');
+        const auto receive = [&](const QString &to, const QList<std::pair<QString, QByteArray>> &files) {
+            QDir(Tables()).removeRecursively();
+            QDir().mkpath(Tables());
+            QDir().mkpath(Out());
+            QStringList names;
+            for (const auto &[name, bytes] : files) {
+                QFile f(QDir(Tables()).filePath(name));
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+                names << name;
+            }
+            WriteList(Tables(), start, to, names << "ddd.txt");
+            QVERIFY(OrvaneZip(Tables(), QDir(Out()).filePath("SendDataFile")).ok);
+            QFile::remove(folders.ReceivedPackage());
+            QVERIFY(QFile::copy(QDir(Out()).filePath("SendDataFile.Vrx"), folders.ReceivedPackage()));
+        };
+        const QByteArray record =
+            EncodeSetupCfg({start, end, "02", QStringLiteral("一分店"), kBranchItemList, kHeadItemList});
+
+        // The head office's record names the first days of the old period.
+        receive(listEnd, {{"Setup.Cfg", record}, {newClda, zeros}});
+        TSetupCfg received;
+        TFileResult r = UnpackHeadPackage(folders, received);
+        QCOMPARE(r.error, QStringLiteral("============== 数据包中的%1属于通讯日期%2-%3以外的会计期间%4，不能加载")
+                              .arg(newClda, start, end, g_sCurPeriod));
+        QCOMPARE(Entries(folders.RecvTables()), QStringList());
+        QVERIFY(received.startDate.isEmpty());
+        receive(end, {{"Setup.Cfg", record}, {oldClda, zeros}});
+        QVERIFY(UnpackHeadPackage(folders, received).ok);
+        QCOMPARE(received.endDate, end);
+
+        // A branch's package, over a line.
+        receive(end, {{"qmr.txt", "@03@\n"}, {oldClrk, zeros}});
+        r = UnpackBranchPackage(folders, "02", start, end);
+        QCOMPARE(r.error, QStringLiteral("============== 对方仓库编码03与设置的仓库编码02不符，拒绝通讯"));
+        QCOMPARE(Entries(folders.RecvTables()), QStringList());
+        receive(end, {{"qmr.txt", "@02@\n"}, {oldClda, zeros}});
+        r = UnpackBranchPackage(folders, "02", start, end);
+        QVERIFY2(!r.ok && r.error.contains(oldClda), qPrintable(r.error));
+        QCOMPARE(Entries(folders.RecvTables()), QStringList());
+        receive(end, {{"qmr.txt", "@02@\n"}, {oldClrk, zeros}});
+        QVERIFY(UnpackBranchPackage(folders, "02", start, end).ok);
+        QCOMPARE(Entries(folders.RecvTables()), (QStringList{"ddd.txt", "qmr.txt", oldClrk}));
+    }
+
     // A package is unpacked only with the members its list names: one with
     // another member, however well it packs, is refused by that member's
     // name, and nothing of it is unpacked.

@@ -302,6 +302,29 @@ private slots:
         QCOMPARE(Poll(0), QByteArray("more@"));
     }
 
+    // What is left of a caller's first-frame wait counts from its own
+    // connection and runs on once the caller was answered, past zero; a
+    // side with no caller has none.
+    void firstFrameLeftCountsFromConnection()
+    {
+        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "2000");
+        const int port = FreePort();
+        QCOMPARE(ListenX(port), 0);
+        QCOMPARE(FirstFrameLeftX(0), 0);
+        TRawSocket caller = TRawSocket::Connect("127.0.0.1", port);
+        QVERIFY(caller.IsOpen());
+        QVERIFY(caller.Write(Frame("ZD_RECVTEST@")));
+        QThread::msleep(500);
+        QCOMPARE(Poll(0), QByteArray("ZD_RECVTEST@"));
+        const int left = FirstFrameLeftX(0);
+        QVERIFY2(left > 0 && left < 1600, qPrintable(QString::number(left)));
+        QCOMPARE(SendX(0, "FD_SENDTEST@"), 0);
+        QThread::msleep(2000);
+        QCOMPARE(StateX(0), SORVAK_PEER_CONNECTED);
+        QVERIFY2(FirstFrameLeftX(0) < 0, qPrintable(QString::number(FirstFrameLeftX(0))));
+        QCOMPARE(FirstFrameLeftX(1), 0);
+    }
+
     // Callers that wait are held in the order they came, each with its
     // first-frame wait from its own connection: two one behind the other
     // that stay silent, or whose frames side 0 reads and does not answer,
