@@ -75,7 +75,15 @@ inline QString BusyBoxFault()
     const Prompt::TShown busy = DatabaseBusyNotice();
     const Prompt::TShown &last = shown.last();
     if (last.text != busy.text || last.title != busy.title || last.icon != busy.icon)
-        return QStringLiteral("last box: %1 / %2 / %3").arg(last.text, last.title).arg(int(last.icon));
+    {
+        QStringList all;
+        for (const Prompt::TShown &box : shown)
+            all << box.text;
+        return QStringLiteral("last box: %1 / %2 / %3; all: %4")
+            .arg(last.text, last.title)
+            .arg(int(last.icon))
+            .arg(all.join(QStringLiteral(" | ")));
+    }
     return QString();
 }
 
