@@ -59,12 +59,11 @@ private:
     bool m_held = false;
 };
 
-// Empty when the last box shown is the busy notice (its text, "提示", the
+// Empty when the last box shown (by Prompt, or a recording prompter's) is the busy notice (its text, "提示", the
 // information icon) and no box shown carries the database's or the driver's
 // words or an invalid-input text; else what is wrong.
-inline QString BusyBoxFault()
+inline QString BusyBoxFault(const QList<Prompt::TShown> &shown = Prompt::Shown())
 {
-    const QList<Prompt::TShown> &shown = Prompt::Shown();
     if (shown.isEmpty())
         return QStringLiteral("no box shown");
     for (const Prompt::TShown &box : shown)
