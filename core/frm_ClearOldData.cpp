@@ -73,7 +73,7 @@ void TfrmClearOldData::changeEvent(QEvent *event)
         LoadOldPeriods();
 }
 
-void TfrmClearOldData::LoadOldPeriods()
+void TfrmClearOldData::LoadOldPeriods(const QStringList &checked)
 {
     if (m_busy)
         return;
@@ -86,7 +86,7 @@ void TfrmClearOldData::LoadOldPeriods()
         auto *item = new QTreeWidgetItem(
             lv, {p.code, ChineseDateText(p.start), ChineseDateText(p.end)});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
+        item->setCheckState(0, checked.contains(p.code) ? Qt::Checked : Qt::Unchecked);
     }
     m_busy = false;
 }
@@ -130,7 +130,9 @@ void TfrmClearOldData::Button1Click()
     });
     Button1->setEnabled(true);
     m_busy = false;
-    LoadOldPeriods();
+    // A clearing that failed (another workstation's hold) keeps the marks of
+    // the periods it left, for the same click to clear them.
+    LoadOldPeriods(error.isEmpty() ? QStringList() : periods);
     if (!error.isEmpty()) {
         Label1->clear();
         Prompt::Message(error, QStringLiteral("错误"), Prompt::Icon::Error);

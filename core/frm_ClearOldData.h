@@ -3,6 +3,7 @@
 // checked periods are always the first lines of the list, so the oldest go
 // first; there is no undo.
 #include <QDialog>
+#include <QStringList>
 
 class QLabel;
 class QPlainTextEdit;
@@ -24,7 +25,8 @@ public:
     QPushButton *Button1 = nullptr;
     QPushButton *Button2 = nullptr;
 
-    void LoadOldPeriods();
+    // The old periods listed anew, those of checked marked.
+    void LoadOldPeriods(const QStringList &checked = {});
     void Button1Click();
 
 protected:

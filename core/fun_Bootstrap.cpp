@@ -5,6 +5,7 @@
 #include "fun_Prompt.h"
 #include "fun_Public.h"
 #include "fun_SQLPublic.h"
+#include "fun_SqlDialect.h"
 #include "fun_Startup.h"
 #include "fun_SysParam.h"
 #include "var_GlobeUnit.h"
@@ -14,6 +15,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <filesystem>
@@ -88,6 +92,36 @@ void RemoveDesktopFiles(const QString &file)
     QFile::remove(file + QStringLiteral("-wal"));
     QFile::remove(file + QStringLiteral("-shm"));
     QFile::remove(file);
+}
+
+// Removes the desktop file with its log once no other workstation writes to
+// it: the file's write lock is taken, within the bound of every wait, and
+// held while the files go, so another program's commit is never lost under
+// it. The database's text when the lock is not had; empty once removed (or
+// when there is no file).
+QString RemoveDesktopFilesUnused(const QString &file)
+{
+    if (!QFileInfo::exists(file))
+        return QString();
+    const QString name = QStringLiteral("account_set_deletion");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            SqlDialect::BoundLockWaits(db);
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                RemoveDesktopFiles(file);
+            else
+                error = q.lastError().text();
+        } else {
+            error = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
 }
 
 } // namespace
@@ -392,8 +426,8 @@ bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter)
     } else {
         DM.Close();
         const QString file = DesktopDatabaseFile(databaseName);
-        RemoveDesktopFiles(file);
-        deleted = !QFileInfo::exists(file);
+        error = RemoveDesktopFilesUnused(file);
+        deleted = error.isEmpty() && !QFileInfo::exists(file);
     }
     if (deleted)
         return true;

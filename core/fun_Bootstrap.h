@@ -88,6 +88,7 @@ void StoreServerSettings(const TServerSettings &settings);
 // when whole; false, the previous copy as it was, when it fails on the way.
 bool BackupDesktopDatabase();
 // Drops the server database (ending its other sessions first) or deletes the
-// desktop file. Tells the prompter "无法删除数据库..." and returns false on
+// desktop file (once no other workstation writes to it: "数据库正被其他工作站
+// 使用，请稍后重试" when one goes on past the bound). Tells the prompter "无法删除数据库..." and returns false on
 // failure; the database is then opened again so the program keeps working on it.
 bool DeleteAccountSet(const QString &databaseName, const TPrompter &prompter);

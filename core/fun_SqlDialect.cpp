@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <atomic>
 #include <dlfcn.h>
 #include <memory>
 #include <vector>
@@ -300,6 +301,20 @@ void BeginTransaction()
         ThrowDatabaseError(q.lastError().text());
 }
 
+namespace {
+std::atomic<int> g_lockWaitMs{kLockWaitMs};
+} // namespace
+
+int LockWaitMs()
+{
+    return g_lockWaitMs.load();
+}
+
+void SetLockWaitMs(int ms)
+{
+    g_lockWaitMs.store(ms > 0 ? ms : kLockWaitMs);
+}
+
 void BoundLockWaits()
 {
     BoundLockWaits(DM.g_conn);
@@ -309,8 +324,8 @@ void BoundLockWaits(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     q.exec(db.driverName() == QLatin1String("QPSQL")
-               ? QStringLiteral("SET lock_timeout = %1").arg(kLockWaitMs)
-               : QStringLiteral("PRAGMA busy_timeout = %1").arg(kLockWaitMs));
+               ? QStringLiteral("SET lock_timeout = %1").arg(LockWaitMs())
+               : QStringLiteral("PRAGMA busy_timeout = %1").arg(LockWaitMs()));
 }
 
 void UnboundLockWaits()

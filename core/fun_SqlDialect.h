@@ -40,6 +40,11 @@ void BeginTransaction();
 // save, edit or deletion behind another workstation's locks is told
 // "数据库正被其他工作站使用，请稍后重试" within this bound, never left waiting.
 inline constexpr int kLockWaitMs = 10000;
+// The bound BoundLockWaits sets: kLockWaitMs unless set otherwise (the tests
+// that meet other workstations' locks shorten it, so they need not wait
+// kLockWaitMs each time). 0 or less sets kLockWaitMs again.
+int LockWaitMs();
+void SetLockWaitMs(int ms);
 // Sets that bound for the session of DM.g_conn (done when it opens, and
 // when it is opened again after a lost connection).
 void BoundLockWaits();

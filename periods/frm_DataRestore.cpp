@@ -1,6 +1,7 @@
 #include "frm_DataRestore.h"
 
 #include "Registry.h"
+#include "fun_DatabaseFailure.h"
 #include "fun_PeriodRestore.h"
 #include "fun_Prompt.h"
 #include "gui_ArchivesShareFunction.h"
@@ -100,19 +101,21 @@ void TfrmDataRestore::BitBtn1Click()
         edtFile->setFocus();
         return;
     }
-    bool ok = false;
-    GuardSlot([&] { ok = Restore(); });
+    bool ok = false, busy = false;
+    GuardSlot([&] { ok = Restore(&busy); });
     ProgressBar1->hide();
     BitBtn1->setEnabled(true);
     if (ok) {
         Prompt::Message(QStringLiteral("恢复数据成功！"), kRestoreTitle, Prompt::Icon::Information);
         accept();
-    } else {
+    } else if (!busy) {
+        // The busy box is all there is to say: nothing was restored, and
+        // repeating it is all it takes.
         Prompt::Message(QStringLiteral("恢复数据失败！"), kRestoreTitle, Prompt::Icon::Information);
     }
 }
 
-bool TfrmDataRestore::Restore()
+bool TfrmDataRestore::Restore(bool *busy)
 {
     const auto progress = ProgressTo(ProgressBar1);
     TRestoreRun run;
@@ -140,10 +143,13 @@ bool TfrmDataRestore::Restore()
     }
     // The box of a backup that is not one of ours has a title of its own,
     // with a trailing blank.
-    if (!run.ok && !run.message.isEmpty())
+    if (!run.ok && !run.message.isEmpty()) {
+        *busy = Prompt::BoxFor(run.message, kRestoreTitle, Prompt::Icon::Information).text ==
+                DatabaseBusyText();
         Prompt::Message(run.message,
                         run.message.startsWith(kBadArchiveText) ? QStringLiteral("提示 ")
                                                                 : kRestoreTitle,
                         Prompt::Icon::Information);
+    }
     return run.ok;
 }

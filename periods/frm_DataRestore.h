@@ -24,5 +24,6 @@ private:
     void ArchivesOnlyToggled(bool on);
     void btnBrowseFileClick();
     void BitBtn1Click();
-    bool Restore();
+    // busy: the run ended for waiting on another workstation, told already.
+    bool Restore(bool *busy);
 };

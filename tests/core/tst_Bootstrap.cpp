@@ -1,3 +1,4 @@
+#include "BusyHold.h"
 #include "RecordingPrompter.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -328,6 +329,33 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(!DM.IsOpen());
+    }
+
+    // While another workstation writes to the desktop file (its write lock
+    // held) the account set is not deleted under it: told in the one busy
+    // box, the file and its rows stay and the program works on with it; the
+    // hold gone, the deletion goes through.
+    void desktopAccountSetInUseIsNotDeleted()
+    {
+        if (!Desktop())
+            QSKIP("the desktop file; the server ends the other sessions first");
+        AnswerStartPeriod("200301");
+        QCOMPARE(int(OpenOrCreateDatabase(m_prompter.Prompter())), int(TBootstrapResult::Opened));
+        ExecSql("INSERT INTO tbczyqx (f_czybm, f_qxbm) VALUES ('101', '0401')");
+        {
+            BusyHold::THold hold("tbczyqx");
+            QVERIFY(hold.Held());
+            m_prompter.shown.clear();
+            QVERIFY(!DeleteAccountSet("OrvaneCK", m_prompter.Prompter()));
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault(m_prompter.shown);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QVERIFY(QFileInfo::exists(DesktopDatabaseFile()));
+        QVERIFY(DM.IsOpen());
+        QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbczyqx WHERE f_czybm = '101'").toInt(), 1);
+        QVERIFY(DeleteAccountSet("OrvaneCK", m_prompter.Prompter()));
+        QVERIFY(!QFileInfo::exists(DesktopDatabaseFile()));
     }
 
     // A copy that fails on the way, with the disk full (a file-size limit

@@ -1,3 +1,4 @@
+#include "BusyHold.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
 
@@ -194,6 +195,38 @@ private Q_SLOTS:
         QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbxtjzq").toInt(), 3);
         QVERIFY(PeriodTablesOf(SqlDialect::TableNames(), "200302").isEmpty());
         QVERIFY(!PeriodTablesOf(SqlDialect::TableNames(), "200303").isEmpty());
+    }
+
+    // Behind another workstation's write lock on the desktop file the
+    // clearing is told in the one busy box, never in the driver's words;
+    // nothing is cleared and the periods stay checked, so that the same click
+    // clears them once the hold is gone.
+    void windowBehindAHoldIsToldBusy()
+    {
+        if (TestDatabase::Kind() == TDM::kServer)
+            QSKIP("on the server the clearing waits as long as it takes, by design");
+        TfrmClearOldData w;
+        w.show();
+        w.lv->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        const int tables = int(SqlDialect::TableNames().size());
+        {
+            BusyHold::THold hold("tbxtjzq");
+            QVERIFY(hold.Held());
+            Prompt::ClearShown();
+            w.Button1Click();
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QCOMPARE(int(SqlDialect::TableNames().size()), tables);
+        QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbxtjzq").toInt(), 5);
+        QCOMPARE(ListCodes(w), QStringList({"200301", "200302"}));
+        QCOMPARE(Checks(w), QList<bool>({true, true}));
+        QVERIFY(w.Button1->isEnabled());
+
+        w.Button1Click();
+        QCOMPARE(w.Label1->text(), QString("数据清理完毕!"));
+        QCOMPARE(SelectValue("SELECT COUNT(*) FROM tbxtjzq").toInt(), 3);
     }
 };
 

@@ -2,6 +2,7 @@
 // browser base, each run through the same cases.
 #include "BillSamples.h"
 #include "BrowserFixture.h"
+#include "BusyHold.h"
 #include "PostingFixture.h"
 #include "ShownText.h"
 #include "TestDatabase.h"
@@ -203,29 +204,53 @@ private Q_SLOTS:
 
     // A deletion that waits for another workstation's locks (a long merge)
     // until the database gives up is rolled back and tells the operator to
-    // repeat it; repeated, it deletes the bill.
+    // repeat it in the box an entry window's save shows for it, never in the
+    // driver's words; repeated, it deletes the bill. Behind the bill's lines
+    // held (the server: SELECT ... FOR UPDATE; the desktop file: its write
+    // lock) and behind another process's hold on the whole table.
+    void deletionEndedForWaitingTellsToRepeat_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("otherProcess");
+        for (int kind : {kOut, kMove, kSy})
+            for (bool other : {false, true})
+                QTest::addRow("%s, %s", kTables[kind], other ? "another process" : "its lines")
+                    << kind << other;
+    }
     void deletionEndedForWaitingTellsToRepeat()
     {
-        SaveSample(kOut, "0001", "20030110");
+        QFETCH(int, kind);
+        QFETCH(bool, otherProcess);
+        SaveSample(kind, "0001", "20030110");
         const QStringList before = Totals();
-        SaveSample(kOut, "0002", "20030115");
+        SaveSample(kind, "0002", "20030115");
         const QStringList saved = Totals();
-        auto w = ShownBrowser(kOut);
+        auto w = ShownBrowser(kind);
         {
-            PostingFixture::THeldLines held(QStringLiteral("clck"), QStringLiteral("0002"));
+            std::unique_ptr<PostingFixture::THeldLines> lines;
+            std::unique_ptr<BusyHold::THold> table;
+            if (otherProcess) {
+                table = std::make_unique<BusyHold::THold>(CurTable(QString::fromLatin1(kTables[kind])));
+                QVERIFY(table->Held());
+            } else {
+                lines = std::make_unique<PostingFixture::THeldLines>(QString::fromLatin1(kTables[kind]),
+                                                                     QStringLiteral("0002"));
+            }
+            Prompt::ClearShown();
             Prompt::QueueAnswer(Prompt::Answer::Yes);
             QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
-            QCOMPARE(LastShown(), QStringLiteral("数据库正被其他工作站使用，请稍后重试"));
-            // The box an entry window's save shows for it.
-            QCOMPARE(Prompt::Shown().constLast().title, DatabaseBusyNotice().title);
-            QCOMPARE(int(Prompt::Shown().constLast().icon), int(DatabaseBusyNotice().icon));
+            if (table)
+                QVERIFY(table->Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
         QCOMPARE(Totals(), saved);
-        QCOMPARE(DeletedLines(kOut), 0);
+        QCOMPARE(DeletedLines(kind), 0);
+        QCOMPARE(w->labDjh->text(), QStringLiteral("0002"));
         Prompt::QueueAnswer(Prompt::Answer::Yes);
         QTest::keyClick(w->sgdinput, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(Totals(), before);
-        QCOMPARE(DeletedLines(kOut), 2);
+        QCOMPARE(DeletedLines(kind), 2);
     }
 
     // A find moves the browser to the period that holds the number; a bill

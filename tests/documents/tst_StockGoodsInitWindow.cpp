@@ -1,5 +1,6 @@
 // The opening-stock window driven as an operator drives it: keys in the
 // header and the grid, save, change, delete, print and import.
+#include "BusyHold.h"
 #include "StockGoodsInitFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -205,6 +206,66 @@ private slots:
         const QString quantity = w->edtCELLS->text();
         QTest::keyClicks(w->edtCELLS, "1");
         QCOMPARE(w->edtCELLS->text(), quantity + u'1');
+        w->close();
+    }
+
+    // Behind another workstation's hold on the opening lines (the server:
+    // the table locked whole; the desktop file: its write lock) a new bill's
+    // save, a change's save and a deletion are told in the one busy box,
+    // never in the driver's words; nothing is written, the window keeps the
+    // bill as typed, and the hold gone, the same command goes through.
+    void actionsBehindAHoldAreToldBusy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << "save";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("deletion") << "delete";
+    }
+    void actionsBehindAHoldAreToldBusy()
+    {
+        QFETCH(QString, action);
+        auto w = TypedBill();
+        QVERIFY(w);
+        if (action != u"save") {
+            w->btnsave->trigger();
+            DialogRunner::QueueScript([](QDialog &d) {
+                d.findChild<QLineEdit *>(QStringLiteral("edtValue"))->setText(QStringLiteral("0001"));
+                d.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+            w->btnUpdate->trigger();
+            QCOMPARE(w->sgdinput->Cells(icQty, 1), QStringLiteral("10.00"));
+        }
+        if (action == u"edit") {
+            w->SetCurrentCell(icQty, 1);
+            w->edtCELLS->selectAll();
+            Type(w->edtCELLS, "12");
+        }
+        const QStringList balances = Balances();
+        const int lines = LineCount();
+        {
+            BusyHold::THold hold(CurTable(QStringLiteral("clkccsh")));
+            QVERIFY(hold.Held());
+            Prompt::ClearShown();
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            (action == u"delete" ? w->btnDeleteBill : w->btnsave)->trigger();
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QCOMPARE(Balances(), balances);
+        QCOMPARE(LineCount(), lines);
+        QCOMPARE(w->edtDjh->text(), QStringLiteral("0001"));
+        QCOMPARE(w->sgdinput->Cells(icQty, 1),
+                 action == u"edit" ? QStringLiteral("12.00") : QStringLiteral("10.00"));
+        if (action != u"save")
+            QVERIFY(w->btnDeleteBill->isEnabled());
+
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        (action == u"delete" ? w->btnDeleteBill : w->btnsave)->trigger();
+        QCOMPARE(Balances(), action == u"delete" ? QStringList()
+                             : action == u"edit" ? QStringList{"yhj 02||001001=12/30"}
+                                                 : QStringList{"yhj 02||001001=10/25"});
         w->close();
     }
 

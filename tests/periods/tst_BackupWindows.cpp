@@ -1,3 +1,4 @@
+#include "BusyHold.h"
 #include "PeriodFixture.h"
 #include "TestRegistry.h"
 
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 using namespace PeriodFixture;
 
@@ -277,6 +279,103 @@ private Q_SLOTS:
         w->BitBtn2->setFocus();
         QTest::keyClick(w->BitBtn2, Qt::Key_Return);
         QTRY_VERIFY(!w);
+    }
+
+    // Behind another workstation's hold (the server: the tables locked whole,
+    // the period list for the backup, the bill layouts for their import; the
+    // desktop file: its write lock, which the restore and the import meet)
+    // the backup, the restore and the print-scheme import are told in the one
+    // busy box, never in the driver's words; nothing is written, the dialog
+    // keeps what was typed, and the hold gone, the same click goes through.
+    void actionsBehindAHoldAreToldBusy_data()
+    {
+        QTest::addColumn<QString>("action");
+        const bool server = TestDatabase::Kind() == TDM::kServer;
+        // The desktop file is read beside its writer.
+        if (server)
+            QTest::newRow("backup") << "backup";
+        // On the server the restore waits as long as it takes, by design.
+        if (!server)
+            QTest::newRow("restore") << "restore";
+        QTest::newRow("print-scheme import") << "import";
+    }
+    void actionsBehindAHoldAreToldBusy()
+    {
+        QFETCH(QString, action);
+        const QString dir = m_dir->path();
+        const QString archive = QDir(dir).filePath(kCur + QStringLiteral(".Vrx"));
+        const QString scheme = QDir(dir).filePath(SchemeName(TSchemeKind::Bill, QDate(2003, 12, 20)) +
+                                                  QStringLiteral(".Vrx"));
+        QString tables = QStringLiteral("tbxtjzq");
+        if (action == u"restore") {
+            QVERIFY(BackupPeriod(kCur, dir));
+            Registry::WriteString(kBackupPathKey, kBackupPathValue, dir);
+        } else if (action == u"import") {
+            // A layout to import: an archive of empty tables leaves them alone.
+            ExecSql(QStringLiteral("INSERT INTO tbPrnProject VALUES ('T9', 99, 0, '测试', 210, 297, "
+                                   "9, 0, 0, 0, 0)"));
+            QVERIFY(ExportScheme(TSchemeKind::Bill, dir, QDate(2003, 12, 20)));
+            tables = SchemeTables(TSchemeKind::Bill).join(u',');
+        }
+        const QString materials = QStringLiteral("SELECT COUNT(*) FROM %1").arg(CurTable("clda"));
+        ExecSql(QStringLiteral("DELETE FROM %1").arg(CurTable("clda")));
+        std::unique_ptr<TfrmDataBackup> backup;
+        std::unique_ptr<TfrmDataRestore> restore;
+        std::unique_ptr<TfrmInportPrintScheme> import;
+        QPushButton *run = nullptr;
+        if (action == u"backup") {
+            backup = std::make_unique<TfrmDataBackup>();
+            backup->show();
+            backup->edtPath->setText(dir);
+            backup->start.SetCode(kCur);
+            backup->end.SetCode(kCur);
+            run = backup->BitBtn1;
+        } else if (action == u"restore") {
+            restore = std::make_unique<TfrmDataRestore>();
+            restore->show();
+            restore->start.SetCode(kCur);
+            restore->end.SetCode(kCur);
+            run = restore->BitBtn1;
+        } else {
+            import = std::make_unique<TfrmInportPrintScheme>();
+            import->show();
+            import->Edit1->setText(scheme);
+            run = import->BitBtn1;
+        }
+        {
+            BusyHold::THold hold(tables);
+            QVERIFY(hold.Held());
+            Prompt::ClearShown();
+            run->click();
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QVERIFY(run->isEnabled());
+        QVERIFY(run->isVisible());
+        QCOMPARE(Rows(materials), QStringLiteral("0"));
+        if (backup) {
+            QVERIFY(!QFileInfo::exists(archive));
+            QCOMPARE(backup->edtPath->text(), dir);
+            QCOMPARE(backup->start.Code(), kCur);
+        } else if (restore) {
+            QCOMPARE(restore->start.Code(), kCur);
+            QCOMPARE(restore->edtPath->text(), dir);
+        } else {
+            QCOMPARE(import->Edit1->text(), scheme);
+        }
+
+        Prompt::ClearShown();
+        run->click();
+        QVERIFY(!Prompt::Shown().isEmpty());
+        QCOMPARE(Prompt::Shown().last().text,
+                 backup    ? QStringLiteral("备份成功！")
+                 : restore ? QStringLiteral("恢复数据成功！")
+                           : QStringLiteral("导入单据打印方案成功！"));
+        if (backup)
+            QVERIFY(QFileInfo::exists(archive));
+        if (restore)
+            QCOMPARE(Rows(materials), QStringLiteral("4"));
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "PeriodFixture.h"
 #include "TestRegistry.h"
-#include "WorkerProcesses.h"
+#include "BusyHold.h"
 
 #include "frm_AfreshAccount.h"
 #include "frm_CarryOver.h"
@@ -158,9 +158,8 @@ private Q_SLOTS:
         if (action == u"return")
             QVERIFY(CarryOver(QStringLiteral("200312"), QStringLiteral("200313"), QStringLiteral("20031220")).ok);
         const QString period = g_sCurPeriod;
-        auto holder = WorkerProcesses::StartWorker(1, 0, QStringLiteral("lock:tbxtjzq:30"));
-        QVERIFY(WorkerProcesses::ReadLine(*holder).startsWith(QStringLiteral("pid ")));
-        QCOMPARE(WorkerProcesses::ReadLine(*holder), QStringLiteral("held"));
+        BusyHold::THold hold(QStringLiteral("tbxtjzq"));
+        QVERIFY(hold.Held());
         Prompt::ClearShown();
         QPointer<TFrmCarry> carry;
         std::unique_ptr<TfrmAfreshAccount> rebuild;
@@ -175,8 +174,7 @@ private Q_SLOTS:
             Prompt::QueueAnswer(Prompt::Answer::Yes);
             (action == u"carry" ? carry->BitBtn1 : carry->BitBtn3)->click();
         }
-        holder->closeWriteChannel();
-        QVERIFY(WorkerProcesses::Finish(*holder).contains(QStringLiteral("released")));
+        QVERIFY(hold.Release());
         QVERIFY(!Prompt::Shown().isEmpty());
         const Prompt::TShown busy = DatabaseBusyNotice();
         QCOMPARE(Prompt::Shown().last().text, busy.text);

@@ -1,5 +1,6 @@
 // The stocktaking sheet entry window driven by keys: a sheet of three lines
 // typed, saved, found in the browser, reopened, changed and deleted.
+#include "BusyHold.h"
 #include "StocktakingFixture.h"
 #include "TestRegistry.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 using namespace StocktakingFixture;
 using E = TInventoryEntry;
@@ -285,6 +287,74 @@ private Q_SLOTS:
         for (int c : {E::colPosition, E::colBatch, E::colProductionDate, E::colShelfLife})
             QCOMPARE(hidden[size_t(c)], -1);
         QVERIFY(hidden[E::colQty] > all[E::colQty]);
+    }
+
+    // Behind another workstation's hold on the sheets (the server: the table
+    // locked whole; the desktop file: its write lock) a sheet's save, the
+    // save of its edit and its deletion in the browser are told in the one
+    // busy box, never in the driver's words; nothing is written, the window
+    // keeps its lines, and the hold gone, the same command goes through.
+    void sheetBehindAHoldIsToldBusy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << "save";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("deletion") << "delete";
+    }
+    void sheetBehindAHoldIsToldBusy()
+    {
+        QFETCH(QString, action);
+        TWindow t;
+        const QString number = t.Field(E::fldBillNo)->text();
+        t.TypeLine();
+        if (action != u"save") {
+            t.Save();
+            QCOMPARE(t.w.Entry().LineCount(), 0);
+        }
+        if (action == u"edit") {
+            DialogRunner::QueueScript([&](QDialog &d) {
+                auto &dialog = dynamic_cast<TfrmInventoryUpdateSel &>(d);
+                dialog.edtdjh->setText(number);
+                dialog.btnOk->click();
+            });
+            QTest::keyClick(t.Editor(), Qt::Key_E, Qt::ControlModifier);
+            QCOMPARE(t.w.Entry().LineCount(), 1);
+            t.w.SetCurrentCell(E::colQty, 1);
+            t.TypeEnter(t.Editor(), "6");
+            t.TypeEnter(t.Editor(), "2.5");
+            t.TypeEnter(t.Editor(), "15");
+        }
+        const QString stored = Stored(number);
+        std::unique_ptr<TfrmInventoryBillSearch> browser;
+        if (action == u"delete")
+            browser = std::make_unique<TfrmInventoryBillSearch>();
+        {
+            BusyHold::THold hold(CurTable(QStringLiteral("clpd")));
+            QVERIFY(hold.Held());
+            Prompt::ClearShown();
+            if (browser) {
+                Prompt::QueueAnswer(Prompt::Answer::Yes);
+                browser->RunCommand(TBillBrowserWindow::cmDelete);
+            } else {
+                t.Save();
+            }
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QCOMPARE(Stored(number), stored);
+        if (browser) {
+            QCOMPARE(browser->labDjh->text(), number);
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            browser->RunCommand(TBillBrowserWindow::cmDelete);
+            QCOMPARE(Stored(number), QString());
+            return;
+        }
+        QCOMPARE(t.w.Entry().LineCount(), 1);
+        QCOMPARE(t.Grid(E::colQty, 1), action == u"edit" ? QStringLiteral("6.00") : QStringLiteral("4.00"));
+        t.Save();
+        QCOMPARE(t.w.Entry().LineCount(), 0);
+        QVERIFY(Stored(number) != stored);
     }
 
     void failedSaveIsOneErrorBoxOnEveryWay()

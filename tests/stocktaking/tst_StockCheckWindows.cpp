@@ -1,5 +1,6 @@
 // The comparison and conversion windows over a real database: their checks,
 // the question before the opening stock, and the messages of a run.
+#include "BusyHold.h"
 #include "StockCheckFixture.h"
 #include "TestDatabase.h"
 #include "TestRegistry.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 using namespace StockCheckFixture;
 
@@ -229,6 +231,59 @@ private slots:
         QCOMPARE(PostingFixture::Dump(
                      QStringLiteral("SELECT f_sl, f_je FROM %1").arg(CurTable("clsy"))),
                  "2|10");
+    }
+
+    // Behind another workstation's hold on the differences (the server: the
+    // table locked whole; the desktop file: its write lock) the comparison
+    // and both conversions are told in the one busy box, never in the
+    // driver's words; nothing is written, the window keeps what was typed
+    // and, the hold gone, the same click goes through.
+    void runsBehindAHoldAreToldBusy_data()
+    {
+        QTest::addColumn<int>("method"); // -1 the comparison, else the conversion's
+        QTest::newRow("comparison") << -1;
+        QTest::newRow("profit/loss") << 0;
+        QTest::newRow("opening stock") << 1;
+    }
+    void runsBehindAHoldAreToldBusy()
+    {
+        QFETCH(int, method);
+        if (method >= 0)
+            AddDifference("M001", 10, 50, 12, 60);
+        std::unique_ptr<TStocktakingRunWindow> w;
+        if (method < 0) {
+            w = std::make_unique<TfrmCheckInventory>();
+        } else {
+            auto *c = new TfrmInventoryMoveProLoss;
+            c->cbboxjzfa->setCurrentIndex(method);
+            w.reset(c);
+        }
+        Fill(*w);
+        w->edtsp->setText(QStringLiteral("M"));
+        const QStringList before = Everything();
+        {
+            BusyHold::THold hold(CurTable("pdsy"));
+            QVERIFY(hold.Held());
+            Prompt::ClearShown();
+            Prompt::QueueAnswer(Prompt::Answer::Yes);
+            w->BitBtn1->click();
+            QVERIFY(hold.Release());
+            const QString fault = BusyHold::BusyBoxFault();
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        QCOMPARE(Everything(), before);
+        QCOMPARE(w->edtpdrq->text(), QStringLiteral("2003.01.15"));
+        QCOMPARE(w->edtlsd->text(), kStore);
+        QCOMPARE(w->edtsp->text(), QStringLiteral("M"));
+        QVERIFY(w->BitBtn1->isEnabled());
+
+        Prompt::ClearShown();
+        Prompt::QueueAnswer(Prompt::Answer::Yes);
+        w->BitBtn1->click();
+        QVERIFY(!Prompt::Shown().isEmpty());
+        QCOMPARE(Prompt::Shown().last().text,
+                 method < 0 ? QStringLiteral("核对完毕") : QStringLiteral("盘点调整完毕"));
+        QVERIFY(Everything() != before);
     }
 };
 
