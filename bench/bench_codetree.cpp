@@ -58,13 +58,13 @@ void Prepare()
     for (int i = 1; i <= 10 * g_leaves; ++i)
         add(QStringLiteral("001") + Code(i, 5), 2, 1);
     for (int g = 2; g <= 10; ++g) {
-        const QString g1 = QStringLiteral("%1").arg(g, 3, 10, QLatin1Char('0'));
+        const QString g1 = Code(g, 3);
         add(g1, 1, 0);
         for (int h = 1; h <= 10; ++h) {
-            const QString g2 = g1 + QStringLiteral("%1").arg(h, 5, 10, QLatin1Char('0'));
+            const QString g2 = g1 + Code(h, 5);
             add(g2, 2, 0);
             for (int i = 0; i < g_leaves; ++i)
-                add(g2 + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), 3, 1);
+                add(g2 + Code(i, 4), 3, 1);
         }
     }
     t.Commit();
