@@ -8,6 +8,7 @@
 #include "dmd_DataModule.h"
 #include "fun_CreateDatabase.h"
 #include "fun_SQLPublic.h"
+#include "fun_Schema.h"
 #include "fun_SysParam.h"
 
 #include <QCoreApplication>
@@ -70,13 +71,34 @@ inline std::unique_ptr<QTemporaryDir> WorkFolder(int argc = 0, char **argv = nul
     return dir;
 }
 
-// The schema and seed data of a new database, with its parameters loaded.
+// The schema and seed data of a new database whose first period is period,
+// with its parameters loaded. A new database's period starts on the day it is
+// made, and every save holds its bills' dates to the period; the benchmarks'
+// bills are dated in the period from its first day on, so here it starts on
+// that day, as at a site that began keeping its books then.
 inline void CreateContent(const QString &period = QStringLiteral("200301"))
 {
     const QString error = CreateDatabaseContent(period, QStringLiteral("基准"));
     if (!error.isEmpty())
         Fail(error);
+    Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = ? WHERE f_jzq = ?"),
+        {period + QStringLiteral("01"), period});
     LoadSysParams();
+}
+
+// A database of several periods: the period the database was made with ends
+// on end, and the next one, its tables made, runs from start to end (the last
+// one to "99999999").
+inline void EndPeriod(const QString &period, const QString &end)
+{
+    Run(QStringLiteral("UPDATE tbxtjzq SET f_jsrq = ? WHERE f_jzq = ?"), {end, period});
+}
+
+inline void AddPeriod(const QString &period, const QString &start, const QString &end)
+{
+    CreatePeriodTables(period);
+    Run(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES (?, ?, ?)"),
+        {period, start, end});
 }
 
 // The server of PELLAM_TEST_PG_HOST, _PORT and _USER, database database.
@@ -111,20 +133,35 @@ inline QString AdminExec(const QString &sql)
 // Opens database number n of the kind, new and empty, on DM.g_conn.
 using TOpen = std::function<void(int n)>;
 
+// Whether the kind ("sqlite" or "pg") is to be measured: PELLAM_TEST_DB names
+// one kind (as it does for the tests), both when it is not set.
+inline bool KindWanted(const char *kind)
+{
+    const QByteArray only = qgetenv("PELLAM_TEST_DB");
+    return only.isEmpty() || only == kind;
+}
+
 // Runs measure on a SQLite file in the folder, then on PostgreSQL when a
-// server is named; the server databases are dropped at the end. The
-// connection is closed after each kind.
+// server is named (only the kind PELLAM_TEST_DB names, when set); the server
+// databases are dropped at the end. The connection is closed after each kind.
 inline void OnBothKinds(const QTemporaryDir &dir, const QString &tag,
                         const std::function<void(const char *kind, const TOpen &open)> &measure)
 {
-    measure("SQLite", [&dir](int n) {
-        QString error;
-        if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench%1.db").arg(n)), &error))
-            Fail(error);
-    });
-    DM.Close();
-    if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST"))
+    if (KindWanted("sqlite")) {
+        measure("SQLite", [&dir](int n) {
+            QString error;
+            if (!DM.OpenDesktop(dir.filePath(QStringLiteral("bench%1.db").arg(n)), &error))
+                Fail(error);
+        });
+        DM.Close();
+    }
+    if (!KindWanted("pg"))
         return;
+    if (qEnvironmentVariableIsEmpty("PELLAM_TEST_PG_HOST")) {
+        if (qgetenv("PELLAM_TEST_DB") == "pg")
+            Fail(QStringLiteral("PELLAM_TEST_DB=pg, but PELLAM_TEST_PG_HOST names no server"));
+        return;
+    }
     QStringList created;
     measure("PostgreSQL", [&](int n) {
         const QString name = QStringLiteral("pellam_bench_%1_%2_%3")

@@ -56,7 +56,6 @@ void Generate(int lines)
 {
     Bench::CreateContent(kPeriod);
     TTransaction t;
-    Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101'"));
     Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) %2 "
                        "SELECT 'M' || i, 'M' || i, '', 1, 1 FROM n")
             .arg(T("clda"), Numbers(2000)));

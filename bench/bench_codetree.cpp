@@ -6,6 +6,9 @@
 //
 // Layout "354": group 001 holds 10,000 leaves at level 2; groups 002 .. 010
 // hold 10 groups of 1,000 leaves each.
+//
+//   bench_codetree [leaves]   (1,000 leaves a level-2 group, group 001 ten
+//                              times as many: 100,100 materials by default)
 #include "BenchCommon.h"
 #include "frm_MaterialArchives.h"
 #include "fun_SQLPublic.h"
@@ -17,7 +20,21 @@
 namespace {
 
 constexpr int kRuns = 7;
-const QString kWalkCode = QStringLiteral("010000100999");
+int g_leaves = 1000;
+
+QString Code(int n, int width)
+{
+    return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+}
+// The last leaf of the last group.
+QString WalkCode()
+{
+    return QStringLiteral("01000010") + Code(g_leaves - 1, 4);
+}
+QString LastOfGroup001()
+{
+    return QStringLiteral("001") + Code(10 * g_leaves, 5);
+}
 
 using Bench::Fail;
 
@@ -38,16 +55,16 @@ void Prepare()
             Fail(q.lastError().text());
     };
     add(QStringLiteral("001"), 1, 0);
-    for (int i = 1; i <= 10000; ++i)
-        add(QStringLiteral("001%1").arg(i, 5, 10, QLatin1Char('0')), 2, 1);
+    for (int i = 1; i <= 10 * g_leaves; ++i)
+        add(QStringLiteral("001") + Code(i, 5), 2, 1);
     for (int g = 2; g <= 10; ++g) {
-        const QString g1 = QStringLiteral("%1").arg(g, 3, 10, QLatin1Char('0'));
+        const QString g1 = Code(g, 3);
         add(g1, 1, 0);
         for (int h = 1; h <= 10; ++h) {
-            const QString g2 = g1 + QStringLiteral("%1").arg(h, 5, 10, QLatin1Char('0'));
+            const QString g2 = g1 + Code(h, 5);
             add(g2, 2, 0);
-            for (int i = 0; i < 1000; ++i)
-                add(g2 + QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), 3, 1);
+            for (int i = 0; i < g_leaves; ++i)
+                add(g2 + Code(i, 4), 3, 1);
         }
     }
     t.Commit();
@@ -95,7 +112,7 @@ void Measure(const char *kind)
         qDeleteAll(root->takeChildren());
     };
 
-    // Opening group 001: its 10,000 children replace the placeholder.
+    // Opening group 001: its children replace the placeholder.
     const double open = Bench::MedianMs(
         kRuns,
         [&] {
@@ -108,29 +125,29 @@ void Measure(const char *kind)
             placeholder->setData(0, TCodeTreeArchive::kNodeKind, int(TCodeTreeArchive::nkPlaceholder));
         },
         [&] { w.FindNode(QStringLiteral("001"))->setExpanded(true); });
-    if (w.FindNode(QStringLiteral("00110000")) == nullptr)
+    if (w.FindNode(LastOfGroup001()) == nullptr)
         Fail(QStringLiteral("level not loaded"));
     const double openBare = Bench::MedianMs(
         kRuns, [] {},
         [] {
-            if (BareLevel(2, QStringLiteral("001")) != 10000)
+            if (BareLevel(2, QStringLiteral("001")) != 10 * g_leaves)
                 Fail(QStringLiteral("bare level"));
         });
 
     // Walking to a level-3 code from an empty tree: levels 1, 2 and 3 are read.
     const double walk = Bench::MedianMs(kRuns, reset, [&] {
-        if (!w.LocateCode(kWalkCode, 3))
+        if (!w.LocateCode(WalkCode(), 3))
             Fail(QStringLiteral("walk did not arrive"));
     });
     const double walkBare = Bench::MedianMs(
         kRuns, [] {},
         [] {
             BareLevel(1, QString());
-            BareLevel(2, kWalkCode.left(3));
-            BareLevel(3, kWalkCode.left(8));
+            BareLevel(2, WalkCode().left(3));
+            BareLevel(3, WalkCode().left(8));
         });
-    std::printf("%-10s open a level of 10,000: %7.1f ms, bare SELECT %7.1f ms, ratio %.2f\n", kind,
-                open, openBare, open / openBare);
+    std::printf("%-10s open a level of %d: %7.1f ms, bare SELECT %7.1f ms, ratio %.2f\n", kind,
+                10 * g_leaves, open, openBare, open / openBare);
     std::printf("%-10s walk to a level-3 code: %7.1f ms, bare SELECTs %6.1f ms, ratio %.2f\n", kind,
                 walk, walkBare, walk / walkBare);
     std::fflush(stdout);
@@ -143,8 +160,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    g_leaves = std::clamp(Bench::CountArg(argc, argv, 1, 1000), 1, 9999);
     const auto dir = Bench::WorkFolder();
-    std::printf("materials: 100,010; median of %d runs\n", kRuns);
+    std::printf("materials: %d; median of %d runs\n", 100 * g_leaves + 100, kRuns);
     Bench::OnBothKinds(*dir, QStringLiteral("tree"),
                        [](const char *kind, const Bench::TOpen &open) {
                            open(0);

@@ -47,7 +47,6 @@ void Generate(int lines)
 {
     Bench::CreateContent(kCur);
     TTransaction t;
-    Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20031201'"));
     Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) %2 "
                        "SELECT 'M' || i, 'M' || i, '', 1, 1 FROM n")
             .arg(T("clda"), Numbers(kMaterials)));

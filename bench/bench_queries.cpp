@@ -61,12 +61,9 @@ void Generate(int lines)
         const QString p = Period(m);
         const QString first = p + QStringLiteral("01"), last = p + QStringLiteral("28");
         if (m == 1)
-            Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = ?, f_jsrq = ?"), {first, last});
-        else {
-            CreatePeriodTables(p);
-            Run(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES (?, ?, ?)"),
-                {p, first, m == kPeriods ? QStringLiteral("99999999") : last});
-        }
+            Bench::EndPeriod(p, last);
+        else
+            Bench::AddPeriod(p, first, m == kPeriods ? QStringLiteral("99999999") : last);
         auto T = [&p](const char *s) { return PeriodTable(p, QString::fromLatin1(s)); };
         Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_ggxh, f_jb, f_mj) %2 "
                            "SELECT 'M' || i, '材料' || i, '69' || i, '规格' || (i % 100), 1, 1 "

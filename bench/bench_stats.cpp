@@ -62,14 +62,12 @@ void Generate(int lines)
         const QString p = g_periods.at(pi);
         auto T = [&](const char *s) { return PeriodTable(p, QLatin1String(s)); };
         TTransaction t;
-        if (pi == 0) {
-            Run(QStringLiteral("UPDATE tbxtjzq SET f_qsrq = '20030101', f_jsrq = '20030131'"));
-        } else {
-            CreatePeriodTables(p);
-            Run(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES (?, ?, ?)"),
-                {p, p + QStringLiteral("01"),
-                 pi + 1 == g_periods.size() ? QStringLiteral("99999999") : p + QStringLiteral("28")});
-        }
+        if (pi == 0)
+            Bench::EndPeriod(p, p + QStringLiteral("31"));
+        else
+            Bench::AddPeriod(p, p + QStringLiteral("01"),
+                             pi + 1 == g_periods.size() ? QStringLiteral("99999999")
+                                                        : p + QStringLiteral("28"));
         Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj) %2 "
                            "SELECT '' || (10 + i), '组' || i, '', 1, 0 FROM n")
                 .arg(T("clda"), Numbers(20)));
@@ -147,7 +145,7 @@ void Report(const char *what, const std::pair<double, int> &ours, const std::pai
     std::printf("  %-44s %8.1f ms  hand-written %8.1f ms  ratio %.2f  (%d / %d rows)\n", what,
                 ours.first, bare.first, ours.first / bare.first, ours.second, bare.second);
     if (ours.second != bare.second)
-        Fail(QStringLiteral("%1: the report and the hand-written SQL differ").arg(QLatin1String(what)));
+        Fail(QStringLiteral("%1: the report and the hand-written SQL differ").arg(QString::fromUtf8(what)));
     std::fflush(stdout);
 }
 
@@ -219,7 +217,7 @@ QString BareLedger(const QString &code, bool single, QVariantList &params)
     };
     const TSrc sources[] = {{"clrk", "f_rkrq", "f_bzsl", "f_je", ""},
                             {"clck", "f_ckrq", "f_bzsl", "f_cb", ""},
-                            {"clsy", "f_syrq", "f_bzsl", "f_je", " AND f_sl > 0"},
+                            {"clsy", "f_syrq", "f_bzsl", "f_je", " AND f_sl >= 0"},
                             {"clsy", "f_syrq", "-f_bzsl", "-f_je", " AND f_sl < 0"},
                             {"clyk", "f_ykrq", "f_bzsl", "f_je", ""},
                             {"clyk", "f_ykrq", "f_bzsl", "f_je", ""}};

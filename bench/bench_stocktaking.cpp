@@ -20,7 +20,8 @@ namespace {
 const QString kPeriod = QStringLiteral("200301");
 const QString kDate = QStringLiteral("20030120");
 constexpr int kRuns = 5;
-constexpr int kSheetLines = 2000;
+// The sheet's lines, one a material: 2,000, or as many materials as there are.
+int g_sheetLines = 2000;
 
 using Bench::MedianMs;
 using Bench::Numbers;
@@ -38,6 +39,7 @@ void Generate(int rows)
     g_sOperatorCode = QStringLiteral("000");
     g_bBatchAccounting = false;
     const int materials = std::max(1, rows / 2);
+    g_sheetLines = std::min(2000, materials);
     TTransaction t;
     Run(QStringLiteral("INSERT INTO %1 (f_clbm, f_clmc, f_cltm, f_jb, f_mj, f_zhjj) %2 "
                        "SELECT 'M' || i, 'M' || i, '', 1, 1, 2 FROM n")
@@ -55,7 +57,7 @@ void Generate(int rows)
 TInventoryRecords Sheet()
 {
     TInventoryRecords lines;
-    for (int i = 0; i < kSheetLines; ++i) {
+    for (int i = 0; i < g_sheetLines; ++i) {
         TInventoryRecord &r = lines.Add();
         r.BillNo = QStringLiteral("P0000001");
         r.BillDate = r.EntryDate = kDate;
@@ -116,7 +118,7 @@ void Measure(const char *kind, int rows, const Bench::TOpen &open)
                                "f_ckbm, f_cwbm, f_sl, f_dj, f_je, f_zdrbm, f_jzbz, f_bz, f_scbz) "
                                "VALUES (?, ?, ?, '', ?, ?, ?, '', ?, ?, ?, ?, 0, '', '0')")
                     .arg(T("clpd")));
-            for (int i = 0; i < kSheetLines; ++i) {
+            for (int i = 0; i < g_sheetLines; ++i) {
                 const TBillRow &r = rowsToWrite[size_t(i)];
                 const QVariant values[] = {r.value("f_lrrq"),
                                            r.value("f_pdrq"),
@@ -136,7 +138,7 @@ void Measure(const char *kind, int rows, const Bench::TOpen &open)
             t.Commit();
         });
     std::printf("%s: %d-line sheet saved in %.1f ms, bare inserts %.1f ms, ratio %.2f\n", kind,
-                kSheetLines, save, bareSave, save / bareSave);
+                g_sheetLines, save, bareSave, save / bareSave);
 }
 
 } // namespace

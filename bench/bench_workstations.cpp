@@ -85,9 +85,12 @@ int Station(const QString &database, int n, int bills)
         return 1;
     int failed = 0;
     for (int i = 0; i < bills; ++i) {
-        const int step = i % 2 == 0 ? SaveInStoreBill(in[size_t(i / 2)], false, QString())
-                                    : SaveOutStoreBill(out[size_t(i / 2)], false, QString());
-        failed += step != -1;
+        const bool stockIn = i % 2 == 0;
+        const int step = stockIn ? SaveInStoreBill(in[size_t(i / 2)], false, QString())
+                                 : SaveOutStoreBill(out[size_t(i / 2)], false, QString());
+        if (step != -1 && failed++ == 0)
+            std::fprintf(stderr, "workstation %d: %s\n", n,
+                         qPrintable(stockIn ? InStoreSaveMessage(step) : OutStoreSaveMessage(step)));
     }
     std::printf("done %d\n", failed);
     std::fflush(stdout);
@@ -155,6 +158,9 @@ void Measure(int stations, int bills)
                 stations, stations * bills, seconds, stations * bills / seconds, failed);
     std::fflush(stdout);
     Bench::AdminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database));
+    // A rate that counts refused saves is no rate of saving.
+    if (failed > 0)
+        Fail(QStringLiteral("%1 saves were refused").arg(failed));
 }
 
 } // namespace
@@ -174,7 +180,8 @@ int main(int argc, char **argv)
         counts.push_back(QString::fromLocal8Bit(argv[i]).toInt());
     if (counts.empty())
         counts = {1, 8, 32};
-    std::printf("ten-line bills, stock-in and stock-out alternately, %d per workstation\n", bills);
+    std::printf("PostgreSQL: ten-line bills, stock-in and stock-out alternately, %d per workstation\n",
+                bills);
     for (int stations : counts)
         Measure(stations, bills);
     return 0;

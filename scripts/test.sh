@@ -6,10 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh
-# CI builds only what it runs; the benchmarks are built by scripts/build.sh.
-bench=ON
-[ "${CI:-}" = true ] && bench=OFF
-bash scripts/build.sh -DPELLAM_BUILD_BENCH=$bench
+# The benchmarks are built too: the tests run each once at a small size
+# (ctest label "bench"), so a change that breaks one fails here.
+bash scripts/build.sh -DPELLAM_BUILD_BENCH=ON
 pgdir=$(mktemp -d /tmp/pellam-pg.XXXXXX)
 trap 'bash "$root/scripts/pg-test-server.sh" stop "$pgdir"' EXIT
 eval "$(bash scripts/pg-test-server.sh start "$pgdir")"
