@@ -3,6 +3,7 @@
 // after a deletion, the last message shown, a further period, and a browser
 // window shown and active so that its keys reach it.
 #include "PostingFixture.h"
+#include "ShownText.h"
 #include "TestDatabase.h"
 
 #include "fun_CurrentPeriod.h"
@@ -80,6 +81,24 @@ inline QStringList Totals()
     }
     all.sort();
     return all;
+}
+
+// What a browser showing a bill whose first line holds the figure text
+// cuts or leaves out: empty when a cell of the line shows it whole and no
+// cell or total is cut.
+template <class Browser> QString WideFigureFault(Browser &w, const QString &figure)
+{
+    bool shown = false;
+    for (int c = 0; c < w.sgdinput->ColCount(); ++c)
+        shown = shown || w.sgdinput->Cells(c, 1) == figure;
+    if (!shown)
+        return figure + QStringLiteral(" is in no cell of the line");
+    if (const QStringList cut = ShownText::CutCells(*w.sgdinput); !cut.isEmpty())
+        return QStringLiteral("cut cells: ") + cut.join(QStringLiteral(", "));
+    for (const auto *total : {w.labjehj, w.labslhj})
+        if (ShownText::OfLabel(*total) != total->text())
+            return QStringLiteral("cut total: ") + total->text();
+    return {};
 }
 
 inline QString LastShown()

@@ -476,14 +476,8 @@ private Q_SLOTS:
         SaveSample(kind, "W1", "20030110", QStringLiteral("01"), 123456789.12);
         auto w = ShownBrowser(kind);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        const QString price = FormatByPrecision(pkPrice, 123456789.12);
-        bool shown = false;
-        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
-            shown = shown || w->sgdinput->Cells(c, 1) == price;
-        QVERIFY(shown);
-        QCOMPARE(ShownText::CutCells(*w->sgdinput), QStringList());
-        QCOMPARE(ShownText::OfLabel(*w->labjehj), w->labjehj->text());
-        QCOMPARE(ShownText::OfLabel(*w->labslhj), w->labslhj->text());
+        const QString fault = BrowserFixture::WideFigureFault(*w, FormatByPrecision(pkPrice, 123456789.12));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // A drill-down browser on a profit/loss bill answers only preview, print

@@ -113,14 +113,8 @@ private Q_SLOTS:
         SaveSheet("W1", "20030110", "01", QStringLiteral("000"), 123456789012.12);
         auto w = BrowserFixture::ShownBrowser<TfrmInventoryBillSearch>();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        const QString price = FormatByPrecision(pkPrice, 123456789012.12);
-        bool shown = false;
-        for (int c = 0; c < w->sgdinput->ColCount(); ++c)
-            shown = shown || w->sgdinput->Cells(c, 1) == price;
-        QVERIFY(shown);
-        QCOMPARE(ShownText::CutCells(*w->sgdinput), QStringList());
-        QCOMPARE(ShownText::OfLabel(*w->labjehj), w->labjehj->text());
-        QCOMPARE(ShownText::OfLabel(*w->labslhj), w->labslhj->text());
+        const QString fault = BrowserFixture::WideFigureFault(*w, FormatByPrecision(pkPrice, 123456789012.12));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     // The range starts at the earliest live count date (a deleted sheet
