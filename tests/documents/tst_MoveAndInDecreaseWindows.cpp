@@ -1,5 +1,7 @@
 // The transfer and profit/loss entry windows as an operator drives them by
-// keys, on both database kinds: enter, save, reopen, preview.
+// keys, on both database kinds: enter, save, reopen, preview; and the four
+// entry windows' saves behind another workstation's hold.
+#include "BusyHold.h"
 #include "EntryWindowDriver.h"
 #include "MoveFixture.h"
 #include "TestDatabase.h"
@@ -7,7 +9,9 @@
 #include "RecordingPrompter.h"
 
 #include "cls_InDecreaseEntry.h"
+#include "cls_InStoreEntry.h"
 #include "cls_MoveEntry.h"
+#include "cls_OutStoreEntry.h"
 #include "frm_indecreaseinstore.h"
 #include "frm_inputinstore.h"
 #include "frm_outputinstore.h"
@@ -52,6 +56,172 @@ std::unique_ptr<TBillEntryWindow> EntryWindow(int window)
     }
 }
 
+const QString kDate = QStringLiteral("2003.01.18");
+
+// Each window's header; the bill's line is typed alike in all four.
+void TypeHeader(TEntryWindowDriver<Tfrminputstore> &t)
+{
+    using E = TInStoreEntry;
+    t.TypeEnter(t.Field(E::fldDepartment), "D01");
+    t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+    t.TypeEnter(t.Field(E::fldKeeper), "K1");
+    t.TypeEnter(t.Field(E::fldSupplier), "S1");
+    t.TypeEnter(t.Field(E::fldType), "0");
+    QCOMPARE(t.Field(E::fldType)->text(), QStringLiteral("购进"));
+}
+void TypeHeader(TEntryWindowDriver<Tfrmoutputinstore> &t)
+{
+    using E = TOutStoreEntry;
+    t.TypeEnter(t.Field(E::fldDepartment), "D01");
+    t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+    t.TypeEnter(t.Field(E::fldKeeper), "K1");
+    t.Enter(t.Field(E::fldType));
+    QVERIFY(t.w.lstType->isVisible());
+    t.Enter(t.w.lstType);
+}
+void TypeHeader(TEntryWindowDriver<Tfrmmoveinstore> &t)
+{
+    t.TypeEnter(t.Field(TMoveEntry::fldOutStore), "01");
+    t.TypeEnter(t.Field(TMoveEntry::fldInStore), "02");
+}
+void TypeHeader(TEntryWindowDriver<Tfrmindecreaseinstore> &t)
+{
+    using E = TInDecreaseEntry;
+    t.TypeEnter(t.Field(E::fldStoreRoom), "01");
+    t.Enter(t.Field(E::fldType));
+    QVERIFY(t.w.lstType->isVisible());
+    t.Enter(t.w.lstType);
+}
+
+// Each kind's line table, its date column, the grid's quantity column, the
+// price a stock-in line is typed with (the others take the stock's) and the
+// sign a quantity is stored with (a loss's is negative).
+struct TTable
+{
+    const char *suffix, *dateColumn;
+    int qtyColumn;
+    const char *price = nullptr;
+    const char *sign = "";
+};
+TTable TableOf(const Tfrminputstore &)
+{
+    return {"clrk", "f_rkrq", TInStoreEntry::colQty, "2.5"};
+}
+TTable TableOf(const Tfrmoutputinstore &)
+{
+    return {"clck", "f_ckrq", TOutStoreEntry::colQty};
+}
+TTable TableOf(const Tfrmmoveinstore &)
+{
+    return {"clyk", "f_ykrq", TMoveEntry::colQty};
+}
+TTable TableOf(const Tfrmindecreaseinstore &)
+{
+    return {"clsy", "f_syrq", TInDecreaseEntry::colQty, nullptr, "-"};
+}
+
+// The bill's lines stored: "number|date|material|quantity|deleted".
+QString StoredLines(const TTable &table, const QString &billNo)
+{
+    return PostingFixture::Dump(
+        QStringLiteral("SELECT f_djh, %1, f_clbm, f_sl, f_scbz FROM %2 "
+                       "WHERE f_djh = ? ORDER BY f_dnxh, f_scbz")
+            .arg(QLatin1String(table.dateColumn), CurTable(QLatin1String(table.suffix))),
+        {billNo});
+}
+
+QString Line(const QString &billNo, const TTable &table, const char *qty)
+{
+    return QStringLiteral("%1|20030118|001002|%2|0")
+        .arg(billNo, QLatin1String(table.sign) + QLatin1String(qty));
+}
+
+// What the window shows of the bill: its header fields, the date, the
+// grid's lines (and the empty row below them), whether it edits a bill.
+QStringList Form(TBillEntryWindow &w)
+{
+    QStringList form;
+    for (int f = 0; f < int(w.Entry().Fields().size()); ++f)
+        if (QLineEdit *edit = w.FieldEdit(f))
+            form << edit->objectName() + u'=' + edit->text();
+    form << w.Entry().BillDate() + u' ' + w.labnian->text() + w.labyue->text() + w.labri->text();
+    for (int row = 1; row <= w.Entry().LineCount() + 1; ++row) {
+        QStringList cells;
+        for (int col = 0; col < w.Entry().ColumnCount(); ++col)
+            cells << w.sgdinput->Cells(col, row);
+        form << cells.join(u'|');
+    }
+    form << (w.Entry().Editing() ? QStringLiteral("editing ") + w.Entry().EditBillNo()
+                                 : QStringLiteral("new"));
+    return form;
+}
+
+// One line of material 001002: Enter through the cells up to the quantity.
+template <class TWin> void TypeLine(TEntryWindowDriver<TWin> &t, const TTable &table)
+{
+    t.w.SetCurrentCell(0, 1);
+    t.TypeEnter(t.Editor(), "001002");
+    for (int col = 0; col < table.qtyColumn && t.Cell().x() < table.qtyColumn; ++col)
+        t.Enter(t.Editor());
+    QCOMPARE(t.Cell(), (QPoint{table.qtyColumn, 1}));
+    t.TypeEnter(t.Editor(), "3");
+    if (table.price)
+        t.TypeEnter(t.Editor(), QLatin1String(table.price));
+}
+
+template <class TWin> void SaveBehindAHold(bool edit)
+{
+    TEntryWindowDriver<TWin> t;
+    const TTable table = TableOf(t.w);
+    const QString billNo = t.w.Entry().BillNo();
+    TypeHeader(t);
+    if (!QTest::currentTestFailed())
+        TypeLine(t, table);
+    if (QTest::currentTestFailed())
+        return;
+    t.w.edtdjrq->setText(kDate);
+    QString expected = Line(billNo, table, "3");
+    if (edit) {
+        Prompt::ClearShown();
+        t.Save();
+        QCOMPARE(t.LastMessage(), kQuestion);
+        QCOMPARE(StoredLines(table, billNo), expected);
+        t.Reopen(billNo);
+        QVERIFY(t.w.Entry().Editing());
+        t.w.SetCurrentCell(table.qtyColumn, 1);
+        t.TypeEnter(t.Editor(), QStringLiteral("5"));
+        expected = Line(billNo, table, "5");
+    }
+    const QString stored = StoredLines(table, billNo);
+    const QStringList totals = MoveFixture::Totals();
+    const QStringList form = Form(t.w);
+    QCOMPARE(t.w.Entry().BillDate(), QStringLiteral("20030118"));
+    {
+        // The monthly stock totals: on the server the save meets them inside
+        // its transaction, after it wrote the lines (and took an edit's old
+        // ones out); the desktop file's write lock stops its first write.
+        BusyHold::THold hold(CurTable(QStringLiteral("clyhj")));
+        QVERIFY(hold.Held());
+        Prompt::ClearShown();
+        t.Save();
+        QVERIFY(hold.Release());
+    }
+    const QString fault = BusyHold::BusyBoxFault();
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(Form(t.w), form);
+    QCOMPARE(StoredLines(table, billNo), stored);
+    QCOMPARE(MoveFixture::Totals(), totals);
+
+    Prompt::ClearShown();
+    t.Save();
+    QCOMPARE(t.LastMessage(), kQuestion); // and nothing after it
+    QCOMPARE(StoredLines(table, billNo), expected);
+    QVERIFY2(PostingFixture::TotalsDifferFromBills().isEmpty(),
+             qPrintable(PostingFixture::TotalsDifferFromBills().join(u'\n')));
+    QVERIFY(!t.w.Entry().Editing());
+    QCOMPARE(t.w.Entry().LineCount(), 0);
+}
+
 } // namespace
 
 class tst_MoveAndInDecreaseWindows : public QObject
@@ -64,6 +234,10 @@ private Q_SLOTS:
         PELLAM_OPEN_NEW_DB();
         AddMasterData();
         AddSecondStoreRoom();
+        ExecSql(QStringLiteral("INSERT INTO %1 (f_gysbm, f_gysmc, f_gyslx, f_khh, f_zh, f_sh, f_dz, "
+                               "f_dh, f_jb, f_mj) VALUES ('S1', '一号供应商', '一般', '', '', '', '', "
+                               "'', 1, 1)")
+                    .arg(CurTable(QStringLiteral("gysda"))));
         g_sOperatorCode = QStringLiteral("000");
     }
     void init()
@@ -391,6 +565,40 @@ private Q_SLOTS:
         Prompt::ClearShown();
         QVERIFY(changed.w.close());
         QVERIFY(Prompt::Shown().isEmpty());
+    }
+    // A save, of a new bill and of one taken up by "修改", while another
+    // workstation holds the stock totals it posts to: told in the one busy
+    // box, nothing written, the form as it was typed; the same save goes
+    // through once the hold is gone.
+    void saveBehindAHoldIsToldBusyAndKeepsTheForm_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("edit");
+        const char *kinds[] = {"stock-in", "stock-out", "transfer", "profit/loss"};
+        for (int kind = 0; kind < 4; ++kind)
+            for (bool edit : {false, true})
+                QTest::addRow("%s, %s", kinds[kind], edit ? "edit" : "new") << kind << edit;
+    }
+    void saveBehindAHoldIsToldBusyAndKeepsTheForm()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, edit);
+        Receive("R1", "001002", "", "", 10, 100);
+        switch (kind) {
+        case 0:
+            SaveBehindAHold<Tfrminputstore>(edit);
+            break;
+        case 1:
+            SaveBehindAHold<Tfrmoutputinstore>(edit);
+            break;
+        case 2:
+            SaveBehindAHold<Tfrmmoveinstore>(edit);
+            break;
+        default:
+            SaveBehindAHold<Tfrmindecreaseinstore>(edit);
+            break;
+        }
+        QCOMPARE(DialogRunner::Unscripted(), QStringList());
     }
 };
 
