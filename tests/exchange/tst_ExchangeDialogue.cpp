@@ -29,6 +29,26 @@ const QStringList kSequence2{"<ZD_RECVTEST", ">FD_SENDTEST", ">ZD_RECVTESTOK", "
                              "<FD_RECVCFGOK", ">FD_DOWN", "<ZD_RECV", ">FD_SEND", ">ZD_RECVOK",
                              "<ZD_DOWN", ">FD_RECV", "<ZD_SEND", "<FD_RECVOK", ">FD_LOAD"};
 const QByteArray kToken = "HOSTIL";
+
+// The library's token for the test's partners, and a first-frame wait in
+// milliseconds where given, for as long as the object lives.
+class TPartnerEnv
+{
+public:
+    explicit TPartnerEnv(const QByteArray &firstFrameMs = {})
+    {
+        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
+        if (!firstFrameMs.isEmpty())
+            qputenv(SORVAK_FIRST_FRAME_VARIABLE, firstFrameMs);
+    }
+    ~TPartnerEnv()
+    {
+        qunsetenv(SORVAK_TOKEN_VARIABLE);
+        qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
+    }
+    TPartnerEnv(const TPartnerEnv &) = delete;
+    TPartnerEnv &operator=(const TPartnerEnv &) = delete;
+};
 const QString kAnswering = QStringLiteral("============== 应答成功，等待接收数据......");
 
 QByteArray Frame(const QByteArray &text)
@@ -373,8 +393,7 @@ private slots:
     {
         QFETCH(QByteArrayList, names);
         QFETCH(QString, logged);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeDialogue engine(HeadConfig());
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
         QVERIFY(Answer(engine));
@@ -415,8 +434,7 @@ private slots:
     // after.
     void drippingPartnerIsCutOff()
     {
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeConfig config = HeadConfig();
         config.paceMs = 1000;
         TExchangeDialogue engine(config);
@@ -489,12 +507,7 @@ private slots:
     {
         QFETCH(QByteArray, frame);
         const QString logged = QStringLiteral("============== 对方连接后没有发送命令，通讯结束");
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "1000");
-        const auto env = qScopeGuard([] {
-            qunsetenv(SORVAK_TOKEN_VARIABLE);
-            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
-        });
+        const TPartnerEnv env("1000");
         TExchangeConfig config = HeadConfig();
         config.waitMs = 5000;
         TExchangeDialogue engine(config);
@@ -531,8 +544,7 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(qint64, size);
         QFETCH(QString, logged);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeDialogue engine(HeadConfig());
         QSignalSpy ended(&engine, &TExchangeDialogue::Ended);
         QVERIFY(Answer(engine));
@@ -583,12 +595,7 @@ private slots:
         QFETCH(QByteArray, source);
         QFETCH(QByteArray, frame);
         QFETCH(QString, logged);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
-        const auto env = qScopeGuard([] {
-            qunsetenv(SORVAK_TOKEN_VARIABLE);
-            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
-        });
+        const TPartnerEnv env("6000");
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
         THostilePartner first(control_, file_, kToken), second(control_, file_, kToken);
@@ -632,12 +639,7 @@ private slots:
         QFETCH(QByteArray, command);
         QFETCH(bool, drip);
         QFETCH(QString, logged);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        qputenv(SORVAK_FIRST_FRAME_VARIABLE, "6000");
-        const auto env = qScopeGuard([] {
-            qunsetenv(SORVAK_TOKEN_VARIABLE);
-            qunsetenv(SORVAK_FIRST_FRAME_VARIABLE);
-        });
+        const TPartnerEnv env("6000");
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
         // Declared before the partners, whose threads they outlive.
@@ -696,8 +698,7 @@ private slots:
     {
         QFETCH(QString, word);
         QFETCH(QString, shown);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
         const QByteArray frame = "ERROR@" + ToGb18030(word);
@@ -744,11 +745,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(bool, aboveBound);
         QFETCH(QString, told);
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] {
-            qunsetenv(SORVAK_TOKEN_VARIABLE);
-            Registry::DeleteValue(kCommKey, "UnpackedMegabytes");
-        });
+        const TPartnerEnv env;
+        const auto bound = qScopeGuard([] { Registry::DeleteValue(kCommKey, "UnpackedMegabytes"); });
         QByteArray package = "no zip archive";
         if (aboveBound) {
             // A package of the range: its list and a table of 2 MiB, above
@@ -802,8 +800,7 @@ private slots:
     // head office told so, before anything of the package is written.
     void answeringBranchTakesTheRecordsRangeOnly()
     {
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         // An old period the branch still holds.
         ExecSql(QStringLiteral("INSERT INTO tbxtjzq (f_jzq, f_qsrq, f_jsrq) VALUES ('200212', '20021201', '20021231')"));
         const QString table = QStringLiteral("tb200212_clda");
@@ -862,8 +859,7 @@ private slots:
     // is written, however much it pushes.
     void fileOfAnotherNameRefusedAtItsAnnounce()
     {
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeDialogue engine(HeadConfig());
         QVERIFY(Answer(engine));
         std::atomic<int> told{-1};
@@ -895,8 +891,7 @@ private slots:
     // caller behind it is answered.
     void dialoguePastTheBoundIsCutOff()
     {
-        qputenv(SORVAK_TOKEN_VARIABLE, kToken);
-        const auto token = qScopeGuard([] { qunsetenv(SORVAK_TOKEN_VARIABLE); });
+        const TPartnerEnv env;
         TExchangeConfig config = HeadConfig();
         // Long enough for the partner to reach its file on a busy machine.
         config.dialogueMs = 15000;
